@@ -1,0 +1,69 @@
+#include <QChar>
+
+#include <array>
+#include <memory>
+
+#include "platform/text/text.h"
+
+namespace tavo::text {
+namespace {
+
+// Unicode (BMP) -> Big5 code, built once by decoding every double-byte Big5 code.
+const std::array<quint16, 65536>& big5Table() {
+  static const std::unique_ptr<std::array<quint16, 65536>> table = [] {
+    auto t = std::make_unique<std::array<quint16, 65536>>();
+    t->fill(0);
+    QByteArray all;
+    all.reserve(0x7F * 0xBF * 2);
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail > 0x7E && trail < 0xA1) continue;
+        all.append(char(lead));
+        all.append(char(trail));
+      }
+    }
+    // Decode pair by pair so one undefined code does not shift the rest.
+    for (qsizetype i = 0; i < all.size(); i += 2) {
+      const QString s = fromCp950(all.mid(i, 2));
+      if (s.size() != 1 || s.at(0) == QChar(0xFFFD)) continue;
+      const quint16 code = quint16((uchar(all[i]) << 8) | uchar(all[i + 1]));
+      quint16& slot = (*t)[s.at(0).unicode()];
+      if (slot == 0) slot = code;  // a character with two codes sorts by the first
+    }
+    for (int c = 0; c < 0x80; ++c) (*t)[c] = quint16(c);
+    return t;
+  }();
+  return *table;
+}
+
+// Sort key of one UTF-16 unit: class 0 for ASCII (width and Latin case folded), 1 for Big5 symbols and
+// Chinese, 2 for everything CP950 cannot hold.
+quint32 sortKey(QChar c) {
+  char16_t u = c.unicode();
+  if (u >= 0xFF01 && u <= 0xFF5E) u = char16_t(u - 0xFF01 + 0x21);  // full width -> ASCII
+  if (u == 0x3000) u = 0x20;
+  if (u < 0x80) {
+    if (u >= 'A' && u <= 'Z') u = char16_t(u - 'A' + 'a');
+    return u;
+  }
+  const quint16 code = big5Table()[u];
+  if (code != 0) return 0x10000u + code;
+  return 0x20000u + u;
+}
+
+}  // namespace
+
+quint16 big5Code(QChar c) { return c.unicode() < 0x80 ? c.unicode() : big5Table()[c.unicode()]; }
+
+int compareBig5(const QString& a, const QString& b) {
+  const qsizetype n = qMin(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const quint32 ka = sortKey(a.at(i));
+    const quint32 kb = sortKey(b.at(i));
+    if (ka != kb) return ka < kb ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace tavo::text

@@ -1,0 +1,132 @@
+#include "platform/text/numbers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace tavo::text {
+namespace {
+
+// The value as 15 significant decimal digits: value = sign * digits * 10^(exp10 - 14).
+struct Decimal15 {
+  bool negative = false;
+  long long digits = 0;  // 0 or 10^14 <= digits < 10^15
+  int exp10 = 0;
+};
+
+Decimal15 toDecimal15(double value) {
+  Decimal15 d;
+  if (value == 0 || !std::isfinite(value)) return d;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.14e", value);
+  const char* p = buf;
+  if (*p == '-') {
+    d.negative = true;
+    ++p;
+  }
+  std::string digits;
+  for (; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') digits.push_back(*p);
+  d.digits = std::stoll(digits);
+  d.exp10 = std::atoi(p + 1);
+  return d;
+}
+
+long long pow10ll(int n) {
+  long long r = 1;
+  while (n-- > 0) r *= 10;
+  return r;
+}
+
+bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == QChar(0x3000); }
+
+}  // namespace
+
+double readNumber(const QString& text) {
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  while (i < n && isBlank(text.at(i))) ++i;
+  bool negative = false;
+  if (i < n && (text.at(i) == u'-' || text.at(i) == u'+')) {
+    negative = text.at(i) == u'-';
+    ++i;
+  }
+  std::string number;
+  bool seenPoint = false;
+  for (; i < n; ++i) {
+    const QChar c = text.at(i);
+    if (isBlank(c)) continue;
+    if (c >= u'0' && c <= u'9') {
+      number.push_back(char(c.unicode()));
+    } else if (c == u'.' && !seenPoint) {
+      seenPoint = true;
+      number.push_back('.');
+    } else {
+      break;
+    }
+  }
+  if (number.empty() || number == ".") return 0;
+  const double v = std::strtod(number.c_str(), nullptr);
+  return negative ? -v : v;
+}
+
+double roundHalfEven(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  const Decimal15 d = toDecimal15(value);
+  if (d.digits == 0) return 0;
+  const int shift = d.exp10 - 14 + decimals;  // value * 10^decimals = digits * 10^shift
+  if (shift >= 0) return (d.negative ? -1.0 : 1.0) * double(d.digits) * std::pow(10.0, d.exp10 - 14);
+  if (shift < -15) return 0;
+  const long long p = pow10ll(-shift);
+  long long q = d.digits / p;
+  const long long r = d.digits % p;
+  const long long half = p / 2;
+  if (r > half || (r == half && (q % 2) == 1)) ++q;
+  double result = decimals >= 0 ? double(q) / std::pow(10.0, decimals) : double(q) * std::pow(10.0, -decimals);
+  if (result == 0) return 0;
+  return d.negative ? -result : result;
+}
+
+QString numberText(double value) {
+  if (!std::isfinite(value)) return QStringLiteral("0");
+  Decimal15 d = toDecimal15(value);
+  if (d.digits == 0) return QStringLiteral("0");
+  std::string digits = std::to_string(d.digits);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int pointAfter = d.exp10 + 1;  // digits before the decimal point
+  std::string out;
+  if (pointAfter <= 0) {
+    out = "0." + std::string(-pointAfter, '0') + digits;
+  } else if (pointAfter >= int(digits.size())) {
+    out = digits + std::string(pointAfter - digits.size(), '0');
+  } else {
+    out = digits.substr(0, pointAfter) + "." + digits.substr(pointAfter);
+  }
+  if (d.negative) out.insert(out.begin(), '-');
+  return QString::fromStdString(out);
+}
+
+QString rocDate(const QDate& date) {
+  if (!date.isValid()) return {};
+  return QStringLiteral("%1/%2/%3").arg(date.year() - 1911).arg(date.month()).arg(date.day());
+}
+
+QString rocDatePadded(const QDate& date) {
+  if (!date.isValid()) return {};
+  return QStringLiteral("%1/%2/%3")
+      .arg(date.year() - 1911, 2, 10, QChar(u'0'))
+      .arg(date.month(), 2, 10, QChar(u'0'))
+      .arg(date.day(), 2, 10, QChar(u'0'));
+}
+
+QDate parseRocDate(const QString& text) {
+  const QStringList parts = text.trimmed().split(u'/');
+  if (parts.size() != 3) return {};
+  bool ok1 = false, ok2 = false, ok3 = false;
+  const int y = parts[0].toInt(&ok1), m = parts[1].toInt(&ok2), d = parts[2].toInt(&ok3);
+  if (!ok1 || !ok2 || !ok3 || y <= 0) return {};
+  return QDate(y + 1911, m, d);
+}
+
+}  // namespace tavo::text

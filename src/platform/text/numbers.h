@@ -1,0 +1,28 @@
+#pragma once
+// How numbers are read from and written to the text cells of quotation lines and settings files.
+#include <QDate>
+#include <QString>
+
+namespace tavo::text {
+
+// The longest number at the start of text, as the original runtime read cells: leading blanks skipped,
+// an optional sign, digits with at most one "." as decimal point; blanks between digits are skipped too.
+// Empty text or text without a leading number reads as 0.
+double readNumber(const QString& text);
+
+// Rounds to `decimals` places, halves to even, on the decimal value a person sees: the double is first
+// snapped to 15 significant digits, so 1.015 rounds to 1.02 and 0.125 to 0.12.
+double roundHalfEven(double value, int decimals = 0);
+
+// Plain decimal text: "." as decimal point, no grouping, at most 15 significant digits, no trailing zeros,
+// no exponent ("-0" is written "0").
+QString numberText(double value);
+
+// ROC date texts. rocDate: "<year-1911>/<month>/<day>" without leading zeros ("115/12/12", "99/1/5").
+// rocDatePadded: "ee/mm/dd" with month and day on two digits and the year on at least two ("115/01/05").
+QString rocDate(const QDate& date);
+QString rocDatePadded(const QDate& date);
+// Reads either form back; an invalid text gives an invalid QDate.
+QDate parseRocDate(const QString& text);
+
+}  // namespace tavo::text

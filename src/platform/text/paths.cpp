@@ -1,0 +1,59 @@
+#include "platform/text/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace tavo::text {
+
+QString programFolder() {
+  QString folder = qEnvironmentVariable("TAVO3_HOME");
+  if (folder.isEmpty()) {
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + "/.local/share";
+    folder = base + "/tavo3";
+  }
+  return QDir::cleanPath(QDir::fromNativeSeparators(folder));
+}
+
+QStringList dataFolders() {
+  QStringList folders;
+  const QString env = qEnvironmentVariable("TAVO3_DATA");
+  if (!env.isEmpty()) folders << env;
+  folders << QStringLiteral(TAVO3_DATA_BUILD_DIR) << QStringLiteral(TAVO3_DATA_SOURCE_DIR);
+  if (QCoreApplication::instance())
+    folders << QCoreApplication::applicationDirPath() + "/../share/tavo3/data";
+  return folders;
+}
+
+QString findDataFile(const QString& relativePath) {
+  for (const QString& folder : dataFolders()) {
+    const QString candidate = folder + "/" + relativePath;
+    if (QFileInfo::exists(candidate)) return QDir::cleanPath(candidate);
+  }
+  return {};
+}
+
+QStringList spreadsheetOpener() {
+  const QString xdgOpen = QStandardPaths::findExecutable("xdg-open");
+  const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
+  if (!xdgOpen.isEmpty() && !xdgMime.isEmpty()) {
+    QProcess query;
+    query.start(xdgMime, {"query", "default", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"});
+    if (query.waitForFinished(3000) && query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty())
+      return {xdgOpen};
+  }
+  for (const char* name : {"soffice", "libreoffice"}) {
+    const QString path = QStandardPaths::findExecutable(name);
+    if (!path.isEmpty()) return {path, "--calc"};
+  }
+  return {};
+}
+
+int versionMajor() { return TAVO3_VERSION_MAJOR; }
+int versionMinor() { return TAVO3_VERSION_MINOR; }
+int versionRevision() { return TAVO3_VERSION_PATCH; }
+
+}  // namespace tavo::text

@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace tavo::text {
+
+// The program folder: $TAVO3_HOME when set, else $XDG_DATA_HOME/tavo3 (~/.local/share/tavo3). Paths use "/".
+QString programFolder();
+// The delivered data folder (schema, default settings, templates, report files): $TAVO3_DATA when set,
+// else the build's generated data, the source tree's data, or the installed share folder.
+QStringList dataFolders();
+// Finds a delivered file by its path relative to the data folder; empty when none has it.
+QString findDataFile(const QString& relativePath);
+
+// The command (program and leading arguments) that opens an .xlsx file in the desktop's spreadsheet
+// program: xdg-open when a desktop program is registered for .xlsx, else soffice or libreoffice from the
+// PATH; empty when there is none.
+QStringList spreadsheetOpener();
+
+int versionMajor();
+int versionMinor();
+int versionRevision();
+
+}  // namespace tavo::text

@@ -1,0 +1,47 @@
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+
+#include "platform/text/paths.h"
+#include "platform/text/settingsfile.h"
+#include "shell/mdM.h"
+
+using namespace tavo::text;
+
+namespace tavo::shell {
+
+void installFonts() {
+  QFont::insertSubstitutions(QStringLiteral("新細明體"), {"AR PL UMing TW", "AR PL UMing TW MBE", "AR PL UMing"});
+  QFont font(QStringLiteral("新細明體"));
+  font.setPointSize(9);
+  QApplication::setFont(font);
+}
+
+bool prepareProgramFolder(QString* error) {
+  const QString folder = programFolder();
+  if (!QDir().mkpath(folder)) {
+    if (error) *error = QStringLiteral("無法建立程式資料夾 %1").arg(folder);
+    return false;
+  }
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  try {
+    auto ensure = [&](const QString& name, const QStringList& lines) {
+      const QString path = findFileNoCase(folder, name);
+      if (!QFileInfo::exists(path)) writeSettingsLines(path, lines);
+    };
+    ensure("Mdbpath.ini", {folder, folder, folder});
+    ensure("auto.ini", mdM::defaultAutoSaveLines());
+    ensure("Xp.ini", mdM::defaultPrintRanges());
+    ensure("fastP.ini", {"0"});
+  } catch (const std::exception& e) {
+    if (error) *error = QString::fromUtf8(e.what());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tavo::shell

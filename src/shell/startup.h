@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+namespace tavo::shell {
+
+// Maps the font name the windows and templates use, 新細明體, to AR PL UMing and makes it the default.
+void installFonts();
+
+// Creates the program folder on first start and fills what is missing from the delivered data: the
+// settings files with their defaults (Mdbpath.ini names the program folder three times). Never
+// overwrites a file that is already there. False with a message when the folder cannot be made.
+bool prepareProgramFolder(QString* error = nullptr);
+
+}  // namespace tavo::shell

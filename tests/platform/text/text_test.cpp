@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/text/numbers.h"
+#include "platform/text/settingsfile.h"
+#include "platform/text/text.h"
+#include "test_support.h"
+
+using namespace tavo::text;
+
+TEST(Cp950, RoundTripsChineseAndAscii) {
+  const QString s = QStringLiteral("報價單 Tavo|一乙鸞｜ABC 123");
+  const QByteArray bytes = toCp950(s);
+  EXPECT_EQ(fromCp950(bytes), s);
+  EXPECT_EQ(toCp950(QStringLiteral("一")), QByteArray("\xA4\x40"));
+}
+
+TEST(Cp950, ReportsACharacterItCannotHold) {
+  const QString s = QStringLiteral("報價😀單");
+  QString bad;
+  EXPECT_FALSE(fitsCp950(s, &bad));
+  EXPECT_EQ(bad, QStringLiteral("😀"));
+  try {
+    toCp950(QStringLiteral("ab") + QChar(0x0416) + "c");  // Cyrillic Zhe is not in CP950
+    FAIL() << "no error";
+  } catch (const EncodingError& e) {
+    EXPECT_EQ(e.character(), QString(QChar(0x0416)));
+  }
+  EXPECT_TRUE(fitsCp950(QStringLiteral("禾嵐工坊")));
+}
+
+TEST(Cp950, InvalidBytesDecodeToReplacementAndContinue) {
+  const QString s = fromCp950(QByteArray("A\xA4") + "\x01" + "B");
+  EXPECT_TRUE(s.startsWith(u'A'));
+  EXPECT_TRUE(s.endsWith(u'B'));
+  EXPECT_TRUE(s.contains(QChar(0xFFFD)));
+}
+
+TEST(Big5Order, LatinBeforeChineseAndStrokeOrder) {
+  EXPECT_LT(compareBig5("abc", QStringLiteral("一")), 0);
+  EXPECT_LT(compareBig5("9", QStringLiteral("乙")), 0);
+  EXPECT_LT(compareBig5(QStringLiteral("一"), QStringLiteral("乙")), 0);
+  EXPECT_LT(compareBig5(QStringLiteral("王"), QStringLiteral("玉")), 0);
+  EXPECT_LT(compareBig5(QStringLiteral("玉"), QStringLiteral("立")), 0);
+  EXPECT_EQ(compareBig5("ABC", "abc"), 0);
+  EXPECT_EQ(compareBig5(QStringLiteral("ＡＢＣ"), "abc"), 0);
+  EXPECT_GT(compareBig5(QStringLiteral("王一"), QStringLiteral("王")), 0);
+  EXPECT_GT(compareBig5(QStringLiteral("碁"), QStringLiteral("鸞")), 0);  // second plane after the common one
+}
+
+struct ReadCase {
+  const char* text;
+  double value;
+};
+
+TEST(Numbers, ReadsTheLeadingNumber) {
+  const ReadCase cases[] = {
+      {"", 0},       {"abc", 0},     {"12", 12},       {" 12 ", 12},     {"1 2", 12},
+      {"12abc", 12}, {"1.5.3", 1.5}, {".5", 0.5},      {"-3.25", -3.25}, {"1,000", 1},
+      {"07", 7},     {".", 0},       {"3000元", 3000}, {"+4", 4},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(readNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+struct RoundCase {
+  double value;
+  int decimals;
+  double expected;
+};
+
+TEST(Numbers, RoundsHalfToEvenOnTheVisibleDecimal) {
+  const RoundCase cases[] = {
+      {0.5, 0, 0},       {1.5, 0, 2},       {2.5, 0, 2},          {3.5, 0, 4},       {-2.5, 0, -2},
+      {0.125, 2, 0.12},  {0.135, 2, 0.14},  {1015.0 / 1000, 2, 1.02}, {1.005, 2, 1.0}, {769.230769, 2, 769.23},
+      {1000 / 1.3, 2, 769.23}, {1234.5, 0, 1234}, {1235.5, 0, 1236}, {0, 2, 0},   {1e-20, 2, 0},
+      {123456789.5, 0, 123456790}, {2.675, 2, 2.68},
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(roundHalfEven(c.value, c.decimals), c.expected) << c.value << " @" << c.decimals;
+}
+
+struct TextCase {
+  double value;
+  const char* text;
+};
+
+TEST(Numbers, WritesPlainDecimal) {
+  const TextCase cases[] = {
+      {0, "0"},          {-0.0, "0"},       {1.1 * 3, "3.3"},        {3000, "3000"},
+      {1.3, "1.3"},      {769.23, "769.23"}, {123456789, "123456789"}, {-12.5, "-12.5"},
+      {0.0001, "0.0001"}, {1e15, "1000000000000000"}, {1.0 / 3, "0.333333333333333"}, {1950.000000000001, "1950"}, {1950.00000000001, "1950.00000000001"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(numberText(c.value), QString(c.text)) << c.text;
+}
+
+TEST(Numbers, RocDates) {
+  EXPECT_EQ(rocDate(QDate(2026, 12, 12)), "115/12/12");
+  EXPECT_EQ(rocDate(QDate(2010, 1, 5)), "99/1/5");
+  EXPECT_EQ(rocDatePadded(QDate(2026, 1, 5)), "115/01/05");
+  EXPECT_EQ(rocDatePadded(QDate(2005, 1, 5)), "94/01/05");
+  EXPECT_EQ(parseRocDate("115/12/12"), QDate(2026, 12, 12));
+  EXPECT_EQ(parseRocDate("94/01/05"), QDate(2005, 1, 5));
+  EXPECT_FALSE(parseRocDate("abc").isValid());
+}
+
+TEST(SettingsFile, WritesCp950CrLfAtomicallyAndReadsBack) {
+  const QString dir = tavo::test::programFolder() + "/settings";
+  QDir().mkpath(dir);
+  const QString path = dir + "/Mdbpath.ini";
+  writeSettingsLines(path, {QStringLiteral("/資料/db"), "", "x"});
+  EXPECT_EQ(tavo::test::readFile(path), QByteArray("/\xB8\xEA\xAE\xC6/db\r\n\r\nx\r\n"));
+  EXPECT_EQ(readSettingsLines(path), (QStringList{QStringLiteral("/資料/db"), "", "x"}));
+  EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+  // A line CP950 cannot hold refuses the write and keeps the old file.
+  EXPECT_THROW(writeSettingsLines(path, {QStringLiteral("😀")}), EncodingError);
+  EXPECT_EQ(readSettingsLines(path).size(), 3);
+}
+
+TEST(SettingsFile, FindsNamesWithoutCaseAndReadsMissingAsEmpty) {
+  const QString dir = tavo::test::programFolder() + "/nocase";
+  tavo::test::writeFile(dir + "/auto.ini", "1\n7");
+  EXPECT_EQ(findFileNoCase(dir, "Auto.ini"), dir + "/auto.ini");
+  EXPECT_EQ(readSettingsLines(findFileNoCase(dir, "AUTO.INI")), (QStringList{"1", "7"}));
+  EXPECT_TRUE(readSettingsLines(dir + "/missing.ini").isEmpty());
+  EXPECT_EQ(settingsLine({"a"}, 3, "def"), "def");
+}

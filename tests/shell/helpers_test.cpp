@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "shell/helpers.h"
+#include "shell/rights.h"
+
+using namespace tavo::shell;
+
+TEST(Rights, RightsStringListsBitsLeastSignificantFirst) {
+  EXPECT_EQ(RightsString(0), "000000000000");
+  EXPECT_EQ(RightsString(1), "100000000000");
+  EXPECT_EQ(RightsString(6), "011000000000");
+  EXPECT_EQ(RightsString(2048), "000000000001");
+  EXPECT_EQ(RightsString(4095), "111111111111");
+  EXPECT_EQ(RightsString(4096), "0000000000001");
+  EXPECT_EQ(RightsString(4096 + 4095), "1111111111111");
+  EXPECT_EQ(RightsString(-1), "000000000000");
+}
+
+TEST(Rights, GatesFollowTheTable) {
+  struct Case {
+    int rights;
+    Gate gate;
+    bool blocked;
+  } cases[] = {
+      {0, Gate::ToolbarQuotation, true},     {4, Gate::ToolbarQuotation, false},
+      {8, Gate::ToolbarCustomers, false},    {16, Gate::ToolbarCustomers, false},
+      {0, Gate::ToolbarCustomers, true},     {16, Gate::CustomersEditHidden, true},
+      {8, Gate::CustomersEditHidden, false}, {1024, Gate::ToolbarLibrary, false},
+      {1024, Gate::LibraryReadOnly, true},   {1, Gate::CostsHidden, true},
+      {1, Gate::PricesHidden, false},        {2, Gate::PricesHidden, true},
+      {2048, Gate::ToolbarSettings, false},  {4095 + 4096, Gate::ToolbarSettings, false},
+      {4095 + 4096, Gate::PricesHidden, false}, {64, Gate::ToolbarVendors, false},
+      {256, Gate::ToolbarStaff, false},      {128, Gate::StaffEditHidden, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(blocked(c.gate, c.rights), c.blocked) << c.rights << " gate " << int(c.gate);
+  for (Gate g : {Gate::ToolbarQuotation, Gate::ToolbarCustomers, Gate::ToolbarVendors, Gate::ToolbarStaff,
+                 Gate::ToolbarLibrary, Gate::ToolbarSettings, Gate::PricesHidden, Gate::CostsHidden,
+                 Gate::LibraryReadOnly})
+    EXPECT_FALSE(blocked(g, 4095));
+}
+
+TEST(PairText, SplitsAtTheFirstSemicolon) {
+  struct Case {
+    const char* s;
+    const char* first;
+    const char* second;
+    const char* display;
+  } cases[] = {
+      {"", "", "", ""},
+      {"02", "02", "02", "02"},
+      {"02;12345678", "02", "12345678", "02 12345678"},
+      {";abc", "", "abc", " abc"},
+      {"abc;", "abc", "", "abc "},
+      {"a;b;c", "a", "b;c", "a b c"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PairFirst(c.s), QString(c.first)) << c.s;
+    EXPECT_EQ(PairSecond(c.s), QString(c.second)) << c.s;
+    EXPECT_EQ(PairForDisplay(c.s), QString(c.display)) << c.s;
+  }
+}
+
+TEST(StrokeClassTest, ClassesByBig5Order) {
+  struct Case {
+    const char* s;
+    const char* cls;
+  } cases[] = {
+      {"乙", "01"}, {"一", "01"}, {"二", "02"}, {"王", "04"}, {"玉", "05"}, {"鸞", "30"},
+      {"A", "01"},  {"7", "01"},  {"", "01"},   {"王二", "05"}, {"碁", "33"}, {"立", "05"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StrokeClass(QString::fromUtf8(c.s)), QString(c.cls)) << c.s;
+}
+
+TEST(GroupThousandsTest, GroupsWholeDigits) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"1234567", "1,234,567"}, {"123456", "123,456"}, {"123", "123"},   {"12", "12"}, {"", ""},
+      {"1000", "1,000"},        {"999", "999"},        {"-1234", "-1,234"}, {"1234.56", "1,234.56"},
+      {"-123456.789", "-123,456.789"}, {"-123", "-123"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GroupThousands(QString(c.in)), QString(c.out)) << c.in;
+  EXPECT_EQ(GroupThousands(123456789LL), "123,456,789");
+}
+
+TEST(ChineseNumerals, CommonAndCapital) {
+  struct Case {
+    const char* value;
+    const char* common;
+    const char* capital;
+  } cases[] = {
+      {"0", "", ""},
+      {"5", "五", "伍"},
+      {"10", "一十", "壹拾"},
+      {"15", "一十五", "壹拾伍"},
+      {"100", "一佰", "壹佰"},
+      {"101", "一佰零一", "壹佰零壹"},
+      {"110", "一佰一十", "壹佰壹拾"},
+      {"1010", "一仟零一十", "壹仟零壹拾"},
+      {"1500", "一仟五佰", "壹仟伍佰"},
+      {"10000", "一萬", "壹萬"},
+      {"10005", "一萬零五", "壹萬零伍"},
+      {"12345", "一萬二仟三佰四十五", "壹萬貳仟參佰肆拾伍"},
+      {"20300", "二萬零三佰", "貳萬零參佰"},
+      {"100000", "一十萬", "壹拾萬"},
+      {"120034", "一十二萬零三十四", "壹拾貳萬零參拾肆"},
+      {"1000000", "一佰萬", "壹佰萬"},
+      {"100000000", "一億", "壹億"},
+      {"100000123", "一億零一佰二十三", "壹億零壹佰貳拾參"},
+      {"101000000", "一億零一佰萬", "壹億零壹佰萬"},
+      {"110000000", "一億一仟萬", "壹億壹仟萬"},
+      {"100001234", "一億零一仟二佰三十四", "壹億零壹仟貳佰參拾肆"},
+      {"123456789", "一億二仟三佰四十五萬六仟七佰八十九", "壹億貳仟參佰肆拾伍萬陸仟柒佰捌拾玖"},
+      {"0012", "零一十二", "零壹拾貳"},
+      {"1000000000000", "一萬億", "壹萬億"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToChineseNumerals(QString(c.value)), QString::fromUtf8(c.common)) << c.value;
+    EXPECT_EQ(ToChineseCapitalNumerals(QString(c.value)), QString::fromUtf8(c.capital)) << c.value;
+  }
+  EXPECT_EQ(ToChineseNumerals(12345LL), QStringLiteral("一萬二仟三佰四十五"));
+  EXPECT_EQ(ToChineseNumerals(QString("12a")), QString());
+  EXPECT_FALSE(ToChineseNumerals(QString("12345678901234567")).isEmpty());  // 17 digits convert
+}
+
+TEST(WaitSecondsTest, CountsPastMidnight) {
+  double now = 86398.5;
+  int calls = 0;
+  WaitSeconds(3, [&] {
+    ++calls;
+    const double t = now;
+    now += 0.5;
+    if (now >= 86400) now -= 86400;
+    return t;
+  });
+  // 1.5 after midnight is exactly 3 seconds and not yet past; the reading 2.0 returns (clock then at 2.5).
+  EXPECT_DOUBLE_EQ(now, 2.5);
+  EXPECT_GT(calls, 2);
+}
