@@ -47,9 +47,9 @@ void QuotationModel::clearView() {
 
 // The leaf on view is left: its trimmed lines become its block. When nothing is left of them the user
 // deleted every line, so the old block goes too; otherwise it would come back and be saved and printed.
-void QuotationModel::leaveShownLeaf() {
+void QuotationModel::leaveShownLeaf(bool trimmed) {
   if (!atLeaf_ || shownPath_.isEmpty()) return;
-  if (TrimEmptyLines())
+  if (trimmed ? viewHasData_ : TrimEmptyLines())
     store_.storeBlock(shownPath_, view_);
   else if (store_.getD(shownPath_))
     store_.removeBlock(shownPath_);
@@ -150,7 +150,7 @@ NodeEditResult QuotationModel::AddChildNodes(const QStringList& names, bool work
     store_.storeBlock(parentKey, view_);
     store_.renamePath(parentKey, firstKey);
   } else {
-    leaveShownLeaf();
+    leaveShownLeaf(true);
   }
   result.added.append(firstKey);
 

@@ -182,7 +182,9 @@ class QuotationModel {
  private:
   QuoteLine* lineAt(int row);
   void clearView();
-  void leaveShownLeaf();
+  // Stores the leaf on view as its path's block, or removes the block when no data is left; `trimmed`
+  // when TrimEmptyLines has just run (a second trim would count a shrunk first line differently).
+  void leaveShownLeaf(bool trimmed = false);
   void showNode(const QString& key);
   // Rows of the given lines in the current view, in view order; empty when any is gone.
   QList<int> rowsOfLines(const QList<LineId>& ids) const;

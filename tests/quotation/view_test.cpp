@@ -91,6 +91,13 @@ TEST(LineStore, TrimRules) {
     typeLines(m, c.lines);
     EXPECT_EQ(m.TrimEmptyLines(), c.hasData) << c.what;
     EXPECT_EQ(m.viewRowCount(), c.keptLines) << c.what;
+    // Leaving the leaf stores exactly the trimmed lines, or nothing.
+    QuotationModel left;
+    twoAreas(left);
+    left.SwitchNodeView(P("A/x"));
+    typeLines(left, c.lines);
+    left.SwitchNodeView(P("A/y"));
+    EXPECT_EQ(left.store().rowsOf(P("A/x")).size(), c.hasData ? c.keptLines : 0) << c.what;
   }
 }
 
