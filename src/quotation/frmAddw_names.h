@@ -1,0 +1,43 @@
+#pragma once
+// Adding the names of quotation lines to the engineering library as new works of the work type shown:
+// the rules and the table writes behind the row menu's "品名加入施工資料庫" and its result window frmAddw.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "quotation/quotationmodel.h"
+
+namespace tavo::db {
+class Database;
+}
+
+namespace tavo::quotation {
+
+enum class AddNamesRefusal {
+  None,
+  NoRight,      // the user may not edit the library
+  NotWorkType,  // the node shown is not a work type whose own lines are on view (root, area, inner node)
+};
+
+// Whether the names on view may go into the library: the user has the library edit right and the view
+// shows the lines of a work-type leaf (below an area, or at level 1 of a quotation without areas).
+AddNamesRefusal addNamesAllowed(const QuotationModel& m, int userRights);
+// The message a refusal shows (warning icon); empty for None.
+QString addNamesRefusalMessage(AddNamesRefusal refusal);
+
+// hasw: the work type holds a work named exactly `work` (letter case counts, though the library's own
+// matching ignores it, so "Abc" is a new work beside "ABC").
+bool hasw(db::Database& db, const QString& work, const QString& type);
+
+struct AddedNames {
+  int added = 0;      // works appended
+  QStringList known;  // names the type held already, in line order
+};
+
+// Appends every named line, in order, as a work of `type` (t2w: type, name, next sort, unit, cost and
+// ratio read as numbers), after the type's existing works; a type without works starts at 2, where the
+// library's works grid starts. A name the type holds already (or that an earlier line just added) goes
+// to `known`. All rows are written in one transaction: on an error nothing is added and DbError is thrown.
+AddedNames addLineNamesToLibrary(db::Database& db, const QString& type, const QList<QuoteLine>& lines);
+
+}  // namespace tavo::quotation
