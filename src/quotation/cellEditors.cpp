@@ -1,0 +1,386 @@
+#include "quotation/cellEditors.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "platform/db/db.h"
+#include "platform/text/numbers.h"
+#include "platform/ui/conventions.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/windows.h"
+#include "quotation/frmQ_editLibrary.h"
+#include "quotation/quotationmodel.h"
+#include "shell/mdM.h"
+
+namespace tavo::quotation {
+namespace {
+
+// Muting the editors' change signals while the program sets a text that is already in the line.
+struct Mute {
+  explicit Mute(int& n) : n_(n) { ++n_; }
+  ~Mute() { --n_; }
+  int& n_;
+};
+
+void showDbError(const db::DbError& e) {
+  ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Exclamation);
+}
+
+}  // namespace
+
+int nextEditColumn(int col, bool pricesHidden, bool costsHidden) {
+  switch (col) {
+    case ColName:
+      return ColSpec;
+    case ColSpec:
+      return ColUnit;
+    case ColUnit:
+      return ColQty;
+    case ColQty:
+      if (pricesHidden) return costsHidden ? ColNote : ColCost;
+      return ColPrice;
+    case ColPrice:
+      return costsHidden ? ColNote : ColCost;
+    case ColCost:
+      return pricesHidden ? ColNote : ColRatio;
+    case ColRatio:
+      return ColNote;
+    default:
+      return 0;  // the note, and columns without an editor
+  }
+}
+
+CellEditors::CellEditors(QuotationModel& model, const EditorControls& controls, EditState& state,
+                         EditorHooks hooks, QObject* parent)
+    : QObject(parent), m_(model), w_(controls), state_(state), hooks_(std::move(hooks)) {
+  for (QComboBox* combo : {w_.cbD, w_.cbU, w_.cbS, w_.cbPs}) {
+    combo->setEditable(true);
+    // Enter walks to the next cell; it never adds the typed text to the list.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+  }
+  for (QWidget* editor : std::initializer_list<QWidget*>{w_.T, w_.cbD, w_.cbU, w_.cbS, w_.cbPs, w_.txt})
+    ui::installEntryFilter(editor, ui::EntryKind::GridCell);
+  for (QObject* o : std::initializer_list<QObject*>{w_.T, w_.txt, w_.cbD, w_.cbU, w_.cbS, w_.cbPs,
+                                                    w_.cbD->lineEdit(), w_.cbU->lineEdit(),
+                                                    w_.cbS->lineEdit(), w_.cbPs->lineEdit(), w_.Ls, w_.LsA})
+    o->installEventFilter(this);
+  connectEditors();
+  HideCellEditors();
+}
+
+void CellEditors::connectEditors() {
+  connect(w_.T, &QLineEdit::textChanged, this, [this](const QString& t) { writeCell(t, false); });
+  connect(w_.cbD, &QComboBox::editTextChanged, this, [this](const QString& t) { writeCell(t, false); });
+  connect(w_.cbD, &QComboBox::activated, this, [this](int i) { subItemChosen(w_.cbD->itemText(i)); });
+  connect(w_.cbU, &QComboBox::editTextChanged, this, [this](const QString& t) { writeCell(t, false); });
+  connect(w_.cbU, &QComboBox::activated, this, [this](int i) { writeCell(w_.cbU->itemText(i), false); });
+  // The number box and the ratio recompute the line as they change, except while an editor is placed
+  // and gets the cell's own text.
+  auto recalcing = [this](const QString& t) {
+    writeCell(t, !state_.PlacingEditor);
+    state_.PlacingEditor = false;
+  };
+  connect(w_.txt, &QLineEdit::textChanged, this, recalcing);
+  connect(w_.cbS, &QComboBox::editTextChanged, this, recalcing);
+  connect(w_.cbS, &QComboBox::activated, this, [this, recalcing](int i) { recalcing(w_.cbS->itemText(i)); });
+  connect(w_.cbPs, &QComboBox::editTextChanged, this, [this](const QString& t) { writeCell(t, false); });
+  connect(w_.cbPs, &QComboBox::activated, this, [this](int i) {
+    writeCell(w_.cbPs->itemText(i), false);
+    m_.UpdateLineTotals();
+    showTotals();
+  });
+  connect(w_.c, &QAbstractButton::clicked, this, &CellEditors::dropWorkList);
+  connect(w_.ca, &QAbstractButton::clicked, this, &CellEditors::dropAreaList);
+  connect(w_.Ls, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { PickWorkIntoLine(item->text()); });
+  connect(w_.LsA, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pickArea(item->text()); });
+  // Scrolling moves the cells away from the editor; the note's editor alone stays where it is.
+  connect(w_.grid, &ui::FlexGrid::scroll, this, [this] {
+    if (state_.EditCol != ColNote) HideCellEditors();
+  });
+}
+
+db::Database* CellEditors::library() const {
+  if (hooks_.library) return hooks_.library();
+  return mdM::MainDatabase.get();
+}
+
+void CellEditors::showRow(int row) {
+  if (hooks_.showRow) return hooks_.showRow(row);
+  for (int c = ColPath; c <= ColWork; ++c) w_.grid->setTextMatrix(row, c, m_.GTxM(row, c));
+}
+
+void CellEditors::showTotals() {
+  if (hooks_.showTotals) hooks_.showTotals();
+}
+
+void CellEditors::writeCell(const QString& text, bool recalc) {
+  if (muted()) return;
+  const int row = w_.grid->row(), col = w_.grid->col();
+  // The header row is no line, and an inner node's view is read only.
+  if (row < 1 || row > m_.viewRowCount() || col < ColName || col > ColNote || !m_.canEditLines()) return;
+  if (recalc) {
+    m_.setCellAndRecalc(row, col, text);
+    showRow(row);
+    showTotals();
+  } else {
+    m_.SetLineCell(row, col, text);
+    showRow(row);
+  }
+}
+
+void CellEditors::setEditorText(QWidget* editor, const QString& text) {
+  if (auto* edit = qobject_cast<QLineEdit*>(editor))
+    edit->setText(text);
+  else if (auto* combo = qobject_cast<QComboBox*>(editor))
+    combo->setEditText(text);
+}
+
+QWidget* CellEditors::editorOf(int col) const {
+  switch (col) {
+    case ColName:
+      return w_.T;
+    case ColSpec:
+      return w_.cbD;
+    case ColUnit:
+      return w_.cbU;
+    case ColQty:
+    case ColPrice:
+    case ColCost:
+      return w_.txt;
+    case ColRatio:
+      return w_.cbS;
+    case ColNote:
+      return w_.cbPs;
+    default:
+      return nullptr;
+  }
+}
+
+void CellEditors::HideCellEditors() {
+  for (QWidget* w : std::initializer_list<QWidget*>{w_.T, w_.c, w_.ca, w_.Ls, w_.LsA, w_.cbD, w_.cbU, w_.cbS,
+                                                    w_.cbPs, w_.txt}) {
+    if (auto* combo = qobject_cast<QComboBox*>(w)) combo->hidePopup();
+    w->hide();
+  }
+}
+
+void CellEditors::placeOver(QWidget* editor, bool fitHeight, int extraTopPixels) {
+  ui::EditorPlacement placement;
+  placement.insetX = 2;
+  placement.insetY = extraTopPixels;
+  placement.fitHeight = fitHeight;
+  placement.fillText = false;
+  placement.selectAll = false;
+  w_.grid->placeEditor(editor, placement);
+}
+
+void CellEditors::placeNameEditor() {
+  const QRect cell = w_.grid->cellRect(state_.EditRow, ColName, w_.T->parentWidget());
+  const int left = cell.x() + 2;
+  const int areaButton = m_.NoAreaLevel ? w_.ca->width() : 0;
+  w_.T->setGeometry(left + areaButton, cell.y(), std::max(0, cell.width() - w_.c->width() - areaButton),
+                    w_.T->height());
+  w_.c->setGeometry(w_.T->x() + w_.T->width(), w_.T->y(), w_.c->width(), cell.height());
+  w_.ca->setGeometry(left, w_.c->y(), w_.ca->width(), w_.c->height());
+  w_.ca->setVisible(m_.NoAreaLevel);
+  for (QWidget* w : std::initializer_list<QWidget*>{w_.T, w_.c, w_.ca}) w->raise();
+  w_.T->show();
+  w_.c->show();
+}
+
+void CellEditors::ShowCellEditor() {
+  HideCellEditors();
+  QWidget* editor = editorOf(state_.EditCol);
+  if (!editor || state_.EditRow < 1 || state_.EditRow > m_.viewRowCount()) return;
+  state_.PlacingEditor = true;
+  w_.grid->setCol(state_.EditCol);
+  w_.grid->setRow(state_.EditRow);
+  const int row = state_.EditRow, col = state_.EditCol;
+  QString text = m_.GTxM(row, col);
+
+  const QFont gridFont = w_.grid->font();
+  for (QWidget* e : std::initializer_list<QWidget*>{editor, w_.Ls}) {
+    QFont f = e->font();
+    f.setPointSizeF(gridFont.pointSizeF());
+    e->setFont(f);
+  }
+  switch (col) {
+    case ColName:
+      placeNameEditor();
+      break;
+    case ColSpec: {
+      Mute mute(muted_);  // refilling the list must not empty the cell
+      if (hooks_.loadDescriptions) {
+        hooks_.loadDescriptions();
+      } else {
+        w_.cbD->clear();
+        if (db::Database* db = library()) {
+          try {
+            for (auto rs = db->openRecordset(QStringLiteral("select d from w2d where w = ?"),
+                                             {m_.GTxM(row, ColWork)}, db::RecordsetType::Snapshot);
+                 !rs.eof(); rs.moveNext())
+              w_.cbD->addItem(rs.text(0));
+          } catch (const db::DbError& e) {
+            showDbError(e);
+          }
+        }
+      }
+      placeOver(w_.cbD, false, 0);
+      break;
+    }
+    case ColCost:
+      // Empty-cost rule: an empty cost starts as the price, with its cost amount, so a line typed with a
+      // price alone gets a cost to work from. A price the user may not see is never copied into it.
+      if (text.isEmpty() && !m_.PricesHidden) {
+        text = m_.GTxM(row, ColPrice);
+        m_.SetLineCell(row, ColCost, text);
+        m_.SetLineCell(row, ColCostAmount,
+                       m_.viewLine(row).number(ColQty) * m_.viewLine(row).number(ColPrice));
+        showRow(row);
+      }
+      placeOver(w_.txt, true, 2);
+      break;
+    case ColQty:
+    case ColPrice:
+      placeOver(w_.txt, true, 2);
+      break;
+    default:
+      placeOver(editor, false, 0);
+      break;
+  }
+  setEditorText(editor, text);
+  editor->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(editor)) edit->selectAll();
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) combo->lineEdit()->selectAll();
+  state_.PlacingEditor = false;
+}
+
+void CellEditors::enterWalk() {
+  const int next = nextEditColumn(state_.EditCol, m_.PricesHidden, m_.CostsHidden);
+  if (next == 0) return;
+  w_.grid->setCol(next);
+  state_.EditCol = next;
+  ShowCellEditor();
+}
+
+void CellEditors::dropList(QListWidget* list, QListWidget* other) {
+  other->hide();
+  if (list->count() == 0) return;
+  QWidget* parent = list->parentWidget();
+  const QPoint nameTop = w_.T->mapTo(parent, QPoint(0, 0));
+  const int height = ui::twipsToPixelsY(4000);
+  // Opens upwards when the screen has no room for it below the name box.
+  const int bottomOnScreen = w_.T->mapToGlobal(QPoint(0, w_.T->height())).y();
+  const bool upwards = ui::pixelsToTwipsY(bottomOnScreen) + 4900 >= ui::screenHeightTwips();
+  const int top = upwards ? nameTop.y() - height : nameTop.y() + w_.T->height();
+  list->setGeometry(nameTop.x(), top, w_.c->width() + w_.T->width(), height);
+  list->show();
+  list->raise();
+}
+
+void CellEditors::dropWorkList() { dropList(w_.Ls, w_.LsA); }
+void CellEditors::dropAreaList() { dropList(w_.LsA, w_.Ls); }
+
+void CellEditors::subItemChosen(const QString& subItem) {
+  const int row = state_.EditRow;
+  writeCell(subItem, false);
+  if (!m_.canEditLines() || row < 1 || row > m_.viewRowCount()) return;
+  db::Database* db = library();
+  if (!db) return;
+  std::optional<double> cost;
+  try {
+    cost = library::subItemCost(*db, subItem, m_.GTxM(row, ColWork), m_.lbPath());
+  } catch (const db::DbError& e) {
+    showDbError(e);
+    return;
+  }
+  if (!cost) return;
+  m_.SetLineCell(row, ColCost, *cost);
+  for (int col : {ColPrice, ColAmount, ColCostAmount}) m_.RecalcLineCell(row, col);
+  showRow(row);
+}
+
+void CellEditors::PickWorkIntoLine(const QString& work) {
+  const int row = state_.EditRow;
+  if (!m_.canEditLines() || row < 1 || row > m_.viewRowCount()) return;
+  const QString nameText = m_.NoAreaLevel ? w_.T->text() + work : work;
+  std::optional<LibraryWork> found;
+  if (db::Database* db = library()) {
+    try {
+      found = library::findWork(*db, work, QuoteTree::lndname(m_.lbPath()));
+    } catch (const db::DbError& e) {
+      showDbError(e);
+      return;
+    }
+  }
+  const int newRow = m_.PickWorkIntoLine(row, nameText, work, found);
+  {
+    Mute mute(muted_);  // the model has the name already, and the undo snapshot its former text
+    w_.T->setText(nameText);
+  }
+  if (!found) {
+    // Nothing more to fill: the name stays in its editor, the list stays open for another choice.
+    showRow(row);
+    return;
+  }
+  HideCellEditors();
+  state_.EditRow = newRow;
+  if (hooks_.showView) {
+    hooks_.showView();
+  } else {
+    w_.grid->setRows(m_.viewRowCount() + 1);
+    for (int r = 1; r <= m_.viewRowCount(); ++r) showRow(r);
+  }
+  showTotals();
+}
+
+void CellEditors::pickArea(const QString& area) {
+  w_.T->setText(area);
+  w_.LsA->hide();
+}
+
+bool CellEditors::keyIsEnter(QEvent* event) const {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The number box takes digits, "." and Backspace; navigation keys pass. Anything else beeps.
+bool CellEditors::numberKeyRefused(QEvent* event) const {
+  if (event->type() != QEvent::KeyPress) return false;
+  const QString text = static_cast<QKeyEvent*>(event)->text();
+  if (text.isEmpty()) return false;
+  const QChar ch = text.at(0);
+  return !((ch >= u'0' && ch <= u'9') || ch == u'.' || ch == u'\b' || ch == u'\r' || ch == u'\n');
+}
+
+bool CellEditors::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  if (watched == w_.Ls || watched == w_.LsA) {
+    auto* list = static_cast<QListWidget*>(watched);
+    if (keyIsEnter(event) && list->currentItem()) {
+      if (list == w_.Ls)
+        PickWorkIntoLine(list->currentItem()->text());
+      else
+        pickArea(list->currentItem()->text());
+      return true;
+    }
+    return false;
+  }
+  if (watched == w_.txt && numberKeyRefused(event)) {
+    ui::beep();
+    return true;
+  }
+  if (!keyIsEnter(event)) return false;
+  // The note's editor takes Enter and does nothing with it.
+  if (watched == w_.cbPs || watched == w_.cbPs->lineEdit()) return true;
+  enterWalk();
+  return true;
+}
+
+}  // namespace tavo::quotation

@@ -1,0 +1,124 @@
+#pragma once
+// The in-cell editors of the line grid: one editor laid over the cell being edited (the name box with its
+// list buttons, combo boxes for specification, unit, ratio and note, a number box for quantity, price and
+// cost), every change of its text written into the line at once, the line calculation following, and
+// Enter walking to the next cell of the row. The grid shows the quotation model's view; the editors write
+// the model and let the grid show the changed line again.
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QWidget;
+
+namespace tavo::db {
+class Database;
+}
+namespace tavo::ui {
+class FlexGrid;
+}
+
+namespace tavo::quotation {
+
+class QuotationModel;
+
+// The controls of the editing half, as the quotation window holds them.
+struct EditorControls {
+  ui::FlexGrid* grid = nullptr;   // hfgQ
+  QLineEdit* T = nullptr;         // name
+  QAbstractButton* c = nullptr;   // ▼ drops the work list Ls
+  QAbstractButton* ca = nullptr;  // ▼ drops the area list LsA (quotations without an area level)
+  QListWidget* Ls = nullptr;
+  QListWidget* LsA = nullptr;
+  QComboBox* cbD = nullptr;   // specification
+  QComboBox* cbU = nullptr;   // unit
+  QComboBox* cbS = nullptr;   // ratio
+  QComboBox* cbPs = nullptr;  // note
+  QLineEdit* txt = nullptr;   // quantity, price, cost
+};
+
+// The cell being edited and the placing flag: the window's members EditRow, EditCol and PlacingEditor.
+struct EditState {
+  int EditRow = 0;
+  int EditCol = 0;
+  bool PlacingEditor = false;
+};
+
+// What the editors need of the window around them. Every hook has a default that works on the grid and
+// the model alone.
+struct EditorHooks {
+  std::function<void(int row)> showRow;    // the model's view line shown again in its grid row
+  std::function<void()> showView;          // the whole view shown again (rows moved)
+  std::function<void()> showTotals;        // the model's totals shown in the totals row
+  std::function<void()> loadDescriptions;  // LoadDescriptionList for EditRow
+  std::function<db::Database*()> library;  // the main database; null: the library is not open
+};
+
+// The column Enter moves to from `col`, or 0 where Enter does nothing (the note column). The walk skips
+// the computed amount and cost amount, and the columns the user's rights hide.
+int nextEditColumn(int col, bool pricesHidden, bool costsHidden);
+
+class CellEditors : public QObject {
+  Q_OBJECT
+ public:
+  // `state` belongs to the caller (the window's members); the controls are the caller's too.
+  CellEditors(QuotationModel& model, const EditorControls& controls, EditState& state, EditorHooks hooks = {},
+              QObject* parent = nullptr);
+
+  // ShowCellEditor: hides every editor, then places, fills and focuses the editor of column EditCol over
+  // cell (EditRow, EditCol), with its whole text selected. Columns without an editor get none.
+  void ShowCellEditor();
+  // HideCellEditors: hides the editors and both lists; writes nothing.
+  void HideCellEditors();
+  // Enter in the editor of column EditCol: the next column of the same row gets its editor.
+  void enterWalk();
+
+  // The list buttons: drop the work list (c) or the area list (ca) below the name box, or above it when
+  // the screen has no room below; the other list is hidden. An empty list drops nothing.
+  void dropWorkList();
+  void dropAreaList();
+
+  // The library work cost of a sub-item chosen from cbD's list (its Click).
+  void subItemChosen(const QString& subItem);
+  // PickWorkIntoLine: a work chosen from Ls. The line is saved for the undo, named, and filled from the
+  // library when the leaf's work type holds the work; lines above without a name move to the end.
+  void PickWorkIntoLine(const QString& work);
+  // An area chosen from LsA becomes the name box's text, which a work chosen next is appended to.
+  void pickArea(const QString& area);
+
+  // Makes writes from the editors' change signals reach nothing while the program sets their texts.
+  bool muted() const { return muted_ > 0; }
+
+  const EditorControls& controls() const { return w_; }
+  EditState& state() { return state_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void connectEditors();
+  // The editor's text into the grid's current cell; `recalc` lets what follows the edit recompute.
+  void writeCell(const QString& text, bool recalc);
+  void setEditorText(QWidget* editor, const QString& text);
+  void placeNameEditor();
+  void placeOver(QWidget* editor, bool fitHeight, int extraTopPixels);
+  void dropList(QListWidget* list, QListWidget* other);
+  QWidget* editorOf(int col) const;
+  // A library read that fails shows its error and gives nothing.
+  db::Database* library() const;
+  void showRow(int row);
+  void showTotals();
+  bool keyIsEnter(QEvent* event) const;
+  bool numberKeyRefused(QEvent* event) const;
+
+  QuotationModel& m_;
+  EditorControls w_;
+  EditState& state_;
+  EditorHooks hooks_;
+  int muted_ = 0;
+};
+
+}  // namespace tavo::quotation
