@@ -8,6 +8,7 @@
 
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
+#include "shell/firstStartDatabases.h"
 #include "shell/mdM.h"
 
 using namespace tavo::text;
@@ -41,7 +42,7 @@ bool prepareProgramFolder(QString* error) {
     if (error) *error = QString::fromUtf8(e.what());
     return false;
   }
-  return true;
+  return createMissingDatabases(error);
 }
 
 }  // namespace tavo::shell

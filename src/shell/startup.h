@@ -7,8 +7,9 @@ namespace tavo::shell {
 void installFonts();
 
 // Creates the program folder on first start and fills what is missing from the delivered data: the
-// settings files with their defaults (Mdbpath.ini names the program folder three times). Never
-// overwrites a file that is already there. False with a message when the folder cannot be made.
+// settings files with their defaults (Mdbpath.ini names the program folder three times) and the
+// delivered databases (createMissingDatabases). Never overwrites a file that is already there. False
+// with a message when the folder or a database cannot be made.
 bool prepareProgramFolder(QString* error = nullptr);
 
 }  // namespace tavo::shell

@@ -1,0 +1,112 @@
+// A 20,000-line quotation in 500 leaves (20 areas of 25 work types, 40 lines each): switching the view
+// from leaf to leaf and to the root, the totals of the root's view, and the memory the lines take.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+
+#include "quotation/quotationmodel.h"
+
+using namespace tavo::quotation;
+
+namespace {
+
+constexpr int Areas = 20;
+constexpr int TypesPerArea = 25;
+constexpr int LinesPerLeaf = 40;
+
+QString leafPath(int leaf) {
+  return QuoteTree::RootKey + QuoteTree::PathSeparator + QStringLiteral("區域%1").arg(leaf / TypesPerArea) +
+         QuoteTree::PathSeparator + QStringLiteral("工種%1").arg(leaf % TypesPerArea);
+}
+
+// Read as the file reader does: the tree from the leaf paths, then the store row by row.
+void buildQuotation(QuotationModel& m) {
+  m.beginLoad();
+  for (int a = 0; a < Areas; ++a) {
+    const QString area = m.tree().addChild(QuoteTree::RootKey, QStringLiteral("區域%1").arg(a));
+    for (int t = 0; t < TypesPerArea; ++t) m.tree().addChild(area, QStringLiteral("工種%1").arg(t));
+  }
+  for (int leaf = 0; leaf < Areas * TypesPerArea; ++leaf) {
+    const QString path = leafPath(leaf);
+    for (int i = 0; i < LinesPerLeaf; ++i) {
+      const int qty = 1 + i % 9;
+      m.store().appendRow({path, QStringLiteral("木作隔間牆 %1").arg(i), QStringLiteral("矽酸鈣板 6mm"),
+                           QStringLiteral("坪"), QString::number(qty), QStringLiteral("1300"),
+                           QString::number(qty * 1300), QStringLiteral("1000"), QString::number(qty * 1000),
+                           QStringLiteral("1.3"), QStringLiteral("含五金"), QStringLiteral("木作隔間牆")});
+    }
+  }
+  m.finishLoad();
+}
+
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+void BM_SwitchLeafToLeaf(benchmark::State& state) {
+  QuotationModel m;
+  buildQuotation(m);
+  int leaf = 0;
+  m.SwitchNodeView(leafPath(leaf));
+  for (auto _ : state) {
+    leaf = (leaf + 37) % (Areas * TypesPerArea);
+    m.SwitchNodeView(leafPath(leaf));
+  }
+  state.counters["viewLines"] = m.viewRowCount();
+}
+BENCHMARK(BM_SwitchLeafToLeaf)->Unit(benchmark::kMillisecond);
+
+void BM_SwitchLeafToRoot(benchmark::State& state) {
+  QuotationModel m;
+  buildQuotation(m);
+  int leaf = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    leaf = (leaf + 37) % (Areas * TypesPerArea);
+    m.SwitchNodeView(leafPath(leaf));
+    state.ResumeTiming();
+    m.SwitchNodeView(QuoteTree::RootKey);
+  }
+  state.counters["viewLines"] = m.viewRowCount();
+}
+BENCHMARK(BM_SwitchLeafToRoot)->Unit(benchmark::kMillisecond);
+
+void BM_SwitchRootToLeaf(benchmark::State& state) {
+  QuotationModel m;
+  buildQuotation(m);
+  int leaf = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    m.SwitchNodeView(QuoteTree::RootKey);
+    leaf = (leaf + 37) % (Areas * TypesPerArea);
+    state.ResumeTiming();
+    m.SwitchNodeView(leafPath(leaf));
+  }
+}
+BENCHMARK(BM_SwitchRootToLeaf)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateLineTotalsAtRoot(benchmark::State& state) {
+  QuotationModel m;
+  buildQuotation(m);
+  for (auto _ : state) benchmark::DoNotOptimize(m.UpdateLineTotals());
+  state.counters["viewLines"] = m.viewRowCount();
+}
+BENCHMARK(BM_UpdateLineTotalsAtRoot)->Unit(benchmark::kMillisecond);
+
+// Heap taken by the whole quotation with the root shown: the store and a view of every line.
+void BM_MemoryOf20000Lines(benchmark::State& state) {
+  double megabytes = 0;
+  for (auto _ : state) {
+    const size_t before = heapInUse();
+    auto m = std::make_unique<QuotationModel>();
+    buildQuotation(*m);
+    megabytes = double(heapInUse() - before) / (1024.0 * 1024.0);
+    state.counters["storeRows"] = m->store().rowCount();
+    state.counters["viewLines"] = m->viewRowCount();
+  }
+  state.counters["MB"] = megabytes;
+}
+BENCHMARK(BM_MemoryOf20000Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

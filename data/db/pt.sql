@@ -1,0 +1,49 @@
+-- Print database pt.mdb: refilled before every report print; every field is text. phead is written by
+-- field name, the other tables by position.
+CREATE TABLE phead (
+  con TEXT COLLATE BIG5,
+  coa TEXT COLLATE BIG5,
+  cot TEXT COLLATE BIG5,
+  cof TEXT COLLATE BIG5,
+  cono TEXT COLLATE BIG5,
+  coe TEXT COLLATE BIG5,
+  cn TEXT COLLATE BIG5,
+  ct TEXT COLLATE BIG5,
+  cf TEXT COLLATE BIG5,
+  en TEXT COLLATE BIG5,
+  ea TEXT COLLATE BIG5,
+  dy TEXT COLLATE BIG5,
+  qno TEXT COLLATE BIG5,
+  sl TEXT COLLATE BIG5
+) STRICT;
+CREATE TABLE pfp (
+  pno TEXT COLLATE BIG5,
+  pitem TEXT COLLATE BIG5,
+  punit TEXT COLLATE BIG5,
+  pqty TEXT COLLATE BIG5,
+  pamt TEXT COLLATE BIG5
+) STRICT;
+CREATE TABLE ps0 (
+  note TEXT COLLATE BIG5
+) STRICT;
+CREATE TABLE ps1 (
+  note TEXT COLLATE BIG5
+) STRICT;
+CREATE TABLE ps2 (
+  note TEXT COLLATE BIG5
+) STRICT;
+CREATE TABLE ps3 (
+  note TEXT COLLATE BIG5
+) STRICT;
+CREATE TABLE ps4 (
+  note TEXT COLLATE BIG5
+) STRICT;
+CREATE TABLE pbody (
+  bno TEXT COLLATE BIG5,
+  bitem TEXT COLLATE BIG5,
+  bunit TEXT COLLATE BIG5,
+  bqty TEXT COLLATE BIG5,
+  bprice TEXT COLLATE BIG5,
+  bamt TEXT COLLATE BIG5,
+  bnote TEXT COLLATE BIG5
+) STRICT;

@@ -1,0 +1,270 @@
+#include "platform/db/connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/db/like.h"
+#include "platform/text/text.h"
+
+namespace tavo::db {
+
+DbError::DbError(int number, const QString& description)
+    : std::runtime_error(QStringLiteral("%1: %2").arg(number).arg(description).toStdString()),
+      number_(number),
+      description_(description) {}
+
+QString DbError::numberAndDescription() const { return QString::number(number_) + "\r\n" + description_; }
+
+namespace detail {
+namespace {
+
+// Text order of the delivered files: Latin case and width ignored, Big5 order for Chinese. Plain ASCII
+// on both sides, the common case of keys and paths, is compared without decoding.
+int collateBig5(void*, int lengthA, const void* a, int lengthB, const void* b) {
+  const auto* pa = static_cast<const unsigned char*>(a);
+  const auto* pb = static_cast<const unsigned char*>(b);
+  if (lengthA == lengthB && std::memcmp(pa, pb, size_t(lengthA)) == 0) return 0;
+  bool ascii = true;
+  for (int i = 0; i < lengthA && ascii; ++i) ascii = pa[i] < 0x80;
+  for (int i = 0; i < lengthB && ascii; ++i) ascii = pb[i] < 0x80;
+  if (ascii) {
+    const int n = std::min(lengthA, lengthB);
+    for (int i = 0; i < n; ++i) {
+      unsigned char ca = pa[i], cb = pb[i];
+      if (ca >= 'A' && ca <= 'Z') ca = ca - 'A' + 'a';
+      if (cb >= 'A' && cb <= 'Z') cb = cb - 'A' + 'a';
+      if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+  }
+  return text::compareBig5(QString::fromUtf8(reinterpret_cast<const char*>(pa), lengthA),
+                           QString::fromUtf8(reinterpret_cast<const char*>(pb), lengthB));
+}
+
+QString valueText(sqlite3_value* v) {
+  return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+// like(pattern, text): the LIKE operator with the patterns of likeMatch. The compiled pattern
+// is kept with the statement while the pattern stays the same.
+void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+  if (!pattern) {
+    pattern = new LikePattern(valueText(argv[0]));
+    sqlite3_set_auxdata(ctx, 0, pattern, [](void* p) { delete static_cast<LikePattern*>(p); });
+    // SQLite may drop the aux data at once; then it is gone and must be fetched again.
+    pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    if (!pattern) {
+      sqlite3_result_int(ctx, LikePattern(valueText(argv[0])).matches(valueText(argv[1])) ? 1 : 0);
+      return;
+    }
+  }
+  sqlite3_result_int(ctx, pattern->matches(valueText(argv[1])) ? 1 : 0);
+}
+
+QString objectName(const QString& message) {
+  // "no such table: main.x" -> "x"
+  QString name = message.section(QLatin1Char(':'), 1).trimmed();
+  if (name.startsWith(QLatin1String("main."))) name = name.mid(5);
+  return name;
+}
+
+}  // namespace
+
+DbError sqliteError(int code, const QString& message, const QString& path) {
+  const QString detail = message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(message);
+  const QString file = path.isEmpty() ? QString() : QStringLiteral(" '%1'").arg(path);
+  switch (code) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+      return DbError(err::DuplicateKey,
+                     QStringLiteral("所要求的變更無法完成，因為它會在索引或主索引鍵中產生重複的值。"
+                                    "請變更含有重複資料的欄位值後再試一次。") +
+                         detail);
+    case SQLITE_CONSTRAINT_NOTNULL:
+      return DbError(err::RequiredField, QStringLiteral("欄位不可以是空值 (Null)。") + detail);
+    case SQLITE_CONSTRAINT_DATATYPE:
+      return DbError(err::ConversionError, QStringLiteral("資料類型轉換錯誤。") + detail);
+    default:
+      break;
+  }
+  switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+      return DbError(3317, QStringLiteral("有一或多個值不符合欄位的驗證規則。") + detail);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return DbError(err::Locked, QStringLiteral("無法更新，資料目前被鎖定。") + detail);
+    case SQLITE_READONLY:
+      return DbError(err::ReadOnly, QStringLiteral("無法更新，資料庫或物件是唯讀的。") + detail);
+    case SQLITE_NOTADB:
+      return DbError(err::NotADatabase, QStringLiteral("無法辨認的資料庫格式%1。").arg(file));
+    case SQLITE_CORRUPT:
+      return DbError(err::Damaged, QStringLiteral("無法開啟資料庫%1，檔案可能已損毀。").arg(file) + detail);
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_PERM:
+      return DbError(err::DiskError, QStringLiteral("磁碟或網路錯誤%1。").arg(file) + detail);
+    case SQLITE_ERROR:
+      if (message.startsWith(QLatin1String("no such table")))
+        return DbError(err::NoSuchTableOrQuery,
+                       QStringLiteral("找不到輸入資料表或查詢 '%1'。請確定它存在，且名稱拼寫正確。")
+                           .arg(objectName(message)));
+      if (message.startsWith(QLatin1String("no such column")))
+        return DbError(err::TooFewParameters, QStringLiteral("找不到欄位 '%1'。").arg(objectName(message)));
+      return DbError(err::SyntaxError, QStringLiteral("SQL 陳述式錯誤。") + detail);
+    default:
+      return DbError(3000 + (code & 0xff), QStringLiteral("資料庫錯誤。") + detail);
+  }
+}
+
+DbError sqliteError(Connection& c, int code) {
+  return sqliteError(code, QString::fromUtf8(sqlite3_errmsg(c.handle)), c.path);
+}
+
+Connection::~Connection() {
+  for (auto& [sql, stmt] : cache) sqlite3_finalize(stmt);
+  if (handle) sqlite3_close_v2(handle);
+}
+
+void Connection::configure() {
+  sqlite3_extended_result_codes(handle, 1);
+  sqlite3_busy_timeout(handle, 2000);
+  sqlite3_create_collation_v2(handle, "BIG5", SQLITE_UTF8, nullptr, collateBig5, nullptr);
+  sqlite3_create_function_v2(handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                             nullptr, likeFunction, nullptr, nullptr, nullptr);
+}
+
+sqlite3_stmt* Connection::take(const std::string& sql) {
+  auto it = cache.find(sql);
+  if (it != cache.end()) {
+    sqlite3_stmt* stmt = it->second;
+    cache.erase(it);
+    return stmt;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  const int rc =
+      sqlite3_prepare_v3(handle, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+  if (rc != SQLITE_OK) throw sqliteError(*this, rc);
+  // One statement at a time: whatever follows the first statement would otherwise be ignored silently.
+  for (const char* p = tail; p && *p; ++p) {
+    if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p))) {
+      sqlite3_finalize(stmt);
+      throw DbError(err::SyntaxError, QStringLiteral("SQL 陳述式結尾之後還有字元。"));
+    }
+  }
+  if (!stmt) throw DbError(err::SyntaxError, QStringLiteral("SQL 陳述式是空的。"));
+  return stmt;
+}
+
+void Connection::giveBack(const std::string& sql, sqlite3_stmt* stmt) {
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  if (cache.size() >= 64) {
+    for (auto& [text, cached] : cache) sqlite3_finalize(cached);
+    cache.clear();
+  }
+  if (!cache.emplace(sql, stmt).second) sqlite3_finalize(stmt);
+}
+
+Statement::Statement(Connection& c, const QString& sql) : c_(c), sql_(sql.toStdString()) {
+  stmt_ = c_.take(sql_);
+}
+
+Statement::~Statement() { c_.giveBack(sql_, stmt_); }
+
+void Statement::bind(const QVariantList& params) {
+  const int expected = sqlite3_bind_parameter_count(stmt_);
+  if (expected != params.size())
+    throw DbError(err::TooFewParameters,
+                  QStringLiteral("參數數目不符，預期為 %1，收到 %2。").arg(expected).arg(params.size()));
+  for (int i = 0; i < params.size(); ++i) {
+    const QVariant& v = params.at(i);
+    const int n = i + 1;
+    int rc = SQLITE_OK;
+    if (!v.isValid() || v.isNull()) {
+      rc = sqlite3_bind_null(stmt_, n);
+    } else {
+      switch (v.typeId()) {
+        case QMetaType::Bool:
+          rc = sqlite3_bind_int(stmt_, n, v.toBool() ? 1 : 0);
+          break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+          rc = sqlite3_bind_int64(stmt_, n, v.toLongLong());
+          break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+          rc = sqlite3_bind_double(stmt_, n, v.toDouble());
+          break;
+        case QMetaType::QByteArray: {
+          const QByteArray bytes = v.toByteArray();
+          rc = sqlite3_bind_blob64(stmt_, n, bytes.isEmpty() ? "" : bytes.constData(), bytes.size(),
+                                   SQLITE_TRANSIENT);
+          break;
+        }
+        default: {
+          // A null QString must still store the empty text, never Null.
+          const QByteArray utf8 = v.toString().toUtf8();
+          rc = sqlite3_bind_text64(stmt_, n, utf8.isEmpty() ? "" : utf8.constData(), utf8.size(),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+          break;
+        }
+      }
+    }
+    if (rc != SQLITE_OK) throw sqliteError(c_, rc);
+  }
+}
+
+bool Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  DbError error = sqliteError(c_, rc);
+  sqlite3_reset(stmt_);
+  throw error;
+}
+
+QVariant Statement::column(int index) const {
+  switch (sqlite3_column_type(stmt_, index)) {
+    case SQLITE_INTEGER:
+      return QVariant(qlonglong(sqlite3_column_int64(stmt_, index)));
+    case SQLITE_FLOAT:
+      return QVariant(sqlite3_column_double(stmt_, index));
+    case SQLITE_TEXT:
+      return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index)),
+                                        sqlite3_column_bytes(stmt_, index)));
+    case SQLITE_BLOB:
+      return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, index)),
+                                 sqlite3_column_bytes(stmt_, index)));
+    default:
+      return QVariant();
+  }
+}
+
+QString quoteIdentifier(const QString& name) {
+  QString quoted = name;
+  quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+}  // namespace detail
+}  // namespace tavo::db

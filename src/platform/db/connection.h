@@ -1,0 +1,60 @@
+#pragma once
+// Inside the database layer: one SQLite connection with its statement cache, and the mapping of
+// SQLite's failures onto the layer's error numbers.
+#include <sqlite3.h>
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <string>
+#include <unordered_map>
+
+#include "platform/db/db.h"
+
+namespace tavo::db::detail {
+
+struct Connection {
+  sqlite3* handle = nullptr;
+  QString path;
+  int savepointCounter = 0;
+  // Prepared statements by their SQL text; a statement in use is taken out and put back when done, so
+  // a statement is never shared by two users at once.
+  std::unordered_map<std::string, sqlite3_stmt*> cache;
+
+  ~Connection();
+  // The collation, the LIKE function and the connection settings every connection gets.
+  void configure();
+  sqlite3_stmt* take(const std::string& sql);
+  void giveBack(const std::string& sql, sqlite3_stmt* stmt);
+};
+
+// The error for a failed SQLite call: its result code, the connection's message and, when known, the
+// file it concerned.
+DbError sqliteError(int code, const QString& message, const QString& path = {});
+DbError sqliteError(Connection& c, int code);
+
+// One statement of the cache: prepared (or taken from the cache), bound, stepped, and reset and put
+// back when it goes out of scope.
+class Statement {
+ public:
+  Statement(Connection& c, const QString& sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  void bind(const QVariantList& params);
+  // True while a row is there; false when the statement is done. Throws DbError on failure.
+  bool step();
+  sqlite3_stmt* get() const { return stmt_; }
+  int columnCount() const { return sqlite3_column_count(stmt_); }
+  QVariant column(int index) const;
+
+ private:
+  Connection& c_;
+  std::string sql_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+QString quoteIdentifier(const QString& name);
+
+}  // namespace tavo::db::detail

@@ -1,0 +1,145 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <mutex>
+
+#include "platform/db/connection.h"
+#include "platform/db/db.h"
+
+namespace tavo::db {
+namespace {
+
+// Reads without ORDER BY must come in storage order. SQLite would otherwise scan a unique name index
+// instead of the table when the index holds every column a read asks for, returning names sorted.
+void initializeOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sqlite3_config(SQLITE_CONFIG_COVERING_INDEX_SCAN, 0);
+    sqlite3_initialize();
+  });
+}
+
+std::shared_ptr<detail::Connection> connect(const QString& path) {
+  auto c = std::make_shared<detail::Connection>();
+  c->path = path;
+  const int rc =
+      sqlite3_open_v2(QFile::encodeName(path).constData(), &c->handle, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString message = c->handle ? QString::fromUtf8(sqlite3_errmsg(c->handle)) : QString();
+    throw detail::sqliteError(rc, message, path);
+  }
+  c->configure();
+  return c;
+}
+
+}  // namespace
+
+Database::Database(QString path, std::shared_ptr<detail::Connection> connection)
+    : path_(std::move(path)), connection_(std::move(connection)) {}
+
+Database::~Database() = default;
+
+std::shared_ptr<Database> Database::open(const QString& path) {
+  initializeOnce();
+  const QFileInfo file(path);
+  const QString folder = file.absolutePath();
+  if (!QFileInfo(folder).isDir())
+    throw DbError(
+        err::InvalidPath,
+        QStringLiteral("'%1' 不是有效的路徑。請確定路徑名稱拼寫正確，且已連線到檔案所在的磁碟或伺服器。")
+            .arg(folder));
+  if (!file.exists()) throw DbError(err::FileNotFound, QStringLiteral("找不到檔案 '%1'。").arg(path));
+  if (file.isDir() || !file.isReadable())
+    throw DbError(err::DiskError, QStringLiteral("磁碟或網路錯誤：無法讀取檔案 '%1'。").arg(path));
+  auto c = connect(path);
+  // SQLite reads the file only at the first statement; read it now so that a file that is no database
+  // (or a damaged one) fails here.
+  {
+    detail::Statement probe(*c, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    probe.step();
+  }
+  return std::shared_ptr<Database>(new Database(path, std::move(c)));
+}
+
+std::shared_ptr<Database> Database::create(const QString& path) {
+  initializeOnce();
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (QFileInfo::exists(path)) throw DbError(3204, QStringLiteral("資料庫 '%1' 已經存在。").arg(path));
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+      throw DbError(err::InvalidPath,
+                    QStringLiteral("'%1' 不是有效的路徑。").arg(QFileInfo(path).absolutePath()));
+    throw DbError(err::DiskError, QStringLiteral("磁碟或網路錯誤：無法建立檔案 '%1'。").arg(path));
+  }
+  ::close(fd);
+  // An empty file is a valid new database; SQLite gives its journal the permissions of this file.
+  return std::shared_ptr<Database>(new Database(path, connect(path)));
+}
+
+int Database::execute(const QString& sql, const QVariantList& params) {
+  detail::Statement st(*connection_, sql);
+  st.bind(params);
+  while (st.step()) {
+  }
+  return sqlite3_changes(connection_->handle);
+}
+
+void Database::executeScript(const QString& sql) {
+  char* message = nullptr;
+  const int rc = sqlite3_exec(connection_->handle, sql.toUtf8().constData(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    const QString text = message ? QString::fromUtf8(message) : QString();
+    sqlite3_free(message);
+    throw detail::sqliteError(sqlite3_extended_errcode(connection_->handle), text, path_);
+  }
+}
+
+bool Database::hasTableOrQuery(const QString& name) {
+  detail::Statement st(*connection_,
+                       QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') "
+                                      "AND name = ? COLLATE NOCASE"));
+  st.bind({name});
+  return st.step();
+}
+
+QStringList Database::fieldNames(const QString& tableOrQuery) {
+  if (!hasTableOrQuery(tableOrQuery))
+    throw DbError(err::ItemNotFound, QStringLiteral("在此集合中找不到項目 '%1'。").arg(tableOrQuery));
+  detail::Statement st(*connection_, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+  st.bind({tableOrQuery});
+  QStringList names;
+  while (st.step()) names << st.column(0).toString();
+  return names;
+}
+
+namespace {
+// Savepoint statements carry a fresh name each time; they bypass the statement cache.
+void runPlain(detail::Connection& c, const QString& sql) {
+  const int rc = sqlite3_exec(c.handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw detail::sqliteError(c, rc);
+}
+}  // namespace
+
+Transaction::Transaction(Database& db) : connection_(db.connection_) {
+  name_ = QStringLiteral("tavo_tx%1").arg(++connection_->savepointCounter);
+  runPlain(*connection_, QStringLiteral("SAVEPOINT ") + name_);
+}
+
+void Transaction::commit() {
+  if (done_) return;
+  runPlain(*connection_, QStringLiteral("RELEASE ") + name_);
+  done_ = true;
+}
+
+Transaction::~Transaction() {
+  if (done_) return;
+  // Undo everything since the savepoint and end it; a destructor must not throw, and a rollback that
+  // fails leaves SQLite to roll back the whole transaction on its own.
+  sqlite3_exec(connection_->handle, ("ROLLBACK TO " + name_ + "; RELEASE " + name_).toUtf8().constData(),
+               nullptr, nullptr, nullptr);
+}
+
+}  // namespace tavo::db

@@ -1,0 +1,191 @@
+#pragma once
+// The database layer: a small record-set API over SQLite in the vocabulary the routines speak.
+//
+// Use:
+//   auto db = tavo::db::Database::open(path);                 // throws DbError 3024/3044/3043/3343
+//   db->execute("delete from k2a where k = ?", {category});   // values are always bound, never pasted
+//   tavo::db::Transaction tx(*db);                            // rolls back unless commit() is reached
+//   auto rs = db->openRecordset("k2a");                       // a table, a stored query or a SELECT
+//   rs.addNew(); rs.setValue(0, category); rs.setValue(1, area); rs.setValue(2, 1); rs.update();
+//   tx.commit();
+//   for (auto rs = db->openRecordset("select a from k2a where k = ? order by sort", {category});
+//        !rs.eof(); rs.moveNext())
+//     areas << rs.text(0);
+//
+// Text rules of the delivered files: text columns use the collation BIG5 (Latin case and full/half width
+// ignored, Big5 order for Chinese), so "=" and unique names ignore letter case and a duplicate name
+// raises 3022. The SQL operator LIKE takes the patterns "*", "?", "#", "[a-c]" and "[!a-c]" (likeMatch
+// below); bind the pattern like any other value. A read that names no order returns rows in the order
+// they were stored. Every failure is thrown as DbError.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace tavo::db {
+
+// The one error type of the layer: the error number the routines branch on (3022 duplicate key,
+// 3024 file not found, 3043 disk error, 3044 invalid path, 3021 no current record, ...) and a
+// description for the user.
+class DbError : public std::runtime_error {
+ public:
+  DbError(int number, const QString& description);
+  int number() const { return number_; }
+  const QString& description() const { return description_; }
+  // "<number>" CR LF "<description>": how the system shows an error it has no message of its own for.
+  QString numberAndDescription() const;
+
+ private:
+  int number_;
+  QString description_;
+};
+
+// Error numbers the routines test.
+namespace err {
+inline constexpr int NoCurrentRecord = 3021;
+inline constexpr int NotEditing = 3020;
+inline constexpr int DuplicateKey = 3022;
+inline constexpr int FileNotFound = 3024;
+inline constexpr int ReadOnly = 3027;
+inline constexpr int DiskError = 3043;
+inline constexpr int InvalidPath = 3044;
+inline constexpr int Damaged = 3049;
+inline constexpr int TooFewParameters = 3061;
+inline constexpr int SyntaxError = 3075;
+inline constexpr int NoSuchTableOrQuery = 3078;
+inline constexpr int Locked = 3260;
+inline constexpr int ItemNotFound = 3265;
+inline constexpr int RequiredField = 3314;
+inline constexpr int NotADatabase = 3343;
+inline constexpr int ConversionError = 3421;
+}  // namespace err
+
+namespace detail {
+struct Connection;
+}
+
+class Recordset;
+
+enum class RecordsetType {
+  Dynaset,   // a table or a single-table SELECT can be edited; anything else reads only
+  Snapshot,  // reads only
+};
+
+class Database {
+ public:
+  // Opens an existing database file for reading and writing (read only when the file is write
+  // protected). Never creates a file. Throws DbError: 3044 when the folder does not exist, 3024 when the
+  // file does not, 3043 when it cannot be read, 3343 when it is no database.
+  static std::shared_ptr<Database> open(const QString& path);
+  // Creates a new, empty database file readable and writable by its owner only; throws DbError when
+  // the file exists or cannot be made.
+  static std::shared_ptr<Database> create(const QString& path);
+
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  const QString& path() const { return path_; }
+
+  // Runs one statement with its values bound to "?" in order; returns the number of rows it changed.
+  int execute(const QString& sql, const QVariantList& params = {});
+  // Runs a script of several statements that takes no values (the delivered structure).
+  void executeScript(const QString& sql);
+
+  // A table or stored query by name (table: storage order, editable; stored query: read only) or a
+  // statement with its values bound. The rows are read when the record set is opened (a table's when
+  // it is first navigated, so appending to a big table reads nothing).
+  Recordset openRecordset(const QString& source, const QVariantList& params = {},
+                          RecordsetType type = RecordsetType::Dynaset);
+
+  // The field names of a table or stored query in physical order; 3265 when there is none of that name.
+  QStringList fieldNames(const QString& tableOrQuery);
+  // True when a table or stored query of that name exists (names compare without Latin case).
+  bool hasTableOrQuery(const QString& name);
+
+ private:
+  friend class Transaction;
+  explicit Database(QString path, std::shared_ptr<detail::Connection> connection);
+  QString path_;
+  std::shared_ptr<detail::Connection> connection_;
+};
+
+// A scoped transaction: everything between its construction and commit() is written whole, or not at
+// all when the guard is left without commit() (an exception on the way). Guards nest.
+class Transaction {
+ public:
+  explicit Transaction(Database& db);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit();
+
+ private:
+  std::shared_ptr<detail::Connection> connection_;
+  QString name_;
+  bool done_ = false;
+};
+
+// The rows of one open: navigation with BOF/EOF, fields by position or name, and for a table or a
+// single-table SELECT, addNew()/edit() ... setValue() ... update(). Field names compare without case.
+// A field read on BOF or EOF throws 3021; setValue() outside addNew()/edit() throws 3020; an unknown
+// field name throws 3265.
+class Recordset {
+ public:
+  Recordset(Recordset&&) noexcept;
+  Recordset& operator=(Recordset&&) noexcept;
+  ~Recordset();
+
+  bool bof();
+  bool eof();
+  int recordCount();
+  void moveFirst();
+  void moveLast();
+  void moveNext();
+  void movePrevious();
+
+  int fieldCount() const;
+  QString fieldName(int index) const;
+  // Position of a field by name (without case), -1 when there is none.
+  int fieldIndex(const QString& name) const;
+
+  // The stored value (null, qlonglong, double, QString or QByteArray); while editing, the new value.
+  QVariant value(int index);
+  QVariant value(const QString& name);
+  // The value as text: null gives "", numbers their plain decimal text.
+  QString text(int index);
+  QString text(const QString& name);
+  // The value as a number: null and text without a leading number give 0.
+  double number(int index);
+  double number(const QString& name);
+
+  bool updatable() const;
+  // Starts a new row (fields not set take the table's defaults) or an edit of the current row.
+  void addNew();
+  void edit();
+  void setValue(int index, const QVariant& value);
+  void setValue(const QString& name, const QVariant& value);
+  // Writes the new or edited row; on failure throws and leaves the table and the edit as they were.
+  // After a new row the current row stays where it was; the new row is added at the end.
+  void update();
+  void cancelUpdate();
+  void close();
+
+ private:
+  friend class Database;
+  struct State;
+  explicit Recordset(std::unique_ptr<State> state);
+  State& s();
+  const State& s() const;
+  std::unique_ptr<State> state_;
+};
+
+// Pattern matching of the SQL LIKE operator: "*" any run of characters, "?" one character, "#" one
+// digit, "[abc]" / "[a-c]" one character of the list, "[!a-c]" one character not in it; letters compare
+// without case and width; every other character stands for itself.
+bool likeMatch(const QString& text, const QString& pattern);
+
+}  // namespace tavo::db

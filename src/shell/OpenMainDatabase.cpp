@@ -1,0 +1,73 @@
+#include "shell/OpenMainDatabase.h"
+
+#include "platform/db/db.h"
+#include "platform/text/paths.h"
+#include "platform/text/settingsfile.h"
+#include "shell/mdM.h"
+
+using namespace tavo::text;
+
+namespace tavo::shell {
+
+QString mainDatabasePath(const QString& folder) {
+  return findFileNoCase(folder, QStringLiteral("tavo3.mdb"));
+}
+
+std::shared_ptr<tavo::db::Database> openMainDatabaseIn(const QString& folder) {
+  return tavo::db::Database::open(mainDatabasePath(folder));
+}
+
+}  // namespace tavo::shell
+
+namespace mdM {
+
+bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage) {
+  using tavo::db::DbError;
+  const QString programFolder = tavo::text::programFolder();
+  const QString iniPath = findFileNoCase(programFolder, QStringLiteral("Mdbpath.ini"));
+  const QStringList lines = readSettingsLines(iniPath);
+  auto folderLine = [&](int index) {
+    const QString line = settingsLine(lines, index);
+    return line.isEmpty() ? programFolder : line;
+  };
+  DbFolder = folderLine(0);
+  PrintTemplateFolder = folderLine(1);
+  SaveFolder = folderLine(2);
+
+  try {
+    MainDatabase = tavo::shell::openMainDatabaseIn(DbFolder);
+    return true;
+  } catch (const DbError& e) {
+    namespace err = tavo::db::err;
+    if (e.number() != err::FileNotFound && e.number() != err::DiskError && e.number() != err::InvalidPath) {
+      showMessage(e.numberAndDescription());
+      return false;
+    }
+    // The example names this system's own default folder, where the first start puts the database.
+    const QString prompt =
+        e.description() + QStringLiteral("\r\n\r\n請輸入〔Tavo3.Mdb〕的路徑\r\n例如: ") + programFolder;
+    const std::optional<QString> answer = askFolder(prompt);
+    if (!answer || answer->trimmed().isEmpty()) {
+      showMessage(e.numberAndDescription());
+      return false;
+    }
+    QString typed = *answer;
+    while (typed.size() > 1 && typed.endsWith(u'/')) typed.chop(1);
+    try {
+      MainDatabase = tavo::shell::openMainDatabaseIn(typed);
+    } catch (const DbError& again) {
+      showMessage(again.numberAndDescription());
+      return false;
+    }
+    DbFolder = typed;
+  }
+  // Written only now that the typed folder has proved itself.
+  try {
+    writeSettingsLines(iniPath, {DbFolder, DbFolder, DbFolder});
+  } catch (const std::exception& e) {
+    showMessage(QStringLiteral("無法寫入 Mdbpath.ini\r\n") + QString::fromUtf8(e.what()));
+  }
+  return true;
+}
+
+}  // namespace mdM

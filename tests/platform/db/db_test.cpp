@@ -1,0 +1,320 @@
+#include "platform/db/db.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "test_support.h"
+
+using tavo::db::Database;
+using tavo::db::DbError;
+using tavo::db::RecordsetType;
+using tavo::db::Transaction;
+namespace err = tavo::db::err;
+
+namespace {
+
+// Runs f and returns the error number it threw, 0 when it threw nothing.
+template <typename F>
+int errorOf(F&& f) {
+  try {
+    f();
+  } catch (const DbError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+QStringList column(Database& db, const QString& sql, const QVariantList& params = {}) {
+  QStringList out;
+  for (auto rs = db.openRecordset(sql, params); !rs.eof(); rs.moveNext()) out << rs.text(0);
+  return out;
+}
+
+// A small schema shaped like the delivered one: a unique name, a number, a text default.
+class DbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    db = Database::create(dir.path() + "/t.mdb");
+    db->executeScript(
+        "CREATE TABLE names (no TEXT COLLATE BIG5, name TEXT COLLATE BIG5 UNIQUE, qty REAL, "
+        "  kind INTEGER NOT NULL DEFAULT 7) STRICT;"
+        "CREATE TABLE scope (k TEXT COLLATE BIG5, a TEXT COLLATE BIG5, sort INTEGER) STRICT;"
+        "CREATE VIEW Kinds AS SELECT kind, count(*) AS n FROM names GROUP BY kind ORDER BY kind;");
+  }
+  void addName(const QString& no, const QString& name, const QVariant& qty = 0) {
+    db->execute("insert into names (no, name, qty) values (?, ?, ?)", {no, name, qty});
+  }
+  QTemporaryDir dir;
+  std::shared_ptr<Database> db;
+};
+
+}  // namespace
+
+TEST(DatabaseOpen, MapsEachFailureOntoItsNumberAndNeverCreatesAFile) {
+  QTemporaryDir dir;
+  const QString garbage = tavo::test::writeFile(dir.path() + "/garbage.mdb", QByteArray(4096, 'x'));
+  const QString locked = tavo::test::writeFile(dir.path() + "/locked.mdb", "");
+  QFile::setPermissions(locked, {});
+  QDir(dir.path()).mkdir("folder.mdb");
+  struct Case {
+    QString path;
+    int number;
+  } cases[] = {
+      {dir.path() + "/missing/tavo3.mdb", err::InvalidPath},
+      {dir.path() + "/tavo3.mdb", err::FileNotFound},
+      {garbage, err::NotADatabase},
+      {dir.path() + "/folder.mdb", err::DiskError},
+      {locked, err::DiskError},
+  };
+  for (const auto& c : cases) {
+    if (c.path == locked && geteuid() == 0) continue;  // root reads any file
+    try {
+      Database::open(c.path);
+      ADD_FAILURE() << "opened " << c.path.toStdString();
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.number(), c.number) << c.path.toStdString();
+      EXPECT_FALSE(e.description().isEmpty());
+      EXPECT_EQ(e.numberAndDescription(), QString::number(c.number) + "\r\n" + e.description());
+    }
+  }
+  EXPECT_FALSE(QFileInfo::exists(dir.path() + "/tavo3.mdb"));
+  EXPECT_FALSE(QFileInfo::exists(dir.path() + "/missing"));
+}
+
+TEST(DatabaseCreate, MakesAnOwnerOnlyFileAndRefusesAnExistingOne) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/new.mdb";
+  {
+    auto db = Database::create(path);
+    db->executeScript("CREATE TABLE t (a TEXT) STRICT;");
+    db->execute("insert into t values (?)", {"x"});
+  }
+  const QFileDevice::Permissions perms = QFileInfo(path).permissions();
+  EXPECT_TRUE(perms.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  EXPECT_EQ(int(perms & 0x77), 0) << "group or others may access the file";
+  EXPECT_EQ(errorOf([&] { Database::create(path); }), 3204);
+  auto reopened = Database::open(path);
+  EXPECT_EQ(column(*reopened, "select a from t"), QStringList{"x"});
+}
+
+TEST_F(DbTest, NamesWithQuotesAndWildcardsRoundTripAndDeleteOneRow) {
+  const QStringList names = {"O'Neil \"Big\" *", "O'Neil \"Big\" x", "50% off", "%", "*", "a*b", "axb"};
+  for (const QString& n : names) addName("1", n);
+  for (const QString& n : names)
+    EXPECT_EQ(column(*db, "select name from names where name = ?", {n}), QStringList{n});
+  EXPECT_EQ(db->execute("delete from names where name = ?", {"O'Neil \"Big\" *"}), 1);
+  EXPECT_EQ(db->execute("delete from names where name = ?", {"*"}), 1);
+  EXPECT_EQ(db->execute("update names set no = ? where name = ?", {"2", "a*b"}), 1);
+  EXPECT_EQ(column(*db, "select name from names"),
+            (QStringList{"O'Neil \"Big\" x", "50% off", "%", "a*b", "axb"}));
+  EXPECT_EQ(column(*db, "select no from names where name = ?", {"axb"}), QStringList{"1"});
+}
+
+TEST_F(DbTest, DuplicateNameRaises3022AlsoWhenOnlyTheCaseDiffers) {
+  addName("1", "Abc Co");
+  addName("2", "台北");
+  EXPECT_EQ(errorOf([&] { addName("3", "abc co"); }), err::DuplicateKey);
+  EXPECT_EQ(errorOf([&] { addName("3", "ＡＢＣ co"); }), err::DuplicateKey);  // full width too
+  EXPECT_EQ(errorOf([&] { addName("3", "台北"); }), err::DuplicateKey);
+  auto rs = db->openRecordset("names");
+  rs.addNew();
+  rs.setValue(1, "ABC CO");
+  EXPECT_EQ(errorOf([&] { rs.update(); }), err::DuplicateKey);
+  rs.cancelUpdate();
+  EXPECT_EQ(column(*db, "select name from names"), (QStringList{"Abc Co", "台北"}));
+  // The same number under two names is fine: only the name is a key.
+  EXPECT_NO_THROW(addName("1", "Other"));
+}
+
+TEST_F(DbTest, TextEqualityIgnoresCaseAndOrderFollowsBig5) {
+  for (const char* n : {"乙", "b", "一", "A", "c", "人", "二"}) addName("1", QString::fromUtf8(n));
+  EXPECT_EQ(column(*db, "select name from names where name = ?", {"B"}), QStringList{"b"});
+  // Latin first (case ignored), then Chinese by Big5 code, which follows the stroke count.
+  EXPECT_EQ(column(*db, "select name from names order by name"),
+            (QStringList{"A", "b", "c", "一", "乙", "二", "人"}));
+}
+
+TEST_F(DbTest, ReadsWithoutOrderReturnStorageOrder) {
+  // A unique name index covers "select name": the read must still come in storage order.
+  const QStringList stored = {"zeta", "Alpha", "乙", "mid", "一", "beta"};
+  for (const QString& n : stored) addName("1", n);
+  EXPECT_EQ(column(*db, "select name from names"), stored);
+  EXPECT_EQ(column(*db, "select name from names where no = ?", {"1"}), stored);
+  EXPECT_EQ(column(*db, "names"), QStringList({"1", "1", "1", "1", "1", "1"}));
+  auto rs = db->openRecordset("names");
+  QStringList viaTable;
+  for (; !rs.eof(); rs.moveNext()) viaTable << rs.text("name");
+  EXPECT_EQ(viaTable, stored);
+
+  // Rewriting a scope (delete + insert 1..n) puts its rows after the others, in the order written.
+  for (int i = 1; i <= 3; ++i)
+    db->execute("insert into scope values (?, ?, ?)", {"k1", QString("a%1").arg(i), i});
+  db->execute("insert into scope values (?, ?, ?)", {"k2", "x", 1});
+  db->execute("delete from scope where k = ?", {"k1"});
+  for (const char* a : {"c", "A", "b"}) db->execute("insert into scope values (?, ?, ?)", {"k1", a, 0});
+  EXPECT_EQ(column(*db, "select a from scope where k = ?", {"K1"}), (QStringList{"c", "A", "b"}));
+  EXPECT_EQ(column(*db, "select a from scope"), (QStringList{"x", "c", "A", "b"}));
+}
+
+TEST_F(DbTest, FailedStepInsideTransactionLeavesTablesAsTheyWere) {
+  addName("1", "keep");
+  addName("2", "taken");
+  for (int i = 1; i <= 3; ++i)
+    db->execute("insert into scope values (?, ?, ?)", {"k", QString::number(i), i});
+  const QStringList before = column(*db, "select a from scope");
+  EXPECT_EQ(errorOf([&] {
+              Transaction tx(*db);
+              db->execute("delete from scope where k = ?", {"k"});
+              db->execute("insert into scope values (?, ?, ?)", {"k", "new", 1});
+              db->execute("update names set name = ? where name = ?", {"renamed", "keep"});
+              addName("3", "TAKEN");  // duplicate: throws before commit
+              tx.commit();
+            }),
+            err::DuplicateKey);
+  EXPECT_EQ(column(*db, "select a from scope"), before);
+  EXPECT_EQ(column(*db, "select name from names"), (QStringList{"keep", "taken"}));
+
+  {  // Nested: the inner guard's part is undone, the outer one's is kept.
+    Transaction outer(*db);
+    db->execute("insert into scope values (?, ?, ?)", {"k", "outer", 9});
+    try {
+      Transaction inner(*db);
+      db->execute("insert into scope values (?, ?, ?)", {"k", "inner", 9});
+      throw DbError(1, "stop");
+    } catch (const DbError&) {
+    }
+    outer.commit();
+  }
+  EXPECT_EQ(column(*db, "select a from scope where sort = 9"), QStringList{"outer"});
+}
+
+TEST_F(DbTest, NavigationAndFieldAccess) {
+  auto empty = db->openRecordset("select name from names");
+  EXPECT_TRUE(empty.bof());
+  EXPECT_TRUE(empty.eof());
+  EXPECT_EQ(empty.recordCount(), 0);
+  EXPECT_EQ(errorOf([&] { empty.value(0); }), err::NoCurrentRecord);
+  EXPECT_EQ(errorOf([&] { empty.moveNext(); }), err::NoCurrentRecord);
+  EXPECT_EQ(errorOf([&] { empty.moveFirst(); }), err::NoCurrentRecord);
+
+  addName("001", "a", 1.5);
+  addName("002", "b", QVariant());
+  db->execute("insert into names (no, name, qty, kind) values (?, ?, ?, ?)", {QVariant(), "c", "1500", 3});
+  auto rs = db->openRecordset("select * from names where no is null or no like ?", {"00#"});
+  EXPECT_EQ(rs.recordCount(), 3);
+  EXPECT_EQ(rs.fieldCount(), 4);
+  EXPECT_EQ(rs.fieldName(2), "qty");
+  EXPECT_EQ(rs.fieldIndex("NAME"), 1);
+  EXPECT_EQ(rs.fieldIndex("none"), -1);
+  EXPECT_FALSE(rs.bof());
+  EXPECT_EQ(rs.text("Name"), "a");
+  EXPECT_EQ(rs.text(2), "1.5");
+  EXPECT_EQ(rs.value(3).toInt(), 7);  // default of a field not written
+  rs.moveNext();
+  EXPECT_TRUE(rs.value("qty").isNull());
+  EXPECT_EQ(rs.text("qty"), "");
+  EXPECT_EQ(rs.number("qty"), 0);
+  rs.moveLast();
+  EXPECT_EQ(rs.text(0), "");
+  EXPECT_EQ(rs.text("qty"), "1500");  // numeric text stored as a number
+  EXPECT_EQ(rs.number("qty"), 1500);
+  rs.moveNext();
+  EXPECT_TRUE(rs.eof());
+  EXPECT_EQ(errorOf([&] { rs.text(0); }), err::NoCurrentRecord);
+  rs.movePrevious();
+  rs.movePrevious();
+  EXPECT_EQ(rs.text(1), "b");
+  rs.moveFirst();
+  rs.movePrevious();
+  EXPECT_TRUE(rs.bof());
+  EXPECT_EQ(errorOf([&] { rs.text("nope"); }), err::ItemNotFound);
+  EXPECT_EQ(errorOf([&] { rs.value(4); }), err::ItemNotFound);
+}
+
+TEST_F(DbTest, AddNewEditUpdateWriteTheTableByPosition) {
+  {
+    auto rs = db->openRecordset("names");
+    for (int i = 0; i < 3; ++i) {
+      rs.addNew();
+      rs.setValue(0, QString("00%1").arg(i));
+      rs.setValue(1, QString("n%1").arg(i));
+      rs.setValue(2, "2.5");
+      rs.update();
+    }
+    EXPECT_EQ(rs.recordCount(), 3);
+    EXPECT_EQ(rs.text(1), "n0");
+    EXPECT_EQ(rs.value(3).toInt(), 7);
+  }
+  // Edit through a single-table SELECT by name, the way a record is changed.
+  {
+    auto rs = db->openRecordset("select * from names where name = ?", {"N1"});
+    ASSERT_TRUE(rs.updatable());
+    rs.edit();
+    rs.setValue(2, 4);
+    rs.setValue("kind", 1);
+    EXPECT_EQ(rs.value(2).toInt(), 4);  // the edit shows before it is written
+    rs.update();
+    EXPECT_EQ(rs.text("qty"), "4");
+  }
+  EXPECT_EQ(column(*db, "select kind || ':' || qty from names"), (QStringList{"7:2.5", "1:4.0", "7:2.5"}));
+  {  // cancelUpdate drops the edit
+    auto rs = db->openRecordset("select name from names");
+    rs.edit();
+    rs.setValue(0, "dropped");
+    rs.cancelUpdate();
+    EXPECT_EQ(rs.text(0), "n0");
+  }
+  EXPECT_EQ(column(*db, "select name from names"), (QStringList{"n0", "n1", "n2"}));
+
+  {  // a new row at EOF stays behind EOF; the current row does not move
+    auto rs = db->openRecordset("names");
+    rs.moveNext();
+    rs.addNew();
+    rs.setValue("name", "n3");
+    rs.update();
+    EXPECT_EQ(rs.text("name"), "n1");
+    EXPECT_EQ(rs.recordCount(), 4);
+  }
+}
+
+TEST_F(DbTest, ReadOnlySourcesAndMisuseAreRefused) {
+  addName("1", "a");
+  for (const QString& source :
+       {QString("Kinds"), QString("select kind, count(*) from names group by kind"),
+        QString("select count(*) from names"), QString("select distinct name from names")}) {
+    auto rs = db->openRecordset(source);
+    EXPECT_FALSE(rs.updatable()) << source.toStdString();
+    EXPECT_EQ(errorOf([&] { rs.addNew(); }), err::ReadOnly) << source.toStdString();
+  }
+  auto snapshot = db->openRecordset("names", {}, RecordsetType::Snapshot);
+  EXPECT_FALSE(snapshot.updatable());
+  auto rs = db->openRecordset("names");
+  EXPECT_EQ(errorOf([&] { rs.setValue(0, "x"); }), err::NotEditing);
+  EXPECT_EQ(errorOf([&] { rs.update(); }), err::NotEditing);
+}
+
+TEST_F(DbTest, StatementsAndNames) {
+  EXPECT_EQ(db->fieldNames("names"), (QStringList{"no", "name", "qty", "kind"}));
+  EXPECT_EQ(db->fieldNames("KINDS"), (QStringList{"kind", "n"}));
+  EXPECT_EQ(errorOf([&] { db->fieldNames("absent"); }), err::ItemNotFound);
+  EXPECT_TRUE(db->hasTableOrQuery("kinds"));
+  EXPECT_FALSE(db->hasTableOrQuery("absent"));
+  EXPECT_EQ(errorOf([&] { db->openRecordset("absent"); }), err::NoSuchTableOrQuery);
+  EXPECT_EQ(errorOf([&] { db->openRecordset("select * from absent"); }), err::NoSuchTableOrQuery);
+  EXPECT_EQ(errorOf([&] { db->execute("insert into names (name) values (?)", {}); }), err::TooFewParameters);
+  EXPECT_EQ(errorOf([&] { db->execute("selec 1"); }), err::SyntaxError);
+  // One statement per call: whatever follows is refused, not run.
+  EXPECT_NE(errorOf([&] { db->execute("insert into scope (k) values ('x'); delete from names"); }), 0);
+  EXPECT_EQ(column(*db, "select k from scope"), QStringList{});
+  // A number field refuses text that is no number instead of storing it as text.
+  EXPECT_EQ(errorOf([&] { addName("1", "x", "abc"); }), err::ConversionError);
+  EXPECT_EQ(errorOf([&] { addName("1", "y", ""); }), err::ConversionError);
+  addName("1", "z", " 12.5 ");
+  EXPECT_EQ(column(*db, "select qty from names"), QStringList{"12.5"});
+}

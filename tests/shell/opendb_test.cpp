@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "platform/db/db.h"
+#include "shell/OpenMainDatabase.h"
+#include "shell/firstStartDatabases.h"
+#include "shell/mdM.h"
+#include "shell/passwordHash.h"
+#include "shell/startup.h"
+#include "test_support.h"
+
+using tavo::test::programFolder;
+using tavo::test::readFile;
+using tavo::test::writeFile;
+
+namespace {
+
+// Answers the folder question from a script and records every question and message.
+struct Dialogs {
+  std::optional<QString> answer;
+  QStringList prompts;
+  QStringList messages;
+  mdM::AskFolder ask() {
+    return [this](const QString& prompt) {
+      prompts << prompt;
+      return answer;
+    };
+  }
+  mdM::ShowMessage show() {
+    return [this](const QString& m) { messages << m; };
+  }
+};
+
+QString mdbPath() { return programFolder() + "/Mdbpath.ini"; }
+
+// A database folder of its own holding a delivered tavo3.mdb.
+QString folderWithDatabase(QTemporaryDir& dir) {
+  tavo::shell::createDeliveredDatabase(tavo::shell::DeliveredDatabase::Main, dir.path() + "/tavo3.mdb");
+  return dir.path();
+}
+
+class OpenMainDatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mdM::MainDatabase.reset();
+    QFile::remove(mdbPath());
+  }
+  void TearDown() override { mdM::MainDatabase.reset(); }
+};
+
+}  // namespace
+
+TEST(PasswordHash, SaltedArgon2idThatVerifiesOnlyTheExactPassword) {
+  const QString a = tavo::shell::hashPassword("s3cret 密碼");
+  const QString b = tavo::shell::hashPassword("s3cret 密碼");
+  EXPECT_TRUE(a.startsWith("$argon2id$"));
+  EXPECT_NE(a, b) << "two hashes of one password must differ by their salt";
+  EXPECT_TRUE(tavo::shell::verifyPassword(a, "s3cret 密碼"));
+  EXPECT_TRUE(tavo::shell::verifyPassword(b, "s3cret 密碼"));
+  for (const char* wrong : {"S3cret 密碼", "s3cret 密碼 ", "s3cret", ""})
+    EXPECT_FALSE(tavo::shell::verifyPassword(a, QString::fromUtf8(wrong))) << wrong;
+  // A stored text that is no hash never lets anyone in, not even with that same text.
+  EXPECT_FALSE(tavo::shell::verifyPassword("", ""));
+  EXPECT_FALSE(tavo::shell::verifyPassword("plain", "plain"));
+  EXPECT_TRUE(tavo::shell::verifyPassword(tavo::shell::hashPassword(""), ""));
+}
+
+TEST(FirstStart, CreatesTheThreeDatabasesOnceAndKeepsExistingOnes) {
+  ASSERT_TRUE(tavo::shell::prepareProgramFolder());
+  for (const char* name : {"tavo3.mdb", "sta.mdb", "pt.mdb"}) {
+    const QString path = programFolder() + "/" + name;
+    ASSERT_TRUE(QFileInfo::exists(path)) << name;
+    EXPECT_EQ(int(QFileInfo(path).permissions() & 0x77), 0) << name;
+  }
+  {
+    auto db = tavo::db::Database::open(programFolder() + "/tavo3.mdb");
+    db->execute("insert into 客戶 (客戶名稱) values (?)", {"kept"});
+  }
+  ASSERT_TRUE(tavo::shell::prepareProgramFolder());
+  auto db = tavo::db::Database::open(programFolder() + "/tavo3.mdb");
+  EXPECT_EQ(db->openRecordset("客戶").recordCount(), 1);
+}
+
+TEST(FirstStart, NeverFillsADatabaseFolderElsewhere) {
+  QTemporaryDir elsewhere;
+  for (const char* name : {"tavo3.mdb", "sta.mdb", "pt.mdb", "Mdbpath.ini"})
+    QFile::remove(programFolder() + "/" + name);
+  writeFile(mdbPath(),
+            (elsewhere.path() + "\r\n" + elsewhere.path() + "\r\n" + elsewhere.path() + "\r\n").toUtf8());
+  QString error;
+  ASSERT_TRUE(tavo::shell::createMissingDatabases(&error)) << error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(elsewhere.path() + "/tavo3.mdb"));
+  EXPECT_FALSE(QFileInfo::exists(programFolder() + "/tavo3.mdb"));
+  EXPECT_TRUE(QFileInfo::exists(programFolder() + "/sta.mdb"));
+  EXPECT_TRUE(QFileInfo::exists(programFolder() + "/pt.mdb"));
+}
+
+TEST_F(OpenMainDatabaseTest, OpensFromTheFoldersOfMdbpathIni) {
+  QTemporaryDir dbDir;
+  const QString folder = folderWithDatabase(dbDir);
+  const QByteArray ini = (folder + "\r\n/tpl\r\n/save\r\nextra 4\r\nextra 5\r\n").toUtf8();
+  writeFile(mdbPath(), ini);
+  Dialogs d;
+  EXPECT_TRUE(mdM::OpenMainDatabase(d.ask(), d.show()));
+  ASSERT_TRUE(mdM::MainDatabase);
+  EXPECT_EQ(mdM::MainDatabase->path(), folder + "/tavo3.mdb");
+  EXPECT_EQ(mdM::DbFolder, folder);
+  EXPECT_EQ(mdM::PrintTemplateFolder, "/tpl");
+  EXPECT_EQ(mdM::SaveFolder, "/save");
+  EXPECT_TRUE(d.prompts.isEmpty());
+  EXPECT_TRUE(d.messages.isEmpty());
+  EXPECT_EQ(readFile(mdbPath()), ini);
+
+  // Every call opens anew and replaces the connection.
+  const auto first = mdM::MainDatabase;
+  EXPECT_TRUE(mdM::OpenMainDatabase(d.ask(), d.show()));
+  EXPECT_NE(mdM::MainDatabase, first);
+}
+
+TEST_F(OpenMainDatabaseTest, MissingDatabaseAsksRetriesAndRewritesMdbpathIni) {
+  QTemporaryDir dbDir;
+  const QString typed = folderWithDatabase(dbDir);
+  struct Case {
+    QString dbFolder;
+    int number;
+  } cases[] = {{programFolder() + "/no such folder", 3044}, {programFolder() + "/empty", 3024}};
+  QDir().mkpath(programFolder() + "/empty");
+  for (const auto& c : cases) {
+    writeFile(mdbPath(), (c.dbFolder + "\r\n/tpl\r\n/save\r\n").toUtf8());
+    mdM::MainDatabase.reset();
+    Dialogs d;
+    d.answer = typed + "/";
+    EXPECT_TRUE(mdM::OpenMainDatabase(d.ask(), d.show())) << c.number;
+    ASSERT_EQ(d.prompts.size(), 1);
+    const QString prompt = d.prompts[0];
+    try {
+      tavo::db::Database::open(c.dbFolder + "/tavo3.mdb");
+    } catch (const tavo::db::DbError& e) {
+      EXPECT_EQ(e.number(), c.number);
+      EXPECT_TRUE(prompt.startsWith(e.description() + "\r\n\r\n請輸入〔Tavo3.Mdb〕的路徑\r\n例如: "))
+          << prompt.toStdString();
+    }
+    EXPECT_TRUE(d.messages.isEmpty());
+    ASSERT_TRUE(mdM::MainDatabase);
+    EXPECT_EQ(mdM::MainDatabase->path(), typed + "/tavo3.mdb");
+    EXPECT_EQ(mdM::DbFolder, typed);
+    // This run keeps its other folders; from the next start all three are the typed one.
+    EXPECT_EQ(mdM::PrintTemplateFolder, "/tpl");
+    EXPECT_EQ(mdM::SaveFolder, "/save");
+    EXPECT_EQ(readFile(mdbPath()), (typed + "\r\n" + typed + "\r\n" + typed + "\r\n").toUtf8());
+  }
+}
+
+TEST_F(OpenMainDatabaseTest, CancelledEmptyOrWrongAnswerChangesNothing) {
+  QTemporaryDir wrongDir;  // exists, but holds no database
+  const QString missing = programFolder() + "/gone";
+  const QByteArray ini = (missing + "\r\n/tpl\r\n/save\r\n").toUtf8();
+  struct Case {
+    std::optional<QString> answer;
+    int shownNumber;
+  } cases[] = {{std::nullopt, 3044}, {QString(""), 3044}, {QString("  "), 3044}, {wrongDir.path(), 3024}};
+  for (const auto& c : cases) {
+    writeFile(mdbPath(), ini);
+    auto previous = tavo::db::Database::create(wrongDir.path() + "/previous.mdb");
+    mdM::MainDatabase = previous;
+    Dialogs d;
+    d.answer = c.answer;
+    EXPECT_FALSE(mdM::OpenMainDatabase(d.ask(), d.show()));
+    EXPECT_EQ(d.prompts.size(), 1);
+    ASSERT_EQ(d.messages.size(), 1);
+    EXPECT_TRUE(d.messages[0].startsWith(QString::number(c.shownNumber) + "\r\n"))
+        << d.messages[0].toStdString();
+    EXPECT_EQ(mdM::MainDatabase, previous);
+    EXPECT_EQ(mdM::DbFolder, missing);
+    EXPECT_EQ(readFile(mdbPath()), ini);
+    mdM::MainDatabase.reset();
+    previous.reset();
+    QFile::remove(wrongDir.path() + "/previous.mdb");
+  }
+}
+
+TEST_F(OpenMainDatabaseTest, OtherErrorsShowNumberAndDescriptionWithoutAsking) {
+  QTemporaryDir dbDir;
+  writeFile(dbDir.path() + "/tavo3.mdb", QByteArray(2048, 'x'));
+  const QByteArray ini = (dbDir.path() + "\r\n/tpl\r\n/save\r\n").toUtf8();
+  writeFile(mdbPath(), ini);
+  Dialogs d;
+  EXPECT_FALSE(mdM::OpenMainDatabase(d.ask(), d.show()));
+  EXPECT_TRUE(d.prompts.isEmpty());
+  ASSERT_EQ(d.messages.size(), 1);
+  EXPECT_TRUE(d.messages[0].startsWith("3343\r\n"));
+  EXPECT_FALSE(mdM::MainDatabase);
+  EXPECT_EQ(readFile(mdbPath()), ini);
+}
+
+TEST_F(OpenMainDatabaseTest, MissingMdbpathIniReadsAsTheProgramFolder) {
+  ASSERT_TRUE(tavo::shell::prepareProgramFolder());
+  QFile::remove(mdbPath());
+  Dialogs d;
+  EXPECT_TRUE(mdM::OpenMainDatabase(d.ask(), d.show()));
+  EXPECT_EQ(mdM::DbFolder, programFolder());
+  EXPECT_EQ(mdM::PrintTemplateFolder, programFolder());
+  EXPECT_EQ(mdM::SaveFolder, programFolder());
+}
