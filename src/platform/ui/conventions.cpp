@@ -17,6 +17,7 @@
 #include <QValidator>
 #include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "platform/text/text.h"
 
@@ -73,23 +74,23 @@ class EntryValidator : public QValidator {
 template <class Edit>
 void filterDocument(Edit* edit, EntryKind kind) {
   QTextDocument* doc = edit->document();
-  QObject::connect(doc, &QTextDocument::contentsChange, edit,
-                   [edit, doc, kind](int position, int, int added) {
-                     if (added <= 0) return;
-                     QTextCursor cursor(doc);
-                     cursor.setPosition(position);
-                     cursor.setPosition(position + added, QTextCursor::KeepAnchor);
-                     const QString inserted = cursor.selectedText();  // paragraph breaks come as U+2029
-                     bool dropped = false;
-                     const QString kept = filterEntryText(inserted, kind, &dropped);
-                     if (!dropped) return;
-                     // Reinserting fires contentsChange again with text that passes, so this does not recurse
-                     // further.
-                     QString restored = kept;
-                     restored.replace(QChar(0x2029), u'\n');
-                     cursor.insertText(restored);
-                     if (edit->hasFocus()) beep();
-                   });
+  auto busy = std::make_shared<bool>(false);
+  QObject::connect(
+      doc, &QTextDocument::contentsChange, edit, [edit, doc, kind, busy](int position, int, int added) {
+        if (added <= 0 || *busy) return;
+        QTextCursor cursor(doc);
+        cursor.setPosition(position);
+        cursor.setPosition(std::min(position + added, doc->characterCount() - 1), QTextCursor::KeepAnchor);
+        QString inserted = cursor.selectedText();
+        inserted.replace(QChar(0x2029), u'\n');  // paragraph breaks come as U+2029
+        bool dropped = false;
+        const QString kept = filterEntryText(inserted, kind, &dropped);
+        if (!dropped) return;
+        *busy = true;  // the replacement itself changes the document again
+        cursor.insertText(kept);
+        *busy = false;
+        if (edit->hasFocus()) beep();
+      });
 }
 
 class EnterFilter : public QObject {

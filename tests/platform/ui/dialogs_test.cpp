@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -168,10 +169,56 @@ TEST(QtDialogs, InputBoxGivesTheTextOrEmptyOnCancelAndDropsWhatBig5CannotHold) {
     auto* edit = dialog->findChild<QLineEdit*>();
     edit->setFocus();
     edit->setText(QStringLiteral("區域😀A"));
-    dialog->accept();
+    static_cast<QDialog*>(dialog)->accept();
   });
   EXPECT_EQ(qt.inputBox(QStringLiteral("請輸入"), {}, {}), QStringLiteral("區域A"));
   EXPECT_EQ(title, "Tavo III");
   whenModalShown([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
   EXPECT_EQ(qt.inputBox(QStringLiteral("請輸入"), QStringLiteral("登入"), QStringLiteral("預設")), QString());
+}
+
+TEST(QtDialogs, FileDialogsShowTheFiltersAndLetTheCallerSeeACancel) {
+  QtDialogs qt;
+  const QString folder = tavo::test::programFolder();
+  const QString file = tavo::test::writeFile(folder + "/tavo3.mdb", "x");
+  FileDialogRequest request;
+  request.title = QStringLiteral("輸出檔案");
+  request.folder = folder;
+  request.filters =
+      parseFileFilter(QStringLiteral("All Files (*.*)|*.*|禾嵐工坊 檔案(*.tvo)|*.tvo|(tavo3.mdb)|tavo3.mdb"));
+  request.filterIndex = 2;
+
+  QStringList filters;
+  QString selectedFilter, title;
+  whenModalShown([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    filters = dialog->nameFilters();
+    selectedFilter = dialog->selectedNameFilter();
+    dialog->reject();
+  });
+  EXPECT_EQ(qt.openFile(request), std::nullopt);
+  EXPECT_EQ(title, QStringLiteral("輸出檔案"));
+  EXPECT_EQ(filters, (QStringList{"All Files (*.*)", QStringLiteral("禾嵐工坊 檔案(*.tvo)"), "(tavo3.mdb)"}));
+  EXPECT_EQ(selectedFilter, QStringLiteral("禾嵐工坊 檔案(*.tvo)"));
+
+  request.filterIndex = 3;
+  request.fileName = "Tavo3.mdb";
+  whenModalShown([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    dialog->selectFile(file);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_EQ(qt.openFile(request), std::optional<QString>(file));
+
+  whenModalShown([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    dialog->selectFile(folder + "/new.tvo");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  request.filterIndex = 2;
+  request.fileName.clear();
+  EXPECT_EQ(qt.saveFile(request), std::optional<QString>(folder + "/new.tvo"));
 }
