@@ -1,10 +1,12 @@
 #include "quotation/cellEditors.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
@@ -57,6 +59,9 @@ int nextEditColumn(int col, bool pricesHidden, bool costsHidden) {
 CellEditors::CellEditors(QuotationModel& model, const EditorControls& controls, EditState& state,
                          EditorHooks hooks, QObject* parent)
     : QObject(parent), m_(model), w_(controls), state_(state), hooks_(std::move(hooks)) {
+  for (QObject* o : std::initializer_list<QObject*>{w_.grid, w_.T, w_.c, w_.ca, w_.Ls, w_.LsA, w_.cbD, w_.cbU,
+                                                    w_.cbS, w_.cbPs, w_.txt})
+    connect(o, &QObject::destroyed, this, [this] { closing_ = true; });
   for (QComboBox* combo : {w_.cbD, w_.cbU, w_.cbS, w_.cbPs}) {
     combo->setEditable(true);
     // Enter walks to the next cell; it never adds the typed text to the list.
@@ -64,6 +69,7 @@ CellEditors::CellEditors(QuotationModel& model, const EditorControls& controls, 
   }
   for (QWidget* editor : std::initializer_list<QWidget*>{w_.T, w_.cbD, w_.cbU, w_.cbS, w_.cbPs, w_.txt})
     ui::installEntryFilter(editor, ui::EntryKind::GridCell);
+  for (QComboBox* combo : {w_.cbD, w_.cbU, w_.cbS, w_.cbPs}) watchChoosing(combo);
   for (QObject* o : std::initializer_list<QObject*>{w_.T, w_.txt, w_.cbD, w_.cbU, w_.cbS, w_.cbPs,
                                                     w_.cbD->lineEdit(), w_.cbU->lineEdit(),
                                                     w_.cbS->lineEdit(), w_.cbPs->lineEdit(), w_.Ls, w_.LsA})
@@ -72,12 +78,18 @@ CellEditors::CellEditors(QuotationModel& model, const EditorControls& controls, 
   HideCellEditors();
 }
 
+void CellEditors::watchChoosing(QComboBox* combo) { combo->view()->window()->installEventFilter(this); }
+
 void CellEditors::connectEditors() {
   connect(w_.T, &QLineEdit::textChanged, this, [this](const QString& t) { writeCell(t, false); });
   connect(w_.cbD, &QComboBox::editTextChanged, this, [this](const QString& t) { writeCell(t, false); });
-  connect(w_.cbD, &QComboBox::activated, this, [this](int i) { subItemChosen(w_.cbD->itemText(i)); });
+  connect(w_.cbD, &QComboBox::activated, this, [this](int i) {
+    if (chosenFromList(w_.cbD)) subItemChosen(w_.cbD->itemText(i));
+  });
   connect(w_.cbU, &QComboBox::editTextChanged, this, [this](const QString& t) { writeCell(t, false); });
-  connect(w_.cbU, &QComboBox::activated, this, [this](int i) { writeCell(w_.cbU->itemText(i), false); });
+  connect(w_.cbU, &QComboBox::activated, this, [this](int i) {
+    if (chosenFromList(w_.cbU)) writeCell(w_.cbU->itemText(i), false);
+  });
   // The number box and the ratio recompute the line as they change, except while an editor is placed
   // and gets the cell's own text.
   auto recalcing = [this](const QString& t) {
@@ -86,9 +98,12 @@ void CellEditors::connectEditors() {
   };
   connect(w_.txt, &QLineEdit::textChanged, this, recalcing);
   connect(w_.cbS, &QComboBox::editTextChanged, this, recalcing);
-  connect(w_.cbS, &QComboBox::activated, this, [this, recalcing](int i) { recalcing(w_.cbS->itemText(i)); });
+  connect(w_.cbS, &QComboBox::activated, this, [this, recalcing](int i) {
+    if (chosenFromList(w_.cbS)) recalcing(w_.cbS->itemText(i));
+  });
   connect(w_.cbPs, &QComboBox::editTextChanged, this, [this](const QString& t) { writeCell(t, false); });
   connect(w_.cbPs, &QComboBox::activated, this, [this](int i) {
+    if (!chosenFromList(w_.cbPs)) return;
     writeCell(w_.cbPs->itemText(i), false);
     m_.UpdateLineTotals();
     showTotals();
@@ -119,7 +134,7 @@ void CellEditors::showTotals() {
 }
 
 void CellEditors::writeCell(const QString& text, bool recalc) {
-  if (muted()) return;
+  if (muted() || closing_) return;
   const int row = w_.grid->row(), col = w_.grid->col();
   // The header row is no line, and an inner node's view is read only.
   if (row < 1 || row > m_.viewRowCount() || col < ColName || col > ColNote || !m_.canEditLines()) return;
@@ -360,6 +375,27 @@ bool CellEditors::numberKeyRefused(QEvent* event) const {
 }
 
 bool CellEditors::eventFilter(QObject* watched, QEvent* event) {
+  if (closing_) return false;
+  // A drop-down list shown, or a key that steps through the entries: what follows is a choice. It stays
+  // one until the events of the closing list have run.
+  auto choosing = [this](QComboBox* combo) {
+    choosing_ = combo;
+    QTimer::singleShot(0, this, [this, combo] {
+      if (!closing_ && choosing_ == combo && !combo->view()->isVisible()) choosing_ = nullptr;
+    });
+  };
+  for (QComboBox* combo : {w_.cbD, w_.cbU, w_.cbS, w_.cbPs}) {
+    if (watched == combo->view()->window()) {
+      if (event->type() == QEvent::Show) choosing_ = combo;
+      if (event->type() == QEvent::Hide) choosing(combo);
+      return false;
+    }
+    if ((watched == combo || watched == combo->lineEdit()) && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+        choosing(combo);
+    }
+  }
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   if (watched == w_.Ls || watched == w_.LsA) {
     auto* list = static_cast<QListWidget*>(watched);

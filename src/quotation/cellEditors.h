@@ -111,6 +111,10 @@ class CellEditors : public QObject {
   db::Database* library() const;
   void showRow(int row);
   void showTotals();
+  // The combo box whose list the user is choosing from: a Click of the original toolkit. Qt also reports
+  // a typed text that matches an entry as chosen when the box is left; that is no choice.
+  bool chosenFromList(QComboBox* combo) const { return choosing_ == combo; }
+  void watchChoosing(QComboBox* combo);
   bool keyIsEnter(QEvent* event) const;
   bool numberKeyRefused(QEvent* event) const;
 
@@ -119,6 +123,8 @@ class CellEditors : public QObject {
   EditState& state_;
   EditorHooks hooks_;
   int muted_ = 0;
+  QComboBox* choosing_ = nullptr;
+  bool closing_ = false;  // a control is gone: the window is being destroyed, its children one by one
 };
 
 }  // namespace tavo::quotation

@@ -68,6 +68,14 @@ class Editors : public ::testing::Test {
     state.EditCol = col;
     editors->ShowCellEditor();
   }
+  // A choice from a combo box's drop-down list, as the mouse makes it.
+  void chooseFromList(QComboBox* combo, int index) {
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(index, 0)).center());
+    QApplication::processEvents();
+  }
   QString numbers(int row) {
     QStringList out;
     for (int c = ColQty; c <= ColRatio; ++c) out << m.GTxM(row, c);
@@ -89,15 +97,16 @@ class Editors : public ::testing::Test {
     return out;
   }
 
+  // The model, the library and the editing state outlive the window, as the window's own do.
+  QuotationModel m;
+  std::shared_ptr<tavo::db::Database> db;
+  EditorHooks hooks;
+  EditState state;
+  int totalsShown = 0;
   QWidget window;
   FlexGrid* grid = nullptr;
   EditorControls w;
-  EditorHooks hooks;
-  EditState state;
-  QuotationModel m;
   CellEditors* editors = nullptr;
-  std::shared_ptr<tavo::db::Database> db;
-  int totalsShown = 0;
 };
 
 }  // namespace
@@ -243,20 +252,23 @@ TEST_F(Editors, TheNumberBoxRefusesOtherKeys) {
 
 TEST_F(Editors, ASubItemChosenAddsItsMarkupToTheWorkCost) {
   start({"天花板||坪|2|1300|2600|1000|2000|1.3||天花板"});
+  w.cbU->addItems({"m", "坪"});
   edit(1, ColSpec);
   ASSERT_EQ(w.cbD->count(), 2);
   EXPECT_EQ(w.cbD->itemText(0), "平頂");
   const int totalsBefore = totalsShown;
-  w.cbD->setCurrentIndex(0);
-  emit w.cbD->activated(0);
+  chooseFromList(w.cbD, 0);
   EXPECT_EQ(m.GTxM(1, ColSpec), "平頂");
   EXPECT_EQ(numbers(1), "2|1365|2730|1050|2100|1.3");
   EXPECT_EQ(grid->textMatrix(1, ColPrice), "1365");
   EXPECT_EQ(totalsShown, totalsBefore) << "the totals follow at the next edit";
-  // Typed rather than chosen: only the cell changes.
+  // Typed rather than chosen, even a sub-item's name: only the cell changes, also when the box is left.
   w.cbD->lineEdit()->setText("造型");
   EXPECT_EQ(m.GTxM(1, ColSpec), "造型");
+  edit(1, ColUnit);
   EXPECT_EQ(m.GTxM(1, ColCost), "1050");
+  chooseFromList(w.cbU, 0);
+  EXPECT_EQ(m.GTxM(1, ColUnit), "m");
 }
 
 TEST_F(Editors, PickingAWorkFillsTheLineAndClosesUpTheNamedLines) {
