@@ -1,0 +1,64 @@
+#include "quotation/frmChooser.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+
+namespace tavo::quotation {
+
+frmChooser::frmChooser(QListWidget* lstAK, QMenu* mADAK, QAction* mADakO, QAction* mADakC, QObject* parent)
+    : QObject(parent), lstAK_(lstAK), mADAK_(mADAK), ok_(mADakO), cancel_(mADakC) {
+  lstAK_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lstAK_->setContextMenuPolicy(Qt::DefaultContextMenu);
+  lstAK_->installEventFilter(this);
+  lstAK_->viewport()->installEventFilter(this);
+  connect(lstAK_, &QObject::destroyed, this, [this] { closing_ = true; });
+  connect(ok_, &QAction::triggered, this, [this] {
+    if (!selectedNames().isEmpty()) emit confirmed();
+  });
+  connect(cancel_, &QAction::triggered, this, &frmChooser::hide);
+}
+
+void frmChooser::fill(const QStringList& entries, const QRect& place) {
+  lstAK_->clear();
+  lstAK_->addItems(entries);
+  lstAK_->setGeometry(place);
+  lstAK_->show();
+  lstAK_->raise();
+  lstAK_->setFocus(Qt::OtherFocusReason);
+}
+
+QStringList frmChooser::selectedNames() const {
+  QStringList out;
+  for (int i = 0; i < lstAK_->count(); ++i)
+    if (lstAK_->item(i)->isSelected()) out << lstAK_->item(i)->text();
+  return out;
+}
+
+void frmChooser::hide() { lstAK_->hide(); }
+
+bool frmChooser::isShown() const { return lstAK_->isVisible(); }
+
+void frmChooser::popUpMenu(const QPoint& globalPos) {
+  ok_->setEnabled(!selectedNames().isEmpty());
+  mADAK_->popup(globalPos);
+}
+
+bool frmChooser::eventFilter(QObject* watched, QEvent* event) {
+  if (closing_) return false;
+  if (watched == lstAK_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    hide();
+    return true;
+  }
+  // The menu comes after the press has selected the entry under the mouse, so 確定 reflects it.
+  if ((watched == lstAK_ || watched == lstAK_->viewport()) && event->type() == QEvent::ContextMenu) {
+    popUpMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tavo::quotation
