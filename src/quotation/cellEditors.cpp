@@ -56,7 +56,7 @@ int nextEditColumn(int col, bool pricesHidden, bool costsHidden) {
   }
 }
 
-CellEditors::CellEditors(QuotationModel& model, const EditorControls& controls, EditState& state,
+CellEditors::CellEditors(QuotationModel& model, const EditorControls& controls, const EditState& state,
                          EditorHooks hooks, QObject* parent)
     : QObject(parent), m_(model), w_(controls), state_(state), hooks_(std::move(hooks)) {
   for (QObject* o : std::initializer_list<QObject*>{w_.grid, w_.T, w_.c, w_.ca, w_.Ls, w_.LsA, w_.cbD, w_.cbU,

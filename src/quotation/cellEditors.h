@@ -40,11 +40,12 @@ struct EditorControls {
   QLineEdit* txt = nullptr;   // quantity, price, cost
 };
 
-// The cell being edited and the placing flag: the window's members EditRow, EditCol and PlacingEditor.
+// The cell being edited and the placing flag: the window's members EditRow, EditCol and PlacingEditor,
+// which the window's other routines read too.
 struct EditState {
-  int EditRow = 0;
-  int EditCol = 0;
-  bool PlacingEditor = false;
+  int& EditRow;
+  int& EditCol;
+  bool& PlacingEditor;
 };
 
 // What the editors need of the window around them. Every hook has a default that works on the grid and
@@ -64,9 +65,9 @@ int nextEditColumn(int col, bool pricesHidden, bool costsHidden);
 class CellEditors : public QObject {
   Q_OBJECT
  public:
-  // `state` belongs to the caller (the window's members); the controls are the caller's too.
-  CellEditors(QuotationModel& model, const EditorControls& controls, EditState& state, EditorHooks hooks = {},
-              QObject* parent = nullptr);
+  // The state's members and the controls belong to the caller (the window).
+  CellEditors(QuotationModel& model, const EditorControls& controls, const EditState& state,
+              EditorHooks hooks = {}, QObject* parent = nullptr);
 
   // ShowCellEditor: hides every editor, then places, fills and focuses the editor of column EditCol over
   // cell (EditRow, EditCol), with its whole text selected. Columns without an editor get none.
@@ -93,7 +94,7 @@ class CellEditors : public QObject {
   bool muted() const { return muted_ > 0; }
 
   const EditorControls& controls() const { return w_; }
-  EditState& state() { return state_; }
+  const EditState& state() const { return state_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -120,7 +121,7 @@ class CellEditors : public QObject {
 
   QuotationModel& m_;
   EditorControls w_;
-  EditState& state_;
+  EditState state_;
   EditorHooks hooks_;
   int muted_ = 0;
   QComboBox* choosing_ = nullptr;

@@ -101,7 +101,9 @@ class Editors : public ::testing::Test {
   QuotationModel m;
   std::shared_ptr<tavo::db::Database> db;
   EditorHooks hooks;
-  EditState state;
+  int editRow = 0, editCol = 0;
+  bool placing = false;
+  EditState state{editRow, editCol, placing};
   int totalsShown = 0;
   QWidget window;
   FlexGrid* grid = nullptr;
