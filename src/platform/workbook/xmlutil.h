@@ -1,0 +1,65 @@
+#pragma once
+// Small helpers over pugixml for the package's XML parts.
+#include <QString>
+#include <initializer_list>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+
+namespace tavo::workbook::detail {
+
+// Keeps the declaration and whitespace-only text (a cell holding " "), and leaves attribute values and
+// line ends as they are written.
+constexpr unsigned kParseFlags =
+    pugi::parse_cdata | pugi::parse_escapes | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+
+inline std::string serializeXml(const pugi::xml_document& doc) {
+  struct Writer : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+  } writer;
+  doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+  return std::move(writer.out);
+}
+
+// The child named name, created when missing at the place the schema orders it: before the first
+// existing child whose name comes later in order.
+inline pugi::xml_node orderedChild(pugi::xml_node parent, const char* name,
+                                   std::initializer_list<const char*> order) {
+  if (pugi::xml_node found = parent.child(name)) return found;
+  bool after = false;
+  for (const char* item : order) {
+    if (after) {
+      if (pugi::xml_node next = parent.child(item)) return parent.insert_child_before(name, next);
+    } else if (std::string_view(item) == name) {
+      after = true;
+    }
+  }
+  return parent.append_child(name);
+}
+
+inline QString qstr(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Sets the text of a <t> element, marking leading or trailing blanks to be kept.
+inline void setTextElement(pugi::xml_node t, const std::string& text) {
+  const bool edges = !text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' ||
+                                       text.back() == '\t' || text.front() == '\n' || text.back() == '\n');
+  if (edges) t.append_attribute("xml:space") = "preserve";
+  t.append_child(pugi::node_pcdata).set_value(text.c_str());
+}
+
+// The text of a string item (<si> or <is>): its own <t>, or the <t> of each run; phonetic runs skipped.
+inline QString stringItemText(pugi::xml_node item) {
+  QString s;
+  for (pugi::xml_node child : item.children()) {
+    const std::string_view name = child.name();
+    if (name == "t") {
+      s += qstr(child.text().get());
+    } else if (name == "r") {
+      s += qstr(child.child("t").text().get());
+    }
+  }
+  return s;
+}
+
+}  // namespace tavo::workbook::detail
