@@ -27,6 +27,7 @@ namespace {
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr const char* kWorkbookRels = "_rels/.rels";
 constexpr const char* kContentTypes = "[Content_Types].xml";
+constexpr zip_uint32_t kCompressionLevel = 6;
 
 constexpr std::initializer_list<const char*> kWorkbookOrder = {"fileVersion",    "fileSharing",
                                                                "workbookPr",     "workbookProtection",
@@ -249,6 +250,7 @@ void Book::rewriteDefinedNames(const Sheet& target, const RefVisitor& visit) {
 
 QByteArray Book::serialize() {
   std::map<std::string, std::string> parts = extraParts;
+  std::map<std::string, std::vector<std::string>> sheetParts;
   // Formulas that read changed sheets lose their stored results, which would show stale sums; the
   // spreadsheet program computes them when it opens the file.
   std::vector<const Sheet*> changed;
@@ -266,7 +268,7 @@ QByteArray Book::serialize() {
   for (Sheet* sheet : sheets) {
     if (!sheet->loaded || !sheet->dirty) continue;
     sheet->finish();
-    parts[sheet->part] = serializeXml(sheet->doc);
+    sheetParts[sheet->part] = serializeXmlBlocks(sheet->doc);
   }
   if (styleSheet && styleSheet->dirty()) parts[stylesPart] = styleSheet->serialize();
 
@@ -330,29 +332,41 @@ QByteArray Book::serialize() {
     const zip_int64_t index = zip_name_locate(out, name.c_str(), 0);
     if (index >= 0) ok = ok && zip_delete(out, static_cast<zip_uint64_t>(index)) == 0;
   }
-  for (const auto& [name, data] : parts) {
+  std::vector<std::pair<std::string, std::vector<zip_buffer_fragment_t>>> sources;
+  for (const auto& [name, data] : parts)
+    sources.push_back(
+        {name, {{reinterpret_cast<zip_uint8_t*>(const_cast<char*>(data.data())), data.size()}}});
+  for (const auto& [name, blocks] : sheetParts) {
+    std::vector<zip_buffer_fragment_t> fragments;
+    for (const std::string& block : blocks)
+      fragments.push_back({reinterpret_cast<zip_uint8_t*>(const_cast<char*>(block.data())), block.size()});
+    sources.push_back({name, std::move(fragments)});
+  }
+  for (const auto& [name, fragments] : sources) {
     if (removed.count(name)) continue;
-    zip_source_t* s = zip_source_buffer(out, data.data(), data.size(), 0);
+    zip_source_t* s = zip_source_buffer_fragment(out, fragments.data(), fragments.size(), 0);
     if (!s) {
       ok = false;
       break;
     }
-    zip_int64_t index = zip_name_locate(out, name.c_str(), 0);
-    if (index >= 0) {
-      if (zip_file_replace(out, static_cast<zip_uint64_t>(index), s, 0) != 0) {
-        zip_source_free(s);
-        ok = false;
-        break;
-      }
-    } else if ((index = zip_file_add(out, name.c_str(), s, ZIP_FL_ENC_UTF_8)) < 0) {
+    // A changed part is added anew rather than replaced in place: libzip keeps the compression level
+    // only for entries whose method it sets fresh, and the default (best) is several times slower.
+    const zip_int64_t old = zip_name_locate(out, name.c_str(), 0);
+    if (old >= 0 && zip_delete(out, static_cast<zip_uint64_t>(old)) != 0) {
       zip_source_free(s);
       ok = false;
       break;
     }
-    zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+    const zip_int64_t index = zip_file_add(out, name.c_str(), s, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(s);
+      ok = false;
+      break;
+    }
+    zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kCompressionLevel);
   }
   if (!ok || zip_close(out) != 0) {
-    if (!ok || out) zip_discard(out);
+    zip_discard(out);
     zip_source_free(src);
     fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
   }

@@ -99,18 +99,6 @@ void setAttr(pugi::xml_node node, const char* name, int value) {
 
 }  // namespace
 
-std::string StyleChange::key() const {
-  std::string k(1, static_cast<char>('0' + static_cast<int>(what)));
-  k += std::to_string(number);
-  k.push_back('/');
-  k += std::to_string(size);
-  k.push_back('/');
-  k += std::to_string(static_cast<int>(weight));
-  k.push_back('/');
-  k += text.toStdString();
-  return k;
-}
-
 std::string canonical(pugi::xml_node node) {
   struct Writer : pugi::xml_writer {
     std::string out;

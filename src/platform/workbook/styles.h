@@ -5,6 +5,7 @@
 #include <map>
 #include <pugixml.hpp>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -12,7 +13,7 @@
 
 namespace tavo::workbook::detail {
 
-// One change of a cell format; key identifies it for the cache of derived formats.
+// One change of a cell format; the cache of derived formats is keyed by it.
 struct StyleChange {
   enum class What { HAlign, NumberFormat, Bold, Size, Borders } what;
   explicit StyleChange(What w, int n = 0) : what(w), number(n) {}
@@ -20,7 +21,8 @@ struct StyleChange {
   double size = 0;  // font size
   BorderWeight weight = BorderWeight::Thin;
   QString text;  // number format code
-  std::string key() const;
+  using Key = std::tuple<int, int, double, int, QString>;
+  Key key() const { return {static_cast<int>(what), number, size, static_cast<int>(weight), text}; }
 };
 constexpr int kSideLeft = 1, kSideRight = 2, kSideTop = 4, kSideBottom = 8;
 
@@ -61,7 +63,7 @@ class StyleSheet {
   bool indexed_ = false;
   bool dirty_ = false;
   std::map<int, QString> customFormats_;
-  std::map<std::pair<int, std::string>, int> derived_;
+  std::map<std::pair<int, StyleChange::Key>, int> derived_;
 };
 
 std::string canonical(pugi::xml_node node);

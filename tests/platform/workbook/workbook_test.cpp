@@ -137,6 +137,72 @@ TEST_F(WorkbookTest, ReadsTheTemplateAsItIs) {
   EXPECT_EQ(wb.worksheet(2).pageSetup().printArea(), QString());
 }
 
+// A package as other writers make it: no styles part, rows and cells without positions, a shared
+// formula and a calculation chain.
+TEST_F(WorkbookTest, HandlesASparsePackageFromAnotherWriter) {
+  const QString path = temp("sparse.xlsx");
+  const std::map<std::string, std::string> parts = {
+      {"[Content_Types].xml",
+       R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+       R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+       R"(<Default Extension="xml" ContentType="application/xml"/>)"
+       R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+       R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+       R"(<Override PartName="/xl/calcChain.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"/>)"
+       R"(</Types>)"},
+      {"_rels/.rels",
+       R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="/xl/workbook.xml"/>)"
+       R"(</Relationships>)"},
+      {"xl/workbook.xml",
+       R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+       R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+       R"(<sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+       R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain" Target="calcChain.xml"/>)"
+       R"(</Relationships>)"},
+      {"xl/worksheets/sheet1.xml",
+       R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+       R"(<row><c><v>1</v></c><c t="inlineStr"><is><t>x</t></is></c></row>)"
+       R"(<row r="3"><c r="A3"><f t="shared" ref="A3:A4" si="0">B3*2</f><v>0</v></c></row>)"
+       R"(<row r="4"><c r="A4"><f t="shared" si="0"/><v>0</v></c></row>)"
+       R"(</sheetData></worksheet>)"},
+      {"xl/calcChain.xml",
+       R"(<?xml version="1.0"?><calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+       R"(<c r="A3" i="1"/><c r="A4"/></calcChain>)"},
+  };
+  {
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_TRUE(za);
+    for (const auto& [name, xml] : parts)
+      zip_file_add(za, name.c_str(), zip_source_buffer(za, xml.data(), xml.size(), 0), 0);
+    ASSERT_EQ(zip_close(za), 0);
+  }
+  Workbook wb = Workbook::open(path);
+  Worksheet& ws = wb.worksheet(1);
+  EXPECT_EQ(ws.cell(1, 1).value(), QVariant(1.0));
+  EXPECT_EQ(ws.cell(1, 2).text(), QStringLiteral("x"));
+  EXPECT_EQ(ws.cell(4, 1).formula(), QStringLiteral("B4*2"));
+  ws.cell(1, 1).setHorizontalAlignment(HAlign::Right);
+  ws.cell(3, 2).setValue(5);
+  ws.insertRows(2);
+  EXPECT_EQ(ws.cell(5, 1).formula(), QStringLiteral("B5*2"));
+
+  Workbook back = saveAndReopen(wb);
+  EXPECT_EQ(back.worksheet(1).cell(1, 1).horizontalAlignment(), HAlign::Right);
+  EXPECT_EQ(back.worksheet(1).cell(4, 2).value(), QVariant(5.0));
+  auto saved = readPackage(temp("out.xlsx"));
+  EXPECT_TRUE(saved.count("xl/styles.xml"));
+  EXPECT_FALSE(saved.count("xl/calcChain.xml"));
+  EXPECT_TRUE(saved["[Content_Types].xml"].bytes.contains("/xl/styles.xml"));
+  EXPECT_FALSE(saved["[Content_Types].xml"].bytes.contains("calcChain"));
+  EXPECT_FALSE(saved["xl/_rels/workbook.xml.rels"].bytes.contains("calcChain"));
+  EXPECT_TRUE(saved["xl/workbook.xml"].bytes.contains("fullCalcOnLoad=\"1\""));
+}
+
 // ---- every operation, written and read back from the saved file
 
 TEST_F(WorkbookTest, RoundTripsEveryOperation) {
