@@ -153,6 +153,10 @@ void editPart(Book& book, const std::string& part, Fn edit) {
 
 }  // namespace
 
+std::string Book::relatedPart(const std::string& fromPart, std::string_view type) const {
+  return readRels(*this, fromPart).find("/" + std::string(type));
+}
+
 StyleSheet& Book::styles() {
   if (!styleSheet) {
     if (stylesPart.empty()) {

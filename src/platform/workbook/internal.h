@@ -78,6 +78,7 @@ struct Sheet {
   std::vector<int> breaks(bool rows);
   void setBreaks(bool rows, const std::vector<int>& before);
   void insertRows(int at, int count);
+  void moveDrawings(int at, int count);
   void copyBlock(const Rect& source, Sheet& target, int row, int column);
   double rowHeight(int r);
   void setRowHeight(int r, double points);
@@ -117,6 +118,8 @@ struct Book {
 
   ~Book();
   bool hasPart(const std::string& name) const;
+  // The part that fromPart's relationship of the given type (its URI's last segment) points to.
+  std::string relatedPart(const std::string& fromPart, std::string_view type) const;
   std::string readPart(const std::string& name) const;
   StyleSheet& styles();
   const QString& sharedString(int index);

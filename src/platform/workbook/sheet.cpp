@@ -513,6 +513,8 @@ void Sheet::insertRows(int at, int count) {
   shiftAttribute("dataValidations", "dataValidation", "sqref");
   shiftAttribute("hyperlinks", "hyperlink", "ref");
 
+  moveDrawings(at, count);
+
   // The new rows take the format of the row above them, as a spreadsheet program's row insert does.
   pugi::xml_node above = at > 1 ? findRow(at - 1) : pugi::xml_node();
   if (!above) return;
@@ -534,6 +536,56 @@ void Sheet::insertRows(int at, int count) {
       cell.append_attribute("s") = xf;
     }
   }
+}
+
+namespace {
+
+std::string_view localName(pugi::xml_node node) {
+  const std::string_view name = node.name();
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+pugi::xml_node localChild(pugi::xml_node node, std::string_view name) {
+  for (pugi::xml_node child : node.children())
+    if (localName(child) == name) return child;
+  return {};
+}
+
+}  // namespace
+
+// Pictures anchored to cells move with their rows; one anchored to a single cell keeps its size.
+void Sheet::moveDrawings(int at, int count) {
+  const std::string drawing = book->relatedPart(part, "drawing");
+  if (drawing.empty() || !book->hasPart(drawing)) return;
+  const std::string xml = book->readPart(drawing);
+  pugi::xml_document d;
+  if (!d.load_buffer(xml.data(), xml.size(), kParseFlags)) return;
+  bool changed = false;
+  auto move = [&](pugi::xml_node marker, bool force) {
+    pugi::xml_node row = localChild(marker, "row");
+    const int r = row.text().as_int(-1);  // 0-based
+    if (!row || r < 0 || (!force && r + 1 < at)) return false;
+    row.text().set(std::min(r + count, kMaxRow - 1));
+    changed = true;
+    return true;
+  };
+  for (pugi::xml_node anchor : d.document_element().children()) {
+    const std::string_view kind = localName(anchor);
+    if ((kind != "twoCellAnchor" && kind != "oneCellAnchor") ||
+        std::string_view(anchor.attribute("editAs").value()) == "absolute")
+      continue;
+    const bool moved = move(localChild(anchor, "from"), false);
+    if (kind == "twoCellAnchor") {
+      const std::string_view editAs = anchor.attribute("editAs").value();
+      if (editAs == "oneCell") {
+        if (moved) move(localChild(anchor, "to"), true);
+      } else {
+        move(localChild(anchor, "to"), false);
+      }
+    }
+  }
+  if (changed) book->extraParts[drawing] = serializeXml(d);
 }
 
 void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {

@@ -14,13 +14,16 @@
 // The template is read once and never written. Saving rewrites only the parts that were changed
 // (the sheets written to, the style sheet, the workbook's defined names); every other part of the
 // package is copied as it was. A cell style changed on one cell is cloned, so cells that shared it keep
-// their look, and identical style records are reused rather than added again.
+// their look, and identical style records are reused rather than added again. Formulas that read a
+// changed sheet are saved without their old results, so the spreadsheet program computes them on
+// opening. Every failure is a WorkbookError.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <concepts>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 namespace tavo::workbook {
 
@@ -192,8 +195,8 @@ class Worksheet {
   double rowHeight(int row) const;  // points; the sheet's default for rows without their own
   void setRowHeight(int row, double points);
   // Inserts count empty rows before row: everything from that row down moves down (cells, row
-  // attributes, merged areas, page breaks, print area and titles, formula references). The new rows
-  // take the format of the row above them.
+  // attributes, merged areas, page breaks, print area and titles, formula references, pictures). The
+  // new rows take the format of the row above them.
   void insertRows(int row, int count = 1);
 
   QStringList mergedRanges() const;  // "A1:G1", ... in sheet order

@@ -350,6 +350,9 @@ TEST_F(WorkbookTest, InsertingRowsMovesEverythingBelow) {
   check(wb);
   Workbook back = saveAndReopen(wb);
   check(back);
+  // The picture in the header rows stays where it was.
+  EXPECT_EQ(readPackage(temp("out.xlsx"))["xl/drawings/drawing1.xml"].bytes,
+            readPackage(templatePath())["xl/drawings/drawing1.xml"].bytes);
 }
 
 TEST_F(WorkbookTest, InsertingRowsAboveTheTitlesMovesThem) {
@@ -361,6 +364,14 @@ TEST_F(WorkbookTest, InsertingRowsAboveTheTitlesMovesThem) {
   EXPECT_EQ(ws.cell(10, 6).formula(), QStringLiteral("D10*E10"));
   EXPECT_EQ(ws.cell(4, 1).text(), QString());
   EXPECT_EQ(ws.cell(5, 1).text(), QStringLiteral("工程：#工程名稱#"));
+  // The picture anchored at F3 moves down with its row and keeps its size (rows 3-4 become 5-6).
+  wb.saveAs(temp("out.xlsx"));
+  const QByteArray drawing = readPackage(temp("out.xlsx"))["xl/drawings/drawing1.xml"].bytes;
+  EXPECT_TRUE(
+      drawing.contains("<xdr:from><xdr:col>5</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row>"))
+      << drawing.constData();
+  EXPECT_TRUE(drawing.contains("<xdr:row>5</xdr:row><xdr:rowOff>102109</xdr:rowOff></xdr:to>"))
+      << drawing.constData();
 }
 
 // ---- styles
