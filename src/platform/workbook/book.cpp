@@ -157,28 +157,33 @@ std::string Book::relatedPart(const std::string& fromPart, std::string_view type
   return readRels(*this, fromPart).find("/" + std::string(type));
 }
 
+void Book::addWorkbookPart(const std::string& newPart, const char* relType, const char* contentType) {
+  const std::string target = newPart.substr(folderOf(workbookPart).size());
+  editPart(*this, relsOf(workbookPart), [&](pugi::xml_document& doc) {
+    pugi::xml_node rels = doc.child("Relationships");
+    std::set<std::string> ids;
+    for (pugi::xml_node r : rels.children()) ids.insert(r.attribute("Id").value());
+    int n = 1;
+    while (ids.count("rId" + std::to_string(n))) ++n;
+    pugi::xml_node r = rels.append_child("Relationship");
+    r.append_attribute("Id") = ("rId" + std::to_string(n)).c_str();
+    r.append_attribute("Type") = (std::string(kRelNs) + relType).c_str();
+    r.append_attribute("Target") = target.c_str();
+  });
+  editPart(*this, kContentTypes, [&](pugi::xml_document& doc) {
+    pugi::xml_node o = doc.child("Types").append_child("Override");
+    o.append_attribute("PartName") = ("/" + newPart).c_str();
+    o.append_attribute("ContentType") = contentType;
+  });
+}
+
 StyleSheet& Book::styles() {
   if (!styleSheet) {
     if (stylesPart.empty()) {
       // A package without a styles part gets a minimal one, registered where readers look for it.
       stylesPart = folderOf(workbookPart) + "styles.xml";
-      editPart(*this, relsOf(workbookPart), [&](pugi::xml_document& doc) {
-        pugi::xml_node rels = doc.child("Relationships");
-        std::set<std::string> ids;
-        for (pugi::xml_node r : rels.children()) ids.insert(r.attribute("Id").value());
-        int n = 1;
-        while (ids.count("rId" + std::to_string(n))) ++n;
-        pugi::xml_node r = rels.append_child("Relationship");
-        r.append_attribute("Id") = ("rId" + std::to_string(n)).c_str();
-        r.append_attribute("Type") = (std::string(kRelNs) + "styles").c_str();
-        r.append_attribute("Target") = "styles.xml";
-      });
-      editPart(*this, kContentTypes, [&](pugi::xml_document& doc) {
-        pugi::xml_node o = doc.child("Types").append_child("Override");
-        o.append_attribute("PartName") = ("/" + stylesPart).c_str();
-        o.append_attribute("ContentType") =
-            "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
-      });
+      addWorkbookPart(stylesPart, "styles",
+                      "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
       styleSheet = std::make_unique<StyleSheet>(std::string());
       styleSheet->markDirty();
     } else {
@@ -188,19 +193,43 @@ StyleSheet& Book::styles() {
   return *styleSheet;
 }
 
-const QString& Book::sharedString(int index) {
+Book::SharedStrings& Book::strings() {
   if (!sharedStrings) {
-    sharedStrings.emplace();
-    if (!sharedStringsPart.empty()) {
-      const std::string xml = readPart(sharedStringsPart);
-      pugi::xml_document doc;
-      if (doc.load_buffer(xml.data(), xml.size(), kParseFlags | pugi::parse_ws_pcdata))
-        for (pugi::xml_node si : doc.child("sst").children("si"))
-          sharedStrings->push_back(stringItemText(si));
+    SharedStrings& sst = sharedStrings.emplace();
+    const std::string xml = sharedStringsPart.empty() ? std::string() : readPart(sharedStringsPart);
+    if (xml.empty() || !sst.doc.load_buffer(xml.data(), xml.size(), kParseFlags | pugi::parse_ws_pcdata) ||
+        !sst.doc.child("sst")) {
+      sst.doc.reset();
+      sst.doc.load_string(
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+          "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>",
+          kParseFlags);
     }
+    for (pugi::xml_node si : sst.doc.child("sst").children("si")) {
+      const pugi::xml_node t = si.child("t");
+      if (t && !t.next_sibling() && !t.previous_sibling())
+        sst.plain.emplace(t.text().get(), static_cast<int>(sst.texts.size()));
+      sst.texts.push_back(stringItemText(si));
+    }
+    sst.stored = sst.texts.size();
   }
+  return *sharedStrings;
+}
+
+const QString& Book::sharedString(int index) {
+  const SharedStrings& sst = strings();
   static const QString empty;
-  return index >= 0 && index < static_cast<int>(sharedStrings->size()) ? (*sharedStrings)[index] : empty;
+  return index >= 0 && index < static_cast<int>(sst.texts.size()) ? sst.texts[index] : empty;
+}
+
+int Book::addSharedString(const QString& text, std::string&& utf8) {
+  SharedStrings& sst = strings();
+  const auto [it, inserted] = sst.plain.try_emplace(std::move(utf8), static_cast<int>(sst.texts.size()));
+  if (inserted) {
+    sst.texts.push_back(text);
+    sst.added.push_back(it->first);
+  }
+  return it->second;
 }
 
 QString Book::definedName(const char* name, int sheetPosition) const {
@@ -253,6 +282,25 @@ void Book::rewriteDefinedNames(const Sheet& target, const RefVisitor& visit) {
 }
 
 QByteArray Book::serialize() {
+  // Strings the program added go to the end of the shared strings; a package without that part gets
+  // one, which changes the relationships and content types, so this comes first.
+  if (sharedStrings && !sharedStrings->added.empty()) {
+    SharedStrings& sst = *sharedStrings;
+    if (sharedStringsPart.empty()) {
+      sharedStringsPart = folderOf(workbookPart) + "sharedStrings.xml";
+      addWorkbookPart(sharedStringsPart, "sharedStrings",
+                      "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
+    }
+    pugi::xml_node root = sst.doc.child("sst");
+    for (const std::string& text : sst.added) setTextElement(root.append_child("si").append_child("t"), text);
+    sst.stored += sst.added.size();
+    sst.added.clear();
+    // The total of references is optional and would need every sheet counted; the item count is kept.
+    root.remove_attribute("count");
+    root.remove_attribute("uniqueCount");
+    root.append_attribute("uniqueCount") = static_cast<unsigned>(sst.stored);
+    sharedStringsDirty = true;
+  }
   std::map<std::string, std::string> parts = extraParts;
   std::map<std::string, std::vector<std::string>> sheetParts;
   // Formulas that read changed sheets lose their stored results, which would show stale sums; the
@@ -275,6 +323,7 @@ QByteArray Book::serialize() {
     sheetParts[sheet->part] = serializeXmlBlocks(sheet->doc);
   }
   if (styleSheet && styleSheet->dirty()) parts[stylesPart] = styleSheet->serialize();
+  if (sharedStrings && sharedStringsDirty) parts[sharedStringsPart] = serializeXml(sharedStrings->doc);
 
   std::set<std::string> removed = removedParts;
   if (formulasChanged) {

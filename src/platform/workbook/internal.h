@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/workbook/cellref.h"
@@ -67,7 +68,7 @@ struct Sheet {
 
   // Values.
   static void clearValue(pugi::xml_node cell);
-  void setText(int r, int c, const std::string& utf8);
+  void setText(int r, int c, const QString& text, std::string utf8);
   void setNumber(int r, int c, double value);
   QVariant value(int r, int c);
   QString formula(int r, int c);
@@ -108,7 +109,16 @@ struct Book {
   std::string stylesPart;
   std::unique_ptr<StyleSheet> styleSheet;
   std::string sharedStringsPart;
-  std::optional<std::vector<QString>> sharedStrings;
+  // The shared strings: those of the part as read, then those the program added.
+  struct SharedStrings {
+    pugi::xml_document doc;
+    std::vector<QString> texts;
+    std::unordered_map<std::string, int> plain;  // text of items without formatting runs
+    std::vector<std::string> added;
+    size_t stored = 0;
+  };
+  std::optional<SharedStrings> sharedStrings;
+  bool sharedStringsDirty = false;
   std::vector<std::unique_ptr<Worksheet>> worksheets;
   std::vector<Sheet*> sheets;
 
@@ -122,7 +132,11 @@ struct Book {
   std::string relatedPart(const std::string& fromPart, std::string_view type) const;
   std::string readPart(const std::string& name) const;
   StyleSheet& styles();
+  SharedStrings& strings();
   const QString& sharedString(int index);
+  int addSharedString(const QString& text, std::string&& utf8);
+  // Registers a new part with its relationship from the workbook and its content type.
+  void addWorkbookPart(const std::string& part, const char* relType, const char* contentType);
   QByteArray serialize();
 
   // Defined names (print area, print titles) of a sheet.

@@ -63,7 +63,7 @@ void Range::setValue(const QString& text) {
   s_->touch();
   const std::string utf8 = text.toStdString();
   for (int r = r1_; r <= r2_; ++r)
-    for (int c = c1_; c <= c2_; ++c) s_->setText(r, c, utf8);
+    for (int c = c1_; c <= c2_; ++c) s_->setText(r, c, text, utf8);
 }
 
 void Range::setNumber(double number) {

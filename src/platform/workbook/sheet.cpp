@@ -66,12 +66,9 @@ void setAttribute(pugi::xml_node node, const char* name, const char* value) {
 }
 
 void setCellRefAttribute(pugi::xml_node cell, int row, int column) {
-  char buf[16];
-  std::string s;
-  s.reserve(12);
-  appendCellRef(s, row, column);
-  std::memcpy(buf, s.c_str(), s.size() + 1);
-  setAttribute(cell, "r", buf);
+  std::string ref;
+  appendCellRef(ref, row, column);
+  setAttribute(cell, "r", ref.c_str());
 }
 
 // Moves the rows of a reference that lie at or below `at` down by count.
@@ -253,6 +250,7 @@ pugi::xml_node Sheet::ensureRow(int r) {
 
 pugi::xml_node Sheet::findCell(pugi::xml_node row, int c) {
   for (pugi::xml_node n = row.last_child(); n; n = n.previous_sibling()) {
+    if (std::strcmp(n.name(), "c") != 0) continue;
     const int column = columnOfRef(n.attribute("r").value());
     if (column == c) return n;
     if (column < c) break;
@@ -324,12 +322,16 @@ void Sheet::clearValue(pugi::xml_node cell) {
   }
 }
 
-void Sheet::setText(int r, int c, const std::string& utf8) {
+void Sheet::setText(int r, int c, const QString& text, std::string utf8) {
   pugi::xml_node cell = ensureCell(r, c);
   clearValue(cell);
   if (utf8.empty()) return;
-  cell.append_attribute("t") = "inlineStr";
-  setTextElement(cell.append_child("is").append_child("t"), utf8);
+  const int index = book->addSharedString(text, std::move(utf8));
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits - 1, index).ptr;
+  *end = '\0';
+  cell.append_attribute("t") = "s";
+  cell.append_child("v").append_child(pugi::node_pcdata).set_value(digits);
 }
 
 void Sheet::setNumber(int r, int c, double value) {

@@ -188,16 +188,20 @@ TEST_F(WorkbookTest, HandlesASparsePackageFromAnotherWriter) {
   EXPECT_EQ(ws.cell(4, 1).formula(), QStringLiteral("B4*2"));
   ws.cell(1, 1).setHorizontalAlignment(HAlign::Right);
   ws.cell(3, 2).setValue(5);
+  ws.cell(6, 1).setValue(QStringLiteral("新增"));
   ws.insertRows(2);
   EXPECT_EQ(ws.cell(5, 1).formula(), QStringLiteral("B5*2"));
 
   Workbook back = saveAndReopen(wb);
   EXPECT_EQ(back.worksheet(1).cell(1, 1).horizontalAlignment(), HAlign::Right);
   EXPECT_EQ(back.worksheet(1).cell(4, 2).value(), QVariant(5.0));
+  EXPECT_EQ(back.worksheet(1).cell(7, 1).text(), QStringLiteral("新增"));
   auto saved = readPackage(temp("out.xlsx"));
   EXPECT_TRUE(saved.count("xl/styles.xml"));
   EXPECT_FALSE(saved.count("xl/calcChain.xml"));
   EXPECT_TRUE(saved["[Content_Types].xml"].bytes.contains("/xl/styles.xml"));
+  EXPECT_TRUE(saved["[Content_Types].xml"].bytes.contains("/xl/sharedStrings.xml"));
+  EXPECT_TRUE(saved["xl/_rels/workbook.xml.rels"].bytes.contains("Target=\"sharedStrings.xml\""));
   EXPECT_FALSE(saved["[Content_Types].xml"].bytes.contains("calcChain"));
   EXPECT_FALSE(saved["xl/_rels/workbook.xml.rels"].bytes.contains("calcChain"));
   EXPECT_TRUE(saved["xl/workbook.xml"].bytes.contains("fullCalcOnLoad=\"1\""));
@@ -457,10 +461,16 @@ TEST_F(WorkbookTest, UntouchedPartsPassThroughByteForByte) {
   EXPECT_EQ(saved.size(), original.size());
   for (const auto& [name, part] : original) {
     ASSERT_TRUE(saved.count(name)) << name;
-    if (name == "xl/worksheets/sheet2.xml" || name == "xl/styles.xml") continue;
+    if (name == "xl/worksheets/sheet2.xml" || name == "xl/styles.xml" || name == "xl/sharedStrings.xml")
+      continue;
     EXPECT_EQ(saved[name].bytes, part.bytes) << name;
     EXPECT_EQ(saved[name].compressedSize, part.compressedSize) << name;
   }
+  // The new text is added after the template's own strings, which stay as they were.
+  const QByteArray strings = original["xl/sharedStrings.xml"].bytes;
+  const qsizetype first = strings.indexOf("<si>");
+  const QByteArray items = strings.mid(first, strings.indexOf("</sst>") - first);
+  EXPECT_TRUE(saved["xl/sharedStrings.xml"].bytes.contains(items + "<si><t>加註</t></si></sst>"));
 
   // Inside a sheet the program changes, what it did not touch is kept.
   Workbook cover = Workbook::open(templatePath());
