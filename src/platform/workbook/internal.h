@@ -70,6 +70,7 @@ struct Sheet {
   static void clearValue(pugi::xml_node cell);
   void setText(int r, int c, const QString& text, std::string utf8);
   void setNumber(int r, int c, double value);
+  void setBoolean(int r, int c, bool value);
   QVariant value(int r, int c);
   QString formula(int r, int c);
 

@@ -72,6 +72,12 @@ void Range::setNumber(double number) {
     for (int c = c1_; c <= c2_; ++c) s_->setNumber(r, c, number);
 }
 
+void Range::setValue(bool value) {
+  s_->touch();
+  for (int r = r1_; r <= r2_; ++r)
+    for (int c = c1_; c <= c2_; ++c) s_->setBoolean(r, c, value);
+}
+
 void Range::setValue(const QVariant& value) {
   if (value.isNull() || !value.isValid()) {
     clearContents();
@@ -89,6 +95,9 @@ void Range::setValue(const QVariant& value) {
     case QMetaType::Long:
     case QMetaType::ULong:
       setNumber(value.toDouble());
+      return;
+    case QMetaType::Bool:
+      setValue(value.toBool());
       return;
     default:
       setValue(value.toString());

@@ -343,6 +343,13 @@ void Sheet::setNumber(int r, int c, double value) {
   cell.append_child("v").append_child(pugi::node_pcdata).set_value(numberString(value).c_str());
 }
 
+void Sheet::setBoolean(int r, int c, bool value) {
+  pugi::xml_node cell = ensureCell(r, c);
+  clearValue(cell);
+  cell.append_attribute("t") = "b";
+  cell.append_child("v").append_child(pugi::node_pcdata).set_value(value ? "1" : "0");
+}
+
 QVariant Sheet::value(int r, int c) {
   pugi::xml_node row = findRow(r);
   pugi::xml_node cell = row ? findCell(row, c) : pugi::xml_node();

@@ -96,9 +96,11 @@ class Range {
   void setValue(const QString& text);  // "" empties the cell
   void setValue(const char* text) { setValue(QString::fromUtf8(text)); }
   template <typename T>
-  requires std::is_arithmetic_v<T>
-  void setValue(T number) { setNumber(static_cast<double>(number)); }
-  // Null: empty; numbers (int, double, ...): number; anything else: its text.
+  requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) void setValue(T number) {
+    setNumber(static_cast<double>(number));
+  }
+  void setValue(bool value);  // TRUE or FALSE
+  // Null: empty; numbers (int, double, ...): number; bool: TRUE or FALSE; anything else: its text.
   void setValue(const QVariant& value);
   void clearContents();  // values and formulas; formats stay
 

@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers over pugixml for the package's XML parts.
+#include <QRegularExpression>
 #include <QString>
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <pugixml.hpp>
 #include <string>
@@ -58,12 +60,44 @@ inline pugi::xml_node orderedChild(pugi::xml_node parent, const char* name,
 
 inline QString qstr(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// Control characters, which XML cannot carry, are written as spreadsheets write them: "_x0001_".
+inline std::string escapeControls(const std::string& text) {
+  auto control = [](unsigned char ch) { return ch < 0x20 && ch != '\t' && ch != '\n'; };
+  if (std::none_of(text.begin(), text.end(), control)) return text;
+  std::string out;
+  for (unsigned char ch : text) {
+    if (control(ch)) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "_x%04X_", ch);
+      out += buf;
+    } else {
+      out.push_back(static_cast<char>(ch));
+    }
+  }
+  return out;
+}
+
+inline QString unescapeControls(QString text) {
+  if (!text.contains(QLatin1String("_x"))) return text;
+  static const QRegularExpression escaped(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+  QString out;
+  qsizetype last = 0;
+  for (auto it = escaped.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    out += QStringView(text).mid(last, m.capturedStart() - last);
+    out += QChar(static_cast<char16_t>(m.captured(1).toUShort(nullptr, 16)));
+    last = m.capturedEnd();
+  }
+  out += QStringView(text).mid(last);
+  return out;
+}
+
 // Sets the text of a <t> element, marking leading or trailing blanks to be kept.
 inline void setTextElement(pugi::xml_node t, const std::string& text) {
   const bool edges = !text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' ||
                                        text.back() == '\t' || text.front() == '\n' || text.back() == '\n');
   if (edges) t.append_attribute("xml:space") = "preserve";
-  t.append_child(pugi::node_pcdata).set_value(text.c_str());
+  t.append_child(pugi::node_pcdata).set_value(escapeControls(text).c_str());
 }
 
 // The text of a string item (<si> or <is>): its own <t>, or the <t> of each run; phonetic runs skipped.
@@ -77,7 +111,7 @@ inline QString stringItemText(pugi::xml_node item) {
       s += qstr(child.child("t").text().get());
     }
   }
-  return s;
+  return unescapeControls(s);
 }
 
 }  // namespace tavo::workbook::detail

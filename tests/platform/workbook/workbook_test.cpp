@@ -218,11 +218,13 @@ TEST_F(WorkbookTest, RoundTripsEveryOperation) {
   ws.cell(8, 4).setValue(1500.5);
   ws.cell(8, 5).setValue(3);
   ws.cell(9, 2).setValue(QVariant(QStringLiteral("<&> \"x\"")));
+  ws.cell(9, 3).setValue(QStringLiteral("a\u0001b\tc"));
   ws.cell(9, 4).setValue(QVariant(42));
   ws.cell(9, 5).setValue(QVariant());
   ws.cell(10, 2).setValue("temporary");
   ws.cell(10, 2).setValue(QString());
   ws.cell(11, 4).setValue(0.1 + 0.2);
+  ws.cell(11, 3).setValue(QVariant(true));
   ws.range("A12:B12").setValue(QStringLiteral("兩格"));
   ws.cell(8, 6).clearContents();
 
@@ -255,10 +257,13 @@ TEST_F(WorkbookTest, RoundTripsEveryOperation) {
   EXPECT_EQ(rs.cell(8, 4).text(), QStringLiteral("1500.5"));
   EXPECT_EQ(rs.cell(8, 5).value(), QVariant(3.0));
   EXPECT_EQ(rs.cell(9, 2).text(), QStringLiteral("<&> \"x\""));
+  EXPECT_EQ(rs.cell(9, 3).text(), QStringLiteral("a\u0001b\tc"));
   EXPECT_EQ(rs.cell(9, 4).value(), QVariant(42.0));
   EXPECT_FALSE(rs.cell(9, 5).value().isValid());
   EXPECT_FALSE(rs.cell(10, 2).value().isValid());
   EXPECT_EQ(rs.cell(11, 4).value().toDouble(), 0.1 + 0.2);
+  EXPECT_EQ(rs.cell(11, 3).value(), QVariant(true));
+  EXPECT_EQ(rs.cell(11, 3).text(), QStringLiteral("TRUE"));
   EXPECT_EQ(rs.cell(12, 2).text(), QStringLiteral("兩格"));
   EXPECT_EQ(rs.cell(8, 6).formula(), QString());
   EXPECT_FALSE(rs.cell(8, 6).value().isValid());
@@ -575,6 +580,7 @@ TEST_F(WorkbookTest, LibreOfficeConvertsAFilledWorkbookToPdf) {
   Worksheet& ws = wb.worksheet(1);
   ws.cell(1, 1).setValue(QStringLiteral("泰禾室內裝修 報價單"));
   ws.cell(8, 2).setValue(QStringLiteral("CHECKWORD 木作天花板"));
+  ws.cell(9, 2).setValue(QStringLiteral("控制\u0007字元"));
   ws.cell(8, 4).setValue(12);
   ws.cell(8, 5).setValue(1500);
   ws.cell(9, 4).setNumberFormat(QStringLiteral("0%"));
