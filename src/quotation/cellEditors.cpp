@@ -28,6 +28,15 @@ struct Mute {
   int& n_;
 };
 
+// A cell never holds the quotation file's cell separator or a line break: a "|" that comes from the
+// library or a list becomes "｜", a line break goes.
+QString cellSafe(QString text) {
+  text.replace(u'|', u'｜');
+  text.remove(u'\r');
+  text.remove(u'\n');
+  return text;
+}
+
 void showDbError(const db::DbError& e) {
   ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Exclamation);
 }
@@ -138,12 +147,13 @@ void CellEditors::writeCell(const QString& text, bool recalc) {
   const int row = w_.grid->row(), col = w_.grid->col();
   // The header row is no line, and an inner node's view is read only.
   if (row < 1 || row > m_.viewRowCount() || col < ColName || col > ColNote || !m_.canEditLines()) return;
+  const QString cell = cellSafe(text);
   if (recalc) {
-    m_.setCellAndRecalc(row, col, text);
+    m_.setCellAndRecalc(row, col, cell);
     showRow(row);
     showTotals();
   } else {
-    m_.SetLineCell(row, col, text);
+    m_.SetLineCell(row, col, cell);
     showRow(row);
   }
 }
@@ -323,7 +333,7 @@ void CellEditors::subItemChosen(const QString& subItem) {
 void CellEditors::PickWorkIntoLine(const QString& work) {
   const int row = state_.EditRow;
   if (!m_.canEditLines() || row < 1 || row > m_.viewRowCount()) return;
-  const QString nameText = m_.NoAreaLevel ? w_.T->text() + work : work;
+  const QString nameText = cellSafe(m_.NoAreaLevel ? w_.T->text() + work : work);
   std::optional<LibraryWork> found;
   if (db::Database* db = library()) {
     try {
@@ -333,7 +343,8 @@ void CellEditors::PickWorkIntoLine(const QString& work) {
       return;
     }
   }
-  const int newRow = m_.PickWorkIntoLine(row, nameText, work, found);
+  if (found) found->unit = cellSafe(found->unit);
+  const int newRow = m_.PickWorkIntoLine(row, nameText, cellSafe(work), found);
   {
     Mute mute(muted_);  // the model has the name already, and the undo snapshot its former text
     w_.T->setText(nameText);

@@ -361,3 +361,20 @@ TEST_F(Editors, EditorsNeverWriteIntoTheHeaderOrAnInnerView) {
   w.T->setText("oops");
   EXPECT_EQ(m.GTxM(1, ColName), "a");
 }
+
+TEST_F(Editors, NoCellSeparatorEntersALine) {
+  db->execute("insert into t2w (t, w, sort, u, c, s) values (?, ?, ?, ?, ?, ?)",
+              {"木作", "隔|間", 9, "m|2", 10, 1});
+  start({"|||||||||"});
+  edit(1, ColName);
+  editors->PickWorkIntoLine("隔|間");
+  EXPECT_EQ(m.GTxM(1, ColName), "隔｜間");
+  EXPECT_EQ(m.GTxM(1, ColWork), "隔｜間");
+  EXPECT_EQ(m.GTxM(1, ColUnit), "m｜2");
+  w.cbPs->addItem("含|五金");
+  edit(1, ColNote);
+  chooseFromList(w.cbPs, 0);
+  EXPECT_EQ(m.GTxM(1, ColNote), "含｜五金");
+  w.cbPs->lineEdit()->setText("a\r\nb");
+  EXPECT_EQ(m.GTxM(1, ColNote), "ab");
+}
