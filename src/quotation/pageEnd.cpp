@@ -321,9 +321,10 @@ void frmQ::TogglePageEndPanel() {
       std::min(outerHeightTwips() - heightTwips(frmPe) - 600, heightTwips(client) - heightTwips(frmPe));
   setTopTwips(frmPe, std::max(0, top));
   setLeftTwips(frmPe, leftTwips(tv) + widthTwips(tv) + widthTwips(fme));
-  frmPe->setVisible(!frmPe->isVisible());
+  const bool show = frmPe->isHidden();
+  frmPe->setVisible(show);
   frmPe->raise();
-  if (frmPe->isVisible()) {
+  if (show) {
     cmdPe->setText(QStringLiteral("頁尾備註 <<"));
     selectRoot();
     RecalcPageEndTotals();
