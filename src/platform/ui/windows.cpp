@@ -79,7 +79,9 @@ void moveWindowTwips(QWidget* window, int left, int top) {
 
 void resizeWindowTwips(QWidget* window, int width, int height) {
   if (window->isWindow() && !window->isVisible()) {
-    for (auto* old : window->findChildren<OuterSizeFixer*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
+    // findChildren<T> matches by meta-object, which OuterSizeFixer shares with every QObject: filter by type.
+    for (QObject* child : window->children())
+      if (auto* old = dynamic_cast<OuterSizeFixer*>(child)) old->deleteLater();
     new OuterSizeFixer(window, width, height);
   }
   const QMargins f = frameOf(window);

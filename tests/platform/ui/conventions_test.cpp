@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -285,6 +287,15 @@ TEST(Windows, PlacedAndSizedInTwips) {
   centerWindow(&w, false);
   EXPECT_NEAR(windowRectTwips(&w).left(), (screenWidthTwips() - 11280) / 2, 15);
   EXPECT_NEAR(windowRectTwips(&w).top(), 615, 15);
+}
+
+TEST(Windows, SizingTwiceBeforeShowingKeepsTheChildren) {
+  QWidget w;
+  QPointer<QPushButton> button = new QPushButton("x", &w);
+  resizeWindowTwips(&w, 3000, 1000);
+  resizeWindowTwips(&w, 5265, 615);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(button.isNull());
 }
 
 TEST(Windows, OneInstanceOfAModelessWindowUntilItCloses) {
