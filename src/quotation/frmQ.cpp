@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 
 #include "platform/db/db.h"
@@ -42,6 +43,19 @@ QFont pointFont(double points) {
   f.setPointSizeF(points);
   return f;
 }
+
+// The dashed grey rule under the header.
+class DashedRule : public QFrame {
+ public:
+  using QFrame::QFrame;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(QPen(QColor(128, 128, 128), 1, Qt::DashLine));
+    p.drawLine(0, 0, width(), 0);
+  }
+};
 
 // A label whose width follows its caption.
 QLabel* captionLabel(QWidget* parent, const char* name, const QString& text, double points) {
@@ -175,10 +189,8 @@ void frmQ::buildHeader() {
   DTP->setObjectName(QStringLiteral("DTP"));
   placeTwips(DTP, 11475, 450, 315, 315);
 
-  Line1 = new QFrame(client);
+  Line1 = new DashedRule(client);
   Line1->setObjectName(QStringLiteral("Line1"));
-  Line1->setFrameShape(QFrame::NoFrame);
-  Line1->setStyleSheet(QStringLiteral("QFrame#Line1 { border-top: 1px dashed gray; }"));
   placeTwips(Line1, 0, 788, 11850, 30);
 }
 

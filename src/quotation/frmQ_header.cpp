@@ -4,11 +4,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/windows.h"
 #include "quotation/frmQ.h"
-#if __has_include("records/recordBooks.h")
 #include "records/recordBooks.h"
 #include "shell/appWindows.h"
-#define TAVO_HAS_RECORDS 1
-#endif
 #include "shell/mdM.h"
 
 namespace tavo::quotation {
@@ -23,11 +20,9 @@ void frmQ::PickCustomer() {
   mdM::CusPickMode = true;
   mdM::CusPicked = false;
   // The book may be open from the toolbar; it comes back modal, in pick mode.
-#ifdef TAVO_HAS_RECORDS
   if (QWidget* open = tavo::shell::openAppWindow(tavo::shell::AppWindow::Customers)) open->close();
   QWidget* book = tavo::records::makeCustomerBook();
   tavo::ui::showModal(book);
-#endif
   if (!mdM::CusPicked) return;
   txtCn->setText(mdM::QuoteCusName);
   cbEcn->setEditText(mdM::QuoteCusName);

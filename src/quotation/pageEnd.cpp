@@ -102,6 +102,7 @@ class TaxRateWatcher : public QObject {
 void frmQ::buildPageEnd() {
   frmPe = new QGroupBox(QStringLiteral("頁尾備註 設計 監工費"), client);
   frmPe->setObjectName(QStringLiteral("frmPe"));
+  frmPe->setAutoFillBackground(true);  // it lies over the grid
   frmPe->hide();
   placeTwips(frmPe, 2100, 4000, 9690, 3960);
 

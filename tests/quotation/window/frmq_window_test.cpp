@@ -8,6 +8,8 @@
 #include "platform/ui/quotetree.h"
 #include "platform/ui/windows.h"
 #include "quotefile/recentfiles.h"
+#include "records/recordBooks.h"
+#include "shell/appWindows.h"
 
 namespace tavo::quotation::test {
 namespace {
@@ -254,6 +256,82 @@ TEST_F(FrmQTest, MembersOutliveACloseAndTheNextOpeningStartsNew) {
   EXPECT_TRUE(again.CurrentFilePath.isEmpty());
 }
 
+// Drives the customer book shown modal: fills the customer and returns it, or closes the book.
+struct CustomerBookRunner {
+  bool pick = true;
+  int shown = 0;
+  bool pickButtonShown = false;
+  tavo::ui::ModalRunner previous;
+  explicit CustomerBookRunner(bool pickIt) : pick(pickIt) {
+    previous = tavo::ui::setModalRunner([this](QWidget* w) {
+      ++shown;
+      auto* book = qobject_cast<tavo::records::RecordBookWindow*>(w);
+      ASSERT_NE(book, nullptr);
+      pickButtonShown = book->cmd2Q && !book->cmd2Q->isHidden();
+      book->T2->setText(QStringLiteral("王小明"));
+      book->siteCity->setText(QStringLiteral("台北市"));
+      book->siteAddress->setText(QStringLiteral("中山路1號"));
+      book->telArea->setText("02");
+      book->telNumber->setText("2345");
+      book->faxArea->setText("02");
+      book->faxNumber->setText("6789");
+      book->contact->setText(QStringLiteral("王太太"));
+      if (pick)
+        book->cmd2Q->click();
+      else
+        book->close();
+    });
+  }
+  ~CustomerBookRunner() { tavo::ui::setModalRunner(previous); }
+};
+
+TEST_F(FrmQTest, CustomerPickFillsTheHeader) {
+  frmQ& w = open();
+  w.cbEcn_Click(1);
+  {
+    CustomerBookRunner runner(false);
+    w.cmdC->click();
+    EXPECT_EQ(runner.shown, 1);
+    EXPECT_TRUE(runner.pickButtonShown);
+  }
+  // Closed without 傳回報價單: nothing changes.
+  EXPECT_EQ(w.txtCn->text(), QStringLiteral("新客戶"));
+  EXPECT_EQ(w.cbEcn->currentText(), QStringLiteral("新客戶新裝修"));
+  EXPECT_TRUE(w.txtAddr->text().isEmpty());
+
+  {
+    CustomerBookRunner runner(true);
+    w.cmdC->click();
+  }
+  EXPECT_EQ(w.txtCn->text(), QStringLiteral("王小明"));
+  EXPECT_EQ(w.cbEcn->currentText(), QStringLiteral("王小明"));  // the bare name replaces a composed one
+  EXPECT_EQ(w.txtAddr->text(), QStringLiteral("台北市中山路1號"));
+  EXPECT_EQ(w.lbCtel->text(), QStringLiteral("022345"));
+  EXPECT_EQ(w.lbConn->text(), QStringLiteral("王太太"));
+  EXPECT_EQ(mdM::QuoteCusFax, QStringLiteral("026789"));
+  EXPECT_TRUE(mdM::CusPickMode);
+  // A case word picked afterwards follows the new customer.
+  w.cbEcn_Click(0);
+  EXPECT_EQ(w.cbEcn->currentText(), QStringLiteral("王小明住宅"));
+  flushDeletes();
+}
+
+TEST_F(FrmQTest, CustomerPickClosesTheBookOpenFromTheToolbar) {
+  tavo::shell::registerAppWindow(tavo::shell::AppWindow::Customers, tavo::records::makeCustomerBook);
+  mdM::CusPickMode = false;
+  QPointer<QWidget> toolbarBook = tavo::shell::showAppWindow(tavo::shell::AppWindow::Customers);
+  ASSERT_TRUE(toolbarBook);
+  frmQ& w = open();
+  {
+    CustomerBookRunner runner(true);
+    w.cmdC->click();
+    EXPECT_EQ(runner.shown, 1);
+  }
+  flushDeletes();
+  EXPECT_TRUE(toolbarBook.isNull());
+  EXPECT_EQ(w.txtCn->text(), QStringLiteral("王小明"));
+}
+
 TEST_F(FrmQTest, CaseWordPickComposesTheCaseName) {
   frmQ& w = open();
   w.txtCn->setText(QStringLiteral("王小明"));
@@ -318,6 +396,31 @@ TEST_F(FrmQTest, LayoutFollowsTheWindowAndTheSplitter) {
   const int caseWidth = frmQ::widthTwips(w.cbEcn);
   w.resize(tavo::ui::twipsToPixelsX(6000), tavo::ui::twipsToPixelsY(9000));
   EXPECT_EQ(frmQ::widthTwips(w.cbEcn), caseWidth);
+}
+
+}  // namespace
+}  // namespace tavo::quotation::test
+
+namespace tavo::quotation::test {
+namespace {
+
+// Pictures of the window with a small quotation, and with its page-end panel open, for a look by eye.
+TEST_F(FrmQTest, ScreenshotsOfTheWindow) {
+  tavo::shell::installFonts();
+  frmQ& w = open();
+  openFile(w, casesDir() + "/two-areas/expected.tvo");
+  w.setWindowState(Qt::WindowNoState);
+  w.show();
+  w.resize(1280, 800);
+  w.tv->node(1).setExpanded(true);
+  for (const tavo::ui::TreeNode& n : w.tv->nodes()) n.setExpanded(true);
+  QCoreApplication::processEvents();
+  const QImage window = w.grab().toImage();
+  ASSERT_FALSE(window.isNull());
+  EXPECT_TRUE(window.save(QDir::tempPath() + "/frmq_window.png"));
+  w.TogglePageEndPanel();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.grab().toImage().save(QDir::tempPath() + "/frmq_pageend.png"));
 }
 
 }  // namespace
