@@ -425,6 +425,20 @@ void frmQ::connectHandlers() {
   for (int k = 0; k < 5; ++k) connect(mRF[k], &QAction::triggered, this, [this, k] { OpenRecentFile(k); });
   connect(mExit, &QAction::triggered, this, &frmQ::CloseQuotationWindow);
   connect(mClose, &QAction::triggered, this, &frmQ::CloseQuotationWindow);
+  // SelectCalcMode: each entry checks itself and unchecks its partner; nothing is recomputed.
+  auto mode = [this](QAction* own, QAction* partner, std::function<void(CalcModes&)> set) {
+    connect(own, &QAction::triggered, this, [this, own, partner, set] {
+      own->setChecked(true);
+      partner->setChecked(false);
+      set(model().modes);
+    });
+  };
+  mode(mEpCr, mEpCc, [](CalcModes& m) { m.priceEdit = CalcModes::PriceEdit::mEpCr; });
+  mode(mEpCc, mEpCr, [](CalcModes& m) { m.priceEdit = CalcModes::PriceEdit::mEpCc; });
+  mode(mEcCp, mEcCr, [](CalcModes& m) { m.costEdit = CalcModes::CostEdit::mEcCp; });
+  mode(mEcCr, mEcCp, [](CalcModes& m) { m.costEdit = CalcModes::CostEdit::mEcCr; });
+  mode(mErCp, mErCc, [](CalcModes& m) { m.ratioEdit = CalcModes::RatioEdit::mErCp; });
+  mode(mErCc, mErCp, [](CalcModes& m) { m.ratioEdit = CalcModes::RatioEdit::mErCc; });
   connect(cmdPe, &QPushButton::clicked, this, &frmQ::TogglePageEndPanel);
   connect(mPagend, &QAction::triggered, this, &frmQ::TogglePageEndPanel);
   connectPageEnd();
@@ -483,7 +497,7 @@ void frmQ::runOpening() {
   TreeNodes = tv;
   if (QScreen* s = QGuiApplication::primaryScreen()) resize(s->availableGeometry().size());
   setWindowState(windowState() | Qt::WindowMaximized);
-  LayoutPanes();
+  Form_Resize();
 
   txtQD->setText(quoteDateText(today()));
   txtNo->setText(quoteNumberFor(txtQD->text()));
@@ -491,11 +505,11 @@ void frmQ::runOpening() {
   FormatLineGrid(true);
 
   model().clearQuotation();
+  model().modes = CalcModes();  // the menus start at their design checks
   setNoAreaLevel(false);
   rebuildTreeWidget();
   txtCn->setText(QStringLiteral("新客戶"));
   selectRoot();
-  ResetPageEndFields();
 
   if (mdM::AutoSaveOn) autosave_->start();
   attachEditing();

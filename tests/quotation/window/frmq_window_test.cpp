@@ -332,6 +332,29 @@ TEST_F(FrmQTest, CustomerPickClosesTheBookOpenFromTheToolbar) {
   EXPECT_EQ(w.txtCn->text(), QStringLiteral("王小明"));
 }
 
+TEST_F(FrmQTest, CalculationModesTogglePerPairAndStartAtTheirDesignChecks) {
+  {
+    frmQ& w = open();
+    w.mEpCc->trigger();
+    EXPECT_TRUE(w.mEpCc->isChecked());
+    EXPECT_FALSE(w.mEpCr->isChecked());
+    EXPECT_EQ(w.model().modes.priceEdit, CalcModes::PriceEdit::mEpCc);
+    w.mEpCc->trigger();  // choosing the checked entry again keeps it
+    EXPECT_TRUE(w.mEpCc->isChecked());
+    w.mErCc->trigger();
+    EXPECT_EQ(w.model().modes.ratioEdit, CalcModes::RatioEdit::mErCc);
+    EXPECT_TRUE(w.mEcCp->isChecked());
+    dialogs.answer(Answer::No);
+    w.close();
+    flushDeletes();
+  }
+  frmQ& again = open();
+  EXPECT_TRUE(again.mEpCr->isChecked());
+  EXPECT_FALSE(again.mErCc->isChecked());
+  EXPECT_EQ(again.model().modes.priceEdit, CalcModes::PriceEdit::mEpCr);
+  EXPECT_EQ(again.model().modes.ratioEdit, CalcModes::RatioEdit::mErCp);
+}
+
 TEST_F(FrmQTest, CaseWordPickComposesTheCaseName) {
   frmQ& w = open();
   w.txtCn->setText(QStringLiteral("王小明"));
