@@ -439,6 +439,17 @@ void frmQ::connectHandlers() {
   mode(mEcCr, mEcCp, [](CalcModes& m) { m.costEdit = CalcModes::CostEdit::mEcCr; });
   mode(mErCp, mErCc, [](CalcModes& m) { m.ratioEdit = CalcModes::RatioEdit::mErCp; });
   mode(mErCc, mErCp, [](CalcModes& m) { m.ratioEdit = CalcModes::RatioEdit::mErCc; });
+  // The splitter dragged over the tree or the grid follows the pointer (DragSplitter).
+  connect(tv, &tavo::ui::QuoteTree::dragOver, this, [this](QWidget* source, int x, int, int) {
+    if (source != fme) return;
+    setLeftTwips(fme, leftTwips(tv) + x);
+    LayoutPanes();
+  });
+  connect(hfgQ, &tavo::ui::FlexGrid::dragOver, this, [this](QWidget* source, int x, int, int) {
+    if (source != fme) return;
+    setLeftTwips(fme, leftTwips(hfgQ) + x);
+    LayoutPanes();
+  });
   connect(cmdPe, &QPushButton::clicked, this, &frmQ::TogglePageEndPanel);
   connect(mPagend, &QAction::triggered, this, &frmQ::TogglePageEndPanel);
   connectPageEnd();

@@ -13,10 +13,12 @@
 // snapshot, the print flags, LoadingFile and OpenRecent live in quotationSession(), and the window's
 // members of those names are references into it.
 //
-// The window is split over several files: frmQ.cpp (controls, opening, closing, layout, view mirror),
-// frmQ_header.cpp (header and customer pick), frmQ_lists.cpp (pick lists), frmQ_file.cpp (new, open,
-// save, autosave, recent files), pageEnd.cpp (page-end panel), and the editing half (frmQ_edit*.cpp:
-// tree menus, chooser, grid mouse, in-cell editors, work pick, adjustments), attached by attachEditing().
+// The window is split over several files: frmQ.cpp (controls, menus, opening, closing, view mirror,
+// calculation-mode entries, splitter drag), frmQ_layout.cpp (LayoutPanes, FormatLineGrid,
+// ApplyColumnRights), frmQ_header.cpp (header and customer pick), frmQ_lists.cpp (the pick lists with
+// LoadAreaList, LoadWorkList, LoadDescriptionList and hasw), frmQ_file.cpp (new, open, save, autosave,
+// recent files), pageEnd.cpp (page-end panel), and the editing half (frmQ_edit*.cpp: tree menus,
+// chooser, grid mouse, in-cell editors, work pick, adjustments), attached by attachEditing().
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -370,6 +372,8 @@ class frmQ : public QMainWindow {
   void applyFileData(const quotefile::QuotationFileData& data, const QuoteTree& tree);
   // The customer look-up after an open: telephone, fax and contact from 客戶 by the name.
   void lookUpCustomer();
+  // The view (the root's, after a flush) holds a line with any text: new and open ask "是否存檔?" first.
+  bool quotationHasLines() const;
   // Closes the window as mClose and mExit do.
   void CloseQuotationWindow();
 

@@ -204,10 +204,18 @@ void frmQ::resetToNewQuotation() {
   ResetPageEndFields();
 }
 
+bool frmQ::quotationHasLines() const {
+  // Any text in any line on view counts, not only a name on the first line: a quotation whose first
+  // line has no name still holds lines that must not go without a question.
+  for (const QuoteLine& line : model().viewLines())
+    if (!line.isEmpty(ColName, ColWork)) return true;
+  return false;
+}
+
 void frmQ::NewQuotation() {
   autosave_->restart();
   selectRoot();
-  if (!GTxM(1, ColName).isEmpty()) {
+  if (quotationHasLines()) {
     const Answer a =
         msgBox(QStringLiteral("是否存檔?"), Buttons::YesNoCancel, Icon::Question, kApplicationTitle);
     if (a == Answer::Cancel) return;
@@ -235,7 +243,7 @@ void frmQ::OpenQuotationFile() {
   autosave_->restart();
   LoadingFile = true;
   selectRoot();
-  if (!GTxM(1, ColName).isEmpty()) {
+  if (quotationHasLines()) {
     const Answer a =
         msgBox(QStringLiteral("是否存檔?"), Buttons::YesNoCancel, Icon::Question, kApplicationTitle);
     if (a == Answer::Cancel) return;

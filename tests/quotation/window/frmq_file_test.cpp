@@ -192,6 +192,13 @@ TEST_F(FrmQTest, CancelledDialogsAndAnsweredQuestionsStopWhereDecided) {
   dialogs.answer(Answer::Yes).cancelFile().answer(Answer::OK);
   w.OpenQuotationFile();
   EXPECT_EQ(w.tv->count(), 3);
+  // A first line without a name does not make the quotation empty.
+  w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程"));
+  w.SetLineCell(1, ColName, QString());
+  dialogs.answer(Answer::Cancel);
+  w.NewQuotation();
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("是否存檔?"));
+  EXPECT_EQ(w.tv->count(), 3);
   // No: the new quotation.
   dialogs.answer(Answer::No);
   w.NewQuotation();

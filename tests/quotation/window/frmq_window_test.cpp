@@ -410,6 +410,12 @@ TEST_F(FrmQTest, LayoutFollowsTheWindowAndTheSplitter) {
   w.LayoutPanes();
   EXPECT_NEAR(frmQ::widthTwips(w.tv), 3000, tol);
 
+  // Dragged over the grid: the splitter follows the pointer.
+  w.hfgQ->raiseDragOver(w.fme, QPoint(tavo::ui::twipsToPixelsX(600), 10), tavo::ui::DragOverTarget::Over);
+  EXPECT_NEAR(frmQ::widthTwips(w.tv), 3000 + 60 + 600, 2 * tol);
+  w.tv->raiseDragOver(w.fme, QPoint(tavo::ui::twipsToPixelsX(2500), 10), tavo::ui::DragOverTarget::Over);
+  EXPECT_NEAR(frmQ::widthTwips(w.tv), 2500, tol);
+
   // A resize lays the panes out again.
   w.resize(tavo::ui::twipsToPixelsX(12000), tavo::ui::twipsToPixelsY(9000));
   EXPECT_NEAR(frmQ::leftTwips(w.cbSal) + frmQ::widthTwips(w.cbSal), w.outerWidthTwips() - 150, tol);
@@ -440,10 +446,16 @@ TEST_F(FrmQTest, ScreenshotsOfTheWindow) {
   QCoreApplication::processEvents();
   const QImage window = w.grab().toImage();
   ASSERT_FALSE(window.isNull());
-  EXPECT_TRUE(window.save(QDir::tempPath() + "/frmq_window.png"));
   w.TogglePageEndPanel();
   QCoreApplication::processEvents();
-  EXPECT_TRUE(w.grab().toImage().save(QDir::tempPath() + "/frmq_pageend.png"));
+  const QImage pageEnd = w.grab().toImage();
+  ASSERT_FALSE(pageEnd.isNull());
+  // TAVO3_SCREENSHOT_DIR=/tmp keeps the pictures.
+  const QString dir = qEnvironmentVariable("TAVO3_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(window.save(dir + "/frmq_window.png"));
+    EXPECT_TRUE(pageEnd.save(dir + "/frmq_pageend.png"));
+  }
 }
 
 }  // namespace
