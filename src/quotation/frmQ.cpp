@@ -1,0 +1,675 @@
+#include "quotation/frmQ.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "platform/db/db.h"
+#include "platform/text/paths.h"
+#include "platform/text/settingsfile.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/conventions.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/quotetree.h"
+#include "platform/ui/windows.h"
+#include "quotefile/autosave.h"
+#include "quotefile/recentfiles.h"
+#include "shell/OpenMainDatabase.h"
+#include "shell/mdM.h"
+#include "shell/rights.h"
+
+namespace tavo::quotation {
+
+namespace {
+
+std::function<QDate()>& todaySource() {
+  static std::function<QDate()> f;
+  return f;
+}
+
+std::function<std::unique_ptr<quotefile::TickSource>()>& tickSourceFactory() {
+  static std::function<std::unique_ptr<quotefile::TickSource>()> f;
+  return f;
+}
+
+const QString kCaption = QStringLiteral("報價系統");
+
+QFont pointFont(double points) {
+  QFont f(QStringLiteral("新細明體"));
+  f.setPointSizeF(points);
+  return f;
+}
+
+// The dashed grey rule under the header.
+class DashedRule : public QFrame {
+ public:
+  using QFrame::QFrame;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(QPen(QColor(128, 128, 128), 1, Qt::DashLine));
+    p.drawLine(0, 0, width(), 0);
+  }
+};
+
+// A label whose width follows its caption.
+QLabel* captionLabel(QWidget* parent, const char* name, const QString& text, double points) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QLatin1String(name));
+  l->setFont(pointFont(points));
+  l->resize(l->sizeHint());
+  return l;
+}
+
+}  // namespace
+
+QuotationSession& quotationSession() {
+  static QuotationSession session;
+  return session;
+}
+
+void frmQ::setToday(std::function<QDate()> today) { todaySource() = std::move(today); }
+QDate frmQ::today() { return todaySource() ? todaySource()() : QDate::currentDate(); }
+void frmQ::setTickSourceFactory(std::function<std::unique_ptr<quotefile::TickSource>()> factory) {
+  tickSourceFactory() = std::move(factory);
+}
+
+frmQ::frmQ(QWidget* parent)
+    : QMainWindow(parent),
+      LoadingFile(quotationSession().LoadingFile),
+      OpenRecent(quotationSession().OpenRecent),
+      AreaCover(quotationSession().AreaCover),
+      GroupMode(quotationSession().GroupMode),
+      CostColumns(quotationSession().CostColumns),
+      BlankPrices(quotationSession().BlankPrices),
+      NoCover(quotationSession().NoCover),
+      CostLayout(quotationSession().CostLayout),
+      FlatList(quotationSession().FlatList),
+      session_(quotationSession()),
+      recent_(std::make_unique<quotefile::RecentFiles>()) {
+  setObjectName(QStringLiteral("frmQ"));
+  setWindowTitle(kCaption);
+  setFont(pointFont(9.75));
+  std::unique_ptr<quotefile::TickSource> source =
+      tickSourceFactory() ? tickSourceFactory()() : std::make_unique<quotefile::QtTickSource>();
+  autosave_ = std::make_unique<quotefile::Autosave>(
+      std::move(source), [] { return mdM::AutoSaveMinutes; }, [this] { WriteAutosave(); });
+  buildControls();
+  connectHandlers();
+  runOpening();
+}
+
+frmQ::~frmQ() = default;
+
+int frmQ::AutosaveTicks() const { return autosave_->ticks(); }
+bool frmQ::autosaveRunning() const { return autosave_->isRunning(); }
+
+// ---------------------------------------------------------------------------------------------------
+// Controls
+
+void frmQ::buildControls() {
+  client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  setCentralWidget(client);
+  buildMenus();
+  buildHeader();
+  buildStatusRow();
+  buildPanes();
+  buildEditors();
+  buildPageEnd();
+  // Every text field follows the entry conventions; the in-cell editors and the tax rate handle Enter
+  // themselves.
+  tavo::ui::applyFieldConventions(client, {T, txt, cbD, cbU, cbS, cbPs, cbTax});
+  tavo::ui::installEntryFilter(cbTax);
+}
+
+void frmQ::buildHeader() {
+  const QFont font = pointFont(9.75);
+  auto button = [&](QPushButton*& b, const char* name, const QString& text, int l, int t, int w, int h) {
+    b = new QPushButton(text, client);
+    b->setObjectName(QLatin1String(name));
+    b->setFont(font);
+    placeTwips(b, l, t, w, h);
+  };
+  auto line = [&](QLineEdit*& e, const char* name, int l, int t, int w, int h) {
+    e = new QLineEdit(client);
+    e->setObjectName(QLatin1String(name));
+    e->setFont(font);
+    placeTwips(e, l, t, w, h);
+  };
+  auto combo = [&](QComboBox*& cb, const char* name, int l, int t, int w, int h) {
+    cb = new QComboBox(client);
+    cb->setObjectName(QLatin1String(name));
+    cb->setFont(font);
+    cb->setEditable(true);
+    cb->setInsertPolicy(QComboBox::NoInsert);
+    placeTwips(cb, l, t, w, h);
+  };
+  auto label = [&](QLabel*& lb, const char* name, const QString& text, int l, int t) {
+    lb = captionLabel(client, name, text, 9.75);
+    setLeftTwips(lb, l);
+    setTopTwips(lb, t);
+  };
+  auto display = [&](QLabel*& lb, const char* name, int l, int t, int w, int h) {
+    lb = new QLabel(client);
+    lb->setObjectName(QLatin1String(name));
+    lb->setFont(font);
+    placeTwips(lb, l, t, w, h);
+  };
+
+  button(cmdC, "cmdC", QStringLiteral("客戶名稱:"), 0, 75, 1005, 315);
+  line(txtCn, "txtCn", 1035, 75, 2730, 315);
+  label(lbCN, "lbCN", QStringLiteral("工程案名:"), 3825, 135);
+  combo(cbEcn, "cbEcn", 4680, 75, 2745, 315);
+  label(l10, "l10", QStringLiteral("聯絡人:"), 7470, 135);
+  display(lbConn, "lbConn", 8100, 90, 1305, 315);
+  label(lbSal, "lbSal", QStringLiteral("負責業務:"), 9450, 150);
+  combo(cbSal, "cbSal", 10275, 75, 1515, 315);
+
+  button(cmdK, "cmdK", QStringLiteral("工程類別:"), 0, 450, 1005, 315);
+  combo(cbK, "cbK", 1035, 450, 990, 315);
+  label(lbNo, "lbNo", QStringLiteral("單號:"), 2070, 525);
+  line(txtNo, "txtNo", 2520, 450, 1215, 315);
+  label(lbAddr, "lbAddr", QStringLiteral("工程地址:"), 3825, 525);
+  line(txtAddr, "txtAddr", 4680, 450, 2790, 315);
+  label(l11, "l11", QStringLiteral("電話:"), 7515, 495);
+  display(lbCtel, "lbCtel", 8010, 450, 1395, 315);
+  label(lbQd, "lbQd", QStringLiteral("報價日期:"), 9450, 525);
+  line(txtQD, "txtQD", 10275, 450, 1215, 330);
+  // The date is picked, never typed.
+  txtQD->setReadOnly(true);
+  txtQD->setEnabled(false);
+  txtQD->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(255, 224, 192); color: black; }"));
+  DTP = new tavo::ui::DatePicker(client);
+  DTP->setObjectName(QStringLiteral("DTP"));
+  placeTwips(DTP, 11475, 450, 315, 315);
+
+  Line1 = new DashedRule(client);
+  Line1->setObjectName(QStringLiteral("Line1"));
+  placeTwips(Line1, 0, 788, 11850, 30);
+}
+
+void frmQ::buildStatusRow() {
+  lbPath = new QLabel(client);
+  lbPath->setObjectName(QStringLiteral("lbPath"));
+  lbPath->setFont(pointFont(11.25));
+  placeTwips(lbPath, 0, 825, 4515, 315);
+  auto pair = [&](QLabel*& caption, const char* cname, const QString& text, QLabel*& value, const char* vname,
+                  int top, int width) {
+    caption = captionLabel(client, cname, text, 11.25);
+    setTopTwips(caption, top);
+    value = new QLabel(QStringLiteral("0"), client);
+    value->setObjectName(QLatin1String(vname));
+    value->setFont(pointFont(11.25));
+    value->setFrameShape(QFrame::Panel);
+    value->setFrameShadow(QFrame::Sunken);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    placeTwips(value, 0, 825, width, 315);
+  };
+  pair(lbSum, "lbSum", QStringLiteral("合計:"), lbSumT, "lbSumT", 870, 1515);
+  pair(lbCsum, "lbCsum", QStringLiteral("成本:"), lbCsumT, "lbCsumT", 870, 1440);
+  pair(lbPro, "lbPro", QStringLiteral("毛利:"), lbProT, "lbProT", 870, 1215);
+  pair(lbSc, "lbSc", QStringLiteral("比例:"), lbScT, "lbScT", 885, 765);
+  lbScT->setText(QStringLiteral("1"));
+}
+
+void frmQ::buildPanes() {
+  tv = new tavo::ui::QuoteTree(client);
+  tv->setObjectName(QStringLiteral("tv"));
+  tv->setPathSeparator(QuoteTree::PathSeparator);
+  tv->setFont(pointFont(9.75));
+  placeTwips(tv, 0, 1200, 2040, 7305);
+
+  fme = new tavo::ui::DragFrame(client);
+  fme->setObjectName(QStringLiteral("fme"));
+  fme->setCursor(Qt::SplitHCursor);
+  placeTwips(fme, 2025, 1215, 60, 7560);
+
+  hfgQ = new tavo::ui::FlexGrid(client);
+  hfgQ->setObjectName(QStringLiteral("hfgQ"));
+  hfgQ->setFont(pointFont(9.75));
+  hfgQ->setCols(13);
+  hfgQ->setRows(2);
+  hfgQ->setFixedRows(1);
+  hfgQ->setFixedCols(1);
+  placeTwips(hfgQ, 2100, 1200, 9690, 4515);
+
+  cmdPe = new QPushButton(QStringLiteral("頁尾備註 >>"), client);
+  cmdPe->setObjectName(QStringLiteral("cmdPe"));
+  placeTwips(cmdPe, 0, 8550, 1995, 330);
+}
+
+void frmQ::buildEditors() {
+  auto hidden = [&](QWidget* w, const char* name, int width, int height) {
+    w->setObjectName(QLatin1String(name));
+    placeTwips(w, 0, 0, width, height);
+    w->hide();
+  };
+  auto combo = [&](QComboBox*& cb, const char* name, int width, int height) {
+    cb = new QComboBox(client);
+    cb->setEditable(true);
+    cb->setInsertPolicy(QComboBox::NoInsert);
+    cb->setFont(pointFont(9.75));
+    hidden(cb, name, width, height);
+  };
+  T = new QLineEdit(client);
+  hidden(T, "T", 960, 270);
+  c = new QPushButton(QStringLiteral("▼"), client);
+  hidden(c, "c", 285, 285);
+  ca = new QPushButton(QStringLiteral("▼"), client);
+  hidden(ca, "ca", 285, 285);
+  Ls = new QListWidget(client);
+  hidden(Ls, "Ls", 1320, 240);
+  LsA = new QListWidget(client);
+  hidden(LsA, "LsA", 1320, 240);
+  combo(cbD, "cbD", 765, 300);
+  combo(cbU, "cbU", 690, 315);
+  txt = new QLineEdit(client);
+  txt->setFont(pointFont(11.25));
+  txt->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(255, 255, 192); }"));
+  hidden(txt, "txt", 1065, 300);
+  combo(cbS, "cbS", 765, 315);
+  combo(cbPs, "cbPs", 840, 315);
+
+  lstAK = new QListWidget(client);
+  lstAK->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lstAK->setFont(pointFont(9.75));
+  lstAK->setStyleSheet(QStringLiteral("QListWidget { background: rgb(255, 255, 192); }"));
+  hidden(lstAK, "lstAK", 1800, 3000);
+  mADAK = new QMenu(this);
+  mADAK->setObjectName(QStringLiteral("mADAK"));
+  mADakO = mADAK->addAction(QStringLiteral("確定"));
+  mADakO->setObjectName(QStringLiteral("mADakO"));
+  mADAK->addSeparator();
+  mADakC = mADAK->addAction(QStringLiteral("取消"));
+  mADakC->setObjectName(QStringLiteral("mADakC"));
+}
+
+void frmQ::buildMenus() {
+  auto action = [&](QWidget* menu, QAction*& a, const char* name, const QString& text) {
+    a = new QAction(text, this);
+    a->setObjectName(QLatin1String(name));
+    menu->addAction(a);
+    return a;
+  };
+  auto submenu = [&](QMenu* parent, QMenu*& m, const char* name, const QString& text) {
+    m = parent->addMenu(text);
+    m->setObjectName(QLatin1String(name));
+  };
+  QMenuBar* bar = menuBar();
+
+  mFile = bar->addMenu(QStringLiteral("檔案(&F)"));
+  mFile->setObjectName(QStringLiteral("mFile"));
+  action(mFile, mNew, "mNew", QStringLiteral("建立新檔(&N)"));
+  action(mFile, mOpen, "mOpen", QStringLiteral("開啟舊檔(&O)"));
+  action(mFile, mSaveF, "mSaveF", QStringLiteral("儲存檔案(&S)"));
+  action(mFile, mSaveAs, "mSaveAs", QStringLiteral("另存新檔(&A)"));
+  for (int k = 0; k < 5; ++k) {
+    mRF[k] = new QAction(QStringLiteral("noF"), this);
+    mRF[k]->setObjectName(QStringLiteral("mRF(%1)").arg(k));
+    mRF[k]->setVisible(false);
+    mFile->addAction(mRF[k]);
+  }
+  action(mFile, mExit, "mExit", QStringLiteral("結束(&X)"));
+
+  action(bar, mPxlset, "mPxlset", QStringLiteral("列印設定(&U)"));
+
+  mPxls = bar->addMenu(QStringLiteral("列印(Excel)(&P)"));
+  mPxls->setObjectName(QStringLiteral("mPxls"));
+  action(mPxls, mPscon, "mPscon", QStringLiteral("估價(無首頁連續)"));
+  mPxls->addSeparator();
+  action(mPxls, mPs, "mPs", QStringLiteral("單張估價(無首頁)"));
+  action(mPxls, mPss, "mPss", QStringLiteral("單張估價(無首頁無階層)"));
+  mPxls->addSeparator();
+  action(mPxls, mPa, "mPa", QStringLiteral("區域首頁(估價)"));
+  action(mPxls, mPnw, "mPnw", QStringLiteral("區域首頁(估價)(不印工種)"));
+  action(mPxls, mAs, "mAs", QStringLiteral("區域分頁"));
+  action(mPxls, mPw, "mPw", QStringLiteral("工種首頁(估價)"));
+  action(mPxls, mPwa, "mPwa", QStringLiteral("工種首頁(估價)(分離區域)"));
+  action(mPxls, mWs, "mWs", QStringLiteral("工種分頁"));
+  mPxls->addSeparator();
+  action(mPxls, mPas, "mPas", QStringLiteral("區域首頁(空白估價)"));
+  action(mPxls, mPws, "mPws", QStringLiteral("工種首頁(空白估價)"));
+  action(mPxls, mPwaS, "mPwaS", QStringLiteral("工種首頁(空白估價)(分離區域)"));
+  action(mPxls, mPwsb, "mPwsb", QStringLiteral("工種分頁(空白估價)"));
+  mPxls->addSeparator();
+  action(mPxls, mPac, "mPac", QStringLiteral("區域首頁(成本)"));
+  action(mPxls, mPwc, "mPwc", QStringLiteral("工種首頁(成本)"));
+  action(mPxls, mPwac, "mPwac", QStringLiteral("工種首頁(成本)(分離區域)"));
+
+  mP = bar->addMenu(QStringLiteral("列印(&R)"));
+  mP->setObjectName(QStringLiteral("mP"));
+  action(mP, mPfp, "mPfp", QStringLiteral("列印首頁"));
+  action(mP, mPdt, "mPdt", QStringLiteral("列印明細"));
+
+  mCalset = bar->addMenu(QStringLiteral("計算設定(&C)"));
+  mCalset->setObjectName(QStringLiteral("mCalset"));
+  auto mode = [&](QAction*& a, const char* name, const QString& text, bool checked) {
+    action(mCalset, a, name, text);
+    a->setCheckable(true);
+    a->setChecked(checked);
+  };
+  mode(mEpCr, "mEpCr", QStringLiteral("改單價  固定成本  變比例"), true);
+  mode(mEpCc, "mEpCc", QStringLiteral("改單價  固定比例  變成本"), false);
+  mCalset->addSeparator();
+  mode(mEcCp, "mEcCp", QStringLiteral("改成本  固定比例  變單價"), true);
+  mode(mEcCr, "mEcCr", QStringLiteral("改成本  固定單價  變比例"), false);
+  mCalset->addSeparator();
+  mode(mErCp, "mErCp", QStringLiteral("改比例  固定成本  變單價"), true);
+  mode(mErCc, "mErCc", QStringLiteral("改比例  固定單價  變成本"), false);
+  mCalset->addSeparator();
+  action(mCalset, mPagend, "mPagend", QStringLiteral("頁尾備註"));
+
+  action(bar, mClose, "mClose", QStringLiteral("關閉(&E)"));
+
+  // Pop-up menus (hidden top-level menus of the original).
+  mTV = new QMenu(this);
+  mTV->setObjectName(QStringLiteral("mTV"));
+  submenu(mTV, mAddN, "mAddN", QStringLiteral("新增"));
+  action(mAddN, mAddA, "mAddA", QStringLiteral("新增區域"));
+  mAddN->addSeparator();
+  action(mAddN, mAddT, "mAddT", QStringLiteral("新增工種"));
+  mTV->addSeparator();
+  submenu(mTV, mInsN, "mInsN", QStringLiteral("插入"));
+  action(mInsN, mInsA, "mInsA", QStringLiteral("插入區域"));
+  mInsN->addSeparator();
+  action(mInsN, mInsT, "mInsT", QStringLiteral("插入工種"));
+  mTV->addSeparator();
+  action(mTV, mDelN, "mDelN", QStringLiteral("刪除"));
+  mTV->addSeparator();
+  submenu(mTV, mCal, "mCal", QStringLiteral("統計"));
+  action(mCal, mCalT, "mCalT", QStringLiteral("依工種..."));
+  mCal->addSeparator();
+  action(mCal, mCalA, "mCalA", QStringLiteral("依區域..."));
+
+  mQ = new QMenu(this);
+  mQ->setObjectName(QStringLiteral("mQ"));
+  action(mQ, mInsQ, "mInsQ", QStringLiteral("插入一空白列"));
+  action(mQ, mInsQcp, "mInsQcp", QStringLiteral("插入複製資料"));
+  mQ->addSeparator();
+  action(mQ, mDelQ, "mDelQ", QStringLiteral("刪除"));
+  mQ->addSeparator();
+  action(mQ, mCpq, "mCpq", QStringLiteral("複製"));
+  mQ->addSeparator();
+  action(mQ, mPstQ, "mPstQ", QStringLiteral("貼上"));
+  mQ->addSeparator();
+  action(mQ, mUndo, "mUndo", QStringLiteral("退回當筆(修改)"));
+  mQ->addSeparator();
+  action(mQ, mAdd2W, "mAdd2W", QStringLiteral("品名加入施工資料庫"));
+}
+
+QList<QAction*> frmQ::areaPrintEntries() const { return {mPa, mAs, mPnw, mPac, mPas, mPwaS, mPwa, mPwac}; }
+
+void frmQ::setNoAreaLevel(bool on) {
+  model().NoAreaLevel = on;
+  for (QAction* a : areaPrintEntries()) a->setEnabled(!on);
+}
+
+void frmQ::connectHandlers() {
+  connect(cmdC, &QPushButton::clicked, this, &frmQ::PickCustomer);
+  connect(cbEcn, &QComboBox::activated, this, &frmQ::cbEcn_Click);
+  // Every edit of the category, typed or set, and every pick reload the area list.
+  connect(cbK, &QComboBox::editTextChanged, this, [this] { LoadAreaList(); });
+  connect(cbK, &QComboBox::activated, this, [this] { LoadAreaList(); });
+  connect(DTP, &tavo::ui::DatePicker::closeUp, this, &frmQ::DTP_CloseUp);
+
+  connect(mNew, &QAction::triggered, this, &frmQ::NewQuotation);
+  connect(mOpen, &QAction::triggered, this, [this] { OpenQuotationFile(); });
+  connect(mSaveF, &QAction::triggered, this, [this] { SaveQuotation(); });
+  connect(mSaveAs, &QAction::triggered, this, [this] { SaveQuotationAs(); });
+  for (int k = 0; k < 5; ++k) connect(mRF[k], &QAction::triggered, this, [this, k] { OpenRecentFile(k); });
+  connect(mExit, &QAction::triggered, this, &frmQ::CloseQuotationWindow);
+  connect(mClose, &QAction::triggered, this, &frmQ::CloseQuotationWindow);
+  // SelectCalcMode: each entry checks itself and unchecks its partner; nothing is recomputed.
+  auto mode = [this](QAction* own, QAction* partner, std::function<void(CalcModes&)> set) {
+    connect(own, &QAction::triggered, this, [this, own, partner, set] {
+      own->setChecked(true);
+      partner->setChecked(false);
+      set(model().modes);
+    });
+  };
+  mode(mEpCr, mEpCc, [](CalcModes& m) { m.priceEdit = CalcModes::PriceEdit::mEpCr; });
+  mode(mEpCc, mEpCr, [](CalcModes& m) { m.priceEdit = CalcModes::PriceEdit::mEpCc; });
+  mode(mEcCp, mEcCr, [](CalcModes& m) { m.costEdit = CalcModes::CostEdit::mEcCp; });
+  mode(mEcCr, mEcCp, [](CalcModes& m) { m.costEdit = CalcModes::CostEdit::mEcCr; });
+  mode(mErCp, mErCc, [](CalcModes& m) { m.ratioEdit = CalcModes::RatioEdit::mErCp; });
+  mode(mErCc, mErCp, [](CalcModes& m) { m.ratioEdit = CalcModes::RatioEdit::mErCc; });
+  // The splitter dragged over the tree or the grid follows the pointer (DragSplitter).
+  connect(tv, &tavo::ui::QuoteTree::dragOver, this, [this](QWidget* source, int x, int, int) {
+    if (source != fme) return;
+    setLeftTwips(fme, leftTwips(tv) + x);
+    LayoutPanes();
+  });
+  connect(hfgQ, &tavo::ui::FlexGrid::dragOver, this, [this](QWidget* source, int x, int, int) {
+    if (source != fme) return;
+    setLeftTwips(fme, leftTwips(hfgQ) + x);
+    LayoutPanes();
+  });
+  connect(cmdPe, &QPushButton::clicked, this, &frmQ::TogglePageEndPanel);
+  connect(mPagend, &QAction::triggered, this, &frmQ::TogglePageEndPanel);
+  connectPageEnd();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Opening and closing
+
+void frmQ::openingProblem(const QString& what) {
+  if (!openingProblems_.contains(what)) openingProblems_ << what;
+}
+
+void frmQ::runOpening() {
+  opening_ = true;
+  openingProblems_.clear();
+  // Protecting the print templates belongs to the Excel printing.
+
+  recent_->load();
+  showRecentEntries();
+  setWindowTitle(kCaption + QStringLiteral("\t- 新報價單"));
+
+  try {
+    StatDb = tavo::db::Database::open(
+        tavo::text::findFileNoCase(tavo::text::programFolder(), QStringLiteral("sta.mdb")));
+  } catch (const tavo::db::DbError& e) {
+    StatDb.reset();
+    openingProblem(QStringLiteral("統計資料庫 sta.mdb：") + e.description() +
+                   QStringLiteral("（%1）").arg(e.number()));
+  }
+  CurrentFilePath.clear();
+
+  PricesHidden = tavo::shell::blocked(tavo::shell::Gate::PricesHidden, mdM::UserRights);
+  CostsHidden = tavo::shell::blocked(tavo::shell::Gate::CostsHidden, mdM::UserRights);
+  model().PricesHidden = PricesHidden;
+  model().CostsHidden = CostsHidden;
+
+  mdM::LoadPrintRanges();
+  mdM::OpenMainDatabase(
+      [](const QString& prompt) -> std::optional<QString> {
+        const QString answer = tavo::ui::inputBox(prompt);
+        if (answer.isEmpty()) return std::nullopt;
+        return answer;
+      },
+      [this](const QString& message) { openingProblem(QStringLiteral("主資料庫：") + message); });
+
+  LoadCategoryList();
+  LoadAreaList();
+  LoadStaffList();
+  cbSal->setEditText(mdM::LoginChineseName);
+  LoadCaseWordList();
+  LoadUnitList();
+  LoadRatioAndTaxLists();
+  LoadLineNoteList();
+  LoadPageEndNoteLists();
+
+  TreeNodes = tv;
+  if (QScreen* s = QGuiApplication::primaryScreen()) resize(s->availableGeometry().size());
+  setWindowState(windowState() | Qt::WindowMaximized);
+  Form_Resize();
+
+  txtQD->setText(quoteDateText(today()));
+  txtNo->setText(quoteNumberFor(txtQD->text()));
+  DTP->setValue(today());
+  FormatLineGrid(true);
+
+  model().clearQuotation();
+  model().modes = CalcModes();  // the menus start at their design checks
+  setNoAreaLevel(false);
+  rebuildTreeWidget();
+  txtCn->setText(QStringLiteral("新客戶"));
+  selectRoot();
+
+  if (mdM::AutoSaveOn) autosave_->start();
+  attachEditing();
+  opening_ = false;
+
+  if (!openingProblems_.isEmpty())
+    tavo::ui::msgBox(QStringLiteral("報價系統已開啟，但下列資料無法載入：\r\n") +
+                         openingProblems_.join(QStringLiteral("\r\n")),
+                     tavo::ui::Buttons::OK, tavo::ui::Icon::Exclamation, tavo::ui::kApplicationTitle);
+}
+
+void frmQ::closeEvent(QCloseEvent* event) {
+  using namespace tavo::ui;
+  const Answer a = msgBox(QStringLiteral("是否儲存報價單 ?"), Buttons::YesNoCancel, Icon::Question,
+                          kApplicationTitle, DefaultButton::First);
+  if (a == Answer::Cancel) {
+    event->ignore();
+    return;
+  }
+  // A Yes whose save was cancelled or failed keeps the quotation open: nothing unsaved is thrown away
+  // without a No.
+  if (a == Answer::Yes && !SaveQuotationAs()) {
+    event->ignore();
+    return;
+  }
+  HideCellEditors();
+  setNoAreaLevel(false);
+  try {
+    recent_->save();
+  } catch (const std::exception& e) {
+    msgBox(QStringLiteral("無法寫入最近開啟的檔案清單 Of.ini\r\n") + QString::fromUtf8(e.what()), Buttons::OK,
+           Icon::Exclamation, kApplicationTitle);
+  }
+  autosave_->stop();
+  event->accept();
+}
+
+void frmQ::mousePressEvent(QMouseEvent* event) {
+  // A click on the window's own surface puts the chooser away.
+  lstAK->hide();
+  QMainWindow::mousePressEvent(event);
+}
+
+void frmQ::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  Form_Resize();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// View mirror
+
+void frmQ::HideCellEditors() {
+  for (QWidget* w : std::initializer_list<QWidget*>{T, c, ca, Ls, LsA, cbD, cbU, cbS, cbPs, txt}) w->hide();
+}
+
+bool frmQ::SwitchNodeView(const QString& key) {
+  if (!model().tree().contains(key)) return false;
+  HideCellEditors();
+  NodeKey = NodePath = key;
+  const tavo::ui::TreeNode node = tv->node(key);
+  NodeIndex = node ? node.index() : 1;
+  model().SwitchNodeView(key);
+  showView();
+  return true;
+}
+
+void frmQ::selectRoot() {
+  SwitchNodeView(QuoteTree::RootKey);
+  if (tavo::ui::TreeNode root = tv->node(QuoteTree::RootKey)) root.setSelected(true);
+}
+
+void frmQ::rebuildTreeWidget() {
+  const QuoteTree& tree = model().tree();
+  tv->clear();
+  tv->add(QuoteTree::RootKey, QuoteTree::RootKey);
+  std::function<void(const QString&)> addChildren = [&](const QString& key) {
+    for (const QString& child : tree.children(key)) {
+      tv->add(key, tavo::ui::QuoteTree::Relationship::Child, child, QuoteTree::lndname(child));
+      addChildren(child);
+    }
+  };
+  addChildren(QuoteTree::RootKey);
+  tv->node(QuoteTree::RootKey).setExpanded(true);
+  tavo::ui::TreeNode shown = tv->node(model().NodeKey());
+  if (!shown) shown = tv->node(QuoteTree::RootKey);
+  for (tavo::ui::TreeNode p = shown.parent(); p; p = p.parent()) p.setExpanded(true);
+  shown.setSelected(true);
+}
+
+void frmQ::showView() {
+  const QuotationModel& m = model();
+  const int n = m.viewRowCount();
+  hfgQ->setRows(n + 1);
+  for (int r = 1; r <= n; ++r) showViewRow(r);
+  showLineTotals();
+  FormatLineGrid(m.AtLeaf());
+  // lbPath has no change event of its own: the work list follows the path here, as its change would.
+  const QString path = m.lbPath();
+  if (lbPath->text() != path) {
+    lbPath->setText(path);
+    LoadWorkList();
+  }
+}
+
+void frmQ::showViewRow(int row) {
+  if (row < 1 || row > model().viewRowCount()) return;
+  const QuoteLine& line = model().viewLine(row);
+  for (int col = ColPath; col <= ColWork; ++col) hfgQ->setTextMatrix(row, col, line.cell(col));
+}
+
+void frmQ::showLineTotals() {
+  const LineTotals& t = model().lineTotals();
+  lbSumT->setText(t.sum);
+  lbCsumT->setText(t.costSum);
+  lbProT->setText(t.profit);
+  lbScT->setText(t.ratio);
+  lbSumT->setVisible(t.sumVisible);
+  lbCsumT->setVisible(t.costSumVisible);
+  lbProT->setVisible(t.profitVisible);
+  lbScT->setVisible(t.ratioVisible);
+}
+
+void frmQ::UpdateLineTotals() {
+  model().UpdateLineTotals();
+  showLineTotals();
+}
+
+QString frmQ::GTxM(int row, int col) const { return model().GTxM(row, col); }
+
+void frmQ::SetLineCell(int row, int col, const QString& value) {
+  model().SetLineCell(row, col, value);
+  if (row >= 1 && row <= model().viewRowCount()) hfgQ->setTextMatrix(row, col, model().GTxM(row, col));
+}
+
+void frmQ::SetLineCell(int row, int col, double value) {
+  model().SetLineCell(row, col, value);
+  if (row >= 1 && row <= model().viewRowCount()) hfgQ->setTextMatrix(row, col, model().GTxM(row, col));
+}
+
+void frmQ::setCellAndRecalc(int row, int col, const QString& text) {
+  model().setCellAndRecalc(row, col, text);
+  showViewRow(row);
+  showLineTotals();
+}
+
+QWidget* makeQuotationWindow() {
+  auto* w = new frmQ();
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  return w;
+}
+
+}  // namespace tavo::quotation

@@ -1,0 +1,438 @@
+#pragma once
+// The quotation window frmQ: the one window in which a quotation is built, saved and printed.
+//
+// The quotation itself lives in a QuotationModel (tree, line store, view, clipboard, undo); the window
+// mirrors it: the tree widget `tv` shows the model's tree, the line grid `hfgQ` shows the model's view.
+// The model is the truth. Whoever changes lines writes them into the model (SetLineCell,
+// setCellAndRecalc, the model's row commands) and then lets the window show them again (showViewRow,
+// showView, showLineTotals); whoever changes the tree changes the model's tree and calls
+// rebuildTreeWidget. The line store (the hidden grid of the original) is model().store().
+//
+// The window exists once per run (the toolbar shows it, closing deletes it). Closing discards its
+// controls but not the members that must outlive a close: the model with its row clipboard and undo
+// snapshot, the print flags, LoadingFile and OpenRecent live in quotationSession(), and the window's
+// members of those names are references into it.
+//
+// The window is split over several files: frmQ.cpp (controls, menus, opening, closing, view mirror,
+// calculation-mode entries, splitter drag), frmQ_layout.cpp (LayoutPanes, FormatLineGrid,
+// ApplyColumnRights), frmQ_header.cpp (header and customer pick), frmQ_lists.cpp (the pick lists with
+// LoadAreaList, LoadWorkList, LoadDescriptionList and hasw), frmQ_file.cpp (new, open, save, autosave,
+// recent files), pageEnd.cpp (page-end panel), and the editing half (frmQ_edit*.cpp: tree menus,
+// chooser, grid mouse, in-cell editors, work pick, adjustments), attached by attachEditing().
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "quotation/quotationmodel.h"
+
+namespace tavo::db {
+class Database;
+}
+namespace tavo::ui {
+class FlexGrid;
+class QuoteTree;
+class DatePicker;
+class DragFrame;
+}  // namespace tavo::ui
+namespace tavo::quotefile {
+class Autosave;
+class TickSource;
+class RecentFiles;
+struct QuotationFileData;
+}  // namespace tavo::quotefile
+
+namespace tavo::quotation {
+
+// What outlives a close of the quotation window: one per run.
+struct QuotationSession {
+  QuotationModel model;      // the quotation, with the row clipboard and the undo snapshot
+  bool LoadingFile = false;  // a file is being read: the page-end handlers do not recalculate
+  bool OpenRecent = false;   // the running open comes from a recent-file entry
+  // Print flags, set by the print commands and read by the print engines.
+  bool AreaCover = false;
+  int GroupMode = 0;  // 1 by level-1 group, 2 by work type, 3 by work type separated by area
+  bool CostColumns = false;
+  bool BlankPrices = false;
+  bool NoCover = false;
+  bool CostLayout = false;
+  bool FlatList = false;
+};
+QuotationSession& quotationSession();
+
+class frmQ : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Builds the controls and runs the opening steps: pick lists, recent files, print ranges, sta.mdb,
+  // a new quotation with the root "Ｑ", today's date and number. Whatever could not be loaded is said
+  // once, in one message, and the window opens all the same.
+  explicit frmQ(QWidget* parent = nullptr);
+  ~frmQ() override;
+
+  // ----- Test and start-up seams -----
+  // Today's date as the window sees it (tests fix it).
+  static void setToday(std::function<QDate()> today);
+  static QDate today();
+  // The autosave timer's tick source (tests drive it by hand); nullptr: a real 40-second timer.
+  static void setTickSourceFactory(std::function<std::unique_ptr<quotefile::TickSource>()> factory);
+
+  // ===== Members (shared state read and set by the subsystems) =====
+  QuotationModel& model() { return session_.model; }
+  const QuotationModel& model() const { return session_.model; }
+
+  tavo::ui::QuoteTree* TreeNodes = nullptr;  // the node collection of tv
+  QString NodeKey;     // key (= full path) of the node taken last (node switch, tree mouse-down)
+  QString NodePath;    // full path of that node
+  int NodeIndex = 1;   // its index in the tree's collection, 1 = root
+  QString PrevPrefix;  // scratch of a tree rebuild
+
+  int EditCol = 0;
+  int EditRow = 0;
+  int SelRow = -1;
+  int SelRowEnd = 0;
+  bool PlacingEditor = false;
+  bool ChooserTypes = false;
+  bool ChooserInserts = false;
+
+  // The node shown has no child; the view holds data (both the model's).
+  bool AtLeaf() const { return model().AtLeaf(); }
+  bool ViewHasData() const { return model().ViewHasData(); }
+  bool NoAreaLevel() const { return model().NoAreaLevel; }
+  // Sets the model's flag and disables (true) or enables (false) the eight area print entries.
+  void setNoAreaLevel(bool on);
+
+  QString CurrentFilePath;                     // the open quotation file, empty while unsaved
+  std::shared_ptr<tavo::db::Database> StatDb;  // sta.mdb of the program folder; null when it did not open
+  bool PricesHidden = false;                   // the user may not see prices (also in the model)
+  bool CostsHidden = false;                    // the user may not see costs
+
+  bool& LoadingFile;
+  bool& OpenRecent;
+  bool& AreaCover;
+  int& GroupMode;
+  bool& CostColumns;
+  bool& BlankPrices;
+  bool& NoCover;
+  bool& CostLayout;
+  bool& FlatList;
+
+  // Autosave tick counter (AutosaveTicks) and whether the timer runs.
+  int AutosaveTicks() const;
+  bool autosaveRunning() const;
+  quotefile::Autosave& autosave() { return *autosave_; }
+  quotefile::RecentFiles& recentFiles() { return *recent_; }
+
+  // ===== Controls =====
+  QWidget* client = nullptr;  // the client area; every control below is placed on it in twips
+
+  // Header row 1
+  QPushButton* cmdC = nullptr;  // 客戶名稱:
+  QLineEdit* txtCn = nullptr;
+  QLabel* lbCN = nullptr;  // 工程案名:
+  QComboBox* cbEcn = nullptr;
+  QLabel* l10 = nullptr;  // 聯絡人:
+  QLabel* lbConn = nullptr;
+  QLabel* lbSal = nullptr;  // 負責業務:
+  QComboBox* cbSal = nullptr;
+  // Header row 2
+  QPushButton* cmdK = nullptr;  // 工程類別:
+  QComboBox* cbK = nullptr;
+  QLabel* lbNo = nullptr;  // 單號:
+  QLineEdit* txtNo = nullptr;
+  QLabel* lbAddr = nullptr;  // 工程地址:
+  QLineEdit* txtAddr = nullptr;
+  QLabel* l11 = nullptr;  // 電話:
+  QLabel* lbCtel = nullptr;
+  QLabel* lbQd = nullptr;  // 報價日期:
+  QLineEdit* txtQD = nullptr;
+  tavo::ui::DatePicker* DTP = nullptr;
+  QFrame* Line1 = nullptr;
+
+  // Status row
+  QLabel* lbPath = nullptr;  // full path of the node shown; its change reloads the work list
+  QLabel* lbSum = nullptr;   // 合計:
+  QLabel* lbSumT = nullptr;
+  QLabel* lbCsum = nullptr;  // 成本:
+  QLabel* lbCsumT = nullptr;
+  QLabel* lbPro = nullptr;  // 毛利:
+  QLabel* lbProT = nullptr;
+  QLabel* lbSc = nullptr;  // 比例:
+  QLabel* lbScT = nullptr;
+
+  // Panes
+  tavo::ui::QuoteTree* tv = nullptr;
+  tavo::ui::DragFrame* fme = nullptr;  // the splitter
+  tavo::ui::FlexGrid* hfgQ = nullptr;  // the line grid: the model's view
+
+  // In-cell editors (hidden until placed on a cell) and their lists
+  QLineEdit* T = nullptr;
+  QPushButton* c = nullptr;    // ▼ opens Ls
+  QPushButton* ca = nullptr;   // ▼ opens LsA
+  QListWidget* Ls = nullptr;   // works of the leaf's work type
+  QListWidget* LsA = nullptr;  // areas of the category
+  QComboBox* cbD = nullptr;    // 規格
+  QComboBox* cbU = nullptr;    // 單位
+  QComboBox* cbS = nullptr;    // 比例
+  QComboBox* cbPs = nullptr;   // 備註
+  QLineEdit* txt = nullptr;    // 數量, 單價, 成本
+
+  // Chooser of areas and work types
+  QListWidget* lstAK = nullptr;
+  QMenu* mADAK = nullptr;
+  QAction* mADakO = nullptr;  // 確定
+  QAction* mADakC = nullptr;  // 取消
+
+  // Page end
+  QPushButton* cmdPe = nullptr;  // 頁尾備註 >>
+  QGroupBox* frmPe = nullptr;    // 頁尾備註 設計 監工費
+  std::array<QComboBox*, 5> cbPe{};
+  QCheckBox* ckD = nullptr;
+  QLineEdit* tD = nullptr;       // 設計費
+  QRadioButton* Dop1 = nullptr;  // 依總價
+  QRadioButton* Dop2 = nullptr;  // 依坪數
+  QLineEdit* txtDp = nullptr;
+  QLabel* lbd = nullptr;  // 元 / 坪
+  QLineEdit* txtdx = nullptr;
+  QLabel* txtDt = nullptr;  // the design fee (a label)
+  QCheckBox* ckL = nullptr;
+  QLineEdit* tL = nullptr;  // 監工費
+  QRadioButton* Lop1 = nullptr;
+  QRadioButton* Lop2 = nullptr;
+  QLineEdit* txtLp = nullptr;
+  QLabel* lbl = nullptr;
+  QLineEdit* txtlx = nullptr;
+  QLabel* txtLt = nullptr;
+  QLabel* lbNtax = nullptr;
+  QCheckBox* ckTax = nullptr;
+  QComboBox* cbTax = nullptr;
+  QLabel* lbTax = nullptr;
+  QLabel* lbHtax = nullptr;
+  QLineEdit* txtOff = nullptr;
+  QLabel* lbApr = nullptr;
+
+  // Menu bar
+  QMenu* mFile = nullptr;  // 檔案(&F)
+  QAction* mNew = nullptr;
+  QAction* mOpen = nullptr;
+  QAction* mSaveF = nullptr;
+  QAction* mSaveAs = nullptr;
+  std::array<QAction*, 5> mRF{};
+  QAction* mExit = nullptr;
+  QAction* mPxlset = nullptr;  // 列印設定(&U)
+  QMenu* mPxls = nullptr;      // 列印(Excel)(&P)
+  QAction* mPscon = nullptr;
+  QAction* mPs = nullptr;
+  QAction* mPss = nullptr;
+  QAction* mPa = nullptr;
+  QAction* mPnw = nullptr;
+  QAction* mAs = nullptr;
+  QAction* mPw = nullptr;
+  QAction* mPwa = nullptr;
+  QAction* mWs = nullptr;
+  QAction* mPas = nullptr;
+  QAction* mPws = nullptr;
+  QAction* mPwaS = nullptr;
+  QAction* mPwsb = nullptr;
+  QAction* mPac = nullptr;
+  QAction* mPwc = nullptr;
+  QAction* mPwac = nullptr;
+  QMenu* mP = nullptr;  // 列印(&R)
+  QAction* mPfp = nullptr;
+  QAction* mPdt = nullptr;
+  QMenu* mCalset = nullptr;  // 計算設定(&C)
+  QAction* mEpCr = nullptr;
+  QAction* mEpCc = nullptr;
+  QAction* mEcCp = nullptr;
+  QAction* mEcCr = nullptr;
+  QAction* mErCp = nullptr;
+  QAction* mErCc = nullptr;
+  QAction* mPagend = nullptr;  // 頁尾備註
+  QAction* mClose = nullptr;   // 關閉(&E)
+
+  // Pop-up menus
+  QMenu* mTV = nullptr;
+  QMenu* mAddN = nullptr;
+  QAction* mAddA = nullptr;
+  QAction* mAddT = nullptr;
+  QMenu* mInsN = nullptr;
+  QAction* mInsA = nullptr;
+  QAction* mInsT = nullptr;
+  QAction* mDelN = nullptr;
+  QMenu* mCal = nullptr;
+  QAction* mCalT = nullptr;
+  QAction* mCalA = nullptr;
+  QMenu* mQ = nullptr;
+  QAction* mInsQ = nullptr;
+  QAction* mInsQcp = nullptr;
+  QAction* mDelQ = nullptr;
+  QAction* mCpq = nullptr;
+  QAction* mPstQ = nullptr;
+  QAction* mUndo = nullptr;
+  QAction* mAdd2W = nullptr;
+
+  // The eight entries of the Excel print menu that need an area level.
+  QList<QAction*> areaPrintEntries() const;
+
+  // ===== View mirror (frmQ.cpp) =====
+  // SwitchNodeView: hides the editors, takes the node (NodeKey, NodePath, NodeIndex), lets the model store
+  // the leaf left and build the node's view, shows the view, the totals, the grid format and lbPath. The
+  // tree's selection is not changed: callers that pass the root select it themselves (selectRoot).
+  bool SwitchNodeView(const QString& key);
+  // Shows the root and marks it selected: what every save, open, new, statistics and print starts with.
+  void selectRoot();
+  // Rebuilds tv from the model's tree; the node shown is selected and its ancestors expanded.
+  void rebuildTreeWidget();
+  // Writes the model's view into hfgQ (rows 1..n; cell 1 as the model has it) and formats it.
+  void showView();
+  // Writes one view line of the model into its grid row (cells 1..12).
+  void showViewRow(int row);
+  // The model's totals into lbSumT, lbCsumT, lbProT, lbScT with their visibility.
+  void showLineTotals();
+  // UpdateLineTotals: recomputes the model's totals and shows them.
+  void UpdateLineTotals();
+  // GTxM / SetLineCell: a cell of the view (model and grid together).
+  QString GTxM(int row, int col) const;
+  void SetLineCell(int row, int col, const QString& value);
+  void SetLineCell(int row, int col, double value);
+  // A typed value in a cell and what follows it under the calculation modes; grid row and totals shown.
+  void setCellAndRecalc(int row, int col, const QString& text);
+  // lndname: a path's own name.
+  static QString lndname(const QString& path) { return QuoteTree::lndname(path); }
+
+  // ===== Layout (frmQ_layout.cpp) =====
+  void Form_Resize();
+  void LayoutPanes();
+  void FormatLineGrid(bool leafView);
+  void ApplyColumnRights();
+  // Twips helpers for controls on the client area.
+  static void placeTwips(QWidget* w, int left, int top, int width, int height);
+  static int leftTwips(const QWidget* w);
+  static int topTwips(const QWidget* w);
+  static int widthTwips(const QWidget* w);
+  static int heightTwips(const QWidget* w);
+  static void setLeftTwips(QWidget* w, int left);
+  static void setTopTwips(QWidget* w, int top);
+  static void setWidthTwips(QWidget* w, int width);
+  static void setHeightTwips(QWidget* w, int height);
+  // The window's outer width and height in twips (W and H of the layout).
+  int outerWidthTwips() const;
+  int outerHeightTwips() const;
+
+  // ===== Header (frmQ_header.cpp) =====
+  void PickCustomer();  // cmdC_Click
+  void cbEcn_Click(int index);
+  void DTP_CloseUp();
+  // Today's date in "ee/mm/dd" and the number made of its digits and "_".
+  static QString quoteDateText(const QDate& date);
+  static QString quoteNumberFor(const QString& dateText);
+
+  // ===== Pick lists (frmQ_lists.cpp) =====
+  void LoadCategoryList();
+  void LoadAreaList();
+  void LoadStaffList();
+  void LoadCaseWordList();
+  void LoadUnitList();
+  void LoadRatioAndTaxLists();
+  void LoadLineNoteList();
+  void LoadPageEndNoteLists();
+  void LoadWorkList();
+  void LoadDescriptionList();
+  // hasw: the work type holds a work of exactly that name.
+  bool hasw(const QString& work, const QString& type);
+
+  // ===== Files (frmQ_file.cpp) =====
+  void NewQuotation();
+  void OpenQuotationFile();
+  void OpenRecentFile(int index);
+  // Save as / save: false when nothing was written (dialog cancelled or the save failed, after the
+  // message), so a caller that asked "save?" can stop.
+  bool SaveQuotationAs();
+  bool SaveQuotation();
+  void WriteAutosave();
+  void PushRecentFile(const QString& path);
+  // Shows the recent-file entries of recentFiles() in mRF.
+  void showRecentEntries();
+  // The quotation as the file stores it: the model's tree and store (root shown first) and the boxes.
+  quotefile::QuotationFileData fileData();
+  // The file data of the quotation without touching the view: the model is copied and flushed.
+  quotefile::QuotationFileData fileDataWithoutSwitch() const;
+  // Puts read file data and its tree into the window: tree, store, boxes, page end; the root shown.
+  void applyFileData(const quotefile::QuotationFileData& data, const QuoteTree& tree);
+  // The customer look-up after an open: telephone, fax and contact from 客戶 by the name.
+  void lookUpCustomer();
+  // The view (the root's, after a flush) holds a line with any text: new and open ask "是否存檔?" first.
+  bool quotationHasLines() const;
+  // Closes the window as mClose and mExit do.
+  void CloseQuotationWindow();
+
+  // ===== Page end (pageEnd.cpp) =====
+  void RecalcPageEndTotals();
+  void ResetPageEndFields();
+  void TogglePageEndPanel();
+  // The total of the whole quotation's lines (the root's 合計), from the model, whatever node is shown.
+  QString quotationTotalText() const;
+
+  // ===== Editing half (frmQ_edit*.cpp) =====
+  // Called once at the end of the opening, after the root is shown: connects the tree's and the grid's
+  // mouse, the in-cell editors, the pop-up menus, the chooser and the calculation-mode entries.
+  void attachEditing();
+  // HideCellEditors: hides every in-cell editor and drop-down list of the grid.
+  void HideCellEditors();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildHeader();
+  void buildStatusRow();
+  void buildPanes();
+  void buildEditors();
+  void buildPageEnd();
+  void buildMenus();
+  void connectHandlers();
+  void connectPageEnd();
+  void runOpening();
+  // Adds a problem of the opening; all of them are shown in one message at its end.
+  void openingProblem(const QString& what);
+  // Fills a list control from the first column of a statement; false (and a problem noted) on error.
+  bool fillList(const QString& what, const QString& sql, const QVariantList& params,
+                const std::function<void(const QString&)>& add);
+  bool pageEndMuted() const;
+  void designFeeChanged();
+  void supervisionFeeChanged();
+  void designBasisClicked();
+  void supervisionBasisClicked();
+  void taxRateEntered();
+  // New quotation without the save question (the opening and NewQuotation's steps 4..15).
+  void resetToNewQuotation();
+  void fillFromBoxes(quotefile::QuotationFileData& d) const;
+
+  QuotationSession& session_;
+  std::unique_ptr<quotefile::Autosave> autosave_;
+  std::unique_ptr<quotefile::RecentFiles> recent_;
+  QStringList openingProblems_;
+  bool opening_ = false;
+  bool recalcRunning_ = false;
+  bool resettingPageEnd_ = false;
+  QString recentPath_;  // the entry's path while a recent-file open runs
+};
+
+// The quotation window as the toolbar makes it: a new frmQ, deleted when it closes, shown maximised.
+QWidget* makeQuotationWindow();
+
+}  // namespace tavo::quotation

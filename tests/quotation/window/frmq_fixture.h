@@ -1,0 +1,151 @@
+#pragma once
+// A quotation window over a small fixture library in this test process's program folder, with every
+// dialog answered from a script, today fixed and the autosave timer driven by hand.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <memory>
+
+#include "platform/db/db.h"
+#include "platform/text/paths.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "quotation/frmQ.h"
+#include "quotefile/autosave.h"
+#include "quotefile/quotationfile.h"
+#include "shell/firstStartDatabases.h"
+#include "shell/mdM.h"
+#include "shell/startup.h"
+#include "test_support.h"
+
+namespace tavo::quotation::test {
+
+// The autosave's tick source, fired by the test.
+struct FakeTicks : quotefile::TickSource {
+  static inline FakeTicks* last = nullptr;
+  bool active = false;
+  std::function<void()> onTick;
+  FakeTicks() { last = this; }
+  ~FakeTicks() override {
+    if (last == this) last = nullptr;
+  }
+  void start(std::chrono::milliseconds, std::function<void()> f) override {
+    active = true;
+    onTick = std::move(f);
+  }
+  void stop() override { active = false; }
+  bool isActive() const override { return active; }
+  void fire(int times = 1) {
+    for (int i = 0; i < times; ++i)
+      if (active && onTick) onTick();
+  }
+};
+
+inline QString folder() { return tavo::text::programFolder(); }
+inline QString mainDbPath() { return folder() + "/tavo3.mdb"; }
+inline QString staDbPath() { return folder() + "/sta.mdb"; }
+inline QString ofIniPath() { return folder() + "/Of.ini"; }
+inline QString casesDir() { return QStringLiteral(QUOTEFILE_CASES_DIR); }
+
+// The delivered databases are made once; each test starts from copies of them.
+inline void prepareDeliveredFiles() {
+  static bool done = false;
+  if (done) return;
+  QString error;
+  ASSERT_TRUE(tavo::shell::prepareProgramFolder(&error)) << error.toStdString();
+  ASSERT_TRUE(tavo::shell::createMissingDatabases(&error)) << error.toStdString();
+  QFile::remove(mainDbPath() + ".pristine");
+  QFile::remove(staDbPath() + ".pristine");
+  ASSERT_TRUE(QFile::copy(mainDbPath(), mainDbPath() + ".pristine"));
+  ASSERT_TRUE(QFile::copy(staDbPath(), staDbPath() + ".pristine"));
+  done = true;
+}
+
+inline void restore(const QString& path) {
+  QFile::remove(path);
+  QFile::copy(path + ".pristine", path);
+  QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The fixture library: two categories (one with a quote in its name), areas, work types with works,
+// staff, case words, lookup lists and two customers.
+inline void fillLibrary(tavo::db::Database& db) {
+  auto rows = [&](const char* sql, const QList<QVariantList>& values) {
+    for (const QVariantList& v : values) db.execute(QString::fromUtf8(sql), v);
+  };
+  rows("insert into 別 (k_id, k) values (?, ?)", {{1, "室內裝修"}, {2, "King's 工程"}});
+  rows("insert into k2a (k, a, sort) values (?, ?, ?)",
+       {{"室內裝修", "客廳", 1}, {"室內裝修", "主臥室", 2}, {"King's 工程", "O'Hare 區", 1}});
+  rows("insert into 種 (t_id, t) values (?, ?)", {{1, "木作工程"}, {2, "油漆工程"}});
+  rows("insert into t2w (t, w, sort, u, c, s) values (?, ?, ?, ?, ?, ?)",
+       {{"木作工程", "造型隔間牆", 3, "尺", 1000.0, 1.2},
+        {"木作工程", "平頂天花板", 2, "坪", 2800.0, 1.25},
+        {"油漆工程", "批土 面漆", 1, "坪", 450.0, 1.33},
+        {"O'Neil 工種", "一號工項", 1, "式", 1.0, 1.0}});
+  rows("insert into w2d (w, d, c, sort) values (?, ?, ?, ?)", {{"平頂天花板", "矽酸鈣板 6mm", 0.0, 1}});
+  rows("insert into 員工 (中文姓名) values (?)", {{"王小明"}, {"李大同"}});
+  rows("insert into 案 (sort, 案) values (?, ?)", {{1, "住宅"}, {2, "新裝修"}});
+  rows("insert into u (sort, u) values (?, ?)", {{2, "尺"}, {1, "坪"}, {3, "式"}});
+  rows("insert into sc (sort, sc) values (?, ?)", {{1, "0.05"}, {2, "0.1"}});
+  rows("insert into Qps (sort, ps) values (?, ?)", {{1, "含五金"}});
+  rows("insert into ps (sort, ps) values (?, ?)",
+       {{2, "付款方式: 簽約30%, 完工70%"}, {1, "本報價有效期限30天"}});
+  rows("insert into 客戶 (客戶名稱, 電話1, 公司傳真, 連絡人) values (?, ?, ?, ?)",
+       {{"林美華", "02;27001234", "02;27005678", "林小姐"}, {"O'Brien 林", "03;5551234", "", "歐先生"}});
+}
+
+class FrmQTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prepareDeliveredFiles();
+    mdM::MainDatabase.reset();
+    restore(mainDbPath());
+    restore(staDbPath());
+    QFile::remove(ofIniPath());
+    QFile::remove(quotefile::autosavePath());
+    {
+      auto db = tavo::db::Database::open(mainDbPath());
+      fillLibrary(*db);
+    }
+    mdM::UserRights = 0xFFF;
+    mdM::LoginChineseName = QStringLiteral("王小明");
+    mdM::AutoSaveOn = false;
+    mdM::AutoSaveMinutes = 0;
+    mdM::QuoteCusTel.clear();
+    mdM::QuoteCusFax.clear();
+    mdM::QuoteCusContact.clear();
+    frmQ::setToday([] { return QDate(2026, 12, 12); });
+    frmQ::setTickSourceFactory([] { return std::make_unique<FakeTicks>(); });
+  }
+  void TearDown() override {
+    if (window_) {
+      window_->setAttribute(Qt::WA_DeleteOnClose, false);
+      delete window_.data();
+    }
+    EXPECT_EQ(dialogs.pending(), 0) << "answers left unused";
+    mdM::MainDatabase.reset();
+  }
+
+  // A new window (the toolbar's factory), kept for the test.
+  frmQ& open() {
+    window_ = static_cast<frmQ*>(makeQuotationWindow());
+    return *window_;
+  }
+  frmQ* window() { return window_.data(); }
+  static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  // Opens a file through the open dialog.
+  void openFile(frmQ& w, const QString& path) {
+    dialogs.choose(path);
+    w.OpenQuotationFile();
+  }
+
+  tavo::ui::ScopedScriptedDialogs dialogs;
+
+ private:
+  QPointer<frmQ> window_;
+};
+
+}  // namespace tavo::quotation::test
