@@ -1,0 +1,82 @@
+#pragma once
+// The editing half of the quotation window: the tree's pop-up menu with its adds, inserts and deletes
+// through the chooser, the line grid's mouse (gates, row selection, row menu, tooltip, double-click), the
+// in-cell editors and the work pick, the ratio and total adjustments of the totals row, and the names
+// added to the library. frmQ::attachEditing() creates one controller as a
+// child of the window; the window's members stay the state every routine reads.
+#include <QObject>
+
+#include "quotation/cellEditors.h"
+#include "quotation/frmChooser.h"
+
+class QAction;
+
+namespace tavo::quotation {
+
+class frmQ;
+
+class EditingController : public QObject {
+  Q_OBJECT
+ public:
+  explicit EditingController(frmQ& window);
+  // The controller of a window, null before attachEditing().
+  static EditingController* of(const frmQ& window);
+
+  CellEditors& editors() { return *editors_; }
+  frmChooser& chooser() { return *chooser_; }
+
+  // ----- Tree -----
+  // ShowTreeMenu: the tree's mouse-down. Takes the selected node; the right button pops up mTV with
+  // the entries the node allows.
+  void ShowTreeMenu(Qt::MouseButton button);
+  // Sets the entries of mTV for the node taken (what ShowTreeMenu does before it pops up).
+  void enableTreeMenu();
+  void ShowAreaChooser();
+  void ShowWorkTypeChooser();
+  void ShowAreaChooserForInsert();
+  void ShowWorkTypeChooserForInsert();
+  // 確定 of the chooser: adds children (asking a typed name for "???...", and whether a leaf's lines
+  // move to the first new child) or inserts siblings.
+  void AddChildNodes();
+  void InsertSiblingNodes();
+  // 刪除 of mTV: asks, then removes the node with everything below it; its parent is shown.
+  void DeleteTreeNode();
+
+  // ----- Line grid -----
+  void hfgQ_MouseDown(Qt::MouseButton button);
+  void hfgQ_MouseUp();
+  // Pointer at (x, y) twips in the grid: the path column's tooltip, then the column rights again.
+  void hfgQ_MouseMove(int x, int y);
+  void hfgQ_DblClick();
+  // GetL: searches the descendants of `nodeKey` for the node whose full path is `text`, shows and
+  // selects it. False when none matches.
+  bool GetL(const QString& nodeKey, const QString& text);
+  // Sets the entries of the row menu mQ (what a right press in the row-header column does before it pops
+  // the menu up).
+  void enableRowMenu();
+
+  // ----- Totals row and library -----
+  void SetRatioForAll();      // double-click on "比例:"
+  void ScaleToTargetTotal();  // double-click on "合計:"
+  void AddLineNamesToLibrary();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void connectTree();
+  void connectGrid();
+  void connectMenus();
+  void fillChooser(bool areas, bool inserts);
+  // A row command of mQ: runs it on the model and shows the view again when it acted.
+  void rowCommand(bool (QuotationModel::*command)());
+  void showRefusedNames(const QStringList& names);
+  // The node the tree menu acts on: the model's node shown, which the tree selects.
+  QString currentKey() const;
+
+  frmQ& w_;
+  CellEditors* editors_ = nullptr;
+  frmChooser* chooser_ = nullptr;
+};
+
+}  // namespace tavo::quotation

@@ -1,0 +1,669 @@
+// The editing half driven through the quotation window with the mouse and the keyboard: the tree menu
+// and the chooser, the grid's gates, the in-cell editors and the Enter walk under each rights case, the
+// work pick, the row menu, navigation by double-click, the totals-row adjustments and the names added to
+// the library.
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "../window/frmq_fixture.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/quotetree.h"
+#include "quotation/frmAddw.h"
+#include "quotation/frmQ_edit.h"
+#include "shell/startup.h"
+
+namespace tavo::quotation::test {
+namespace {
+
+using tavo::ui::Answer;
+
+const QString Q = QuoteTree::RootKey;
+QString P(const QString& rel) {
+  return rel.isEmpty() ? Q
+                       : Q + QuoteTree::PathSeparator + QString(rel).replace(u'/', QuoteTree::PathSeparator);
+}
+
+class Editing : public FrmQTest {
+ protected:
+  frmQ& show(int rights = 0xFFF) {
+    mdM::UserRights = rights;
+    frmQ& w = open();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1280, 800);
+    w.show();
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    return w;
+  }
+  static EditingController& edit(frmQ& w) { return *EditingController::of(w); }
+
+  // ----- Tree -----
+  static QTreeWidget* treeWidget(frmQ& w) { return w.tv->findChild<QTreeWidget*>(); }
+  static QTreeWidgetItem* item(frmQ& w, const QString& key) {
+    QTreeWidget* tw = treeWidget(w);
+    for (QTreeWidgetItemIterator it(tw); *it; ++it) {
+      QTreeWidgetItem* i = *it;
+      QStringList path;
+      for (QTreeWidgetItem* p = i; p; p = p->parent()) path.prepend(p->text(0));
+      if (path.join(QuoteTree::PathSeparator) == key) return i;
+    }
+    return nullptr;
+  }
+  // A press of the mouse on the node's row of the tree.
+  static void clickNode(frmQ& w, const QString& key, Qt::MouseButton button = Qt::LeftButton) {
+    QTreeWidget* tw = treeWidget(w);
+    QTreeWidgetItem* i = item(w, key);
+    ASSERT_NE(i, nullptr) << key.toStdString();
+    tw->scrollToItem(i);
+    QTest::mouseClick(tw->viewport(), button, {}, tw->visualItemRect(i).center());
+  }
+  // The tree menu of the selected node, then one of its entries.
+  void treeMenu(frmQ& w, QAction* entry) {
+    clickNode(w, w.model().NodeKey(), Qt::RightButton);
+    ASSERT_TRUE(w.mTV->isVisible());
+    w.mTV->hide();
+    ASSERT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+    entry->trigger();
+  }
+  // The chooser's entries selected by name, then 確定 through its pop-up menu.
+  void choose(frmQ& w, const QStringList& names) {
+    ASSERT_TRUE(w.lstAK->isVisible());
+    for (int i = 0; i < w.lstAK->count(); ++i)
+      w.lstAK->item(i)->setSelected(names.contains(w.lstAK->item(i)->text()));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), w.lstAK->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w.lstAK->viewport(), &menu);
+    ASSERT_TRUE(w.mADAK->isVisible());
+    w.mADAK->hide();
+    ASSERT_TRUE(w.mADakO->isEnabled());
+    w.mADakO->trigger();
+  }
+  static QStringList entries(const frmQ& w) {
+    QStringList out;
+    for (int i = 0; i < w.lstAK->count(); ++i) out << w.lstAK->item(i)->text();
+    return out;
+  }
+  // Two areas, 客廳 with two work types and 主臥室 with one typed in.
+  void buildTree(frmQ& w) {
+    treeMenu(w, w.mAddA);
+    choose(w, {"客廳", "主臥室"});
+    clickNode(w, P("客廳"));
+    treeMenu(w, w.mAddT);
+    choose(w, {"木作工程", "油漆工程"});
+    clickNode(w, P("主臥室"));
+    treeMenu(w, w.mAddT);
+    dialogs.type("O'Neil 工種");
+    choose(w, {"???..."});
+  }
+
+  // ----- Grid -----
+  static void mouse(frmQ& w, QTest::MouseAction action, Qt::MouseButton button, int r, int c) {
+    const QPoint p = w.hfgQ->cellRect(r, c).center();
+    QWidget* target = w.hfgQ->childAt(p);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseEvent(action, target, button, {}, target->mapFrom(w.hfgQ, p));
+  }
+  static void press(frmQ& w, int r, int c, Qt::MouseButton button = Qt::LeftButton) {
+    mouse(w, QTest::MousePress, button, r, c);
+    mouse(w, QTest::MouseRelease, button, r, c);
+  }
+  // A left press on the header of row `from`, dragged to row `to`.
+  static void selectRows(frmQ& w, int from, int to) {
+    mouse(w, QTest::MousePress, Qt::LeftButton, from, 0);
+    const QPoint p = w.hfgQ->cellRect(to, 0).center();
+    QWidget* target = w.hfgQ->childAt(p);
+    QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFrom(w.hfgQ, p)),
+                     target->mapToGlobal(target->mapFrom(w.hfgQ, p)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    mouse(w, QTest::MouseRelease, Qt::LeftButton, to, 0);
+  }
+  // The row menu from a right press on the header of row `r`, then one of its entries.
+  static void rowMenu(frmQ& w, int r, QAction* entry) {
+    press(w, r, 0, Qt::RightButton);
+    ASSERT_TRUE(w.mQ->isVisible());
+    w.mQ->hide();
+    ASSERT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+    entry->trigger();
+  }
+  // The text box of the editor open over cell EditCol.
+  static QLineEdit* editorBox(frmQ& w) {
+    switch (w.EditCol) {
+      case ColName:
+        return w.T;
+      case ColSpec:
+        return w.cbD->lineEdit();
+      case ColUnit:
+        return w.cbU->lineEdit();
+      case ColRatio:
+        return w.cbS->lineEdit();
+      case ColNote:
+        return w.cbPs->lineEdit();
+      default:
+        return w.txt;
+    }
+  }
+  // Replaces the text of the editor open over the cell, as typing over its selected text does.
+  static void typeInto(frmQ& w, const QString& text) {
+    QLineEdit* e = editorBox(w);
+    ASSERT_TRUE(e->isVisible());
+    e->selectAll();
+    e->insert(text);
+  }
+  static QString numbers(const frmQ& w, int row) {
+    QStringList out;
+    for (int c = ColQty; c <= ColRatio; ++c) out << w.hfgQ->textMatrix(row, c);
+    return out.join('|');
+  }
+  static QStringList gridColumn(const frmQ& w, int col = ColName) {
+    QStringList out;
+    for (int r = 1; r < w.hfgQ->rows(); ++r) out << w.hfgQ->textMatrix(r, col);
+    return out;
+  }
+  static QStringList totals(const frmQ& w) {
+    QStringList out;
+    for (QLabel* l : {w.lbSumT, w.lbCsumT, w.lbProT, w.lbScT}) out << (l->isVisible() ? l->text() : "-");
+    return out;
+  }
+};
+
+TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
+  frmQ& w = show();
+  // The empty root offers both kinds of level 1.
+  clickNode(w, Q, Qt::RightButton);
+  w.mTV->hide();
+  EXPECT_TRUE(w.mAddA->isEnabled());
+  EXPECT_TRUE(w.mAddT->isEnabled());
+  EXPECT_FALSE(w.mInsN->menuAction()->isEnabled());
+  EXPECT_FALSE(w.mDelN->isEnabled());
+  EXPECT_FALSE(w.mCal->menuAction()->isEnabled());
+
+  treeMenu(w, w.mAddA);
+  EXPECT_EQ(entries(w), QStringList({"???...", "客廳", "主臥室"}));
+  EXPECT_FALSE(w.ChooserInserts);
+  EXPECT_FALSE(w.ChooserTypes);
+  EXPECT_EQ(w.lstAK->x(), w.tv->x() + w.tv->width());
+  choose(w, {"客廳", "主臥室"});
+  EXPECT_FALSE(w.lstAK->isVisible());
+  EXPECT_EQ(w.model().tree().children(Q), QStringList({P("客廳"), P("主臥室")}));
+  EXPECT_EQ(w.lbPath->text(), P("客廳")) << "the first new area is shown";
+  EXPECT_TRUE(w.tv->node(P("客廳")).selected());
+  EXPECT_FALSE(w.NoAreaLevel());
+  for (QAction* a : w.areaPrintEntries()) EXPECT_TRUE(a->isEnabled());
+
+  // Once areas exist the root takes areas only; a used area is not offered again.
+  clickNode(w, Q);
+  clickNode(w, Q, Qt::RightButton);
+  w.mTV->hide();
+  EXPECT_FALSE(w.mAddT->isEnabled());
+  w.mAddA->trigger();
+  EXPECT_EQ(entries(w), QStringList({"???..."}));
+  QTest::keyClick(w.lstAK, Qt::Key_Escape);
+  EXPECT_FALSE(w.lstAK->isVisible());
+
+  clickNode(w, P("客廳"));
+  treeMenu(w, w.mAddT);
+  EXPECT_TRUE(w.ChooserTypes);
+  EXPECT_EQ(entries(w), QStringList({"???...", "木作工程", "油漆工程"}));
+  choose(w, {"木作工程", "油漆工程"});
+  clickNode(w, P("主臥室"));
+  treeMenu(w, w.mAddT);
+  dialogs.type("O'Neil 工種");
+  choose(w, {"???..."});
+  EXPECT_EQ(dialogs.last().prompt, "請輸入名稱工種名稱");
+  EXPECT_EQ(dialogs.last().title, "輸入 ???... = ?");
+  EXPECT_EQ(w.model().tree().leafPaths(),
+            QStringList({P("客廳/木作工程"), P("客廳/油漆工程"), P("主臥室/O'Neil 工種")}));
+  EXPECT_EQ(w.tv->count(), 6);
+  EXPECT_EQ(w.lbPath->text(), P("主臥室/O'Neil 工種"));
+
+  // Inserting at a work type offers the other types, before it, the node staying selected.
+  clickNode(w, P("客廳/油漆工程"));
+  clickNode(w, P("客廳/油漆工程"), Qt::RightButton);
+  w.mTV->hide();
+  EXPECT_FALSE(w.mInsA->isEnabled());
+  EXPECT_TRUE(w.mInsT->isEnabled());
+  w.mInsT->trigger();
+  EXPECT_TRUE(w.ChooserInserts);
+  EXPECT_EQ(entries(w), QStringList()) << "both types are used among the siblings";
+  w.mADakC->trigger();
+  clickNode(w, P("主臥室"));
+  treeMenu(w, w.mInsA);
+  EXPECT_EQ(entries(w), QStringList());
+  w.mADakC->trigger();
+}
+
+TEST_F(Editing, AQuotationWithoutAreasStartsWithAWorkType) {
+  frmQ& w = show();
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程"});
+  EXPECT_TRUE(w.NoAreaLevel());
+  for (QAction* a : w.areaPrintEntries()) EXPECT_FALSE(a->isEnabled());
+  clickNode(w, Q);
+  clickNode(w, Q, Qt::RightButton);
+  w.mTV->hide();
+  EXPECT_FALSE(w.mAddA->isEnabled());
+  EXPECT_TRUE(w.mAddT->isEnabled());
+  EXPECT_FALSE(w.mCalA->isEnabled());
+  w.mAddT->trigger();
+  choose(w, {"油漆工程"});
+  // Level 1 holds work types: inserting there offers work types.
+  clickNode(w, P("木作工程"));
+  clickNode(w, P("木作工程"), Qt::RightButton);
+  w.mTV->hide();
+  EXPECT_FALSE(w.mInsA->isEnabled());
+  EXPECT_TRUE(w.mInsT->isEnabled());
+
+  // Deleting every level-1 node gives the area level back.
+  for (const char* name : {"木作工程", "油漆工程"}) {
+    clickNode(w, P(name));
+    dialogs.answer(Answer::Yes);
+    treeMenu(w, w.mDelN);
+    EXPECT_EQ(dialogs.last().prompt, "確定刪除 (" + P(name) + ")");
+    EXPECT_EQ(dialogs.last().defaultAnswer(), Answer::No);
+  }
+  EXPECT_TRUE(w.model().tree().isRootAlone());
+  EXPECT_FALSE(w.NoAreaLevel());
+  for (QAction* a : w.areaPrintEntries()) EXPECT_TRUE(a->isEnabled());
+  EXPECT_EQ(w.tv->count(), 1);
+}
+
+TEST_F(Editing, RefusalsCarryTheirMessages) {
+  frmQ& w = show();
+  dialogs.answer(Answer::OK);
+  press(w, 1, ColName);
+  ASSERT_EQ(dialogs.messages(), QStringList({"請在左方建立區域或工種"}));
+  EXPECT_EQ(dialogs.last().title, "Tavo3");
+  EXPECT_EQ(dialogs.last().icon, tavo::ui::Icon::Exclamation);
+  press(w, 0, ColName);  // the header row is no line: nothing to refuse
+  EXPECT_EQ(dialogs.shown().size(), 1u);
+
+  buildTree(w);
+  dialogs.clear();
+  clickNode(w, P("客廳"));
+  dialogs.answer(Answer::OK);
+  press(w, 1, ColQty);
+  ASSERT_EQ(dialogs.messages(), QStringList({"以下還有階層 無法修改\r\n請點取最低階層\r\n再行修改 OK "}));
+  EXPECT_EQ(dialogs.last().title, "Tavo III");
+  EXPECT_FALSE(w.txt->isVisible());
+
+  // A typed name already used at that place is refused with a message, not added twice.
+  clickNode(w, P("主臥室"));
+  treeMenu(w, w.mAddT);
+  dialogs.type("O'Neil 工種").answer(Answer::OK);
+  choose(w, {"???..."});
+  EXPECT_TRUE(dialogs.last().prompt.startsWith("下列名稱已經存在"));
+  EXPECT_EQ(w.model().tree().children(P("主臥室")).size(), 1);
+
+  // Deleting answered No changes nothing.
+  dialogs.answer(Answer::No);
+  treeMenu(w, w.mDelN);
+  EXPECT_EQ(w.tv->count(), 6);
+  // The root cannot be deleted.
+  clickNode(w, Q);
+  clickNode(w, Q, Qt::RightButton);
+  w.mTV->hide();
+  EXPECT_FALSE(w.mDelN->isEnabled());
+}
+
+TEST_F(Editing, AWorkPickedIntoALineMovesItUp) {
+  frmQ& w = show();
+  buildTree(w);
+  clickNode(w, P("客廳/木作工程"));
+  EXPECT_EQ(gridColumn(w).size(), 1);
+  // A press on the last line adds ten; the lines are typed in their name cells.
+  press(w, 1, ColName);
+  EXPECT_EQ(w.hfgQ->rows(), 12);
+  ASSERT_TRUE(w.T->isVisible());
+  typeInto(w, "拆除舊地板");
+  press(w, 2, ColName);
+  typeInto(w, "清運");
+  EXPECT_EQ(w.model().GTxM(2, ColName), "清運");
+
+  press(w, 5, ColName);
+  ASSERT_TRUE(w.c->isVisible());
+  EXPECT_FALSE(w.ca->isVisible());
+  QTest::mouseClick(w.c, Qt::LeftButton);
+  ASSERT_TRUE(w.Ls->isVisible());
+  QListWidgetItem* work = w.Ls->findItems("平頂天花板", Qt::MatchExactly).value(0);
+  ASSERT_NE(work, nullptr);
+  QTest::mouseClick(w.Ls->viewport(), Qt::LeftButton, {}, w.Ls->visualItemRect(work).center());
+
+  EXPECT_EQ(gridColumn(w).mid(0, 5), QStringList({"拆除舊地板", "清運", "平頂天花板", "", ""}));
+  EXPECT_EQ(w.hfgQ->textMatrix(3, ColSpec), "");
+  EXPECT_EQ(w.hfgQ->textMatrix(3, ColUnit), "坪");
+  EXPECT_EQ(numbers(w, 3), "1|3500|3500|2800|2800|1.25");
+  EXPECT_EQ(w.hfgQ->textMatrix(3, ColWork), "平頂天花板");
+  EXPECT_FALSE(w.T->isVisible());
+  EXPECT_FALSE(w.Ls->isVisible());
+  EXPECT_EQ(totals(w), QStringList({"3500", "2800", "700", "1.25"}));
+  // The picked line was empty: nothing to undo.
+  press(w, 3, 0, Qt::RightButton);
+  w.mQ->hide();
+  EXPECT_FALSE(w.mUndo->isEnabled());
+
+  // A second pick over the line keeps it for the undo.
+  press(w, 3, ColQty);
+  typeInto(w, "4");
+  press(w, 3, ColName);
+  QTest::mouseClick(w.c, Qt::LeftButton);
+  work = w.Ls->findItems("造型隔間牆", Qt::MatchExactly).value(0);
+  QTest::mouseClick(w.Ls->viewport(), Qt::LeftButton, {}, w.Ls->visualItemRect(work).center());
+  EXPECT_EQ(numbers(w, 3), "1|1200|1200|1000|1000|1.2");
+  rowMenu(w, 3, w.mUndo);
+  EXPECT_EQ(w.hfgQ->textMatrix(3, ColName), "平頂天花板");
+  EXPECT_EQ(numbers(w, 3), "4|3500|14000|2800|11200|1.25");
+  EXPECT_EQ(w.hfgQ->textMatrix(3, ColWork), "造型隔間牆") << "the library work name is not restored";
+
+  // The specification offers the sub-items of the line's work.
+  press(w, 1, ColName);
+  QTest::mouseClick(w.c, Qt::LeftButton);
+  work = w.Ls->findItems("平頂天花板", Qt::MatchExactly).value(0);
+  QTest::mouseClick(w.Ls->viewport(), Qt::LeftButton, {}, w.Ls->visualItemRect(work).center());
+  press(w, 1, ColSpec);
+  ASSERT_TRUE(w.cbD->isVisible());
+  EXPECT_EQ(w.cbD->count(), 1);
+  EXPECT_EQ(w.cbD->itemText(0), "矽酸鈣板 6mm");
+}
+
+TEST_F(Editing, WithoutAnAreaLevelTheAreaListPrefixesTheName) {
+  frmQ& w = show();
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程"});
+  press(w, 1, ColName);
+  ASSERT_TRUE(w.ca->isVisible());
+  QTest::mouseClick(w.ca, Qt::LeftButton);
+  ASSERT_TRUE(w.LsA->isVisible());
+  QListWidgetItem* area = w.LsA->findItems("主臥室", Qt::MatchExactly).value(0);
+  QTest::mouseClick(w.LsA->viewport(), Qt::LeftButton, {}, w.LsA->visualItemRect(area).center());
+  EXPECT_EQ(w.T->text(), "主臥室");
+  QTest::mouseClick(w.c, Qt::LeftButton);
+  QListWidgetItem* work = w.Ls->findItems("造型隔間牆", Qt::MatchExactly).value(0);
+  QTest::mouseClick(w.Ls->viewport(), Qt::LeftButton, {}, w.Ls->visualItemRect(work).center());
+  EXPECT_EQ(w.hfgQ->textMatrix(1, ColName), "主臥室造型隔間牆");
+  EXPECT_EQ(w.hfgQ->textMatrix(1, ColWork), "造型隔間牆");
+}
+
+TEST_F(Editing, TheEnterWalkFollowsTheRights) {
+  const struct {
+    int rights;
+    QList<int> walk;
+    QStringList totals;
+  } cases[] = {
+      {0xFFF, {2, 3, 4, 5, 6, 8, 10, 11}, {"2000", "1600", "400", "1.25"}},
+      {0xFFF & ~1, {2, 3, 4, 5, 8, 11}, {"-", "1600", "-", "-"}},
+      {0xFFF & ~2, {2, 3, 4, 5, 6, 11}, {"2000", "-", "-", "-"}},
+      {0xFFF & ~3, {2, 3, 4, 5, 11}, {"-", "-", "-", "-"}},
+  };
+  for (const auto& c : cases) {
+    frmQ& w = show(c.rights);
+    treeMenu(w, w.mAddT);
+    choose(w, {"木作工程"});
+    press(w, 1, ColName);
+    w.model().SetLineCell(1, ColQty, "2");
+    w.model().SetLineCell(1, ColPrice, "1000");
+    w.model().SetLineCell(1, ColCost, "800");
+    QList<int> walk{w.EditCol};
+    for (int i = 0; i < 8; ++i) {
+      QTest::keyClick(editorBox(w), Qt::Key_Return);
+      if (w.EditCol == walk.back()) break;
+      walk << w.EditCol;
+    }
+    EXPECT_EQ(walk, c.walk) << c.rights;
+    // Typing the quantity again recomputes the line and shows the totals the rights allow.
+    press(w, 1, ColQty);
+    typeInto(w, "2");
+    EXPECT_EQ(totals(w), c.totals) << c.rights;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialogs.answer(Answer::No);
+    w.close();
+  }
+}
+
+TEST_F(Editing, TypingUnderEachModeUpdatesTheLineAndTheTotals) {
+  frmQ& w = show();
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程"});
+  struct Step {
+    int col;
+    QAction* mode;
+    const char* typed;
+    const char* line;  // qty|price|amount|cost|costamt|ratio
+    QStringList totals;
+  } steps[] = {
+      {ColQty, nullptr, "3", "3||0||0|", {"0", "0", "0", "1"}},
+      {ColPrice, w.mEpCr, "1000", "3|1000|3000||0|1", {"3000", "0", "3000", "1"}},
+      {ColCost, w.mEcCp, "650", "3|650|1950|650|1950|1", {"1950", "1950", "0", "1"}},
+      {ColPrice, w.mEpCr, "1000", "3|1000|3000|650|1950|1.54", {"3000", "1950", "1050", "1.54"}},
+      {ColPrice, w.mEpCc, "1300", "3|1300|3900|844.16|2532.48|1.54", {"3900", "2532.48", "1367.52", "1.54"}},
+      {ColCost, w.mEcCr, "1000", "3|1300|3900|1000|3000|1.3", {"3900", "3000", "900", "1.3"}},
+      {ColRatio, w.mErCp, "1.5", "3|1500|4500|1000|3000|1.5", {"4500", "3000", "1500", "1.5"}},
+      {ColRatio, w.mErCc, "2", "3|1500|4500|750|2250|2", {"4500", "2250", "2250", "2"}},
+  };
+  for (const auto& s : steps) {
+    if (s.mode) s.mode->trigger();
+    press(w, 1, s.col);
+    typeInto(w, s.typed);
+    EXPECT_EQ(numbers(w, 1), s.line) << s.col << " " << s.typed;
+    EXPECT_EQ(totals(w), s.totals) << s.col << " " << s.typed;
+  }
+  // A mode entry chosen again stays checked; its partner stays unchecked.
+  w.mErCc->trigger();
+  EXPECT_TRUE(w.mErCc->isChecked());
+  EXPECT_FALSE(w.mErCp->isChecked());
+}
+
+TEST_F(Editing, EnteringAnEmptyCostTakesThePrice) {
+  frmQ& w = show();
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程"});
+  press(w, 1, ColQty);
+  typeInto(w, "3");
+  press(w, 1, ColPrice);
+  typeInto(w, "1200");
+  press(w, 1, ColCost);
+  EXPECT_EQ(w.txt->text(), "1200");
+  EXPECT_EQ(numbers(w, 1), "3|1200|3600|1200|3600|1");
+}
+
+TEST_F(Editing, RowsThroughTheRowMenu) {
+  frmQ& w = show();
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程"});
+  for (int r = 1; r <= 5; ++r) {
+    press(w, r, ColName);
+    typeInto(w, QString("l%1").arg(r));
+  }
+  w.HideCellEditors();
+
+  // Nothing selected: copy and delete are offered disabled; a data cell opens no menu.
+  press(w, 2, ColName, Qt::RightButton);
+  EXPECT_FALSE(w.mQ->isVisible());
+  press(w, 2, 0, Qt::RightButton);
+  w.mQ->hide();
+  EXPECT_FALSE(w.mCpq->isEnabled());
+  EXPECT_FALSE(w.mDelQ->isEnabled());
+  EXPECT_FALSE(w.mPstQ->isEnabled());
+
+  // Lines 2 to 4 dragged from 4 up to 2, copied, inserted before line 1.
+  selectRows(w, 4, 2);
+  EXPECT_EQ(w.SelRow, 4);
+  EXPECT_EQ(w.SelRowEnd, 2);
+  rowMenu(w, 4, w.mCpq);
+  rowMenu(w, 1, w.mInsQcp);
+  EXPECT_EQ(gridColumn(w).mid(0, 8), QStringList({"l2", "l3", "l4", "l1", "l2", "l3", "l4", "l5"}));
+
+  // Delete two lines, insert an empty one, paste over the last lines.
+  selectRows(w, 2, 3);
+  rowMenu(w, 2, w.mDelQ);
+  EXPECT_EQ(gridColumn(w).mid(0, 6), QStringList({"l2", "l1", "l2", "l3", "l4", "l5"}));
+  rowMenu(w, 2, w.mInsQ);
+  EXPECT_EQ(gridColumn(w).mid(0, 7), QStringList({"l2", "", "l1", "l2", "l3", "l4", "l5"}));
+  const int last = w.model().viewRowCount();
+  rowMenu(w, last, w.mPstQ);
+  EXPECT_EQ(gridColumn(w).mid(last - 1, 3), QStringList({"l2", "l3", "l4"}));
+
+  // Every line through the header's corner cell, deleted: one empty line is left.
+  press(w, 0, 0);
+  rowMenu(w, 0, w.mDelQ);
+  EXPECT_EQ(gridColumn(w), QStringList({""}));
+}
+
+TEST_F(Editing, ADoubleClickOnAPathOpensThatLeaf) {
+  frmQ& w = show();
+  buildTree(w);
+  clickNode(w, P("客廳/油漆工程"));
+  press(w, 1, ColName);
+  typeInto(w, "面漆");
+  clickNode(w, P("主臥室/O'Neil 工種"));
+  press(w, 1, ColName);
+  typeInto(w, "特殊工項");
+  clickNode(w, Q);
+  EXPECT_EQ(gridColumn(w), QStringList({"面漆", "特殊工項"}));
+  ASSERT_EQ(w.hfgQ->textMatrix(2, ColPath), P("主臥室/O'Neil 工種"));
+  // The tooltip of the path column follows the row under the pointer.
+  const QRect cell = w.hfgQ->cellRect(2, ColPath);
+  edit(w).hfgQ_MouseMove(tavo::ui::pixelsToTwipsX(cell.center().x()),
+                         tavo::ui::pixelsToTwipsY(cell.center().y()));
+  EXPECT_EQ(w.hfgQ->toolTip(), P("主臥室/O'Neil 工種"));
+
+  dialogs.clear();
+  const QPoint p = w.hfgQ->cellRect(2, ColPath).center();
+  QWidget* target = w.hfgQ->childAt(p);
+  QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(w.hfgQ, p));
+  EXPECT_TRUE(dialogs.shown().empty()) << "the press before the double click refuses nothing";
+  EXPECT_EQ(w.lbPath->text(), P("主臥室/O'Neil 工種"));
+  EXPECT_TRUE(w.tv->node(P("主臥室/O'Neil 工種")).selected());
+  EXPECT_EQ(gridColumn(w), QStringList({"特殊工項"}));
+}
+
+TEST_F(Editing, TheTooltipRowFollowsTheScroll) {
+  frmQ& w = show();
+  treeMenu(w, w.mAddA);
+  choose(w, {"客廳"});
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程", "油漆工程"});
+  for (const char* leaf : {"客廳/木作工程", "客廳/油漆工程"}) {
+    clickNode(w, P(leaf));
+    for (int r = 1; r <= 40; ++r)
+      w.model().SetLineCell(r, ColName, QString("%1-%2").arg(leaf).arg(r)), w.model().appendEmptyViewLines(1);
+  }
+  clickNode(w, Q);
+  QCoreApplication::processEvents();
+  w.hfgQ->setTopRow(35);
+  QCoreApplication::processEvents();
+  const QRect cell = w.hfgQ->cellRect(41, ColPath);
+  ASSERT_TRUE(w.hfgQ->rect().contains(cell.center()));
+  edit(w).hfgQ_MouseMove(tavo::ui::pixelsToTwipsX(cell.center().x()),
+                         tavo::ui::pixelsToTwipsY(cell.center().y()));
+  EXPECT_EQ(w.hfgQ->toolTip(), P("客廳/油漆工程"));
+}
+
+TEST_F(Editing, RatioAndTotalAdjustmentsFromTheTotalsRow) {
+  frmQ& w = show();
+  buildTree(w);
+  clickNode(w, P("客廳/木作工程"));
+  w.model().SetLineCell(1, ColName, "a");
+  w.model().SetLineCell(1, ColQty, "1");
+  w.model().SetLineCell(1, ColCost, "800");
+  w.model().SetLineCell(1, ColRatio, "1.25");
+  w.model().RecalcLineCell(1, ColPrice);
+  w.model().RecalcLineCell(1, ColAmount);
+  w.showView();
+
+  dialogs.type("abc").answer(Answer::OK).type("1.5");
+  QTest::mouseDClick(w.lbSc, Qt::LeftButton);
+  EXPECT_EQ(dialogs.messages(), QStringList({"請輸入數字"}));
+  EXPECT_EQ(numbers(w, 1), "1|1200|1200|800||1.5");
+  EXPECT_EQ(w.lbSumT->text(), "1200");
+
+  dialogs.type("1500");
+  QTest::mouseDClick(w.lbSum, Qt::LeftButton);
+  EXPECT_EQ(numbers(w, 1), "1|1500|1500|800||1.875");
+  dialogs.cancelInput();
+  QTest::mouseDClick(w.lbSum, Qt::LeftButton);
+  EXPECT_EQ(numbers(w, 1), "1|1500|1500|800||1.875");
+
+  // At an area holding work types both are refused.
+  dialogs.clear();
+  clickNode(w, P("客廳"));
+  dialogs.answer(Answer::OK).answer(Answer::OK);
+  QTest::mouseDClick(w.lbSc, Qt::LeftButton);
+  QTest::mouseDClick(w.lbSum, Qt::LeftButton);
+  EXPECT_EQ(dialogs.messages(),
+            QStringList({"修改比例只能在最上層或最底層修改 OK ", "修改比例只能在最上層或最底層修改 OK "}));
+
+  // A leaf without amounts: no total to scale.
+  dialogs.clear();
+  clickNode(w, P("客廳/油漆工程"));
+  dialogs.answer(Answer::OK);
+  QTest::mouseDClick(w.lbSum, Qt::LeftButton);
+  EXPECT_EQ(dialogs.messages(), QStringList({"合計為 0,無法依金額調整比例"}));
+}
+
+TEST_F(Editing, AdjustmentsAreRefusedWhilePricesOrCostsAreHidden) {
+  frmQ& w = show(0xFFF & ~2);
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程"});
+  dialogs.answer(Answer::OK).answer(Answer::OK);
+  QTest::mouseDClick(w.lbSc, Qt::LeftButton);
+  QTest::mouseDClick(w.lbSum, Qt::LeftButton);
+  EXPECT_EQ(dialogs.messages().size(), 2);
+  EXPECT_EQ(dialogs.messages().value(0), "您沒有檢視單價及成本的權限,無法修改比例");
+}
+
+TEST_F(Editing, NamesOnViewGoIntoTheLibrary) {
+  frmQ& w = show();
+  buildTree(w);
+  clickNode(w, P("客廳/木作工程"));
+  const char* names[] = {"平頂天花板", "新做書櫃", "", "新做鞋櫃"};
+  for (int r = 0; r < 4; ++r) {
+    press(w, r + 1, ColName);
+    typeInto(w, names[r]);
+  }
+  rowMenu(w, 1, w.mAdd2W);
+  frmAddw* result = frmAddw::instance();
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->lb2->text(), "總共加入2筆");
+  ASSERT_EQ(result->lstW->count(), 1);
+  EXPECT_EQ(result->lstW->item(0)->text(), "平頂天花板");
+  result->close();
+  // The new works follow the type's works.
+  auto rs =
+      mdM::MainDatabase->openRecordset("select w, sort from t2w where t = ? order by sort", {"木作工程"});
+  QStringList works;
+  for (; !rs.eof(); rs.moveNext()) works << rs.text(0) + ":" + rs.text(1);
+  EXPECT_EQ(works, QStringList({"平頂天花板:2", "造型隔間牆:3", "新做書櫃:4", "新做鞋櫃:5"}));
+
+  // Without the library edit right the entry is disabled, and the command refuses.
+  frmQ& w2 = show(0xFFF & ~(1 << 9));
+  press(w2, 0, 0, Qt::RightButton);
+  w2.mQ->hide();
+  EXPECT_FALSE(w2.mAdd2W->isEnabled());
+}
+
+// A quotation with the number box open over a cell, for a look by eye (run under Xvfb for a real screen).
+TEST_F(Editing, ScreenshotWithAnEditorOpen) {
+  tavo::shell::installFonts();
+  frmQ& w = show();
+  buildTree(w);
+  clickNode(w, P("客廳/木作工程"));
+  press(w, 1, ColName);
+  QTest::mouseClick(w.c, Qt::LeftButton);
+  QListWidgetItem* work = w.Ls->findItems("平頂天花板", Qt::MatchExactly).value(0);
+  QTest::mouseClick(w.Ls->viewport(), Qt::LeftButton, {}, w.Ls->visualItemRect(work).center());
+  press(w, 2, ColName);
+  typeInto(w, "拆除舊地板");
+  press(w, 2, ColQty);
+  typeInto(w, "12");
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w.txt->isVisible());
+  const QImage image = w.grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_TRUE(image.save(QDir::tempPath() + "/frmq_editing.png"));
+}
+
+}  // namespace
+}  // namespace tavo::quotation::test
