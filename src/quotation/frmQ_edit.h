@@ -9,8 +9,6 @@
 #include "quotation/cellEditors.h"
 #include "quotation/frmChooser.h"
 
-class QAction;
-
 namespace tavo::quotation {
 
 class frmQ;

@@ -235,6 +235,25 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
   w.mADakC->trigger();
 }
 
+TEST_F(Editing, NamesWithQuotesWorkInTheChooserTheNameBoxAndTheWorkList) {
+  frmQ& w = show();
+  w.cbK->setCurrentIndex(w.cbK->findText("King's 工程"));
+  treeMenu(w, w.mAddA);
+  EXPECT_EQ(entries(w), QStringList({"???...", "O'Hare 區"}));
+  choose(w, {"O'Hare 區"});
+  treeMenu(w, w.mAddT);
+  dialogs.type("O'Neil 工種");
+  choose(w, {"???..."});
+  EXPECT_EQ(w.lbPath->text(), P("O'Hare 區/O'Neil 工種"));
+  press(w, 1, ColName);
+  QTest::mouseClick(w.c, Qt::LeftButton);
+  ASSERT_EQ(w.Ls->count(), 1);
+  QTest::mouseClick(w.Ls->viewport(), Qt::LeftButton, {}, w.Ls->visualItemRect(w.Ls->item(0)).center());
+  EXPECT_EQ(w.hfgQ->textMatrix(1, ColName), "一號工項");
+  EXPECT_EQ(w.hfgQ->textMatrix(1, ColUnit), "式");
+  EXPECT_EQ(numbers(w, 1), "1|1|1|1|1|1");
+}
+
 TEST_F(Editing, AQuotationWithoutAreasStartsWithAWorkType) {
   frmQ& w = show();
   treeMenu(w, w.mAddT);
@@ -660,9 +679,15 @@ TEST_F(Editing, ScreenshotWithAnEditorOpen) {
   typeInto(w, "12");
   QCoreApplication::processEvents();
   ASSERT_TRUE(w.txt->isVisible());
+  // The number box lies over the quantity cell of line 2, two pixels inside it.
+  const QRect cell = w.hfgQ->cellRect(2, ColQty, w.txt->parentWidget());
+  EXPECT_EQ(w.txt->geometry().topLeft(), cell.topLeft() + QPoint(2, 2));
+  EXPECT_EQ(w.txt->width(), cell.width());
   const QImage image = w.grab().toImage();
   ASSERT_FALSE(image.isNull());
-  EXPECT_TRUE(image.save(QDir::tempPath() + "/frmq_editing.png"));
+  // TAVO3_SCREENSHOT_DIR=/tmp keeps the picture.
+  const QString dir = qEnvironmentVariable("TAVO3_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) EXPECT_TRUE(image.save(dir + "/frmq_editing.png"));
 }
 
 }  // namespace
