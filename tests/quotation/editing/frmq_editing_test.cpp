@@ -566,8 +566,8 @@ TEST_F(Editing, TheTooltipRowFollowsTheScroll) {
   choose(w, {"木作工程", "油漆工程"});
   for (const char* leaf : {"客廳/木作工程", "客廳/油漆工程"}) {
     clickNode(w, P(leaf));
-    for (int r = 1; r <= 40; ++r)
-      w.model().SetLineCell(r, ColName, QString("%1-%2").arg(leaf).arg(r)), w.model().appendEmptyViewLines(1);
+    w.model().appendEmptyViewLines(39);
+    for (int r = 1; r <= 40; ++r) w.model().SetLineCell(r, ColName, QString("%1-%2").arg(leaf).arg(r));
   }
   clickNode(w, Q);
   QCoreApplication::processEvents();
@@ -687,7 +687,9 @@ TEST_F(Editing, ScreenshotWithAnEditorOpen) {
   ASSERT_FALSE(image.isNull());
   // TAVO3_SCREENSHOT_DIR=/tmp keeps the picture.
   const QString dir = qEnvironmentVariable("TAVO3_SCREENSHOT_DIR");
-  if (!dir.isEmpty()) EXPECT_TRUE(image.save(dir + "/frmq_editing.png"));
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(image.save(dir + "/frmq_editing.png"));
+  }
 }
 
 }  // namespace
