@@ -4,6 +4,7 @@
 
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
+#include "quotation/frmQ.h"
 #include "records/recordBooks.h"
 #include "shell/appWindows.h"
 #include "shell/frmSet.h"
