@@ -1,12 +1,38 @@
 #include <QApplication>
-#include <QFont>
-#include <QMainWindow>
 #include <QTextStream>
+#include <cstring>
 
 #include "platform/text/paths.h"
+#include "platform/ui/conventions.h"
+#include "records/recordBooks.h"
+#include "shell/appWindows.h"
+#include "shell/frmSet.h"
+#include "shell/frmSplash.h"
+#include "shell/placeholderWindow.h"
 #include "shell/startup.h"
 
-#include <cstring>
+namespace {
+
+void registerWindows() {
+  using tavo::shell::AppWindow;
+  using tavo::shell::makePlaceholderWindow;
+  using tavo::shell::registerAppWindow;
+  registerAppWindow(AppWindow::Quotation,
+                    [] { return makePlaceholderWindow("frmQ", QStringLiteral("報價系統"), 12000, 9000); });
+  registerAppWindow(AppWindow::Customers, tavo::records::makeCustomerBook);
+  registerAppWindow(AppWindow::Vendors, tavo::records::makeVendorBook);
+  registerAppWindow(AppWindow::Staff, tavo::records::makeStaffBook);
+  registerAppWindow(AppWindow::Library, [] {
+    return makePlaceholderWindow("frmEng", QStringLiteral("工程資料&詞庫"), 11000, 8000);
+  });
+  registerAppWindow(AppWindow::Settings, [] {
+    auto* w = new tavo::shell::frmSet();
+    w->setAttribute(Qt::WA_DeleteOnClose);  // each showing after a close loads it again
+    return w;
+  });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const QString version = QStringLiteral("%1.5 build %2.%3")
@@ -23,15 +49,18 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tavo III");
   QApplication::setApplicationVersion(version);
+  // The program ends through its own exits (login cancel, third failure, toolbar), never because the
+  // splash or login closed.
+  app.setQuitOnLastWindowClosed(false);
+  tavo::ui::installTranslations(app);
   tavo::shell::installFonts();
   QString error;
   if (!tavo::shell::prepareProgramFolder(&error)) {
     QTextStream(stderr) << error << "\n";
     return 1;
   }
-  QMainWindow window;
-  window.setWindowTitle("Tavo III");
-  window.resize(800, 600);
-  window.show();
+  registerWindows();
+  auto* splash = new tavo::shell::frmSplash();
+  splash->show();
   return app.exec();
 }

@@ -1,0 +1,136 @@
+#include "platform/ui/controls.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace tavo::ui {
+
+TabControl::TabControl(QWidget* parent) : QTabWidget(parent) {
+  connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+    const int previous = shown_;
+    shown_ = index;
+    // The first tab added becomes current by itself; that is no click.
+    if (previous >= 0) emit tabClick(previous);
+  });
+}
+
+WideComboBox::WideComboBox(QWidget* parent) : QComboBox(parent) {}
+
+void WideComboBox::showPopup() {
+  QComboBox::showPopup();
+  QWidget* popup = view()->window();
+  if (!popup || popup == window()) return;
+  QRect r = popup->geometry();
+  if (dropWidth_ > 0) r.setWidth(qMax(dropWidth_, width()));
+  if (dropHeight_ > 0) r.setHeight(dropHeight_);
+  // Keep the list on the screen, as the toolkit does for its own size.
+  if (QScreen* s = screen()) {
+    const QRect avail = s->availableGeometry();
+    if (r.right() > avail.right()) r.moveRight(avail.right());
+    if (r.bottom() > avail.bottom()) r.moveBottom(mapToGlobal(QPoint(0, 0)).y());
+    if (r.left() < avail.left()) r.moveLeft(avail.left());
+  }
+  popup->setGeometry(r);
+}
+
+DatePicker::DatePicker(QWidget* parent) : QToolButton(parent), value_(QDate::currentDate()) {
+  setArrowType(Qt::DownArrow);
+  setFocusPolicy(Qt::StrongFocus);
+  popup_ = new QFrame(this, Qt::Popup);
+  popup_->setFrameShape(QFrame::Box);
+  auto* layout = new QVBoxLayout(popup_);
+  layout->setContentsMargins(1, 1, 1, 1);
+  calendar_ = new QCalendarWidget(popup_);
+  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  layout->addWidget(calendar_);
+  connect(this, &QToolButton::clicked, this, &DatePicker::openCalendar);
+  connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& d) {
+    setValue(d);
+    closeCalendar();
+  });
+  connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate& d) {
+    setValue(d);
+    closeCalendar();
+  });
+  // However the calendar closes (a choice, Esc, a click elsewhere), the close-up follows.
+  popup_->installEventFilter(this);
+}
+
+void DatePicker::setValue(const QDate& date) {
+  if (date == value_) return;
+  value_ = date;
+  emit valueChanged(value_);
+}
+
+void DatePicker::openCalendar() {
+  if (isCalendarOpen()) return;
+  calendar_->setSelectedDate(value_);
+  popup_->adjustSize();
+  QPoint at = mapToGlobal(QPoint(width() - popup_->width(), height()));
+  if (QScreen* s = screen()) {
+    const QRect avail = s->availableGeometry();
+    if (at.y() + popup_->height() > avail.bottom()) at.setY(mapToGlobal(QPoint(0, 0)).y() - popup_->height());
+    at.setX(qBound(avail.left(), at.x(), qMax(avail.left(), avail.right() - popup_->width())));
+  }
+  popup_->move(at);
+  popup_->show();
+  calendar_->setFocus(Qt::PopupFocusReason);
+}
+
+void DatePicker::closeCalendar() {
+  if (isCalendarOpen()) popup_->hide();
+}
+
+bool DatePicker::isCalendarOpen() const { return popup_ && popup_->isVisible(); }
+
+bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == popup_ && event->type() == QEvent::Hide) emit closeUp();
+  return QToolButton::eventFilter(watched, event);
+}
+
+DragFrame::DragFrame(QWidget* parent) : QFrame(parent) { setCursor(Qt::SizeHorCursor); }
+
+void DragFrame::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return QFrame::mousePressEvent(e);
+  dragging_ = true;
+  target_ = nullptr;
+}
+
+void DragFrame::mouseMoveEvent(QMouseEvent* e) {
+  if (!dragging_) return QFrame::mouseMoveEvent(e);
+  over(e->globalPosition().toPoint());
+}
+
+void DragFrame::mouseReleaseEvent(QMouseEvent* e) {
+  if (!dragging_) return QFrame::mouseReleaseEvent(e);
+  over(e->globalPosition().toPoint());
+  if (target_)
+    if (auto* t = dynamic_cast<DragOverTarget*>(target_.data()))
+      t->raiseDragOver(this, target_->mapFromGlobal(e->globalPosition().toPoint()), DragOverTarget::Leave);
+  dragging_ = false;
+  target_ = nullptr;
+}
+
+void DragFrame::over(QPoint globalPos) {
+  QWidget* w = QApplication::widgetAt(globalPos);
+  while (w && !dynamic_cast<DragOverTarget*>(w)) w = w->parentWidget();
+  if (w != target_) {
+    if (target_)
+      if (auto* t = dynamic_cast<DragOverTarget*>(target_.data()))
+        t->raiseDragOver(this, target_->mapFromGlobal(globalPos), DragOverTarget::Leave);
+    target_ = w;
+    if (w)
+      dynamic_cast<DragOverTarget*>(w)->raiseDragOver(this, w->mapFromGlobal(globalPos),
+                                                      DragOverTarget::Enter);
+    return;
+  }
+  if (w)
+    dynamic_cast<DragOverTarget*>(w)->raiseDragOver(this, w->mapFromGlobal(globalPos), DragOverTarget::Over);
+}
+
+}  // namespace tavo::ui

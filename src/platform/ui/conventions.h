@@ -1,0 +1,56 @@
+#pragma once
+// Conventions every window of the program follows, built once here: the beep, twips, the text that entry
+// fields accept, Enter moving to the next field, fields selecting their text on focus, and Qt's own texts
+// in Traditional Chinese.
+//
+// Change events: a control set by the program must run its change handler exactly as a user's change
+// would, and only when the value changes. Connect the signals Qt emits for both and only on a real change:
+// text boxes `textChanged` (never `textEdited`), editable combo boxes `editTextChanged`, list choices
+// `currentIndexChanged`, check boxes and option buttons `toggled` (never `clicked`), date pickers
+// `valueChanged`, tab controls `tabClick`.
+#include <QList>
+#include <QString>
+
+class QCoreApplication;
+class QWidget;
+
+namespace tavo::ui {
+
+// The system's beep (QApplication::beep). Every call is counted so tests can see a refusal.
+void beep();
+int beepCount();
+
+// Twips (1/1440 inch) against the screen's logical resolution, as the windows give their sizes.
+double twipsPerPixelX();
+double twipsPerPixelY();
+int twipsToPixelsX(double twips);
+int twipsToPixelsY(double twips);
+int pixelsToTwipsX(int pixels);
+int pixelsToTwipsY(int pixels);
+
+// What an entry field accepts. Every field takes only characters CP950 can hold (files and databases hold
+// Big5); a grid cell editor further never takes "|" (the quotation file's cell separator) or a line break.
+enum class EntryKind { Field, GridCell };
+
+// `text` without the characters `kind` refuses; `dropped` tells whether any were removed.
+QString filterEntryText(const QString& text, EntryKind kind, bool* dropped = nullptr);
+
+// Makes a text box (QLineEdit), an editable combo box (call after setEditable(true)) or a multi-line box
+// (QPlainTextEdit, QTextEdit) drop what `kind` refuses, whether typed, pasted or set by the program,
+// with a beep when the field has the focus. A validator the field already has keeps working after it.
+void installEntryFilter(QWidget* field, EntryKind kind = EntryKind::Field);
+
+// Enter (Return or the keypad's Enter) in `field` moves the focus to the next field, as Tab does.
+void enterMovesToNextField(QWidget* field);
+// A text box or editable combo box that gets the focus selects its whole text.
+void selectAllOnFocus(QWidget* field);
+// Applies the three rules above to every text box and editable combo box inside `window`, and the entry
+// filter to its multi-line boxes, except for the widgets in `except` (editors with Enter handling of
+// their own). Call once the window's controls exist.
+void applyFieldConventions(QWidget* window, const QList<QWidget*>& except = {});
+
+// Loads Qt's own Traditional Chinese texts (message box and dialog buttons, text box context menus) into
+// `app`. False when the translation file is missing.
+bool installTranslations(QCoreApplication& app);
+
+}  // namespace tavo::ui

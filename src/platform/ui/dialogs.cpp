@@ -1,0 +1,177 @@
+#include "platform/ui/dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include "platform/ui/conventions.h"
+
+namespace tavo::ui {
+namespace {
+
+Dialogs* installed = nullptr;
+
+QtDialogs& qtDialogs() {
+  static QtDialogs d;
+  return d;
+}
+
+QString shownTitle(const QString& title) { return title.isEmpty() ? kApplicationTitle : title; }
+
+QWidget* dialogParent() {
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  return QApplication::activeWindow();
+}
+
+QMessageBox::StandardButton standardButton(Answer a) {
+  switch (a) {
+    case Answer::OK:
+      return QMessageBox::Ok;
+    case Answer::Cancel:
+      return QMessageBox::Cancel;
+    case Answer::Yes:
+      return QMessageBox::Yes;
+    case Answer::No:
+      return QMessageBox::No;
+  }
+  return QMessageBox::Ok;
+}
+
+QMessageBox::Icon messageIcon(Icon icon) {
+  switch (icon) {
+    case Icon::None:
+      return QMessageBox::NoIcon;
+    case Icon::Critical:
+      return QMessageBox::Critical;
+    case Icon::Question:
+      return QMessageBox::Question;
+    case Icon::Exclamation:
+      return QMessageBox::Warning;
+    case Icon::Information:
+      return QMessageBox::Information;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// Qt's name filter for one entry: the description as the user reads it, with the patterns in the
+// parentheses Qt takes them from (added unless the description already ends with them).
+QString qtFilter(const FileFilter& f) {
+  QString patterns = f.patterns;
+  patterns.replace(u';', u' ');
+  patterns = patterns.simplified();
+  const QString tail = u'(' + patterns + u')';
+  if (f.description.simplified().endsWith(tail, Qt::CaseInsensitive)) return f.description;
+  return f.description + u' ' + tail;
+}
+
+std::optional<QString> runFileDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(dialogParent(), r.title);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  // Qt's own dialog: its texts follow the loaded translations and its filters take plain file names.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  if (!r.folder.isEmpty()) dialog.setDirectory(r.folder);
+  QStringList filters;
+  for (const FileFilter& f : r.filters) filters << qtFilter(f);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    const int index = r.filterIndex >= 1 && r.filterIndex <= filters.size() ? r.filterIndex - 1 : 0;
+    dialog.selectNameFilter(filters.at(index));
+  }
+  if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.first();
+}
+
+}  // namespace
+
+QList<Answer> buttonAnswers(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::OK:
+      return {Answer::OK};
+    case Buttons::OKCancel:
+      return {Answer::OK, Answer::Cancel};
+    case Buttons::YesNo:
+      return {Answer::Yes, Answer::No};
+    case Buttons::YesNoCancel:
+      return {Answer::Yes, Answer::No, Answer::Cancel};
+  }
+  return {Answer::OK};
+}
+
+Answer defaultAnswer(Buttons buttons, DefaultButton defaultButton) {
+  const QList<Answer> answers = buttonAnswers(buttons);
+  const int i = static_cast<int>(defaultButton);
+  return i < answers.size() ? answers.at(i) : answers.first();
+}
+
+QList<FileFilter> parseFileFilter(const QString& filterText) {
+  QList<FileFilter> out;
+  const QStringList parts = filterText.split(u'|');
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) out.append({parts.at(i), parts.at(i + 1)});
+  return out;
+}
+
+Dialogs& dialogs() { return installed ? *installed : qtDialogs(); }
+
+Dialogs* setDialogs(Dialogs* d) {
+  Dialogs* previous = installed;
+  installed = d;
+  return previous;
+}
+
+Answer msgBox(const QString& prompt, Buttons buttons, Icon icon, const QString& title,
+              DefaultButton defaultButton) {
+  return dialogs().messageBox(prompt, buttons, icon, defaultButton, title);
+}
+
+QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+  return dialogs().inputBox(prompt, title, defaultText);
+}
+
+Answer QtDialogs::messageBox(const QString& prompt, Buttons buttons, Icon icon, DefaultButton defaultButton,
+                             const QString& title) {
+  QString text = prompt;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+  QMessageBox box(messageIcon(icon), shownTitle(title), text, QMessageBox::NoButton, dialogParent());
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  const QList<Answer> answers = buttonAnswers(buttons);
+  for (Answer a : answers) box.addButton(standardButton(a));
+  box.setDefaultButton(standardButton(defaultAnswer(buttons, defaultButton)));
+  // Esc and the close box answer Cancel where there is one, the only button of an OK box, and No of a
+  // Yes/No question (Qt picks that button itself).
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (Answer a : answers)
+    if (clicked && box.button(standardButton(a)) == clicked) return a;
+  return answers.contains(Answer::Cancel) ? Answer::Cancel : answers.first();
+}
+
+QString QtDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+  QInputDialog dialog(dialogParent());
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setWindowTitle(shownTitle(title));
+  dialog.setLabelText(prompt);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextValue(defaultText);
+  if (auto* edit = dialog.findChild<QLineEdit*>()) installEntryFilter(edit);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.textValue();
+}
+
+std::optional<QString> QtDialogs::openFile(const FileDialogRequest& request) {
+  return runFileDialog(request, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtDialogs::saveFile(const FileDialogRequest& request) {
+  return runFileDialog(request, QFileDialog::AcceptSave);
+}
+
+}  // namespace tavo::ui

@@ -1,0 +1,80 @@
+#pragma once
+// Every message box, input box and file dialog of the program goes through one Dialogs object, so a test
+// can answer them in advance (ScriptedDialogs) and no modal dialog ever waits for a person in a test.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tavo::ui {
+
+// The title every box shows when its caller gives none.
+inline const QString kApplicationTitle = QStringLiteral("Tavo III");
+
+enum class Buttons { OK, OKCancel, YesNo, YesNoCancel };
+enum class Icon { None, Critical, Question, Exclamation, Information };
+// Which of the box's buttons, counted from the left, takes Enter.
+enum class DefaultButton { First, Second, Third };
+enum class Answer { OK, Cancel, Yes, No };
+
+// The buttons of a box, left to right.
+QList<Answer> buttonAnswers(Buttons buttons);
+// The answer of the default button; the first button when the box has fewer buttons than asked for.
+Answer defaultAnswer(Buttons buttons, DefaultButton defaultButton);
+
+// One entry of a file dialog's type list: what the user reads and the patterns it lists ("*.tvo",
+// "tavo3.mdb", several separated by ";").
+struct FileFilter {
+  QString description;
+  QString patterns;
+  bool operator==(const FileFilter&) const = default;
+};
+
+// Reads a filter text of the form "description|patterns|description|patterns...", as the windows give it.
+QList<FileFilter> parseFileFilter(const QString& filterText);
+
+struct FileDialogRequest {
+  QString title;   // empty: the toolkit's own caption
+  QString folder;  // initial folder; empty: the current one
+  QList<FileFilter> filters;
+  int filterIndex = 1;  // 1-based entry of `filters` selected at start
+  QString fileName;     // preset file name, without folder
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // An application-modal message box. An empty title shows kApplicationTitle. The prompt may hold line
+  // breaks ("\r\n" or "\n"). Returns the button chosen; closing a box that has Cancel answers Cancel.
+  virtual Answer messageBox(const QString& prompt, Buttons buttons, Icon icon, DefaultButton defaultButton,
+                            const QString& title) = 0;
+  // A one-line input box (OK and Cancel). Returns the typed text, or "" when cancelled.
+  virtual QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+  // Open and save dialogs; std::nullopt when the user cancels, so the caller can tell a cancel apart.
+  virtual std::optional<QString> openFile(const FileDialogRequest& request) = 0;
+  virtual std::optional<QString> saveFile(const FileDialogRequest& request) = 0;
+};
+
+// The dialogs the program uses now: the Qt ones unless a test (or anyone) installed others.
+Dialogs& dialogs();
+// Installs `d` for the whole process (nullptr: back to the Qt dialogs); returns the one it replaces. The
+// caller keeps ownership.
+Dialogs* setDialogs(Dialogs* d);
+
+// Short forms in the order the windows speak them.
+Answer msgBox(const QString& prompt, Buttons buttons = Buttons::OK, Icon icon = Icon::None,
+              const QString& title = {}, DefaultButton defaultButton = DefaultButton::First);
+QString inputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
+
+// The real dialogs: Qt's message box, input dialog and file dialog, application-modal, parented to the
+// active window.
+class QtDialogs : public Dialogs {
+ public:
+  Answer messageBox(const QString& prompt, Buttons buttons, Icon icon, DefaultButton defaultButton,
+                    const QString& title) override;
+  QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+  std::optional<QString> openFile(const FileDialogRequest& request) override;
+  std::optional<QString> saveFile(const FileDialogRequest& request) override;
+};
+
+}  // namespace tavo::ui

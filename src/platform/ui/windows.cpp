@@ -1,0 +1,130 @@
+#include "platform/ui/windows.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/ui/conventions.h"
+
+namespace tavo::ui {
+namespace {
+
+QMargins lastFrame;
+ModalRunner modalRunner;
+
+QMargins frameOf(const QWidget* w) {
+  if (w->isVisible() && w->isWindow()) {
+    const QRect outer = w->frameGeometry();
+    const QRect inner = w->geometry();
+    lastFrame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  }
+  return w->isWindow() ? lastFrame : QMargins();
+}
+
+QRect screenRect() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+
+// A window sized before it was first shown gets its outer size again once the frame is known.
+class OuterSizeFixer : public QObject {
+ public:
+  OuterSizeFixer(QWidget* w, int width, int height) : QObject(w), width_(width), height_(height) {
+    w->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Show) {
+      auto* w = static_cast<QWidget*>(watched);
+      w->removeEventFilter(this);
+      deleteLater();
+      resizeWindowTwips(w, width_, height_);
+    }
+    return false;
+  }
+
+ private:
+  int width_, height_;
+};
+
+// Ends a local event loop when the watched window is hidden or destroyed.
+class CloseWatcher : public QObject {
+ public:
+  CloseWatcher(QWidget* w, QEventLoop* loop) : loop_(loop) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Hide) loop_->quit();
+    return false;
+  }
+
+ private:
+  QEventLoop* loop_;
+};
+
+}  // namespace
+
+int screenWidthTwips() { return pixelsToTwipsX(screenRect().width()); }
+int screenHeightTwips() { return pixelsToTwipsY(screenRect().height()); }
+
+QRect windowRectTwips(const QWidget* window) {
+  const QMargins f = frameOf(window);
+  const QRect outer = window->geometry().marginsAdded(f);
+  return QRect(pixelsToTwipsX(outer.x()), pixelsToTwipsY(outer.y()), pixelsToTwipsX(outer.width()),
+               pixelsToTwipsY(outer.height()));
+}
+
+void moveWindowTwips(QWidget* window, int left, int top) {
+  // move() places a window's frame, as the twips positions mean.
+  window->move(twipsToPixelsX(left), twipsToPixelsY(top));
+}
+
+void resizeWindowTwips(QWidget* window, int width, int height) {
+  if (window->isWindow() && !window->isVisible()) {
+    // findChildren<T> matches by meta-object, which OuterSizeFixer shares with every QObject: filter by type.
+    for (QObject* child : window->children())
+      if (auto* old = dynamic_cast<OuterSizeFixer*>(child)) old->deleteLater();
+    new OuterSizeFixer(window, width, height);
+  }
+  const QMargins f = frameOf(window);
+  window->resize(qMax(0, twipsToPixelsX(width) - f.left() - f.right()),
+                 qMax(0, twipsToPixelsY(height) - f.top() - f.bottom()));
+}
+
+void centerWindow(QWidget* window, bool vertically) {
+  const QRect s = screenRect();
+  const QMargins f = frameOf(window);
+  const QSize outer = window->size().grownBy(f);
+  const int x = s.x() + (s.width() - outer.width()) / 2;
+  const int y = vertically ? s.y() + (s.height() - outer.height()) / 2 : window->pos().y();
+  window->move(x, y);
+}
+
+void makeTopmostToolbar(QWidget* window) {
+  window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+}
+
+void showModal(QWidget* window) {
+  window->setWindowModality(Qt::ApplicationModal);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  if (modalRunner) {
+    QPointer<QWidget> guard(window);
+    modalRunner(window);
+    if (guard && guard->isVisible()) guard->close();
+    return;
+  }
+  QPointer<QWidget> guard(window);
+  QEventLoop loop;
+  CloseWatcher watcher(window, &loop);
+  QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+  if (window->isVisible()) loop.exec(QEventLoop::DialogExec);
+  if (guard) guard->removeEventFilter(&watcher);
+}
+
+ModalRunner setModalRunner(ModalRunner runner) {
+  ModalRunner previous = std::move(modalRunner);
+  modalRunner = std::move(runner);
+  return previous;
+}
+
+}  // namespace tavo::ui

@@ -1,0 +1,51 @@
+#pragma once
+// Windows placed and sized in twips, one instance of a modeless window, application-modal windows and the
+// topmost toolbar window.
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+
+namespace tavo::ui {
+
+// The screen's size in twips (the primary screen's available area is not subtracted).
+int screenWidthTwips();
+int screenHeightTwips();
+
+// A window's place and outer size (frame and title bar included, as the windows give them) in twips.
+// Before a window is first shown its frame is not known yet; the frame of the last window shown stands
+// in for it.
+QRect windowRectTwips(const QWidget* window);
+void moveWindowTwips(QWidget* window, int left, int top);
+void resizeWindowTwips(QWidget* window, int width, int height);
+// Centres the window on the screen, horizontally or both ways.
+void centerWindow(QWidget* window, bool vertically = true);
+
+// Frameless, above every other window, without a task-bar entry: the toolbar.
+void makeTopmostToolbar(QWidget* window);
+
+// Shows the one instance of a modeless window held in `slot`, creating it with `create` when there is
+// none (after a close the window is gone: it is created with WA_DeleteOnClose, so the next showing loads
+// it again); an open one is shown again and brought to the front.
+template <class W, class Create>
+W* showSingleInstance(QPointer<W>& slot, Create create) {
+  if (!slot) {
+    slot = create();
+    slot->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  slot->show();
+  slot->raise();
+  slot->activateWindow();
+  return slot.data();
+}
+
+// Shows `window` application-modal and returns once it is closed or hidden: while it is open no other
+// window of the program takes input. The window is not deleted here.
+void showModal(QWidget* window);
+
+// Tests: with a runner installed, showModal shows the window and calls the runner instead of waiting for
+// a person; the runner drives the window and closes it (a window still open afterwards is closed).
+using ModalRunner = std::function<void(QWidget*)>;
+ModalRunner setModalRunner(ModalRunner runner);
+
+}  // namespace tavo::ui

@@ -1,0 +1,139 @@
+#include "shell/frmLogin.h"
+
+#include <QKeyEvent>
+
+#include "platform/db/db.h"
+#include "platform/ui/conventions.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/windows.h"
+#include "shell/OpenMainDatabase.h"
+#include "shell/appWindows.h"
+#include "shell/frmMenu.h"
+#include "shell/frmSplash.h"
+#include "shell/login.h"
+#include "shell/mdM.h"
+
+namespace tavo::shell {
+
+frmLogin::frmLogin(frmSplash* splash)
+    : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), splash_(splash) {
+  setObjectName("frmLogin");
+  setWindowTitle(QStringLiteral("登入"));
+  setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+  setAttribute(Qt::WA_DeleteOnClose);
+  ui::resizeWindowTwips(this, 3855, 1545);
+  auto place = [](QWidget* w, int l, int t, int width, int h) {
+    w->setGeometry(ui::twipsToPixelsX(l), ui::twipsToPixelsY(t), ui::twipsToPixelsX(width),
+                   ui::twipsToPixelsY(h));
+  };
+  auto* name = new QLabel(QStringLiteral("使用者名稱(&U):"), this);
+  place(name, 105, 150, 1200, 270);
+  txtUserName = new QLineEdit(this);
+  txtUserName->setObjectName("txtUserName");
+  place(txtUserName, 1425, 135, 2325, 345);
+  name->setBuddy(txtUserName);
+  auto* pass = new QLabel(QStringLiteral("密碼(&P):"), this);
+  place(pass, 105, 540, 1080, 270);
+  txtPassword = new QLineEdit(this);
+  txtPassword->setObjectName("txtPassword");
+  txtPassword->setEchoMode(QLineEdit::Password);
+  place(txtPassword, 1410, 525, 2325, 345);
+  pass->setBuddy(txtPassword);
+  cmdOK = new QPushButton(QStringLiteral("確定"), this);
+  cmdOK->setObjectName("cmdOK");
+  place(cmdOK, 495, 1020, 1140, 390);
+  cmdCancel = new QPushButton(QStringLiteral("取消"), this);
+  cmdCancel->setObjectName("cmdCancel");
+  place(cmdCancel, 2220, 1020, 1140, 390);
+  ui::installEntryFilter(txtUserName);
+  ui::installEntryFilter(txtPassword);
+  ui::selectAllOnFocus(txtUserName);
+  ui::selectAllOnFocus(txtPassword);
+  connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
+  connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+  connect(txtUserName, &QLineEdit::returnPressed, this, [this] {
+    txtPassword->setFocus();
+    txtPassword->selectAll();
+  });
+  connect(txtPassword, &QLineEdit::returnPressed, this, &frmLogin::cmdOK_Click);
+
+  const int left = (ui::screenWidthTwips() - 3855) / 2;
+  int top = 0;
+  if (splash_) {
+    const QRect s = ui::windowRectTwips(splash_);
+    top = s.top() + s.height();
+  }
+  ui::moveWindowTwips(this, left, top);
+
+  mdM::OpenMainDatabase(
+      [](const QString& prompt) -> std::optional<QString> {
+        const QString answer = ui::inputBox(prompt);
+        if (answer.isEmpty()) return std::nullopt;
+        return answer;
+      },
+      [](const QString& message) { ui::msgBox(message); });
+}
+
+frmLogin::~frmLogin() {
+  if (splash_) splash_->deleteLater();
+}
+
+void frmLogin::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    cmdCancel_Click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void frmLogin::fail() {
+  ui::msgBox(QStringLiteral("使用者名稱或密碼錯誤，請重新輸入!"), ui::Buttons::OK, ui::Icon::Critical,
+             QStringLiteral("登入"));
+  txtUserName->setFocus();
+  txtUserName->selectAll();
+  if (++failures_ == 3) {
+    ui::msgBox(QStringLiteral("錯誤三次,結束系統"), ui::Buttons::OK, ui::Icon::Critical,
+               QStringLiteral("Tavo III"));
+    EndProgram();
+  }
+}
+
+void frmLogin::cmdOK_Click() {
+  LoginOutcome outcome;
+  try {
+    outcome = checkLogin(mdM::MainDatabase.get(), txtUserName->text(), txtPassword->text());
+  } catch (const tavo::db::DbError& e) {
+    ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("登入"));
+    fail();
+    return;
+  }
+  if (outcome.kind == LoginOutcome::NoDatabase) {
+    ui::msgBox(QStringLiteral("無法開啟資料庫 tavo3.mdb，請檢查 Mdbpath.ini 的資料庫路徑。"), ui::Buttons::OK,
+               ui::Icon::Critical, QStringLiteral("登入"));
+    fail();
+    return;
+  }
+  if (outcome.kind == LoginOutcome::Failed) {
+    fail();
+    return;
+  }
+  LoginSucceeded = true;
+  mdM::UserRights = outcome.rights;
+  if (outcome.kind == LoginOutcome::Staff) {
+    mdM::LoginChineseName = outcome.chineseName;
+    mdM::LoginEnglishName = outcome.englishName;
+  }
+  failures_ = 0;
+  txtPassword->clear();
+  auto* menu = new frmMenu();
+  menu->show();
+  close();
+}
+
+void frmLogin::cmdCancel_Click() {
+  LoginSucceeded = false;
+  hide();
+  EndProgram();
+}
+
+}  // namespace tavo::shell

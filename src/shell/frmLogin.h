@@ -1,0 +1,37 @@
+#pragma once
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+namespace tavo::shell {
+
+class frmSplash;
+
+// The login window: opens the main database, checks name and password, three failures end the program.
+class frmLogin : public QWidget {
+  Q_OBJECT
+ public:
+  explicit frmLogin(frmSplash* splash = nullptr);
+  ~frmLogin() override;
+
+  QLineEdit* txtUserName = nullptr;
+  QLineEdit* txtPassword = nullptr;
+  QPushButton* cmdOK = nullptr;
+  QPushButton* cmdCancel = nullptr;
+  bool LoginSucceeded = false;
+  int failures() const { return failures_; }
+
+  void cmdOK_Click();
+  void cmdCancel_Click();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void fail();
+  frmSplash* splash_ = nullptr;
+  int failures_ = 0;
+};
+
+}  // namespace tavo::shell

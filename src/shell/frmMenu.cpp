@@ -1,0 +1,126 @@
+#include "shell/frmMenu.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+
+#include "platform/ui/conventions.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/windows.h"
+#include "shell/appWindows.h"
+#include "shell/mdM.h"
+#include "shell/rights.h"
+
+namespace tavo::shell {
+
+frmMenu::frmMenu(QWidget* parent) : QWidget(parent) {
+  setObjectName("frmMenu");
+  setWindowTitle(QStringLiteral("禾嵐工坊 III"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  ui::makeTopmostToolbar(this);
+  struct Spec {
+    QPushButton** button;
+    const char* name;
+    int left;
+    int width;
+    QString tip;
+  } specs[] = {
+      {&cmdQ, "cmdQ", 0, 675, QStringLiteral("報價單")},
+      {&cmdC, "cmdC", 675, 675, QStringLiteral("客戶資料")},
+      {&cmdP, "cmdP", 1350, 675, QStringLiteral("廠商資料")},
+      {&cmdSt, "cmdSt", 2025, 675, QStringLiteral("員工資料")},
+      {&cmdSa, "cmdSa", 2700, 675, QStringLiteral("工程資料&詞庫")},
+      {&cmdPws, "cmdPws", 3375, 600, QStringLiteral("系統設定")},
+      {&Command1, "Command1", 3975, 675, QStringLiteral("結束")},
+      {&Command2, "Command2", 4650, 600, QStringLiteral("隱藏")},
+  };
+  for (const Spec& s : specs) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(s.name);
+    b->setToolTip(s.tip);
+    QString caption = s.tip;
+    caption.replace("&", "&&");  // a caption shows "&" itself, not a shortcut mark
+    if (caption.size() > 3) caption.insert(caption.size() / 2, u'\n');
+    b->setText(caption);
+    b->setGeometry(ui::twipsToPixelsX(s.left), 0, ui::twipsToPixelsX(s.width), ui::twipsToPixelsY(600));
+    b->installEventFilter(this);
+    *s.button = b;
+  }
+  ui::resizeWindowTwips(this, kWidth, kFullHeight);
+  placeAtAnchor();
+
+  const int rights = mdM::UserRights;
+  cmdQ->setEnabled(!blocked(Gate::ToolbarQuotation, rights));
+  cmdC->setEnabled(!blocked(Gate::ToolbarCustomers, rights));
+  cmdP->setEnabled(!blocked(Gate::ToolbarVendors, rights));
+  cmdSt->setEnabled(!blocked(Gate::ToolbarStaff, rights));
+  cmdSa->setEnabled(!blocked(Gate::ToolbarLibrary, rights));
+  cmdPws->setEnabled(!blocked(Gate::ToolbarSettings, rights));
+  mdM::ReadAutoSaveSettings();
+
+  connect(cmdQ, &QPushButton::clicked, this, [] {
+    if (QWidget* w = showAppWindow(AppWindow::Quotation))
+      w->setWindowState(w->windowState() | Qt::WindowMaximized);
+  });
+  connect(cmdC, &QPushButton::clicked, this, [] {
+    mdM::CusPickMode = false;
+    showAppWindow(AppWindow::Customers);
+  });
+  connect(cmdP, &QPushButton::clicked, this, [] { showAppWindow(AppWindow::Vendors); });
+  connect(cmdSt, &QPushButton::clicked, this, [] { showAppWindow(AppWindow::Staff); });
+  connect(cmdSa, &QPushButton::clicked, this, [] {
+    if (QWidget* w = showAppWindow(AppWindow::Library))
+      w->setWindowState(w->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+  });
+  connect(cmdPws, &QPushButton::clicked, this, [] { showAppWindow(AppWindow::Settings); });
+  connect(Command1, &QPushButton::clicked, this, &frmMenu::Command1_Click);
+  connect(Command2, &QPushButton::clicked, this, &frmMenu::Command2_Click);
+}
+
+void frmMenu::placeAtAnchor() { ui::moveWindowTwips(this, ui::screenWidthTwips() - kWidth - 900, 0); }
+
+void frmMenu::setHeightTwips(int h) {
+  heightTwips_ = h;
+  setFixedHeight(qMax(1, ui::twipsToPixelsY(h)));
+}
+
+void frmMenu::Command2_Click() {
+  if (heightTwips_ == kFullHeight) {
+    setHeightTwips(kStripHeight);
+  } else if (heightTwips_ == kStripHeight) {
+    setHeightTwips(kFullHeight);
+  } else {
+    return;
+  }
+  placeAtAnchor();
+}
+
+bool frmMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter && watched != Command2 && heightTwips_ == kStripHeight) {
+    setHeightTwips(kFullHeight);
+    placeAtAnchor();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void frmMenu::Command1_Click() {
+  if (ui::msgBox(QStringLiteral("是否要結束禾嵐工坊?"), ui::Buttons::YesNo, ui::Icon::Question,
+                 QStringLiteral("Tavo III"), ui::DefaultButton::Second) != ui::Answer::Yes)
+    return;
+  if (QWidget* q = openAppWindow(AppWindow::Quotation); q && q->isVisible()) {
+    q->setWindowState(q->windowState() | Qt::WindowMaximized);
+    q->activateWindow();
+    if (!q->close()) return;  // the quotation's save question was cancelled: keep running
+  }
+  exiting_ = true;
+  EndProgram();
+}
+
+void frmMenu::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (!exiting_) {
+    exiting_ = true;
+    EndProgram();
+  }
+}
+
+}  // namespace tavo::shell

@@ -1,0 +1,224 @@
+#include "platform/ui/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/ui/conventions.h"
+#include "platform/ui/scripted_dialogs.h"
+
+using namespace tavo::ui;
+
+namespace {
+
+// Runs `inspect` on the modal dialog as soon as it is shown, so a real Qt dialog can be tested without a
+// person; the inspector must close it.
+template <class F>
+void whenModalShown(F inspect) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, inspect] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      inspect(w);
+    }
+  });
+  timer->start();
+}
+
+}  // namespace
+
+TEST(ScriptedDialogs, AnswersInOrderAndRecordsWhatWasShown) {
+  ScopedScriptedDialogs d;
+  d.answer(Answer::No).type(QStringLiteral("工種甲")).cancelInput().cancelFile().choose("/tmp/a.tvo");
+
+  EXPECT_EQ(msgBox(QStringLiteral("確定刪除?"), Buttons::YesNo, Icon::Question, {}, DefaultButton::Second),
+            Answer::No);
+  EXPECT_EQ(inputBox(QStringLiteral("請輸入名稱區域名稱"), QStringLiteral("輸入 ???... = ?")),
+            QStringLiteral("工種甲"));
+  EXPECT_EQ(inputBox(QStringLiteral("請輸入資料庫路徑")), QString());
+  FileDialogRequest open;
+  open.filters = parseFileFilter(QStringLiteral("All Files (*.*)|*.*|禾嵐工坊 檔案(*.tvo)|*.tvo"));
+  open.filterIndex = 2;
+  EXPECT_EQ(dialogs().openFile(open), std::nullopt);
+  EXPECT_EQ(dialogs().saveFile({}), std::optional<QString>("/tmp/a.tvo"));
+  EXPECT_EQ(d.pending(), 0);
+
+  ASSERT_EQ(d.shown().size(), 5u);
+  const auto& box = d.shown()[0];
+  EXPECT_EQ(box.kind, ScriptedDialogs::Kind::MessageBox);
+  EXPECT_EQ(box.title, "Tavo III");  // no title of its own: the application's
+  EXPECT_EQ(box.icon, Icon::Question);
+  EXPECT_EQ(box.buttons, Buttons::YesNo);
+  EXPECT_EQ(box.defaultAnswer(), Answer::No);
+  EXPECT_EQ(d.shown()[1].title, QStringLiteral("輸入 ???... = ?"));
+  EXPECT_EQ(d.shown()[2].title, "Tavo III");
+  EXPECT_EQ(d.shown()[3].kind, ScriptedDialogs::Kind::OpenFile);
+  ASSERT_EQ(d.shown()[3].request.filters.size(), 2);
+  EXPECT_EQ(d.shown()[3].request.filters[1], (FileFilter{QStringLiteral("禾嵐工坊 檔案(*.tvo)"), "*.tvo"}));
+  EXPECT_EQ(d.shown()[4].kind, ScriptedDialogs::Kind::SaveFile);
+  EXPECT_EQ(d.messages(), QStringList{QStringLiteral("確定刪除?")});
+}
+
+TEST(ScriptedDialogs, AnUnqueuedOrMismatchedDialogFailsAtOnce) {
+  ScopedScriptedDialogs d;
+  EXPECT_THROW(msgBox("x"), UnexpectedDialog);
+  EXPECT_EQ(d.shown().size(), 1u);  // still recorded, for the failure message
+  d.type("a");
+  EXPECT_THROW(msgBox("y"), UnexpectedDialog);
+  d.clear();
+  d.answer(Answer::Cancel);
+  EXPECT_THROW(msgBox("z", Buttons::YesNo), UnexpectedDialog);  // Cancel is no button of a Yes/No box
+}
+
+TEST(ScriptedDialogs, RestoresTheDialogsItReplaced) {
+  Dialogs* before = &dialogs();
+  {
+    ScopedScriptedDialogs outer;
+    {
+      ScopedScriptedDialogs inner;
+      EXPECT_EQ(&dialogs(), &inner);
+    }
+    EXPECT_EQ(&dialogs(), &outer);
+  }
+  EXPECT_EQ(&dialogs(), before);
+}
+
+TEST(Dialogs, DefaultButtonFollowsThePositionOfTheButtons) {
+  struct Case {
+    Buttons buttons;
+    DefaultButton which;
+    Answer expected;
+  } cases[] = {
+      {Buttons::OK, DefaultButton::First, Answer::OK},
+      {Buttons::OK, DefaultButton::Second, Answer::OK},  // no second button: the first
+      {Buttons::YesNo, DefaultButton::Second, Answer::No},
+      {Buttons::YesNoCancel, DefaultButton::First, Answer::Yes},
+      {Buttons::YesNoCancel, DefaultButton::Third, Answer::Cancel},
+      {Buttons::OKCancel, DefaultButton::Second, Answer::Cancel},
+  };
+  for (const Case& c : cases) EXPECT_EQ(defaultAnswer(c.buttons, c.which), c.expected);
+}
+
+TEST(Dialogs, ParsesFilterTextsInPairs) {
+  EXPECT_EQ(parseFileFilter("(tavo3.mdb)|tavo3.mdb"), (QList<FileFilter>{{"(tavo3.mdb)", "tavo3.mdb"}}));
+  EXPECT_EQ(parseFileFilter("MS Excel Files (*.xlsx)|*.xlsx|odd").size(), 1);
+  EXPECT_TRUE(parseFileFilter("").isEmpty());
+}
+
+TEST(QtDialogs, MessageBoxShowsTitleIconButtonsInChineseAndDefault) {
+  ASSERT_TRUE(installTranslations(*qApp));
+  QtDialogs qt;
+  QString title, yes, no, cancel, defaultText;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool modal = false;
+  whenModalShown([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    icon = box->icon();
+    modal = box->windowModality() == Qt::ApplicationModal;
+    yes = box->button(QMessageBox::Yes)->text();
+    no = box->button(QMessageBox::No)->text();
+    cancel = box->button(QMessageBox::Cancel)->text();
+    defaultText = box->defaultButton()->text();
+    box->button(QMessageBox::Cancel)->click();
+  });
+  const Answer a = qt.messageBox(QStringLiteral("是否儲存報價單 ?"), Buttons::YesNoCancel, Icon::Question,
+                                 DefaultButton::Second, {});
+  EXPECT_EQ(a, Answer::Cancel);
+  EXPECT_EQ(title, "Tavo III");
+  EXPECT_EQ(icon, QMessageBox::Question);
+  EXPECT_TRUE(modal);
+  EXPECT_TRUE(yes.startsWith(QStringLiteral("是"))) << yes.toStdString();
+  EXPECT_TRUE(no.startsWith(QStringLiteral("否"))) << no.toStdString();
+  EXPECT_TRUE(cancel.startsWith(QStringLiteral("取消"))) << cancel.toStdString();
+  EXPECT_EQ(defaultText, no);
+}
+
+TEST(QtDialogs, EnterTakesTheDefaultButtonAndEscapeAnswersNoToAQuestion) {
+  QtDialogs qt;
+  whenModalShown([](QWidget* w) {
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+  });
+  EXPECT_EQ(qt.messageBox("q", Buttons::YesNo, Icon::Question, DefaultButton::Second, "TavoIII"), Answer::No);
+  whenModalShown([](QWidget* w) {
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &esc);
+  });
+  EXPECT_EQ(qt.messageBox("q", Buttons::YesNo, Icon::Question, DefaultButton::First, {}), Answer::No);
+}
+
+TEST(QtDialogs, InputBoxGivesTheTextOrEmptyOnCancelAndDropsWhatBig5CannotHold) {
+  QtDialogs qt;
+  QString title;
+  whenModalShown([&](QWidget* w) {
+    auto* dialog = qobject_cast<QInputDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    auto* edit = dialog->findChild<QLineEdit*>();
+    edit->setFocus();
+    edit->setText(QStringLiteral("區域😀A"));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_EQ(qt.inputBox(QStringLiteral("請輸入"), {}, {}), QStringLiteral("區域A"));
+  EXPECT_EQ(title, "Tavo III");
+  whenModalShown([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  EXPECT_EQ(qt.inputBox(QStringLiteral("請輸入"), QStringLiteral("登入"), QStringLiteral("預設")), QString());
+}
+
+TEST(QtDialogs, FileDialogsShowTheFiltersAndLetTheCallerSeeACancel) {
+  QtDialogs qt;
+  const QString folder = tavo::test::programFolder();
+  const QString file = tavo::test::writeFile(folder + "/tavo3.mdb", "x");
+  FileDialogRequest request;
+  request.title = QStringLiteral("輸出檔案");
+  request.folder = folder;
+  request.filters =
+      parseFileFilter(QStringLiteral("All Files (*.*)|*.*|禾嵐工坊 檔案(*.tvo)|*.tvo|(tavo3.mdb)|tavo3.mdb"));
+  request.filterIndex = 2;
+
+  QStringList filters;
+  QString selectedFilter, title;
+  whenModalShown([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    filters = dialog->nameFilters();
+    selectedFilter = dialog->selectedNameFilter();
+    dialog->reject();
+  });
+  EXPECT_EQ(qt.openFile(request), std::nullopt);
+  EXPECT_EQ(title, QStringLiteral("輸出檔案"));
+  EXPECT_EQ(filters, (QStringList{"All Files (*.*)", QStringLiteral("禾嵐工坊 檔案(*.tvo)"), "(tavo3.mdb)"}));
+  EXPECT_EQ(selectedFilter, QStringLiteral("禾嵐工坊 檔案(*.tvo)"));
+
+  request.filterIndex = 3;
+  request.fileName = "Tavo3.mdb";
+  whenModalShown([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    dialog->selectFile(file);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_EQ(qt.openFile(request), std::optional<QString>(file));
+
+  whenModalShown([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    dialog->selectFile(folder + "/new.tvo");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  request.filterIndex = 2;
+  request.fileName.clear();
+  EXPECT_EQ(qt.saveFile(request), std::optional<QString>(folder + "/new.tvo"));
+}

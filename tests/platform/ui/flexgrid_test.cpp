@@ -1,0 +1,336 @@
+#include "platform/ui/flexgrid.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+#include "platform/ui/conventions.h"
+
+using namespace tavo::ui;
+
+namespace {
+
+class FlexGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.resize(700, 500);
+    grid = new FlexGrid(&window);
+    grid->setGeometry(10, 10, 600, 400);
+    grid->setCols(6);
+    grid->setRows(40);
+    for (int r = 0; r < grid->rows(); ++r)
+      for (int c = 0; c < grid->cols(); ++c) grid->setTextMatrix(r, c, QStringLiteral("%1,%2").arg(r).arg(c));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+
+  // Sends a mouse event to whatever part of the grid shows cell (r, c).
+  void mouse(QTest::MouseAction action, Qt::MouseButton button, int r, int c,
+             Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QPoint p = grid->cellRect(r, c).center();
+    QWidget* target = grid->childAt(p);
+    ASSERT_NE(target, nullptr);
+    if (action == QTest::MouseMove) {
+      // QTest's move carries no buttons; send the event the way a drag delivers it.
+      QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFrom(grid, p)),
+                       target->mapToGlobal(target->mapFrom(grid, p)), Qt::NoButton, button, mods);
+      QApplication::sendEvent(target, &move);
+      return;
+    }
+    QTest::mouseEvent(action, target, button, mods, target->mapFrom(grid, p));
+  }
+
+  QWidget window;
+  FlexGrid* grid = nullptr;
+};
+
+TEST_F(FlexGridTest, LeftPressMakesTheCellCurrentBeforeTheHandlerRightPressLeavesIt) {
+  grid->setRow(1);
+  grid->setCol(1);
+  int seenRow = -1, seenCol = -1, seenMouseRow = -1, seenMouseCol = -1;
+  QObject::connect(grid, &FlexGrid::mouseDown, [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    seenRow = grid->row();
+    seenCol = grid->col();
+    seenMouseRow = grid->mouseRow();
+    seenMouseCol = grid->mouseCol();
+  });
+
+  mouse(QTest::MousePress, Qt::LeftButton, 7, 3);
+  mouse(QTest::MouseRelease, Qt::LeftButton, 7, 3);
+  EXPECT_EQ(seenRow, 7);
+  EXPECT_EQ(seenCol, 3);
+  EXPECT_EQ(grid->text(), "7,3");
+
+  mouse(QTest::MousePress, Qt::RightButton, 4, 5);
+  mouse(QTest::MouseRelease, Qt::RightButton, 4, 5);
+  EXPECT_EQ(seenRow, 7);
+  EXPECT_EQ(seenCol, 3);
+  EXPECT_EQ(seenMouseRow, 4);
+  EXPECT_EQ(seenMouseCol, 5);
+  EXPECT_EQ(grid->row(), 7);
+}
+
+TEST_F(FlexGridTest, EventsComeInTheToolkitsOrderWithPositionsInTwips) {
+  QStringList events;
+  int x = -1, y = -1;
+  QObject::connect(grid, &FlexGrid::mouseDown, [&](Qt::MouseButton b, Qt::KeyboardModifiers, int px, int py) {
+    events << (b == Qt::LeftButton ? "down" : "down-other");
+    x = px;
+    y = py;
+  });
+  QObject::connect(grid, &FlexGrid::mouseUp, [&] { events << "up"; });
+  QObject::connect(grid, &FlexGrid::click, [&] { events << "click"; });
+  QObject::connect(grid, &FlexGrid::dblClick, [&] { events << "dbl"; });
+  const QPoint centre = grid->cellRect(3, 2).center();
+  QWidget* target = grid->childAt(centre);
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(grid, centre));
+  EXPECT_EQ(x, pixelsToTwipsX(centre.x()));
+  EXPECT_EQ(y, pixelsToTwipsY(centre.y()));
+  events.clear();
+  // What a double click delivers: press, release, double click, release.
+  const QPointF local = target->mapFrom(grid, centre);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                            QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, local, target->mapToGlobal(local), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+  }
+  // A double click raises DblClick in place of its second MouseDown, and no second Click.
+  EXPECT_EQ(events, (QStringList{"down", "up", "click", "dbl", "up"}));
+}
+
+TEST_F(FlexGridTest, FixedColumnPressSelectsRowsAndDragExtendsCornerSelectsAll) {
+  int selAtUp = -1;
+  QObject::connect(grid, &FlexGrid::mouseUp, [&] { selAtUp = grid->rowSel(); });
+  mouse(QTest::MousePress, Qt::LeftButton, 3, 0);
+  EXPECT_EQ(grid->row(), 3);
+  EXPECT_EQ(grid->rowSel(), 3);
+  EXPECT_EQ(grid->colSel(), grid->cols() - 1);
+  mouse(QTest::MouseMove, Qt::LeftButton, 6, 0);
+  mouse(QTest::MouseRelease, Qt::LeftButton, 6, 0);
+  EXPECT_EQ(grid->row(), 3);
+  EXPECT_EQ(selAtUp, 6);
+
+  mouse(QTest::MousePress, Qt::LeftButton, 0, 0);
+  mouse(QTest::MouseRelease, Qt::LeftButton, 0, 0);
+  EXPECT_EQ(grid->mouseRow(), 0);
+  EXPECT_EQ(grid->rowSel(), grid->rows() - 1);
+}
+
+TEST_F(FlexGridTest, EditorWritesEveryKeystrokeIntoTheCellAndHidesOnScroll) {
+  QLineEdit editor(&window);
+  editor.hide();
+  grid->attachEditor(&editor);
+  int scrolls = 0;
+  QObject::connect(grid, &FlexGrid::scroll, [&] { ++scrolls; });
+
+  grid->setCol(2);
+  grid->setRow(5);
+  grid->placeEditor(&editor);
+  EXPECT_TRUE(editor.isVisible());
+  EXPECT_TRUE(editor.hasFocus());
+  EXPECT_EQ(editor.text(), "5,2");
+  EXPECT_EQ(editor.selectedText(), "5,2");
+  const QRect cell = grid->cellRect(&window);
+  EXPECT_EQ(editor.geometry(), QRect(cell.x() + 2, cell.y() + 2, cell.width(), cell.height()));
+
+  QTest::keyClick(&editor, Qt::Key_1);
+  EXPECT_EQ(grid->textMatrix(5, 2), "1");  // the selected text was replaced, at once
+  QTest::keyClick(&editor, Qt::Key_2);
+  EXPECT_EQ(grid->textMatrix(5, 2), "12");
+  const int beeps = beepCount();
+  QTest::keyClicks(&editor, "|");
+  EXPECT_EQ(grid->textMatrix(5, 2), "12");  // a bar never enters a cell
+  EXPECT_EQ(beepCount(), beeps + 1);
+  QTest::keyClick(&editor, Qt::Key_Backspace);
+  EXPECT_EQ(grid->textMatrix(5, 2), "1");
+
+  grid->findChild<QTableView*>()->verticalScrollBar()->setValue(3);
+  EXPECT_FALSE(editor.isVisible());
+  EXPECT_EQ(scrolls, 1);
+  EXPECT_EQ(grid->topRow(), 4);
+  EXPECT_EQ(grid->textMatrix(5, 2), "1");  // hiding writes nothing
+}
+
+TEST_F(FlexGridTest, OneEditorAtATimeAndComboEditorsWriteWhatIsChosen) {
+  QLineEdit text(&window);
+  QComboBox combo(&window);
+  combo.setEditable(true);
+  combo.addItems({QStringLiteral("式"), QStringLiteral("坪")});
+  grid->attachEditor(&text);
+  EditorBinding staysOnScroll;
+  staysOnScroll.hideOnScroll = false;
+  grid->attachEditor(&combo, staysOnScroll);
+  grid->setCol(1);
+  grid->setRow(2);
+  grid->placeEditor(&text);
+  grid->setCol(3);
+  EditorPlacement comboPlace;  // a combo box keeps its height and sits on the cell's top edge
+  comboPlace.insetY = 0;
+  comboPlace.fitHeight = false;
+  grid->placeEditor(&combo, comboPlace);
+  EXPECT_FALSE(text.isVisible());
+  EXPECT_TRUE(combo.isVisible());
+  EXPECT_EQ(combo.y(), grid->cellRect(&window).y());
+  combo.setCurrentIndex(1);
+  EXPECT_EQ(grid->textMatrix(2, 3), QStringLiteral("坪"));
+  grid->findChild<QTableView*>()->verticalScrollBar()->setValue(2);
+  EXPECT_TRUE(combo.isVisible());  // attached to stay over a scroll
+}
+
+TEST_F(FlexGridTest, RowPositionMovesARowWithItsCellsAndFormats) {
+  grid->setRow(2);
+  grid->setCol(3);
+  grid->setCellBackColor(QColor(255, 255, 192));
+  grid->setCellFontBold(true);
+  grid->setRowHeight(2, 600);
+  grid->setRowPosition(2, 5);
+  EXPECT_EQ(grid->textMatrix(5, 3), "2,3");
+  EXPECT_EQ(grid->textMatrix(2, 3), "3,3");
+  EXPECT_EQ(grid->textMatrix(4, 0), "5,0");
+  EXPECT_EQ(grid->rowHeight(5), 600);
+  EXPECT_EQ(grid->rowHeight(2), 300);
+  grid->setRow(5);
+  EXPECT_EQ(grid->cellBackColor(), QColor(255, 255, 192));
+  EXPECT_TRUE(grid->cellFontBold());
+  EXPECT_EQ(grid->cellRect(5, 3).height(), twipsToPixelsY(600));
+  // Up by one, as the move buttons do.
+  grid->setRowPosition(5, 4);
+  EXPECT_EQ(grid->textMatrix(4, 3), "2,3");
+  EXPECT_EQ(grid->textMatrix(5, 3), "5,3");
+  // Remove and add rows by position.
+  grid->removeItem(1);
+  EXPECT_EQ(grid->rows(), 39);
+  EXPECT_EQ(grid->textMatrix(1, 0), "3,0");
+  grid->addItem("a\tb", 1);
+  EXPECT_EQ(grid->textMatrix(1, 1), "b");
+  EXPECT_EQ(grid->textMatrix(2, 0), "3,0");
+}
+
+TEST_F(FlexGridTest, MergedRowsShowNeighboursWithTheSameTextAsOneCell) {
+  grid->setFixedRows(2);
+  grid->setFixedCols(2);
+  const QStringList top = {"",
+                           QStringLiteral("員工姓名"),
+                           QStringLiteral("價格可見"),
+                           QStringLiteral("客戶資料"),
+                           QStringLiteral("客戶資料"),
+                           QStringLiteral("系統設定")};
+  const QStringList second = {"", "", "", QStringLiteral("編輯"), QStringLiteral("查詢"), ""};
+  for (int c = 0; c < 6; ++c) {
+    grid->setTextMatrix(0, c, top[c]);
+    grid->setTextMatrix(1, c, second[c]);
+    grid->setTextMatrix(7, c, "same");
+  }
+  grid->setMergeRow(0, true);
+  grid->setMergeRow(7, true);
+  EXPECT_EQ(grid->mergedRange(0, 3), std::make_pair(3, 4));
+  EXPECT_EQ(grid->mergedRange(0, 4), std::make_pair(3, 4));
+  EXPECT_EQ(grid->mergedRange(1, 3), std::make_pair(3, 3));
+  // Fixed and scrolling columns do not merge with each other.
+  EXPECT_EQ(grid->mergedRange(7, 1), std::make_pair(0, 1));
+  EXPECT_EQ(grid->mergedRange(7, 2), std::make_pair(2, 5));
+
+  QApplication::processEvents();
+  const QImage shot = grid->grab().toImage();
+  // The border between two cells is drawn in a merged row only where the texts differ.
+  auto borderAt = [&](int r, int c) {
+    const QRect cell = grid->cellRect(r, c);
+    return shot.pixelColor(cell.right(), cell.top() + 1);
+  };
+  const QColor background = shot.pixelColor(grid->cellRect(0, 3).left() + 1, grid->cellRect(0, 3).top() + 1);
+  EXPECT_EQ(borderAt(0, 3), background);  // 客戶資料 | 客戶資料: merged
+  EXPECT_NE(borderAt(1, 3), background);  // 編輯 | 查詢: a border
+  EXPECT_NE(borderAt(0, 2), background);  // 價格可見 | 客戶資料
+  const QColor body = shot.pixelColor(grid->cellRect(7, 3).left() + 1, grid->cellRect(7, 3).top() + 1);
+  EXPECT_EQ(borderAt(7, 3), body);
+  EXPECT_NE(borderAt(8, 3), body);
+}
+
+TEST_F(FlexGridTest, ColWidthIsInTwipsAndZeroHidesTheColumn) {
+  grid->setColWidth(2, 800);
+  EXPECT_EQ(grid->colWidth(2), 800);
+  EXPECT_EQ(grid->cellRect(1, 2).width(), twipsToPixelsX(800));
+  EXPECT_EQ(grid->colPos(3) - grid->colPos(2), pixelsToTwipsX(twipsToPixelsX(800)));
+
+  grid->setColWidth(2, 0);
+  EXPECT_EQ(grid->colWidth(2), 0);
+  EXPECT_EQ(grid->colPos(3), grid->colPos(2));
+  for (int x = 0; x < grid->width(); ++x) EXPECT_NE(grid->colAt(x), 2);
+  grid->setColWidth(2, -1);
+  EXPECT_EQ(grid->colWidth(2), 960);
+
+  // A fixed column hides the same way, and the scrolling cells move left.
+  const int before = grid->colPos(1);
+  grid->setColWidth(0, 0);
+  EXPECT_LT(grid->colPos(1), before);
+  EXPECT_EQ(grid->colPos(1), grid->colPos(0));
+}
+
+TEST_F(FlexGridTest, FixedRowZeroIsARealRowThatCanBeCurrent) {
+  grid->setRow(0);
+  grid->setCol(3);
+  grid->setText(QStringLiteral("比例"));
+  grid->setCellAlignment(Qt::AlignCenter);
+  EXPECT_EQ(grid->textMatrix(0, 3), QStringLiteral("比例"));
+  EXPECT_EQ(grid->cellAlignment(), Qt::AlignCenter);
+  EXPECT_EQ(grid->rowPos(0), pixelsToTwipsY(grid->cellRect(0, 3).top()));
+}
+
+TEST_F(FlexGridTest, ShapeChangesKeepTheGridConsistent) {
+  grid->setRow(30);
+  grid->setRows(10);
+  EXPECT_EQ(grid->row(), 9);
+  EXPECT_EQ(grid->textMatrix(9, 1), "9,1");
+  EXPECT_EQ(grid->textMatrix(10, 1), "");  // outside: empty, no failure
+  grid->setTextMatrix(50, 1, "x");         // outside: ignored
+  grid->setFixedRows(12);
+  EXPECT_EQ(grid->rows(), 12);
+  grid->setRows(0);
+  EXPECT_EQ(grid->fixedRows(), 0);
+  EXPECT_EQ(grid->rows(), 0);
+  grid->setRows(3);
+  grid->setFixedRows(1);
+  grid->clear();
+  EXPECT_EQ(grid->textMatrix(0, 0), "");
+  grid->setCols(8);
+  EXPECT_EQ(grid->cols(), 8);
+  grid->setTextMatrix(2, 7, "z");
+  EXPECT_EQ(grid->textMatrix(2, 7), "z");
+}
+
+TEST_F(FlexGridTest, KeyDownComesBeforeTheGridMovesItsCurrentCell) {
+  grid->setRow(4);
+  grid->setCol(2);
+  int rowAtKey = -1;
+  QObject::connect(grid, &FlexGrid::keyDown, [&](int key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Down) rowAtKey = grid->row();
+  });
+  grid->setFocus();
+  QTest::keyClick(grid->findChild<QTableView*>(), Qt::Key_Down);
+  EXPECT_EQ(rowAtKey, 4);
+  EXPECT_EQ(grid->row(), 5);
+  // From the header row the keys only move into the scrolling cells.
+  grid->setRow(0);
+  QTest::keyClick(grid->findChild<QTableView*>(), Qt::Key_Up);
+  EXPECT_EQ(grid->row(), 0);
+  QTest::keyClick(grid->findChild<QTableView*>(), Qt::Key_Down);
+  EXPECT_EQ(grid->row(), 1);
+}
+
+TEST_F(FlexGridTest, DisabledGridTakesNoMouse) {
+  int downs = 0;
+  QObject::connect(grid, &FlexGrid::mouseDown, [&] { ++downs; });
+  grid->setEnabled(false);
+  grid->setRow(1);
+  mouse(QTest::MousePress, Qt::LeftButton, 3, 3);
+  EXPECT_EQ(downs, 0);
+  EXPECT_EQ(grid->row(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+#include "shell/login.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+
+#include "platform/db/db.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "records/recordBooks.h"
+#include "shell/OpenMainDatabase.h"
+#include "shell/appWindows.h"
+#include "shell/frmLogin.h"
+#include "shell/frmMenu.h"
+#include "shell/mdM.h"
+#include "shell/passwordHash.h"
+#include "shell/startup.h"
+
+using namespace tavo;
+using tavo::shell::LoginOutcome;
+
+namespace {
+
+class LoginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(shell::prepareProgramFolder());
+    ASSERT_TRUE(mdM::OpenMainDatabase([](const QString&) { return std::nullopt; }, [](const QString&) {}));
+    db = mdM::MainDatabase.get();
+    db->execute("delete from 員工");
+    ended = 0;
+    shell::setEndProgramAction([this] { ++ended; });
+  }
+  void TearDown() override {
+    shell::setEndProgramAction({});
+    for (QWidget* w : QApplication::topLevelWidgets()) delete w;
+  }
+  void addStaff(const QString& english, const QString& chinese, const QString& password, int rights) {
+    auto rs = mdM::MainDatabase->openRecordset("員工");  // the login window reopens the database
+    rs.addNew();
+    rs.setValue("英文姓名", english);
+    rs.setValue("中文姓名", chinese);
+    rs.setValue("pass", shell::hashPassword(password));
+    rs.setValue("權限", rights);
+    rs.update();
+  }
+  db::Database* db = nullptr;
+  int ended = 0;
+};
+
+}  // namespace
+
+TEST_F(LoginTest, SuperUserWithTheDeliveredPasswordAndNoStaff) {
+  const LoginOutcome out = shell::checkLogin(db, "kexo", "tavo3");
+  EXPECT_EQ(out.kind, LoginOutcome::SuperUser);
+  EXPECT_EQ(out.rights, 4095);
+}
+
+TEST_F(LoginTest, ComparisonsAreExact) {
+  addStaff("amy", QStringLiteral("王小美"), "secret", 6);
+  addStaff("o'neil", QStringLiteral("歐尼爾"), "x'y", 16);
+  struct Case {
+    const char* name;
+    const char* password;
+    LoginOutcome::Kind kind;
+    int rights;
+  } cases[] = {
+      {"kexo", "tavo3", LoginOutcome::SuperUser, 4095},
+      {"KEXO", "tavo3", LoginOutcome::Failed, 0},
+      {"kexo ", "tavo3", LoginOutcome::Failed, 0},
+      {"kexo", "tavo3 ", LoginOutcome::Failed, 0},
+      {"kexo", "", LoginOutcome::Failed, 0},
+      {"", "", LoginOutcome::Failed, 0},
+      {"amy", "secret", LoginOutcome::Staff, 6},
+      {"Amy", "secret", LoginOutcome::Failed, 0},
+      {"amy", "Secret", LoginOutcome::Failed, 0},
+      {"amy", "", LoginOutcome::Failed, 0},
+      {"o'neil", "x'y", LoginOutcome::Staff, 16},
+      {"' or '1'='1", "x", LoginOutcome::Failed, 0},
+      {"nobody", "secret", LoginOutcome::Failed, 0},
+  };
+  for (const auto& c : cases) {
+    const LoginOutcome out = shell::checkLogin(db, c.name, c.password);
+    EXPECT_EQ(out.kind, c.kind) << c.name << "/" << c.password;
+    EXPECT_EQ(out.rights, c.rights) << c.name;
+  }
+  EXPECT_EQ(shell::checkLogin(db, "amy", "secret").chineseName, QStringLiteral("王小美"));
+  EXPECT_EQ(shell::checkLogin(nullptr, "kexo", "tavo3").kind, LoginOutcome::NoDatabase);
+}
+
+TEST_F(LoginTest, ThreeFailuresEndTheProgramAndASuccessOpensTheToolbar) {
+  ui::ScopedScriptedDialogs dialogs;
+  auto* login = new shell::frmLogin();
+  login->txtUserName->setText("kexo");
+  login->txtPassword->setText("wrong");
+  dialogs.answer(ui::Answer::OK).answer(ui::Answer::OK);
+  login->cmdOK_Click();
+  login->cmdOK_Click();
+  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(login->txtPassword->text(), "wrong");  // the password box keeps its text
+  dialogs.answer(ui::Answer::OK).answer(ui::Answer::OK);
+  login->cmdOK_Click();
+  EXPECT_EQ(ended, 1);
+  const QStringList messages = dialogs.messages();
+  ASSERT_EQ(messages.size(), 4);
+  EXPECT_EQ(messages[0], QStringLiteral("使用者名稱或密碼錯誤，請重新輸入!"));
+  EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("登入"));
+  EXPECT_EQ(dialogs.shown()[0].icon, ui::Icon::Critical);
+  EXPECT_EQ(messages[3], QStringLiteral("錯誤三次,結束系統"));
+  EXPECT_EQ(dialogs.shown()[3].title, QStringLiteral("Tavo III"));
+  delete login;
+
+  // A success after two failures logs in.
+  addStaff("amy", QStringLiteral("王小美"), "secret", 6);
+  login = new shell::frmLogin();
+  login->txtUserName->setText("amy");
+  login->txtPassword->setText("nope");
+  dialogs.answer(ui::Answer::OK).answer(ui::Answer::OK);
+  login->cmdOK_Click();
+  login->cmdOK_Click();
+  login->txtPassword->setText("secret");
+  login->cmdOK_Click();
+  EXPECT_TRUE(login->LoginSucceeded);
+  EXPECT_EQ(mdM::UserRights, 6);
+  EXPECT_EQ(mdM::LoginChineseName, QStringLiteral("王小美"));
+  EXPECT_TRUE(mdM::LoginPassword.isEmpty());
+  EXPECT_EQ(ended, 1);
+  QCoreApplication::processEvents();
+  bool toolbarShown = false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "frmMenu" && w->isVisible()) toolbarShown = true;
+  EXPECT_TRUE(toolbarShown);
+}
+
+TEST_F(LoginTest, ToolbarButtonsFollowTheRights) {
+  struct Case {
+    int rights;
+    bool q, c, p, st, sa, pws;
+  } cases[] = {
+      {0, false, false, false, false, false, false}, {8, false, true, false, false, false, false},
+      {16, false, true, false, false, false, false}, {1024, false, false, false, false, true, false},
+      {4095, true, true, true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    mdM::UserRights = c.rights;
+    shell::frmMenu menu;
+    EXPECT_EQ(menu.cmdQ->isEnabled(), c.q) << c.rights;
+    EXPECT_EQ(menu.cmdC->isEnabled(), c.c) << c.rights;
+    EXPECT_EQ(menu.cmdP->isEnabled(), c.p) << c.rights;
+    EXPECT_EQ(menu.cmdSt->isEnabled(), c.st) << c.rights;
+    EXPECT_EQ(menu.cmdSa->isEnabled(), c.sa) << c.rights;
+    EXPECT_EQ(menu.cmdPws->isEnabled(), c.pws) << c.rights;
+    EXPECT_TRUE(menu.Command1->isEnabled());
+    EXPECT_TRUE(menu.Command2->isEnabled());
+  }
+}
+
+TEST_F(LoginTest, ToolbarStripAndExit) {
+  ui::ScopedScriptedDialogs dialogs;
+  mdM::UserRights = 4095;
+  auto* menu = new shell::frmMenu();
+  menu->Command2_Click();
+  EXPECT_EQ(menu->heightTwips(), shell::frmMenu::kStripHeight);
+  menu->Command2_Click();
+  EXPECT_EQ(menu->heightTwips(), shell::frmMenu::kFullHeight);
+
+  dialogs.answer(ui::Answer::No);
+  menu->Command1_Click();
+  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("是否要結束禾嵐工坊?"));
+  EXPECT_EQ(dialogs.last().defaultAnswer(), ui::Answer::No);
+  EXPECT_EQ(dialogs.last().buttons, ui::Buttons::YesNo);
+
+  // A shown quotation window that refuses to close keeps the program running.
+  struct Refusing : QWidget {
+    bool refuse = true;
+    void closeEvent(QCloseEvent* e) override { refuse ? e->ignore() : e->accept(); }
+  };
+  auto* q = new Refusing();
+  shell::registerAppWindow(shell::AppWindow::Quotation, [q] { return q; });
+  shell::showAppWindow(shell::AppWindow::Quotation);
+  dialogs.answer(ui::Answer::Yes);
+  menu->Command1_Click();
+  EXPECT_EQ(ended, 0);
+  q->refuse = false;
+  dialogs.answer(ui::Answer::Yes);
+  menu->Command1_Click();
+  EXPECT_EQ(ended, 1);
+  shell::registerAppWindow(shell::AppWindow::Quotation, {});
+}
+
+TEST_F(LoginTest, CustomerBookPickAndGate) {
+  mdM::UserRights = 16;  // customer query only
+  mdM::CusPickMode = true;
+  mdM::CusPicked = false;
+  records::RecordBookWindow book(records::RecordBookWindow::Customers);
+  EXPECT_FALSE(book.cmdAdd->isVisibleTo(&book));
+  EXPECT_TRUE(book.cmd2Q->isVisibleTo(&book));
+  book.T2->setText(QStringLiteral("林先生"));
+  book.siteCity->setText(QStringLiteral("台北市"));
+  book.siteAddress->setText(QStringLiteral("中山路1號"));
+  book.telArea->setText("02");
+  book.telNumber->setText("12345678");
+  book.cmd2Q_Click();
+  EXPECT_TRUE(mdM::CusPicked);
+  EXPECT_EQ(mdM::QuoteCusAddress, QStringLiteral("台北市中山路1號"));
+  EXPECT_EQ(mdM::QuoteCusTel, "0212345678");
+
+  mdM::UserRights = 8;
+  mdM::CusPickMode = false;
+  records::RecordBookWindow browse(records::RecordBookWindow::Customers);
+  EXPECT_TRUE(browse.cmdAdd->isVisibleTo(&browse));
+  EXPECT_FALSE(browse.cmd2Q->isVisibleTo(&browse));
+  browse.close();
+  EXPECT_FALSE(mdM::CusPicked);
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+
+#include "platform/db/db.h"
+#include "platform/text/paths.h"
+#include "platform/text/settingsfile.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "shell/OpenMainDatabase.h"
+#include "shell/frmSet.h"
+#include "shell/login.h"
+#include "shell/mdM.h"
+#include "shell/passwordHash.h"
+#include "shell/startup.h"
+
+using namespace tavo;
+
+namespace {
+
+class SettingsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(shell::prepareProgramFolder());
+    ASSERT_TRUE(mdM::OpenMainDatabase([](const QString&) { return std::nullopt; }, [](const QString&) {}));
+    mdM::MainDatabase->execute("delete from 員工");
+    mdM::MainDatabase->execute("update super set super_pass = ? where super_id = 'kexo'",
+                               {shell::hashPassword("tavo3")});
+  }
+  void addStaff(const QString& number, const QString& name, int rights) {
+    auto rs = mdM::MainDatabase->openRecordset("員工");
+    rs.addNew();
+    rs.setValue("員工編號", number);
+    rs.setValue("中文姓名", name);
+    rs.setValue("英文姓名", name + "x");
+    rs.setValue("pass", shell::hashPassword("pw"));
+    rs.setValue("權限", rights);
+    rs.update();
+  }
+  int rightsOf(const QString& name) {
+    auto rs = mdM::MainDatabase->openRecordset("select 權限 from 員工 where 中文姓名 = ?", {name});
+    return int(rs.number(0));
+  }
+  ui::ScopedScriptedDialogs dialogs;
+};
+
+QString mark() { return QStringLiteral("★"); }
+
+}  // namespace
+
+TEST_F(SettingsWindowTest, RightsGridShowsTogglesAndApplies) {
+  addStaff("A001", QStringLiteral("王小明"), 0);
+  addStaff("A002", "o'neil", 4095 + 4096);
+  shell::frmSet w;
+  ASSERT_EQ(w.hfgSec->rows(), 4);
+  EXPECT_EQ(w.hfgSec->textMatrix(2, 1), QStringLiteral("王小明"));
+  for (int c = 2; c <= 13; ++c) {
+    EXPECT_EQ(w.hfgSec->textMatrix(2, c), QString());
+    EXPECT_EQ(w.hfgSec->textMatrix(3, c), mark());
+  }
+  EXPECT_EQ(w.hfgSec->textMatrix(0, 5), QStringLiteral("客戶資料"));
+  EXPECT_EQ(w.hfgSec->textMatrix(1, 6), QStringLiteral("查詢"));
+  EXPECT_EQ(w.SSTab->currentIndex(), 1);
+
+  // An edit right carries its query right; the query cannot be cleared while the edit is set.
+  w.ToggleRightCell(2, 5);
+  EXPECT_EQ(w.hfgSec->textMatrix(2, 5), mark());
+  EXPECT_EQ(w.hfgSec->textMatrix(2, 6), mark());
+  w.ToggleRightCell(2, 6);
+  EXPECT_EQ(w.hfgSec->textMatrix(2, 6), mark());
+  w.ToggleRightCell(2, 5);
+  EXPECT_EQ(w.hfgSec->textMatrix(2, 5), QString());
+  EXPECT_EQ(w.hfgSec->textMatrix(2, 6), mark());
+  w.ToggleRightCell(2, 6);
+  EXPECT_EQ(w.hfgSec->textMatrix(2, 6), QString());
+  w.ToggleRightCell(2, 2);
+  w.ToggleRightCell(2, 13);
+  w.ToggleRightCell(0, 2);  // header rows do nothing
+  w.ToggleRightCell(2, 1);
+  EXPECT_EQ(w.hfgSec->textMatrix(2, 1), QStringLiteral("王小明"));
+
+  dialogs.answer(ui::Answer::OK);
+  w.SaveRights();
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("所做的變更下次啟動才會生效"));
+  EXPECT_EQ(dialogs.last().icon, ui::Icon::Information);
+  EXPECT_EQ(rightsOf(QStringLiteral("王小明")), 1 + 2048);
+  EXPECT_EQ(rightsOf("o'neil"), 4095);  // only the twelve low bits are written back
+
+  // The next login reads the applied rights.
+  auto out = shell::checkLogin(mdM::MainDatabase.get(), QStringLiteral("王小明x"), "pw");
+  EXPECT_EQ(out.rights, 2049);
+}
+
+TEST_F(SettingsWindowTest, PasswordChange) {
+  shell::frmSet w;
+  w.opstxt->setText("wrong");
+  w.checkOldPassword();
+  EXPECT_FALSE(w.cmdCp->isEnabled());
+  w.opstxt->setText("tavo3");
+  EXPECT_FALSE(w.cmdCp->isEnabled());  // until the check ran
+  w.checkOldPassword();
+  EXPECT_TRUE(w.cmdCp->isEnabled());
+  EXPECT_TRUE(w.npstxt->isEnabled());
+
+  w.npstxt->setText("new1");
+  w.cpstxt->setText("new2");
+  dialogs.answer(ui::Answer::OK);
+  w.cmdCp_Click();
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("新密碼 和 確定密碼 不同\r\n請重新輸入新密碼 和 確定密碼"));
+  EXPECT_EQ(w.npstxt->text(), QString());
+  EXPECT_TRUE(shell::verifyPassword(mdM::MainDatabase->openRecordset("select super_pass from super").text(0),
+                                    "tavo3"));
+
+  dialogs.answer(ui::Answer::OK);
+  w.cmdCp_Click();  // both empty: refused
+  EXPECT_EQ(shell::checkLogin(mdM::MainDatabase.get(), "kexo", "").kind, shell::LoginOutcome::Failed);
+
+  w.npstxt->setText("n'ew");
+  w.cpstxt->setText("n'ew");
+  dialogs.answer(ui::Answer::OK);
+  w.cmdCp_Click();
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("密碼變更完成"));
+  const QString stored = mdM::MainDatabase->openRecordset("select super_pass from super").text(0);
+  EXPECT_FALSE(stored.contains("n'ew"));
+  EXPECT_EQ(shell::checkLogin(mdM::MainDatabase.get(), "kexo", "n'ew").kind, shell::LoginOutcome::SuperUser);
+  EXPECT_EQ(shell::checkLogin(mdM::MainDatabase.get(), "kexo", "tavo3").kind, shell::LoginOutcome::Failed);
+}
+
+TEST_F(SettingsWindowTest, CompanyRecordRoundTrips) {
+  {
+    shell::frmSet w;
+    w.txtCo_name->setText(QStringLiteral("禾嵐室內裝修"));
+    w.txtCo_add->setText(QStringLiteral("台北市'中山路"));
+    w.txtCo_tel->setText("02-1234");
+    w.txtCo_fax->setText("02-5678");
+    w.txtCo_no->setText("12345678");
+    w.txtCo_email->setText("a@b.tw");
+    dialogs.answer(ui::Answer::OK);
+    w.Command3_Click();
+    EXPECT_EQ(dialogs.last().prompt, QStringLiteral("變更完成"));
+  }
+  shell::frmSet again;
+  EXPECT_EQ(again.txtCo_name->text(), QStringLiteral("禾嵐室內裝修"));
+  EXPECT_EQ(again.txtCo_add->text(), QStringLiteral("台北市'中山路"));
+  EXPECT_EQ(again.txtCo_email->text(), "a@b.tw");
+  auto rs = mdM::MainDatabase->openRecordset("company");
+  EXPECT_EQ(rs.recordCount(), 1);
+}
+
+TEST_F(SettingsWindowTest, FolderApplyKeepsOldConnectionWhenTheDatabaseIsMissing) {
+  shell::frmSet w;
+  const QString mdbPath = text::programFolder() + "/Mdbpath.ini";
+  const QByteArray before = tavo::test::readFile(mdbPath);
+  auto oldDb = mdM::MainDatabase;
+  w.txtMdbPath->setText(text::programFolder() + "/nowhere");
+  dialogs.answer(ui::Answer::OK);
+  w.Command4_Click();
+  EXPECT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(mdM::MainDatabase, oldDb);
+  EXPECT_EQ(tavo::test::readFile(mdbPath), before);
+
+  // Browse: a cancel changes nothing, a chosen file fills all three boxes with its folder.
+  dialogs.cancelFile();
+  w.cmdExp_Click();
+  EXPECT_EQ(w.txtMdbPath->text(), text::programFolder() + "/nowhere");
+  dialogs.choose(text::programFolder() + "/tavo3.mdb");
+  w.cmdExp_Click();
+  EXPECT_EQ(w.txtPrpath->text(), text::programFolder());
+  w.txtFlpath->setText(text::programFolder() + "/quotes");
+  w.Command4_Click();
+  EXPECT_NE(mdM::MainDatabase, oldDb);
+  EXPECT_EQ(mdM::SaveFolder, text::programFolder() + "/quotes");
+  EXPECT_EQ(text::readSettingsLines(mdbPath),
+            (QStringList{text::programFolder(), text::programFolder(), text::programFolder() + "/quotes"}));
+}
+
+TEST_F(SettingsWindowTest, AutosaveApplyRewritesAutoIni) {
+  shell::frmSet w;
+  w.ckAutosv->setChecked(true);
+  w.txtAutosv->setText("07");
+  w.Command5_Click();
+  EXPECT_EQ(tavo::test::readFile(text::findFileNoCase(text::programFolder(), "auto.ini")),
+            QByteArray("1\r\n07\r\n"));
+  mdM::AutoSaveOn = false;
+  mdM::ReadAutoSaveSettings();
+  EXPECT_TRUE(mdM::AutoSaveOn);
+  EXPECT_EQ(mdM::AutoSaveMinutes, 7);
+  w.ckAutosv->setChecked(false);
+  w.txtAutosv->setText("");
+  w.Command5_Click();
+  EXPECT_FALSE(mdM::AutoSaveOn);
+  EXPECT_EQ(mdM::AutoSaveMinutes, 0);
+  EXPECT_EQ(tavo::test::readFile(text::findFileNoCase(text::programFolder(), "auto.ini")),
+            QByteArray("0\r\n\r\n"));
+}
