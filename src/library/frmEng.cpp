@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 #include "library/frmEm.h"
 #include "library/frmEngLayout.h"
@@ -113,6 +114,7 @@ void frmEng::placeOver(ui::FlexGrid* grid, QWidget* editor, int row, int col, bo
 // ---- load ----
 
 void frmEng::Load() {
+  Tab1->setTab(2);
   cbT->setDropDownHeight(500);
   readOnly_ = shell::blocked(shell::Gate::LibraryReadOnly, mdM::UserRights);
 
@@ -152,8 +154,6 @@ void frmEng::Load() {
     b->setEnabled(hasLibraryPrintHandler());
   }
   for (QToolButton* b : {cmdUpA, cmdDnA, cmdUpW, cmdDnW, cmUpD, cmDnD}) b->setEnabled(!readOnly_);
-
-  Tab1->setTab(2);
 }
 
 void frmEng::FillCategoryCombo() {
@@ -369,9 +369,13 @@ bool frmEng::eventFilter(QObject* watched, QEvent* event) {
     if (isKey) {
       auto* k = static_cast<QKeyEvent*>(event);
       key = k->key();
-      // Only keys that produce a character count as typed; Tab moves the focus.
-      if (k->text().isEmpty() || key == Qt::Key_Tab || key == Qt::Key_Backtab) return false;
       typed = k->text();
+      // Typed keys are printable characters, Backspace and Enter; Delete, Tab, arrows and shortcuts
+      // pass untouched.
+      const bool control = key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter;
+      const bool printable =
+          !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); });
+      if (!control && !printable) return false;
     } else {
       typed = static_cast<QInputMethodEvent*>(event)->commitString();
       if (typed.isEmpty()) return false;

@@ -179,7 +179,8 @@ class frmEng : public QWidget {
   void buildTab0();
   void buildTab1();
   void buildTab2();
-  ui::FlexGrid* areaGrid(int index);  // creates the element when it does not exist yet
+  ui::FlexGrid* areaGrid(int index);
+  int areaGridTop() const;  // creates the element when it does not exist yet
   void setAreasPending(bool on);
   void setWorksPending(bool on);
   void setSubItemsPending(bool on);

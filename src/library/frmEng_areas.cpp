@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 #include "library/frmEng.h"
 #include "library/frmEngLayout.h"
@@ -36,7 +37,7 @@ void frmEng::buildTab0() {
   cbK->setPalette(p);
 
   Frame1 = new QGroupBox(QStringLiteral("區域地點："), page0);
-  placeTwips(Frame1, 150, 700, kFrame1Width, 7200);
+  placeTwips(Frame1, 150, 700, kFrame1Width, 6780);
   txtA = new QLineEdit(Frame1);
   txtA->hide();
   ui::installEntryFilter(txtA, ui::EntryKind::GridCell);
@@ -76,6 +77,9 @@ void frmEng::buildTab0() {
   connect(mAc, &QAction::triggered, this, &frmEng::cmdCancel_Click);
 }
 
+// 200 twips below the frame's top, and below its caption however tall the style draws it.
+int frmEng::areaGridTop() const { return std::max(ui::twipsToPixelsY(200), Frame1->contentsRect().top()); }
+
 ui::FlexGrid* frmEng::areaGrid(int index) {
   while (int(hfgA.size()) <= index) {
     const int i = int(hfgA.size());
@@ -86,7 +90,7 @@ ui::FlexGrid* frmEng::areaGrid(int index) {
     g->setRows(1);
     g->setRowHeight(-1, kAreaRowTwips);
     // Twenty rows fit without scrolling.
-    g->setGeometry(0, ui::twipsToPixelsY(200), ui::twipsToPixelsX(1000),
+    g->setGeometry(0, areaGridTop(), ui::twipsToPixelsX(1000),
                    AreaGridCapacity * ui::twipsToPixelsY(kAreaRowTwips) + 2 * g->frameWidth() + 2);
     g->setRow(0);
     g->setCol(0);
@@ -150,8 +154,7 @@ void frmEng::LayoutAreaGrids(int n) {
     ui::FlexGrid* g = hfgA[size_t(i)];
     const double width = kFrame1Width / double(n + 1) - 120.0 / (n + 1);
     g->setColWidth(0, qRound(width - 80));
-    g->setGeometry(ui::twipsToPixelsX(width * i + 50), ui::twipsToPixelsY(200), ui::twipsToPixelsX(width),
-                   g->height());
+    g->setGeometry(ui::twipsToPixelsX(width * i + 50), areaGridTop(), ui::twipsToPixelsX(width), g->height());
   }
   for (int i = 1; i < int(hfgA.size()); ++i)
     if (i > n) hfgA[size_t(i)]->hide();
@@ -214,11 +217,12 @@ void frmEng::mAddA_Click() {
 
 void frmEng::mDelA_Click() {
   if (readOnly_) return;
+  // An empty grid 0 has nothing to delete.
+  if (hfgA[size_t(AreaGridIndex)]->rows() == 0 || hfgA[size_t(AreaGridIndex)]->isHidden()) return;
   const ui::Answer a = ui::msgBox(QStringLiteral("確定刪除?"), ui::Buttons::YesNo, ui::Icon::Question,
                                   QStringLiteral("Tavo III"), ui::DefaultButton::Second);
   // No keeps whatever edits were pending.
   if (a != ui::Answer::Yes) return;
-  if (hfgA[size_t(AreaGridIndex)]->rows() == 0 || hfgA[size_t(AreaGridIndex)]->isHidden()) return;
   txtA->hide();
   LastAreaGridIndex = lastVisibleAreaGrid();
   for (int gi = AreaGridIndex; gi <= LastAreaGridIndex; ++gi) {

@@ -1,5 +1,6 @@
 // The works and sub-items grids of the library window and the list editor of categories and work types.
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -379,4 +380,42 @@ TEST_F(ListEditorTest, CategoriesRenameCarriedIntoAreasAndAMoveLostByAnAdd) {
   EXPECT_EQ(rows(QStringLiteral("select k_id, k from 別")), (QStringList{"1|甲一", "2|乙", "3|丙"}));
   EXPECT_EQ(rows("select k, a, sort from k2a"), (QStringList{"甲一|A1|1", "甲一|A2|2"}));
   EXPECT_EQ(column(w.hfgA[0]), (QStringList{"A1", "A2"}));
+}
+
+TEST_F(WorksTest, LeavingAnEditorForAnotherControlMovesItOnAndInputMethodTextIsFiltered) {
+  seedNames(QStringLiteral("種"), {"甲"});
+  seedWork("甲", "A", 2);
+  auto& w = openOnWorks();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
+  click(w.hfgW, 1, 2);
+  ASSERT_TRUE(w.txtW->hasFocus());
+  // Text from an input method passes the same filter as typed keys.
+  QInputMethodEvent ime;
+  ime.setCommitString(QStringLiteral("木"));
+  const int beeps = ui::beepCount();
+  QApplication::sendEvent(w.txtW, &ime);
+  EXPECT_EQ(ui::beepCount(), beeps + 1);
+  EXPECT_EQ(w.hfgW->textMatrix(1, 2), "0");
+  // Tab to the next control: the editor moves on to the ratio, as Enter would.
+  QTest::keyClick(w.txtW, Qt::Key_Tab);
+  EXPECT_EQ(w.CellCol, 3);
+  EXPECT_TRUE(w.txtW->isVisible());
+  EXPECT_EQ(w.txtW->text(), "0");
+  w.Command4->click();
+}
+
+TEST_F(WorksTest, EditingKeysPassTheNumberFilter) {
+  seedNames(QStringLiteral("種"), {"甲"});
+  seedWork("甲", "A", 2, 125);
+  auto& w = openOnWorks();
+  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
+  click(w.hfgW, 1, 2);
+  w.txtW->setCursorPosition(2);
+  const int beeps = ui::beepCount();
+  for (Qt::Key k : {Qt::Key_Delete, Qt::Key_Left, Qt::Key_Backspace}) QTest::keyClick(w.txtW, k);
+  EXPECT_EQ(ui::beepCount(), beeps);
+  EXPECT_EQ(w.hfgW->textMatrix(1, 2), "2") << "Delete took the 5, Backspace the 1";
+  w.Command4->click();
 }
