@@ -22,6 +22,24 @@ void installFonts() {
   QApplication::setFont(font);
 }
 
+namespace {
+
+// Copies the delivered files of one folder (templates) into the program folder, leaving every file that
+// is already there as it is: a template the user changed is never replaced.
+void copyDeliveredFolder(const QString& name, const QString& programDir) {
+  for (const QString& source : dataFolders()) {
+    QDir from(source + "/" + name);
+    if (!from.exists()) continue;
+    QDir().mkpath(programDir + "/" + name);
+    for (const QString& file : from.entryList(QDir::Files)) {
+      const QString target = programDir + "/" + name + "/" + file;
+      if (!QFileInfo::exists(target)) QFile::copy(from.filePath(file), target);
+    }
+  }
+}
+
+}  // namespace
+
 bool prepareProgramFolder(QString* error) {
   const QString folder = programFolder();
   if (!QDir().mkpath(folder)) {
@@ -41,6 +59,12 @@ bool prepareProgramFolder(QString* error) {
   } catch (const std::exception& e) {
     if (error) *error = QString::fromUtf8(e.what());
     return false;
+  }
+  for (const char* name : {"Pother", "PrintQ", "PrintC", "PrintS", "PrintNF"}) copyDeliveredFolder(name, folder);
+  for (const char* report : {"fp.rpt", "pb.rpt"}) {
+    const QString source = findDataFile(QStringLiteral("reports/%1").arg(report));
+    const QString target = folder + "/" + report;
+    if (!source.isEmpty() && !QFileInfo::exists(target)) QFile::copy(source, target);
   }
   return createMissingDatabases(error);
 }

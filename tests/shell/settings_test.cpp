@@ -83,3 +83,16 @@ TEST(ProgramFolder, FirstStartWritesDefaultsAndKeepsExistingFiles) {
   EXPECT_EQ(tavo::text::readSettingsLines(programFolder() + "/Xp.ini").size(), 32);
   EXPECT_FALSE(QFile::exists(programFolder() + "/Auto.ini"));
 }
+
+TEST(ProgramFolder, FirstStartCopiesDeliveredTemplatesWithoutReplacingAny) {
+  const QString data = programFolder() + "/delivered-data";
+  writeFile(data + "/Pother/其他詞庫.xlsx", "new template");
+  writeFile(data + "/PrintQ/報價單.xlsx", "quotation template");
+  writeFile(programFolder() + "/Pother/其他詞庫.xlsx", "changed by the user");
+  qputenv("TAVO3_DATA", data.toUtf8());
+  const bool ok = tavo::shell::prepareProgramFolder();
+  qunsetenv("TAVO3_DATA");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(tavo::test::readFile(programFolder() + "/Pother/其他詞庫.xlsx"), QByteArray("changed by the user"));
+  EXPECT_EQ(tavo::test::readFile(programFolder() + "/PrintQ/報價單.xlsx"), QByteArray("quotation template"));
+}

@@ -1,0 +1,579 @@
+// The package: reading the template, finding its parts, writing the changed ones back.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include "platform/text/paths.h"
+#include "platform/workbook/internal.h"
+#include "platform/workbook/xmlutil.h"
+
+namespace tavo::workbook {
+
+using namespace detail;
+
+WorkbookError::WorkbookError(Kind kind, const QString& message)
+    : std::runtime_error(message.toStdString()), kind_(kind) {}
+
+namespace detail {
+
+void fail(WorkbookError::Kind kind, const QString& message) { throw WorkbookError(kind, message); }
+
+namespace {
+
+constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr const char* kWorkbookRels = "_rels/.rels";
+constexpr const char* kContentTypes = "[Content_Types].xml";
+constexpr zip_uint32_t kCompressionLevel = 6;
+
+constexpr std::initializer_list<const char*> kWorkbookOrder = {"fileVersion",    "fileSharing",
+                                                               "workbookPr",     "workbookProtection",
+                                                               "bookViews",      "sheets",
+                                                               "functionGroups", "externalReferences",
+                                                               "definedNames",   "calcPr",
+                                                               "oleSize",        "customWorkbookViews",
+                                                               "pivotCaches",    "smartTagPr",
+                                                               "smartTagTypes",  "webPublishing",
+                                                               "fileRecoveryPr", "webPublishObjects",
+                                                               "extLst"};
+
+bool endsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+std::string folderOf(const std::string& part) {
+  const size_t slash = part.rfind('/');
+  return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+std::string relsOf(const std::string& part) {
+  const size_t slash = part.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+  return folder + "_rels/" + part.substr(slash == std::string::npos ? 0 : slash + 1) + ".rels";
+}
+
+// The part a relationship target names, relative to the part that holds the relationship.
+std::string resolveTarget(const std::string& fromPart, std::string target) {
+  std::string path = target.starts_with('/') ? target.substr(1) : folderOf(fromPart) + target;
+  std::vector<std::string> segments;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string segment = path.substr(start, end - start);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    start = end + 1;
+  }
+  std::string result;
+  for (const std::string& s : segments) result += (result.empty() ? "" : "/") + s;
+  return result;
+}
+
+pugi::xml_attribute relationshipId(pugi::xml_node node) {
+  if (pugi::xml_attribute a = node.attribute("r:id")) return a;
+  for (pugi::xml_attribute a : node.attributes())
+    if (endsWith(a.name(), ":id")) return a;
+  return {};
+}
+
+}  // namespace
+
+Book::~Book() {
+  if (zip) zip_discard(zip);  // frees the source too
+}
+
+bool Book::hasPart(const std::string& name) const {
+  if (removedParts.count(name)) return false;
+  return extraParts.count(name) || zip_name_locate(zip, name.c_str(), 0) >= 0;
+}
+
+std::string Book::readPart(const std::string& name) const {
+  if (auto it = extraParts.find(name); it != extraParts.end()) return it->second;
+  zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
+  if (index < 0) index = zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
+  if (index < 0) return {};
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    fail(WorkbookError::Kind::NotWorkbook,
+         QStringLiteral("活頁簿內容無法讀取：%1（%2）").arg(path, qstr(name.c_str())));
+  std::string data(st.size, '\0');
+  zip_file_t* file = zip_fopen_index(zip, index, 0);
+  const zip_int64_t got = file ? zip_fread(file, data.data(), st.size) : -1;
+  if (file) zip_fclose(file);
+  if (got != static_cast<zip_int64_t>(st.size))
+    fail(WorkbookError::Kind::NotWorkbook,
+         QStringLiteral("活頁簿內容無法讀取：%1（%2）").arg(path, qstr(name.c_str())));
+  return data;
+}
+
+namespace {
+
+// Relationships of a part: target part by relationship type ending and by id.
+struct Rels {
+  std::map<std::string, std::string> byId;
+  std::vector<std::pair<std::string, std::string>> byType;  // type, target part
+  std::string find(std::string_view typeTail) const {
+    for (const auto& [type, target] : byType)
+      if (endsWith(type, typeTail)) return target;
+    return {};
+  }
+};
+
+Rels readRels(const Book& book, const std::string& part) {
+  Rels rels;
+  const std::string xml = book.readPart(relsOf(part));
+  pugi::xml_document doc;
+  if (xml.empty() || !doc.load_buffer(xml.data(), xml.size(), kParseFlags)) return rels;
+  for (pugi::xml_node r : doc.child("Relationships").children("Relationship")) {
+    if (std::string_view(r.attribute("TargetMode").value()) == "External") continue;
+    const std::string target = resolveTarget(part, r.attribute("Target").value());
+    rels.byId[r.attribute("Id").value()] = target;
+    rels.byType.emplace_back(r.attribute("Type").value(), target);
+  }
+  return rels;
+}
+
+// Edits an XML part (relationships, content types) through extraParts.
+template <typename Fn>
+void editPart(Book& book, const std::string& part, Fn edit) {
+  const std::string xml = book.readPart(part);
+  pugi::xml_document doc;
+  if (!doc.load_buffer(xml.data(), xml.size(), kParseFlags)) return;
+  edit(doc);
+  book.extraParts[part] = serializeXml(doc);
+}
+
+}  // namespace
+
+std::string Book::relatedPart(const std::string& fromPart, std::string_view type) const {
+  return readRels(*this, fromPart).find("/" + std::string(type));
+}
+
+void Book::addWorkbookPart(const std::string& newPart, const char* relType, const char* contentType) {
+  const std::string target = newPart.substr(folderOf(workbookPart).size());
+  editPart(*this, relsOf(workbookPart), [&](pugi::xml_document& doc) {
+    pugi::xml_node rels = doc.child("Relationships");
+    std::set<std::string> ids;
+    for (pugi::xml_node r : rels.children()) ids.insert(r.attribute("Id").value());
+    int n = 1;
+    while (ids.count("rId" + std::to_string(n))) ++n;
+    pugi::xml_node r = rels.append_child("Relationship");
+    r.append_attribute("Id") = ("rId" + std::to_string(n)).c_str();
+    r.append_attribute("Type") = (std::string(kRelNs) + relType).c_str();
+    r.append_attribute("Target") = target.c_str();
+  });
+  editPart(*this, kContentTypes, [&](pugi::xml_document& doc) {
+    pugi::xml_node o = doc.child("Types").append_child("Override");
+    o.append_attribute("PartName") = ("/" + newPart).c_str();
+    o.append_attribute("ContentType") = contentType;
+  });
+}
+
+StyleSheet& Book::styles() {
+  if (!styleSheet) {
+    if (stylesPart.empty()) {
+      // A package without a styles part gets a minimal one, registered where readers look for it.
+      stylesPart = folderOf(workbookPart) + "styles.xml";
+      addWorkbookPart(stylesPart, "styles",
+                      "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+      styleSheet = std::make_unique<StyleSheet>(std::string());
+      styleSheet->markDirty();
+    } else {
+      styleSheet = std::make_unique<StyleSheet>(readPart(stylesPart));
+    }
+  }
+  return *styleSheet;
+}
+
+Book::SharedStrings& Book::strings() {
+  if (!sharedStrings) {
+    SharedStrings& sst = sharedStrings.emplace();
+    const std::string xml = sharedStringsPart.empty() ? std::string() : readPart(sharedStringsPart);
+    if (xml.empty() || !sst.doc.load_buffer(xml.data(), xml.size(), kParseFlags | pugi::parse_ws_pcdata) ||
+        !sst.doc.child("sst")) {
+      sst.doc.reset();
+      sst.doc.load_string(
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+          "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>",
+          kParseFlags);
+    }
+    for (pugi::xml_node si : sst.doc.child("sst").children("si")) {
+      const pugi::xml_node t = si.child("t");
+      if (t && !t.next_sibling() && !t.previous_sibling())
+        sst.plain.emplace(t.text().get(), static_cast<int>(sst.texts.size()));
+      sst.texts.push_back(stringItemText(si));
+    }
+    sst.stored = sst.texts.size();
+  }
+  return *sharedStrings;
+}
+
+const QString& Book::sharedString(int index) {
+  const SharedStrings& sst = strings();
+  static const QString empty;
+  return index >= 0 && index < static_cast<int>(sst.texts.size()) ? sst.texts[index] : empty;
+}
+
+int Book::addSharedString(const QString& text, std::string&& utf8) {
+  SharedStrings& sst = strings();
+  const auto [it, inserted] = sst.plain.try_emplace(std::move(utf8), static_cast<int>(sst.texts.size()));
+  if (inserted) {
+    sst.texts.push_back(text);
+    sst.added.push_back(it->first);
+  }
+  return it->second;
+}
+
+QString Book::definedName(const char* name, int sheetPosition) const {
+  for (pugi::xml_node n : workbookDoc.child("workbook").child("definedNames").children("definedName")) {
+    if (std::string_view(n.attribute("name").value()) == name &&
+        n.attribute("localSheetId").as_int(-1) == sheetPosition)
+      return qstr(n.text().get());
+  }
+  return {};
+}
+
+void Book::setDefinedName(const char* name, int sheetPosition, const QString& value) {
+  pugi::xml_node workbook = workbookDoc.child("workbook");
+  pugi::xml_node names = workbook.child("definedNames");
+  pugi::xml_node found;
+  for (pugi::xml_node n : names.children("definedName")) {
+    if (std::string_view(n.attribute("name").value()) == name &&
+        n.attribute("localSheetId").as_int(-1) == sheetPosition) {
+      found = n;
+      break;
+    }
+  }
+  workbookDirty = true;
+  if (value.isEmpty()) {
+    if (found) names.remove_child(found);
+    if (names && !names.first_child()) workbook.remove_child(names);
+    return;
+  }
+  if (!found) {
+    names = orderedChild(workbook, "definedNames", kWorkbookOrder);
+    found = names.append_child("definedName");
+    found.append_attribute("name") = name;
+    found.append_attribute("localSheetId") = sheetPosition;
+  }
+  found.remove_children();
+  found.append_child(pugi::node_pcdata).set_value(value.toUtf8().constData());
+}
+
+void Book::rewriteDefinedNames(const Sheet& target, const RefVisitor& visit) {
+  for (pugi::xml_node n : workbookDoc.child("workbook").child("definedNames").children("definedName")) {
+    const std::string text = n.text().get();
+    const std::string rewritten = rewriteReferences(text, [&](const std::string& sheet, RefPart& part) {
+      return !target.namesSheet(sheet) || visit(sheet, part);
+    });
+    if (rewritten != text) {
+      n.text().set(rewritten.c_str());
+      workbookDirty = true;
+    }
+  }
+}
+
+QByteArray Book::serialize() {
+  // Strings the program added go to the end of the shared strings; a package without that part gets
+  // one, which changes the relationships and content types, so this comes first.
+  if (sharedStrings && !sharedStrings->added.empty()) {
+    SharedStrings& sst = *sharedStrings;
+    if (sharedStringsPart.empty()) {
+      sharedStringsPart = folderOf(workbookPart) + "sharedStrings.xml";
+      addWorkbookPart(sharedStringsPart, "sharedStrings",
+                      "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
+    }
+    pugi::xml_node root = sst.doc.child("sst");
+    for (const std::string& text : sst.added) setTextElement(root.append_child("si").append_child("t"), text);
+    sst.stored += sst.added.size();
+    sst.added.clear();
+    // The total of references is optional and would need every sheet counted; the item count is kept.
+    root.remove_attribute("count");
+    root.remove_attribute("uniqueCount");
+    root.append_attribute("uniqueCount") = static_cast<unsigned>(sst.stored);
+    sharedStringsDirty = true;
+  }
+  std::map<std::string, std::string> parts = extraParts;
+  std::map<std::string, std::vector<std::string>> sheetParts;
+  // Formulas that read changed sheets lose their stored results, which would show stale sums; the
+  // spreadsheet program computes them when it opens the file.
+  std::vector<const Sheet*> changed;
+  for (Sheet* sheet : sheets)
+    if (sheet->loaded && sheet->dirty) changed.push_back(sheet);
+  bool formulasChanged = false;
+  if (!changed.empty()) {
+    for (Sheet* sheet : sheets) {
+      if (sheet->readsFrom(changed)) {
+        sheet->dropFormulaResults();
+        formulasChanged = true;
+      }
+    }
+  }
+  for (Sheet* sheet : sheets) {
+    if (!sheet->loaded || !sheet->dirty) continue;
+    sheet->finish();
+    sheetParts[sheet->part] = serializeXmlBlocks(sheet->doc);
+  }
+  if (styleSheet && styleSheet->dirty()) parts[stylesPart] = styleSheet->serialize();
+  if (sharedStrings && sharedStringsDirty) parts[sharedStringsPart] = serializeXml(sharedStrings->doc);
+
+  std::set<std::string> removed = removedParts;
+  if (formulasChanged) {
+    // Cells that formulas read were written: the spreadsheet program recalculates on opening, and the
+    // calculation chain, which names cells by position, is dropped rather than left stale.
+    pugi::xml_node workbook = workbookDoc.child("workbook");
+    pugi::xml_node calcPr = orderedChild(workbook, "calcPr", kWorkbookOrder);
+    if (!calcPr.attribute("fullCalcOnLoad").as_bool()) {
+      calcPr.remove_attribute("fullCalcOnLoad");
+      calcPr.append_attribute("fullCalcOnLoad") = 1;
+      workbookDirty = true;
+    }
+    const std::string chain = readRels(*this, workbookPart).find("/calcChain");
+    if (!chain.empty() && hasPart(chain)) {
+      removed.insert(chain);
+      const std::string relsPart = relsOf(workbookPart);
+      const std::string relsXml = parts.count(relsPart) ? parts[relsPart] : readPart(relsPart);
+      pugi::xml_document rels;
+      if (rels.load_buffer(relsXml.data(), relsXml.size(), kParseFlags)) {
+        pugi::xml_node list = rels.child("Relationships");
+        for (pugi::xml_node r = list.first_child(); r;) {
+          pugi::xml_node next = r.next_sibling();
+          if (endsWith(r.attribute("Type").value(), "/calcChain")) list.remove_child(r);
+          r = next;
+        }
+        parts[relsPart] = serializeXml(rels);
+      }
+      const std::string typesXml =
+          parts.count(kContentTypes) ? parts[kContentTypes] : readPart(kContentTypes);
+      pugi::xml_document types;
+      if (types.load_buffer(typesXml.data(), typesXml.size(), kParseFlags)) {
+        pugi::xml_node list = types.child("Types");
+        for (pugi::xml_node o = list.first_child(); o;) {
+          pugi::xml_node next = o.next_sibling();
+          if (std::string_view(o.attribute("PartName").value()) == "/" + chain) list.remove_child(o);
+          o = next;
+        }
+        parts[kContentTypes] = serializeXml(types);
+      }
+    }
+  }
+  if (workbookDirty) parts[workbookPart] = serializeXml(workbookDoc);
+
+  // The template's package is edited in a memory buffer: parts not replaced keep their compressed
+  // bytes as they are.
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* src =
+      zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+  zip_t* out = src ? zip_open_from_source(src, 0, &error) : nullptr;
+  if (!out) {
+    if (src) zip_source_free(src);
+    zip_error_fini(&error);
+    fail(WorkbookError::Kind::Io, QStringLiteral("無法建立活頁簿內容"));
+  }
+  zip_source_keep(src);
+  bool ok = true;
+  for (const std::string& name : removed) {
+    const zip_int64_t index = zip_name_locate(out, name.c_str(), 0);
+    if (index >= 0) ok = ok && zip_delete(out, static_cast<zip_uint64_t>(index)) == 0;
+  }
+  std::vector<std::pair<std::string, std::vector<zip_buffer_fragment_t>>> sources;
+  for (const auto& [name, data] : parts)
+    sources.push_back(
+        {name, {{reinterpret_cast<zip_uint8_t*>(const_cast<char*>(data.data())), data.size()}}});
+  for (const auto& [name, blocks] : sheetParts) {
+    std::vector<zip_buffer_fragment_t> fragments;
+    for (const std::string& block : blocks)
+      fragments.push_back({reinterpret_cast<zip_uint8_t*>(const_cast<char*>(block.data())), block.size()});
+    sources.push_back({name, std::move(fragments)});
+  }
+  for (const auto& [name, fragments] : sources) {
+    if (removed.count(name)) continue;
+    zip_source_t* s = zip_source_buffer_fragment(out, fragments.data(), fragments.size(), 0);
+    if (!s) {
+      ok = false;
+      break;
+    }
+    // A changed part is added anew rather than replaced in place: libzip keeps the compression level
+    // only for entries whose method it sets fresh, and the default (best) is several times slower.
+    const zip_int64_t old = zip_name_locate(out, name.c_str(), 0);
+    if (old >= 0 && zip_delete(out, static_cast<zip_uint64_t>(old)) != 0) {
+      zip_source_free(s);
+      ok = false;
+      break;
+    }
+    const zip_int64_t index = zip_file_add(out, name.c_str(), s, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(s);
+      ok = false;
+      break;
+    }
+    zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kCompressionLevel);
+  }
+  if (!ok || zip_close(out) != 0) {
+    zip_discard(out);
+    zip_source_free(src);
+    fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
+  }
+  QByteArray result;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_source_stat(src, &st) == 0 && zip_source_open(src) == 0) {
+    result.resize(static_cast<qsizetype>(st.size));
+    const zip_int64_t got = zip_source_read(src, result.data(), st.size);
+    zip_source_close(src);
+    if (got != static_cast<zip_int64_t>(st.size)) result.clear();
+  }
+  zip_source_free(src);
+  if (result.isEmpty()) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
+  return result;
+}
+
+}  // namespace detail
+
+Workbook::Workbook() : d_(std::make_unique<Book>()) {}
+Workbook::Workbook(Workbook&&) noexcept = default;
+Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+Workbook::~Workbook() = default;
+
+Workbook Workbook::open(const QString& path) {
+  using Kind = WorkbookError::Kind;
+  const QFileInfo info(path);
+  if (!info.exists() || info.isDir()) fail(Kind::Missing, QStringLiteral("找不到活頁簿檔案：%1").arg(path));
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    fail(Kind::Io, QStringLiteral("無法讀取活頁簿檔案：%1（%2）").arg(path, file.errorString()));
+  Workbook wb;
+  Book& b = *wb.d_;
+  b.path = path;
+  b.bytes = file.readAll();
+  file.close();
+
+  zip_error_t error;
+  zip_error_init(&error);
+  b.source =
+      zip_source_buffer_create(b.bytes.constData(), static_cast<zip_uint64_t>(b.bytes.size()), 0, &error);
+  b.zip = b.source ? zip_open_from_source(b.source, ZIP_RDONLY, &error) : nullptr;
+  zip_error_fini(&error);
+  if (!b.zip) {
+    if (b.source) zip_source_free(b.source);
+    b.source = nullptr;
+    fail(Kind::NotZip, QStringLiteral("不是活頁簿檔案（無法讀取其壓縮內容）：%1").arg(path));
+  }
+
+  const QString notWorkbook = QStringLiteral("不是活頁簿檔案（缺少活頁簿內容）：%1").arg(path);
+  b.workbookPart = readRels(b, "").find("/officeDocument");
+  if (b.workbookPart.empty()) b.workbookPart = "xl/workbook.xml";
+  const std::string xml = b.hasPart(b.workbookPart) ? b.readPart(b.workbookPart) : std::string();
+  if (xml.empty() || !b.workbookDoc.load_buffer(xml.data(), xml.size(), kParseFlags) ||
+      !b.workbookDoc.child("workbook").child("sheets"))
+    fail(Kind::NotWorkbook, notWorkbook);
+
+  const Rels rels = readRels(b, b.workbookPart);
+  b.stylesPart = rels.find("/styles");
+  b.sharedStringsPart = rels.find("/sharedStrings");
+  int position = 0;
+  for (pugi::xml_node s : b.workbookDoc.child("workbook").child("sheets").children("sheet")) {
+    const int at = position++;
+    auto target = rels.byId.find(relationshipId(s).value());
+    if (target == rels.byId.end()) continue;
+    bool worksheet = false;
+    for (const auto& [type, part] : rels.byType)
+      if (part == target->second && endsWith(type, "/worksheet")) worksheet = true;
+    if (!worksheet || !b.hasPart(target->second)) continue;
+    auto sheet = std::make_unique<Sheet>();
+    sheet->book = &b;
+    sheet->name = qstr(s.attribute("name").value());
+    sheet->position = at;
+    sheet->index = static_cast<int>(b.worksheets.size()) + 1;
+    sheet->part = target->second;
+    Sheet* raw = sheet.get();
+    b.worksheets.push_back(std::unique_ptr<Worksheet>(new Worksheet(std::move(sheet))));
+    raw->owner = b.worksheets.back().get();
+    b.sheets.push_back(raw);
+  }
+  if (b.sheets.empty()) fail(Kind::NotWorkbook, notWorkbook);
+  return wb;
+}
+
+QString Workbook::path() const { return d_->path; }
+int Workbook::worksheetCount() const { return static_cast<int>(d_->worksheets.size()); }
+
+Worksheet& Workbook::worksheet(int index) {
+  if (index < 1 || index > worksheetCount())
+    fail(WorkbookError::Kind::BadArgument, QStringLiteral("活頁簿沒有第 %1 個工作表").arg(index));
+  return *d_->worksheets[index - 1];
+}
+
+Worksheet& Workbook::worksheet(const QString& name) {
+  for (auto& ws : d_->worksheets)
+    if (ws->name().compare(name, Qt::CaseInsensitive) == 0) return *ws;
+  fail(WorkbookError::Kind::BadArgument, QStringLiteral("活頁簿沒有工作表「%1」").arg(name));
+}
+
+void Workbook::saveAs(const QString& path) {
+  const QFileInfo target(path);
+  const QFileInfo source(d_->path);
+  if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
+    fail(WorkbookError::Kind::BadArgument, QStringLiteral("不可寫入範本檔案：%1").arg(path));
+  const QByteArray data = d_->serialize();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    fail(WorkbookError::Kind::Io, QStringLiteral("無法寫入活頁簿檔案：%1（%2）").arg(path, reason));
+  }
+}
+
+QString Workbook::show(const QString& label) {
+  using Kind = WorkbookError::Kind;
+  const QString folder = tavo::text::programFolder() + QStringLiteral("/output");
+  if (!QDir().mkpath(folder)) fail(Kind::Io, QStringLiteral("無法建立輸出資料夾：%1").arg(folder));
+  const QByteArray data = d_->serialize();
+
+  QString base = QFileInfo(d_->path).completeBaseName();
+  if (!label.isEmpty()) base += QLatin1Char('_') + label;
+  static const QString forbidden = QStringLiteral("/\\:*?\"<>|\r\n\t");
+  for (QChar& ch : base)
+    if (forbidden.contains(ch)) ch = QLatin1Char('_');
+  base += QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+
+  // Written under a hidden temporary name and renamed into place without replacing anything, so a
+  // failure leaves nothing behind and two prints in the same second get different files.
+  QTemporaryFile temp(folder + QStringLiteral("/.tavo3-XXXXXX.part"));
+  if (!temp.open() || temp.write(data) != data.size() || !temp.flush())
+    fail(Kind::Io, QStringLiteral("無法寫入輸出檔案：%1（%2）").arg(folder, temp.errorString()));
+  QString saved;
+  for (int n = 1; n < 1000 && saved.isEmpty(); ++n) {
+    const QString candidate = folder + QLatin1Char('/') + base +
+                              (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".xlsx");
+    if (QFileInfo::exists(candidate)) continue;
+    if (temp.rename(candidate)) {
+      saved = candidate;
+    } else if (!QFileInfo::exists(candidate)) {
+      fail(Kind::Io, QStringLiteral("無法寫入輸出檔案：%1（%2）").arg(candidate, temp.errorString()));
+    }
+  }
+  if (saved.isEmpty()) fail(Kind::Io, QStringLiteral("無法寫入輸出檔案：%1").arg(folder));
+  temp.setAutoRemove(false);
+  temp.close();
+
+  if (qEnvironmentVariable("TAVO3_NO_OPEN") == QLatin1String("1")) return saved;
+  QStringList command = tavo::text::spreadsheetOpener();
+  if (command.isEmpty())
+    fail(Kind::NoSpreadsheetProgram, QStringLiteral("找不到試算表程式，檔案已存於：%1").arg(saved));
+  const QString program = command.takeFirst();
+  if (!QProcess::startDetached(program, command << saved))
+    fail(Kind::NoSpreadsheetProgram, QStringLiteral("無法開啟試算表程式，檔案已存於：%1").arg(saved));
+  return saved;
+}
+
+}  // namespace tavo::workbook

@@ -1,0 +1,149 @@
+#pragma once
+// The workbook's package in memory: the parts it reads and changes, and the parsed worksheets.
+#include <zip.h>
+
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/workbook/cellref.h"
+#include "platform/workbook/styles.h"
+#include "platform/workbook/workbook.h"
+
+namespace tavo::workbook::detail {
+
+[[noreturn]] void fail(WorkbookError::Kind kind, const QString& message);
+
+struct Book;
+
+struct RowEntry {
+  int r;
+  pugi::xml_node node;
+};
+
+struct Sheet {
+  Book* book = nullptr;
+  Worksheet* owner = nullptr;
+  QString name;
+  int position = 0;  // 0-based among all sheets of the workbook (defined names count this way)
+  int index = 0;     // 1-based among worksheets
+  std::string part;  // "xl/worksheets/sheet1.xml"
+
+  bool loaded = false;
+  bool dirty = false;
+  bool hasFormulas = false;
+  pugi::xml_document doc;
+  pugi::xml_node root, sheetData;
+  std::vector<RowEntry> rows;  // ascending r
+  struct ColumnStyle {
+    int first, last, xf;
+  };
+  std::vector<ColumnStyle> columnStyles;
+  std::optional<bool> rawHasFormulas;  // of the part as stored, for sheets not loaded
+
+  void load();
+  void touch() {
+    load();
+    dirty = true;
+  }
+
+  // The worksheet's child element, created in schema order when missing.
+  pugi::xml_node ensureChild(const char* name);
+
+  // Rows and cells. find* return null nodes when absent; ensure* create them in sheet order.
+  pugi::xml_node findRow(int r) const;
+  pugi::xml_node ensureRow(int r);
+  static pugi::xml_node findCell(pugi::xml_node row, int c);
+  pugi::xml_node ensureCell(int r, int c);
+  // The style index a cell has, or would get when created (its row's or its column's).
+  int styleOf(int r, int c);
+  void setStyle(pugi::xml_node cell, int xf);
+
+  // Values.
+  static void clearValue(pugi::xml_node cell);
+  void setText(int r, int c, const QString& text, std::string utf8);
+  void setNumber(int r, int c, double value);
+  void setBoolean(int r, int c, bool value);
+  QVariant value(int r, int c);
+  QString formula(int r, int c);
+
+  // Structure.
+  std::vector<Rect> merges();
+  void setMerges(const std::vector<Rect>& merges);
+  std::vector<int> breaks(bool rows);
+  void setBreaks(bool rows, const std::vector<int>& before);
+  void insertRows(int at, int count);
+  void moveDrawings(int at, int count);
+  void copyBlock(const Rect& source, Sheet& target, int row, int column);
+  double rowHeight(int r);
+  void setRowHeight(int r, double points);
+
+  // Called before the sheet is written out: recomputes the used range.
+  void finish();
+  // Rewrites every reference this sheet's formulas make to sheet (by name; the sheet itself also
+  // through unqualified references).
+  void rewriteFormulas(const Sheet& target, const RefVisitor& visit);
+  bool namesSheet(const std::string& qualifier) const;
+  bool mayHaveFormulas();
+  // Whether a formula of this sheet reads a cell of one of the sheets given (itself included).
+  bool readsFrom(const std::vector<const Sheet*>& changed);
+  // Drops the stored results of formulas, so the spreadsheet program computes them on opening.
+  void dropFormulaResults();
+};
+
+struct Book {
+  QString path;
+  QByteArray bytes;  // the template's package as read
+  zip_source_t* source = nullptr;
+  zip_t* zip = nullptr;
+
+  std::string workbookPart;  // "xl/workbook.xml"
+  pugi::xml_document workbookDoc;
+  bool workbookDirty = false;
+  std::string stylesPart;
+  std::unique_ptr<StyleSheet> styleSheet;
+  std::string sharedStringsPart;
+  // The shared strings: those of the part as read, then those the program added.
+  struct SharedStrings {
+    pugi::xml_document doc;
+    std::vector<QString> texts;
+    std::unordered_map<std::string, int> plain;  // text of items without formatting runs
+    std::vector<std::string> added;
+    size_t stored = 0;
+  };
+  std::optional<SharedStrings> sharedStrings;
+  bool sharedStringsDirty = false;
+  std::vector<std::unique_ptr<Worksheet>> worksheets;
+  std::vector<Sheet*> sheets;
+
+  // Parts added, replaced or removed beside the sheets, styles and workbook.
+  std::map<std::string, std::string> extraParts;
+  std::set<std::string> removedParts;
+
+  ~Book();
+  bool hasPart(const std::string& name) const;
+  // The part that fromPart's relationship of the given type (its URI's last segment) points to.
+  std::string relatedPart(const std::string& fromPart, std::string_view type) const;
+  std::string readPart(const std::string& name) const;
+  StyleSheet& styles();
+  SharedStrings& strings();
+  const QString& sharedString(int index);
+  int addSharedString(const QString& text, std::string&& utf8);
+  // Registers a new part with its relationship from the workbook and its content type.
+  void addWorkbookPart(const std::string& part, const char* relType, const char* contentType);
+  QByteArray serialize();
+
+  // Defined names (print area, print titles) of a sheet.
+  QString definedName(const char* name, int sheetPosition) const;
+  void setDefinedName(const char* name, int sheetPosition, const QString& value);
+  void rewriteDefinedNames(const Sheet& target, const RefVisitor& visit);
+};
+
+}  // namespace tavo::workbook::detail

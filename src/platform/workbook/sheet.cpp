@@ -1,0 +1,675 @@
+// A worksheet's XML: rows and cells kept in sheet order, values, merged areas, page breaks, and the
+// structural edits (inserting rows, copying blocks) with the references they move.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "platform/text/numbers.h"
+#include "platform/workbook/internal.h"
+#include "platform/workbook/xmlutil.h"
+
+namespace tavo::workbook::detail {
+
+namespace {
+
+constexpr std::initializer_list<const char*> kSheetOrder = {"sheetPr",
+                                                            "dimension",
+                                                            "sheetViews",
+                                                            "sheetFormatPr",
+                                                            "cols",
+                                                            "sheetData",
+                                                            "sheetCalcPr",
+                                                            "sheetProtection",
+                                                            "protectedRanges",
+                                                            "scenarios",
+                                                            "autoFilter",
+                                                            "sortState",
+                                                            "dataConsolidate",
+                                                            "customSheetViews",
+                                                            "mergeCells",
+                                                            "phoneticPr",
+                                                            "conditionalFormatting",
+                                                            "dataValidations",
+                                                            "hyperlinks",
+                                                            "printOptions",
+                                                            "pageMargins",
+                                                            "pageSetup",
+                                                            "headerFooter",
+                                                            "rowBreaks",
+                                                            "colBreaks",
+                                                            "customProperties",
+                                                            "cellWatches",
+                                                            "ignoredErrors",
+                                                            "smartTags",
+                                                            "drawing",
+                                                            "legacyDrawing",
+                                                            "legacyDrawingHF",
+                                                            "drawingHF",
+                                                            "picture",
+                                                            "oleObjects",
+                                                            "controls",
+                                                            "webPublishItems",
+                                                            "tableParts",
+                                                            "extLst"};
+
+std::string numberString(double value) {
+  char buf[32];
+  const auto result = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, result.ptr);
+}
+
+void setAttribute(pugi::xml_node node, const char* name, const char* value) {
+  pugi::xml_attribute a = node.attribute(name);
+  if (!a) a = node.append_attribute(name);
+  a.set_value(value);
+}
+
+void setCellRefAttribute(pugi::xml_node cell, int row, int column) {
+  std::string ref;
+  appendCellRef(ref, row, column);
+  setAttribute(cell, "r", ref.c_str());
+}
+
+// Moves the rows of a reference that lie at or below `at` down by count.
+RefVisitor rowShifter(int at, int count) {
+  return [at, count](const std::string&, RefPart& part) {
+    if (part.kind == RefPart::Kind::Column || part.row < at) return true;
+    part.row += count;
+    return part.row <= kMaxRow;
+  };
+}
+
+// Moves the relative parts of a reference by (dr, dc), as a copied formula's references follow it.
+RefVisitor relativeMover(int dr, int dc) {
+  return [dr, dc](const std::string&, RefPart& part) {
+    if (part.kind != RefPart::Kind::Column && !part.rowAbsolute) part.row += dr;
+    if (part.kind != RefPart::Kind::Row && !part.columnAbsolute) part.column += dc;
+    return part.row >= (part.kind == RefPart::Kind::Column ? 0 : 1) && part.row <= kMaxRow &&
+           part.column >= (part.kind == RefPart::Kind::Row ? 0 : 1) && part.column <= kMaxColumn;
+  };
+}
+
+// A list of areas ("A1:B2 D4") with its ends moved by visit.
+std::string rewriteSqref(const std::string& sqref, const RefVisitor& visit) {
+  std::string out;
+  size_t start = 0;
+  while (start < sqref.size()) {
+    size_t end = sqref.find(' ', start);
+    if (end == std::string::npos) end = sqref.size();
+    const std::string area = sqref.substr(start, end - start);
+    if (!out.empty()) out.push_back(' ');
+    const std::string moved = rewriteReferences(area, visit);
+    out += moved == "#REF!" ? area : moved;
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+pugi::xml_node Sheet::ensureChild(const char* childName) {
+  touch();
+  return orderedChild(root, childName, kSheetOrder);
+}
+
+bool Sheet::namesSheet(const std::string& qualifier) const {
+  return !qualifier.empty() && QString::fromUtf8(qualifier).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+bool Sheet::mayHaveFormulas() {
+  if (loaded) return hasFormulas;
+  if (!rawHasFormulas) {
+    const std::string xml = book->readPart(part);
+    rawHasFormulas = xml.find("<f>") != std::string::npos || xml.find("<f ") != std::string::npos;
+  }
+  return *rawHasFormulas;
+}
+
+bool Sheet::readsFrom(const std::vector<const Sheet*>& changed) {
+  if (!mayHaveFormulas()) return false;
+  if (std::find(changed.begin(), changed.end(), this) != changed.end()) return true;
+  load();
+  bool reads = false;
+  const RefVisitor detect = [&](const std::string& sheet, RefPart&) {
+    for (const Sheet* other : changed) reads = reads || other->namesSheet(sheet);
+    return true;
+  };
+  for (const RowEntry& row : rows) {
+    for (pugi::xml_node c : row.node.children("c")) {
+      if (pugi::xml_node f = c.child("f")) rewriteReferences(f.text().get(), detect);
+      if (reads) return true;
+    }
+  }
+  return false;
+}
+
+void Sheet::dropFormulaResults() {
+  load();
+  for (const RowEntry& row : rows) {
+    for (pugi::xml_node c : row.node.children("c")) {
+      if (!c.child("f")) continue;
+      if (c.remove_child("v") || c.attribute("t")) dirty = true;
+      c.remove_attribute("t");
+    }
+  }
+}
+
+void Sheet::load() {
+  if (loaded) return;
+  const std::string xml = book->readPart(part);
+  if (!doc.load_buffer(xml.data(), xml.size(), kParseFlags) || !doc.child("worksheet"))
+    fail(WorkbookError::Kind::NotWorkbook,
+         QStringLiteral("工作表內容無法讀取：%1（%2）").arg(book->path, name));
+  loaded = true;
+  root = doc.child("worksheet");
+  sheetData = orderedChild(root, "sheetData", kSheetOrder);
+
+  for (pugi::xml_node col : root.child("cols").children("col")) {
+    if (const int xf = col.attribute("style").as_int(); xf > 0)
+      columnStyles.push_back({col.attribute("min").as_int(), col.attribute("max").as_int(), xf});
+  }
+
+  // Index the rows; fill in the optional row and cell positions so later edits can rely on them, and
+  // give every cell of a shared formula its own text so cells can be moved and copied one by one.
+  struct Shared {
+    int row, column;
+    std::string text;
+  };
+  std::map<int, Shared> masters;
+  struct Dependent {
+    pugi::xml_node f;
+    int si, row, column;
+  };
+  std::vector<Dependent> dependents;
+  int lastRow = 0;
+  bool sorted = true;
+  for (pugi::xml_node row : sheetData.children("row")) {
+    int r = row.attribute("r").as_int();
+    if (r <= 0) {
+      r = lastRow + 1;
+      setAttribute(row, "r", std::to_string(r).c_str());
+    }
+    row.remove_attribute("spans");  // a hint that edits would make wrong
+    if (r <= lastRow) sorted = false;
+    lastRow = r;
+    rows.push_back({r, row});
+    int lastColumn = 0;
+    for (pugi::xml_node c : row.children("c")) {
+      int column = columnOfRef(c.attribute("r").value());
+      if (column <= 0) {
+        column = lastColumn + 1;
+        setCellRefAttribute(c, r, column);
+      }
+      lastColumn = column;
+      pugi::xml_node f = c.child("f");
+      if (!f) continue;
+      hasFormulas = true;
+      if (std::string_view(f.attribute("t").value()) != "shared") continue;
+      const int si = f.attribute("si").as_int(-1);
+      if (f.attribute("ref") && f.text().get()[0] != '\0')
+        masters[si] = {r, column, f.text().get()};
+      else
+        dependents.push_back({f, si, r, column});
+      f.remove_attribute("t");
+      f.remove_attribute("ref");
+      f.remove_attribute("si");
+    }
+  }
+  if (!sorted)
+    std::sort(rows.begin(), rows.end(), [](const RowEntry& a, const RowEntry& b) { return a.r < b.r; });
+  for (const Dependent& d : dependents) {
+    auto master = masters.find(d.si);
+    if (master == masters.end()) continue;
+    const std::string text = rewriteReferences(
+        master->second.text, relativeMover(d.row - master->second.row, d.column - master->second.column));
+    d.f.text().set(text.c_str());
+  }
+}
+
+pugi::xml_node Sheet::findRow(int r) const {
+  auto it = std::lower_bound(rows.begin(), rows.end(), r, [](const RowEntry& e, int v) { return e.r < v; });
+  return it != rows.end() && it->r == r ? it->node : pugi::xml_node();
+}
+
+pugi::xml_node Sheet::ensureRow(int r) {
+  if (!rows.empty() && rows.back().r < r) {  // the usual case: filling downwards
+    pugi::xml_node node = sheetData.append_child("row");
+    setAttribute(node, "r", std::to_string(r).c_str());
+    rows.push_back({r, node});
+    return node;
+  }
+  auto it = std::lower_bound(rows.begin(), rows.end(), r, [](const RowEntry& e, int v) { return e.r < v; });
+  if (it != rows.end() && it->r == r) return it->node;
+  pugi::xml_node node =
+      it == rows.end() ? sheetData.append_child("row") : sheetData.insert_child_before("row", it->node);
+  setAttribute(node, "r", std::to_string(r).c_str());
+  rows.insert(it, {r, node});
+  return node;
+}
+
+pugi::xml_node Sheet::findCell(pugi::xml_node row, int c) {
+  for (pugi::xml_node n = row.last_child(); n; n = n.previous_sibling()) {
+    if (std::strcmp(n.name(), "c") != 0) continue;
+    const int column = columnOfRef(n.attribute("r").value());
+    if (column == c) return n;
+    if (column < c) break;
+  }
+  return {};
+}
+
+pugi::xml_node Sheet::ensureCell(int r, int c) {
+  pugi::xml_node row = ensureRow(r);
+  pugi::xml_node after;
+  for (pugi::xml_node n = row.last_child(); n; n = n.previous_sibling()) {
+    if (std::strcmp(n.name(), "c") != 0) continue;
+    const int column = columnOfRef(n.attribute("r").value());
+    if (column == c) return n;
+    if (column < c) {
+      after = n;
+      break;
+    }
+  }
+  pugi::xml_node cell;
+  if (after) {
+    cell = row.insert_child_after("c", after);
+  } else if (pugi::xml_node first = row.child("c")) {
+    cell = row.insert_child_before("c", first);
+  } else {
+    cell = row.prepend_child("c");
+  }
+  setCellRefAttribute(cell, r, c);
+  // A new cell wears the format its row or column gives the empty cell.
+  int xf = 0;
+  if (row.attribute("customFormat").as_bool()) xf = row.attribute("s").as_int();
+  if (xf == 0)
+    for (const ColumnStyle& cs : columnStyles)
+      if (c >= cs.first && c <= cs.last) xf = cs.xf;
+  if (xf > 0) cell.append_attribute("s") = xf;
+  return cell;
+}
+
+int Sheet::styleOf(int r, int c) {
+  pugi::xml_node row = findRow(r);
+  if (pugi::xml_node cell = row ? findCell(row, c) : pugi::xml_node()) return cell.attribute("s").as_int();
+  if (row && row.attribute("customFormat").as_bool()) return row.attribute("s").as_int();
+  for (const ColumnStyle& cs : columnStyles)
+    if (c >= cs.first && c <= cs.last) return cs.xf;
+  return 0;
+}
+
+void Sheet::setStyle(pugi::xml_node cell, int xf) {
+  if (xf == 0) {
+    cell.remove_attribute("s");
+    return;
+  }
+  pugi::xml_attribute s = cell.attribute("s");
+  if (!s) {
+    // "s" goes after "r" for readers that expect the usual order.
+    s = cell.attribute("r") ? cell.insert_attribute_after("s", cell.attribute("r"))
+                            : cell.append_attribute("s");
+  }
+  s.set_value(xf);
+}
+
+void Sheet::clearValue(pugi::xml_node cell) {
+  cell.remove_attribute("t");
+  for (pugi::xml_node n = cell.first_child(); n;) {
+    pugi::xml_node next = n.next_sibling();
+    const std::string_view name = n.name();
+    if (name == "v" || name == "f" || name == "is") cell.remove_child(n);
+    n = next;
+  }
+}
+
+void Sheet::setText(int r, int c, const QString& text, std::string utf8) {
+  pugi::xml_node cell = ensureCell(r, c);
+  clearValue(cell);
+  if (utf8.empty()) return;
+  const int index = book->addSharedString(text, std::move(utf8));
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits - 1, index).ptr;
+  *end = '\0';
+  cell.append_attribute("t") = "s";
+  cell.append_child("v").append_child(pugi::node_pcdata).set_value(digits);
+}
+
+void Sheet::setNumber(int r, int c, double value) {
+  if (!std::isfinite(value))
+    fail(WorkbookError::Kind::BadArgument,
+         QStringLiteral("儲存格 %1 不能存放這個數值").arg(qstr(cellRef(r, c).c_str())));
+  pugi::xml_node cell = ensureCell(r, c);
+  clearValue(cell);
+  cell.append_child("v").append_child(pugi::node_pcdata).set_value(numberString(value).c_str());
+}
+
+void Sheet::setBoolean(int r, int c, bool value) {
+  pugi::xml_node cell = ensureCell(r, c);
+  clearValue(cell);
+  cell.append_attribute("t") = "b";
+  cell.append_child("v").append_child(pugi::node_pcdata).set_value(value ? "1" : "0");
+}
+
+QVariant Sheet::value(int r, int c) {
+  pugi::xml_node row = findRow(r);
+  pugi::xml_node cell = row ? findCell(row, c) : pugi::xml_node();
+  if (!cell) return {};
+  const std::string_view type = cell.attribute("t").value();
+  if (type == "inlineStr") return stringItemText(cell.child("is"));
+  pugi::xml_node v = cell.child("v");
+  if (!v) return {};
+  const char* text = v.text().get();
+  if (type == "s") return book->sharedString(v.text().as_int(-1));
+  if (type == "b") return QVariant(std::string_view(text) == "1");
+  if (type == "str" || type == "e" || type == "d") return qstr(text);
+  double number = 0;
+  const char* end = text + std::strlen(text);
+  if (std::from_chars(text, end, number).ec != std::errc()) return qstr(text);
+  return number;
+}
+
+QString Sheet::formula(int r, int c) {
+  pugi::xml_node row = findRow(r);
+  pugi::xml_node cell = row ? findCell(row, c) : pugi::xml_node();
+  return cell ? qstr(cell.child("f").text().get()) : QString();
+}
+
+std::vector<Rect> Sheet::merges() {
+  load();
+  std::vector<Rect> list;
+  for (pugi::xml_node m : root.child("mergeCells").children("mergeCell")) {
+    Rect rect;
+    if (parseRect(m.attribute("ref").value(), rect)) list.push_back(rect);
+  }
+  return list;
+}
+
+void Sheet::setMerges(const std::vector<Rect>& list) {
+  touch();
+  root.remove_child("mergeCells");
+  if (list.empty()) return;
+  pugi::xml_node merges = orderedChild(root, "mergeCells", kSheetOrder);
+  merges.append_attribute("count") = static_cast<int>(list.size());
+  for (const Rect& rect : list)
+    merges.append_child("mergeCell").append_attribute("ref") = rectRef(rect).c_str();
+}
+
+std::vector<int> Sheet::breaks(bool rowBreaks) {
+  load();
+  std::vector<int> list;
+  for (pugi::xml_node b : root.child(rowBreaks ? "rowBreaks" : "colBreaks").children("brk"))
+    list.push_back(b.attribute("id").as_int() + 1);  // a break's id is the last row (column) of its page
+  std::sort(list.begin(), list.end());
+  list.erase(std::unique(list.begin(), list.end()), list.end());
+  return list;
+}
+
+void Sheet::setBreaks(bool rowBreaks, const std::vector<int>& before) {
+  touch();
+  const char* name = rowBreaks ? "rowBreaks" : "colBreaks";
+  root.remove_child(name);
+  if (before.empty()) return;
+  pugi::xml_node list = orderedChild(root, name, kSheetOrder);
+  list.append_attribute("count") = static_cast<int>(before.size());
+  list.append_attribute("manualBreakCount") = static_cast<int>(before.size());
+  for (int position : before) {
+    pugi::xml_node b = list.append_child("brk");
+    b.append_attribute("id") = position - 1;
+    b.append_attribute("max") = rowBreaks ? kMaxColumn - 1 : kMaxRow - 1;
+    b.append_attribute("man") = 1;
+  }
+}
+
+double Sheet::rowHeight(int r) {
+  load();
+  pugi::xml_node row = findRow(r);
+  if (row && row.attribute("ht")) return row.attribute("ht").as_double();
+  return root.child("sheetFormatPr").attribute("defaultRowHeight").as_double(15);
+}
+
+void Sheet::setRowHeight(int r, double points) {
+  if (!(points >= 0 && points <= 409.5))
+    fail(WorkbookError::Kind::BadArgument, QStringLiteral("列高 %1 不在 0 到 409.5 之間").arg(points));
+  touch();
+  pugi::xml_node row = ensureRow(r);
+  setAttribute(row, "ht", numberString(points).c_str());
+  setAttribute(row, "customHeight", "1");
+  if (points == 0)
+    setAttribute(row, "hidden", "1");
+  else
+    row.remove_attribute("hidden");
+}
+
+void Sheet::rewriteFormulas(const Sheet& target, const RefVisitor& visit) {
+  if (!mayHaveFormulas()) return;
+  load();
+  const bool self = this == &target;
+  const RefVisitor filtered = [&](const std::string& sheet, RefPart& part) {
+    const bool mine = sheet.empty() ? self : target.namesSheet(sheet);
+    return !mine || visit(sheet, part);
+  };
+  for (const RowEntry& row : rows) {
+    for (pugi::xml_node c : row.node.children("c")) {
+      pugi::xml_node f = c.child("f");
+      if (!f) continue;
+      const std::string text = f.text().get();
+      if (!text.empty()) {
+        const std::string rewritten = rewriteReferences(text, filtered);
+        if (rewritten != text) {
+          f.text().set(rewritten.c_str());
+          dirty = true;
+        }
+      }
+      if (self && f.attribute("ref")) {
+        const std::string ref = f.attribute("ref").value();
+        const std::string moved = rewriteReferences(ref, visit);
+        if (moved != ref && moved != "#REF!") {
+          f.attribute("ref").set_value(moved.c_str());
+          dirty = true;
+        }
+      }
+    }
+  }
+}
+
+void Sheet::insertRows(int at, int count) {
+  touch();
+  const int last = rows.empty() ? 0 : rows.back().r;
+  if (last >= at && last + count > kMaxRow)
+    fail(WorkbookError::Kind::BadArgument, QStringLiteral("插入 %1 列會使工作表超出最後一列").arg(count));
+
+  // The rows from `at` down move; their cells' positions with them.
+  std::string ref;
+  for (auto it = rows.rbegin(); it != rows.rend() && it->r >= at; ++it) {
+    it->r += count;
+    setAttribute(it->node, "r", std::to_string(it->r).c_str());
+    for (pugi::xml_node c : it->node.children("c")) {
+      const int column = columnOfRef(c.attribute("r").value());
+      ref.clear();
+      appendCellRef(ref, it->r, column);
+      c.attribute("r").set_value(ref.c_str());
+    }
+  }
+
+  const RefVisitor shift = rowShifter(at, count);
+  for (Sheet* other : book->sheets) other->rewriteFormulas(*this, shift);
+  book->rewriteDefinedNames(*this, shift);
+
+  std::vector<Rect> merged = merges();
+  if (!merged.empty()) {
+    for (Rect& m : merged) {
+      if (m.r1 >= at) m.r1 += count;
+      if (m.r2 >= at) m.r2 += count;
+    }
+    setMerges(merged);
+  }
+  std::vector<int> rowBreaks = breaks(true);
+  if (!rowBreaks.empty()) {
+    for (int& b : rowBreaks)
+      if (b >= at) b += count;
+    rowBreaks.erase(std::remove_if(rowBreaks.begin(), rowBreaks.end(), [](int b) { return b > kMaxRow; }),
+                    rowBreaks.end());
+    setBreaks(true, rowBreaks);
+  }
+  auto shiftAttribute = [&](const char* list, const char* item, const char* attribute) {
+    for (pugi::xml_node n : root.child(list).children(item)) {
+      pugi::xml_attribute a = n.attribute(attribute);
+      if (a) a.set_value(rewriteSqref(a.value(), shift).c_str());
+    }
+  };
+  for (pugi::xml_node cf : root.children("conditionalFormatting"))
+    if (pugi::xml_attribute a = cf.attribute("sqref")) a.set_value(rewriteSqref(a.value(), shift).c_str());
+  shiftAttribute("dataValidations", "dataValidation", "sqref");
+  shiftAttribute("hyperlinks", "hyperlink", "ref");
+
+  moveDrawings(at, count);
+
+  // The new rows take the format of the row above them, as a spreadsheet program's row insert does.
+  pugi::xml_node above = at > 1 ? findRow(at - 1) : pugi::xml_node();
+  if (!above) return;
+  std::vector<std::pair<int, int>> styled;  // column, style
+  for (pugi::xml_node c : above.children("c"))
+    if (const int xf = c.attribute("s").as_int(); xf > 0)
+      styled.emplace_back(columnOfRef(c.attribute("r").value()), xf);
+  const char* const rowAttributes[] = {"s", "customFormat", "ht", "customHeight"};
+  bool rowFormat = false;
+  for (const char* a : rowAttributes) rowFormat = rowFormat || above.attribute(a);
+  if (styled.empty() && !rowFormat) return;
+  for (int k = 0; k < count; ++k) {
+    pugi::xml_node row = ensureRow(at + k);
+    for (const char* a : rowAttributes)
+      if (pugi::xml_attribute src = above.attribute(a)) setAttribute(row, a, src.value());
+    for (const auto& [column, xf] : styled) {
+      pugi::xml_node cell = row.append_child("c");
+      setCellRefAttribute(cell, at + k, column);
+      cell.append_attribute("s") = xf;
+    }
+  }
+}
+
+namespace {
+
+std::string_view localName(pugi::xml_node node) {
+  const std::string_view name = node.name();
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+pugi::xml_node localChild(pugi::xml_node node, std::string_view name) {
+  for (pugi::xml_node child : node.children())
+    if (localName(child) == name) return child;
+  return {};
+}
+
+}  // namespace
+
+// Pictures anchored to cells move with their rows; one anchored to a single cell keeps its size.
+void Sheet::moveDrawings(int at, int count) {
+  const std::string drawing = book->relatedPart(part, "drawing");
+  if (drawing.empty() || !book->hasPart(drawing)) return;
+  const std::string xml = book->readPart(drawing);
+  pugi::xml_document d;
+  if (!d.load_buffer(xml.data(), xml.size(), kParseFlags)) return;
+  bool changed = false;
+  auto move = [&](pugi::xml_node marker, bool force) {
+    pugi::xml_node row = localChild(marker, "row");
+    const int r = row.text().as_int(-1);  // 0-based
+    if (!row || r < 0 || (!force && r + 1 < at)) return false;
+    row.text().set(std::min(r + count, kMaxRow - 1));
+    changed = true;
+    return true;
+  };
+  for (pugi::xml_node anchor : d.document_element().children()) {
+    const std::string_view kind = localName(anchor);
+    if ((kind != "twoCellAnchor" && kind != "oneCellAnchor") ||
+        std::string_view(anchor.attribute("editAs").value()) == "absolute")
+      continue;
+    const bool moved = move(localChild(anchor, "from"), false);
+    if (kind == "twoCellAnchor") {
+      const std::string_view editAs = anchor.attribute("editAs").value();
+      if (editAs == "oneCell") {
+        if (moved) move(localChild(anchor, "to"), true);
+      } else {
+        move(localChild(anchor, "to"), false);
+      }
+    }
+  }
+  if (changed) book->extraParts[drawing] = serializeXml(d);
+}
+
+void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
+  load();
+  const int dr = row - source.r1, dc = column - source.c1;
+  const Rect dest{row, column, source.r2 + dr, source.c2 + dc};
+  if (dest.r1 < 1 || dest.c1 < 1 || dest.r2 > kMaxRow || dest.c2 > kMaxColumn)
+    fail(WorkbookError::Kind::BadArgument, QStringLiteral("複製的目的範圍超出工作表"));
+
+  // Take the source first: the destination may overlap it.
+  pugi::xml_document snapshot;
+  struct Item {
+    int r, c;
+    pugi::xml_node node;
+  };
+  std::vector<Item> items;
+  auto first =
+      std::lower_bound(rows.begin(), rows.end(), source.r1, [](const RowEntry& e, int v) { return e.r < v; });
+  for (auto it = first; it != rows.end() && it->r <= source.r2; ++it) {
+    for (pugi::xml_node c : it->node.children("c")) {
+      const int col = columnOfRef(c.attribute("r").value());
+      if (col >= source.c1 && col <= source.c2) items.push_back({it->r, col, snapshot.append_copy(c)});
+    }
+  }
+  std::vector<Rect> sourceMerges;
+  for (const Rect& m : merges())
+    if (m.inside(source)) sourceMerges.push_back(m);
+
+  target.touch();
+  auto targetFirst = std::lower_bound(target.rows.begin(), target.rows.end(), dest.r1,
+                                      [](const RowEntry& e, int v) { return e.r < v; });
+  for (auto it = targetFirst; it != target.rows.end() && it->r <= dest.r2; ++it) {
+    for (pugi::xml_node c = it->node.child("c"); c;) {
+      pugi::xml_node next = c.next_sibling("c");
+      const int col = columnOfRef(c.attribute("r").value());
+      if (col >= dest.c1 && col <= dest.c2) it->node.remove_child(c);
+      c = next;
+    }
+  }
+
+  const RefVisitor move = relativeMover(dr, dc);
+  for (const Item& item : items) {
+    pugi::xml_node placeholder = target.ensureCell(item.r + dr, item.c + dc);
+    pugi::xml_node cell = placeholder.parent().insert_copy_after(item.node, placeholder);
+    placeholder.parent().remove_child(placeholder);
+    setCellRefAttribute(cell, item.r + dr, item.c + dc);
+    if (pugi::xml_node f = cell.child("f")) {
+      target.hasFormulas = true;
+      const std::string text = f.text().get();
+      if (!text.empty()) f.text().set(rewriteReferences(text, move).c_str());
+      if (pugi::xml_attribute ref = f.attribute("ref"))
+        ref.set_value(rewriteReferences(ref.value(), move).c_str());
+    }
+  }
+
+  std::vector<Rect> targetMerges;
+  for (const Rect& m : target.merges())
+    if (!m.intersects(dest)) targetMerges.push_back(m);
+  for (Rect m : sourceMerges) targetMerges.push_back({m.r1 + dr, m.c1 + dc, m.r2 + dr, m.c2 + dc});
+  target.setMerges(targetMerges);
+}
+
+void Sheet::finish() {
+  int r1 = 0, r2 = 0, c1 = kMaxColumn + 1, c2 = 0;
+  for (const RowEntry& row : rows) {
+    pugi::xml_node first = row.node.child("c");
+    if (!first) continue;
+    if (r1 == 0) r1 = row.r;
+    r2 = row.r;
+    c1 = std::min(c1, columnOfRef(first.attribute("r").value()));
+    c2 = std::max(c2, columnOfRef(row.node.last_child().attribute("r").value()));
+  }
+  const std::string ref = r1 == 0 ? std::string("A1") : rectRef({r1, c1, r2, c2});
+  pugi::xml_node dimension = orderedChild(root, "dimension", kSheetOrder);
+  setAttribute(dimension, "ref", ref.c_str());
+}
+
+}  // namespace tavo::workbook::detail
