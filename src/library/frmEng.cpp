@@ -118,13 +118,7 @@ void frmEng::Load() {
   cbT->setDropDownHeight(500);
   readOnly_ = shell::blocked(shell::Gate::LibraryReadOnly, mdM::UserRights);
 
-  mdM::OpenMainDatabase(
-      [](const QString& prompt) -> std::optional<QString> {
-        const QString answer = ui::inputBox(prompt);
-        if (answer.isEmpty()) return std::nullopt;
-        return answer;
-      },
-      [](const QString& message) { ui::msgBox(message); });
+  mdM::OpenMainDatabase();
   if (!database()) {
     // Nothing can be shown or kept without the main database.
     Tab1->setEnabled(false);
