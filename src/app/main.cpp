@@ -2,29 +2,28 @@
 #include <QTextStream>
 #include <cstring>
 
+#include "library/library.h"
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
+#include "quotation/frmQ.h"
 #include "records/recordBooks.h"
 #include "shell/appWindows.h"
 #include "shell/frmSet.h"
 #include "shell/frmSplash.h"
-#include "shell/placeholderWindow.h"
 #include "shell/startup.h"
 
 namespace {
 
 void registerWindows() {
   using tavo::shell::AppWindow;
-  using tavo::shell::makePlaceholderWindow;
   using tavo::shell::registerAppWindow;
-  registerAppWindow(AppWindow::Quotation,
-                    [] { return makePlaceholderWindow("frmQ", QStringLiteral("報價系統"), 12000, 9000); });
+  registerAppWindow(AppWindow::Quotation, tavo::quotation::makeQuotationWindow);
   registerAppWindow(AppWindow::Customers, tavo::records::makeCustomerBook);
   registerAppWindow(AppWindow::Vendors, tavo::records::makeVendorBook);
   registerAppWindow(AppWindow::Staff, tavo::records::makeStaffBook);
-  registerAppWindow(AppWindow::Library, [] {
-    return makePlaceholderWindow("frmEng", QStringLiteral("工程資料&詞庫"), 11000, 8000);
-  });
+  registerAppWindow(AppWindow::Library, tavo::library::makeLibraryWindow);
+  // Lookup lists edited in an open library window are saved on the way out too.
+  tavo::shell::setExitCheck(tavo::library::saveOpenLibraryLists);
   registerAppWindow(AppWindow::Settings, [] {
     auto* w = new tavo::shell::frmSet();
     w->setAttribute(Qt::WA_DeleteOnClose);  // each showing after a close loads it again

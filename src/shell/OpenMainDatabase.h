@@ -24,6 +24,8 @@ using ShowMessage = std::function<void(const QString& message)>;
 // A cancelled or empty answer, a failed second open or any other error shows the error number and
 // description and changes nothing: MainDatabase keeps what it held. True when MainDatabase was replaced.
 bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage);
+// The same, asking and telling through the program's dialogs, as every window's load does.
+bool OpenMainDatabase();
 
 }  // namespace mdM
 

@@ -18,7 +18,14 @@ EndProgramAction& endAction() {
   static EndProgramAction action;
   return action;
 }
+ExitCheck& exitCheck() {
+  static ExitCheck check;
+  return check;
+}
 }  // namespace
+
+void setExitCheck(ExitCheck check) { exitCheck() = std::move(check); }
+bool runExitCheck() { return !exitCheck() || exitCheck()(); }
 
 void registerAppWindow(AppWindow which, WindowFactory factory) {
   factories()[int(which)] = std::move(factory);

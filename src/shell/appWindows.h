@@ -17,6 +17,12 @@ QWidget* showAppWindow(AppWindow which);
 // The instance that is open now, or nullptr.
 QWidget* openAppWindow(AppWindow which);
 
+// A check the exit runs before ending the program (the library saves its open lists); false stops the
+// exit and the program keeps running.
+using ExitCheck = std::function<bool()>;
+void setExitCheck(ExitCheck check);
+bool runExitCheck();
+
 // Ends the program at once: nothing is asked, nothing saved. Tests replace the action to observe it.
 void EndProgram();
 using EndProgramAction = std::function<void()>;

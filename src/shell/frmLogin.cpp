@@ -65,13 +65,7 @@ frmLogin::frmLogin(frmSplash* splash)
   }
   ui::moveWindowTwips(this, left, top);
 
-  mdM::OpenMainDatabase(
-      [](const QString& prompt) -> std::optional<QString> {
-        const QString answer = ui::inputBox(prompt);
-        if (answer.isEmpty()) return std::nullopt;
-        return answer;
-      },
-      [](const QString& message) { ui::msgBox(message); });
+  mdM::OpenMainDatabase();
 }
 
 frmLogin::~frmLogin() {

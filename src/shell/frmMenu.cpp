@@ -111,11 +111,16 @@ void frmMenu::Command1_Click() {
     q->activateWindow();
     if (!q->close()) return;  // the quotation's save question was cancelled: keep running
   }
+  if (!runExitCheck()) return;
   exiting_ = true;
   EndProgram();
 }
 
 void frmMenu::closeEvent(QCloseEvent* event) {
+  if (!exiting_ && !runExitCheck()) {
+    event->ignore();
+    return;
+  }
   event->accept();
   if (!exiting_) {
     exiting_ = true;

@@ -234,13 +234,7 @@ frmSet::frmSet(QWidget* parent) : QWidget(parent) {
 }
 
 void frmSet::LoadRightsGrid() {
-  mdM::OpenMainDatabase(
-      [](const QString& prompt) -> std::optional<QString> {
-        const QString answer = ui::inputBox(prompt);
-        if (answer.isEmpty()) return std::nullopt;
-        return answer;
-      },
-      [](const QString& message) { ui::msgBox(message); });
+  mdM::OpenMainDatabase();
   hfgSec->clear();
   hfgSec->setCols(14);
   hfgSec->setFixedRows(2);

@@ -183,6 +183,13 @@ TEST_F(LoginTest, ToolbarStripAndExit) {
   menu->Command1_Click();
   EXPECT_EQ(ended, 0);
   q->refuse = false;
+  // An exit check that says no (the library's lists could not be saved) keeps the program running.
+  shell::setExitCheck([] { return false; });
+  dialogs.answer(ui::Answer::Yes);
+  menu->Command1_Click();
+  EXPECT_EQ(ended, 0);
+  shell::setExitCheck({});
+  shell::showAppWindow(shell::AppWindow::Quotation);
   dialogs.answer(ui::Answer::Yes);
   menu->Command1_Click();
   EXPECT_EQ(ended, 1);

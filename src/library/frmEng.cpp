@@ -1,0 +1,453 @@
+#include "library/frmEng.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <algorithm>
+
+#include "library/frmEm.h"
+#include "library/frmEngLayout.h"
+#include "library/library.h"
+#include "platform/db/db.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/conventions.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/windows.h"
+#include "shell/OpenMainDatabase.h"
+#include "shell/mdM.h"
+#include "shell/rights.h"
+
+namespace tavo::library {
+
+namespace {
+
+frmEng*& openInstance() {
+  static frmEng* instance = nullptr;
+  return instance;
+}
+
+}  // namespace
+
+void placeTwips(QWidget* w, int left, int top, int width, int height) {
+  w->setGeometry(ui::twipsToPixelsX(left), ui::twipsToPixelsY(top), ui::twipsToPixelsX(width),
+                 ui::twipsToPixelsY(height));
+}
+
+QMenu* makeGridMenu(QWidget* parent, std::array<QAction**, 7> actions) {
+  auto* menu = new QMenu(parent);
+  const char* captions[] = {"新增", "刪除", "修改", "複製", "貼上", "套用", "取消"};
+  for (int i = 0; i < 7; ++i) {
+    // Separators between the groups: add, delete, edit | copy, paste | apply, cancel.
+    if (i == 3 || i == 5) menu->addSeparator();
+    *actions[size_t(i)] = menu->addAction(QString::fromUtf8(captions[i]));
+  }
+  return menu;
+}
+
+frmEng::frmEng(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("工程資料"));
+  resize(ui::twipsToPixelsX(11160), ui::twipsToPixelsY(9060));
+
+  Tab1 = new ui::TabControl(this);
+  placeTwips(Tab1, 60, 60, 11040, 8940);
+  page0 = new QWidget;
+  page1 = new QWidget;
+  page2 = new QWidget;
+  Tab1->addTab(page0, QStringLiteral("工程類別 與 區域"));
+  Tab1->addTab(page1, QStringLiteral("工程種類 與 施工 、 加成"));
+  Tab1->addTab(page2, QStringLiteral("其他詞庫"));
+  buildTab0();
+  buildTab1();
+  buildTab2();
+  connect(Tab1, &ui::TabControl::tabClick, this, &frmEng::Tab1_Click);
+
+  ui::applyFieldConventions(this, {txtA, txtW, cbW, txtD, txtS});
+  openInstance() = this;
+  Load();
+}
+
+frmEng::~frmEng() {
+  if (openInstance() == this) openInstance() = nullptr;
+}
+
+db::Database* frmEng::database() { return mdM::MainDatabase.get(); }
+
+void frmEng::showError(const db::DbError& e) {
+  ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
+}
+
+int frmEng::askApply() {
+  const ui::Answer a = ui::msgBox(QStringLiteral("正在編輯中\r\n是否套用?"), ui::Buttons::YesNoCancel,
+                                  ui::Icon::Question, QStringLiteral("Tavo III"));
+  return int(a);
+}
+
+void frmEng::placeOver(ui::FlexGrid* grid, QWidget* editor, int row, int col, bool fitHeight, bool selectAll,
+                       bool gridFont) {
+  if (gridFont) editor->setFont(grid->font());
+  const QRect cell = grid->cellRect(row, col, editor->parentWidget());
+  editor->setGeometry(cell.x() + 2, cell.y() + 2, cell.width(), fitHeight ? cell.height() : editor->height());
+  editor->show();
+  editor->raise();
+  // The editor takes the text of the grid's current cell; its change handler writes it back at once.
+  const QString text = grid->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+    edit->setText(text);
+  } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    combo->setEditText(text);
+  }
+  // A placement made while the focus is moving elsewhere leaves the focus where the user put it.
+  if (!validating_) editor->setFocus(Qt::OtherFocusReason);
+  if (selectAll)
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) edit->selectAll();
+}
+
+// ---- load ----
+
+void frmEng::Load() {
+  Tab1->setTab(2);
+  cbT->setDropDownHeight(500);
+  readOnly_ = shell::blocked(shell::Gate::LibraryReadOnly, mdM::UserRights);
+
+  mdM::OpenMainDatabase();
+  if (!database()) {
+    // Nothing can be shown or kept without the main database.
+    Tab1->setEnabled(false);
+    return;
+  }
+
+  FillCategoryCombo();
+  LoadAreas();
+  FillWorkTypeCombo();
+  FillUnitCombo();
+  LoadLookupLists();
+  hfgW->setColWidth(0, 4000);
+  hfgW->setColWidth(1, 650);
+  hfgW->setColWidth(2, 800);
+  hfgW->setColWidth(3, 580);
+  LoadWorks();
+  const int gridWidth = 3090;
+  hfgD->setColWidth(0, qRound((gridWidth - 60) / 3.0 * 2));
+  hfgD->setColWidth(1, qRound((gridWidth - 60) / 3.0 - 280));
+  LoadSubItems();
+
+  // Rights: the list editors and every command that changes the library need the library-edit right.
+  cmEdK->setEnabled(!readOnly_);
+  Command2->setEnabled(!readOnly_);
+  for (QPushButton* b : {cmdPrK, cmdPrt, cmdPrd, cmdPo}) {
+    b->setVisible(!readOnly_);
+    b->setEnabled(hasLibraryPrintHandler());
+  }
+  for (QToolButton* b : {cmdUpA, cmdDnA, cmdUpW, cmdDnW, cmUpD, cmDnD}) b->setEnabled(!readOnly_);
+}
+
+void frmEng::FillCategoryCombo() {
+  cbK->clear();
+  QStringList names;
+  try {
+    names = readNames(*database(), ListKind::Categories);
+  } catch (const db::DbError& e) {
+    showError(e);
+  }
+  cbK->addItems(names);
+  cbK->setCurrentIndex(names.isEmpty() ? -1 : 0);
+  if (names.isEmpty()) cbK->setEditText(QString());
+}
+
+void frmEng::FillWorkTypeCombo() {
+  cbT->clear();
+  QStringList names;
+  try {
+    names = readNames(*database(), ListKind::WorkTypes);
+  } catch (const db::DbError& e) {
+    showError(e);
+  }
+  cbT->addItems(names);
+  cbT->setCurrentIndex(names.isEmpty() ? -1 : 0);
+  if (names.isEmpty()) cbT->setEditText(QString());
+}
+
+// A category chosen in the combo: pending area edits are applied to the category they belong to, dropped,
+// or kept with that category still shown.
+void frmEng::cbK_Click() {
+  if (areasPending()) {
+    const auto a = ui::Answer(askApply());
+    if (a == ui::Answer::Cancel || (a == ui::Answer::Yes && !applyAreasTo(areasCategory_))) {
+      cbK->setEditText(areasCategory_);
+      return;
+    }
+    setAreasPending(false);
+    EditorActive = false;
+    txtA->hide();
+  }
+  LoadAreas();
+}
+
+void frmEng::cbT_Click() {
+  if (worksPending()) {
+    const auto a = ui::Answer(askApply());
+    if (a == ui::Answer::Cancel || (a == ui::Answer::Yes && !applyWorksTo(worksType_))) {
+      cbT->setEditText(worksType_);
+      return;
+    }
+    setWorksPending(false);
+    EditorActive = false;
+    txtW->hide();
+    cbW->hide();
+    hfgD->setEnabled(true);
+  }
+  LoadWorks();
+}
+
+void frmEng::cmEdK_Click() {
+  if (readOnly_) return;
+  // The editor rewrites the list and the combo reloads afterwards: settle pending areas first.
+  if (areasPending()) {
+    const auto a = ui::Answer(askApply());
+    if (a == ui::Answer::Cancel || (a == ui::Answer::Yes && !ApplyAreas())) return;
+    if (a == ui::Answer::No) cmdCancel_Click();
+  }
+  mdEng::EditListKind = QStringLiteral("k");
+  auto* editor = new frmEm(cbK->palette().color(QPalette::Base));
+  ui::showModal(editor);
+  delete editor;
+  FillCategoryCombo();
+  LoadAreas();
+}
+
+void frmEng::Command2_Click() {
+  if (readOnly_) return;
+  if (worksPending()) {
+    const auto a = ui::Answer(askApply());
+    if (a == ui::Answer::Cancel || (a == ui::Answer::Yes && !ApplyWorks())) return;
+    if (a == ui::Answer::No) Command4_Click();
+  }
+  mdEng::EditListKind = QStringLiteral("t");
+  auto* editor = new frmEm(cbT->palette().color(QPalette::Base));
+  ui::showModal(editor);
+  delete editor;
+  FillWorkTypeCombo();
+  LoadWorks();
+}
+
+// ---- tabs and closing ----
+
+void frmEng::Tab1_Click(int previousTab) {
+  if (previousTab == 0) {
+    if (!areasPending()) return;
+    switch (ui::Answer(askApply())) {
+      case ui::Answer::Yes:
+        if (!ApplyAreas()) {
+          Tab1->setTab(0);
+          return;
+        }
+        txtA->hide();
+        break;
+      case ui::Answer::No:
+        cmdCancel_Click();
+        txtA->hide();
+        break;
+      default:
+        Tab1->setTab(0);
+    }
+  } else if (previousTab == 1) {
+    if (worksPending()) {
+      switch (ui::Answer(askApply())) {
+        case ui::Answer::Yes:
+          if (ApplyWorks()) {
+            txtW->hide();
+            cbW->hide();
+          } else {
+            Tab1->setTab(1);
+          }
+          break;
+        case ui::Answer::No:
+          Command4_Click();
+          txtW->hide();
+          cbW->hide();
+          break;
+        default:
+          Tab1->setTab(1);
+      }
+    }
+    if (subItemsPending()) {
+      switch (ui::Answer(askApply())) {
+        case ui::Answer::Yes:
+          if (ApplySubItems())
+            txtD->hide();
+          else
+            Tab1->setTab(1);
+          break;
+        case ui::Answer::No:
+          Command5_Click();
+          txtD->hide();
+          break;
+        default:
+          Tab1->setTab(1);
+      }
+    }
+  }
+}
+
+bool frmEng::QueryClose() {
+  if (!database()) return true;
+  struct Pending {
+    bool (frmEng::*pending)() const;
+    bool (frmEng::*apply)();
+    void (frmEng::*cancel)();
+  };
+  for (const Pending& p :
+       {Pending{&frmEng::areasPending, &frmEng::ApplyAreas, &frmEng::cmdCancel_Click},
+        Pending{&frmEng::worksPending, &frmEng::ApplyWorks, &frmEng::Command4_Click},
+        Pending{&frmEng::subItemsPending, &frmEng::ApplySubItems, &frmEng::Command5_Click}}) {
+    if (!(this->*p.pending)()) continue;
+    switch (ui::Answer(askApply())) {
+      case ui::Answer::Yes:
+        if (!(this->*p.apply)()) return false;
+        break;
+      case ui::Answer::No:
+        (this->*p.cancel)();
+        break;
+      default:
+        return false;
+    }
+  }
+  return SaveLookupLists();
+}
+
+void frmEng::closeEvent(QCloseEvent* event) {
+  if (!QueryClose()) {
+    event->ignore();
+    return;
+  }
+  if (openInstance() == this) openInstance() = nullptr;
+  event->accept();
+}
+
+// ---- pending-apply state ----
+
+bool frmEng::areasPending() const { return cmAp->isEnabled(); }
+bool frmEng::worksPending() const { return cmWp->isEnabled(); }
+bool frmEng::subItemsPending() const { return cmDp->isEnabled(); }
+
+void frmEng::setAreasPending(bool on) {
+  cmAp->setEnabled(on);
+  mAp->setEnabled(on);
+}
+void frmEng::setWorksPending(bool on) {
+  cmWp->setEnabled(on);
+  mWap->setEnabled(on);
+}
+void frmEng::setSubItemsPending(bool on) {
+  cmDp->setEnabled(on);
+  mDap->setEnabled(on);
+}
+
+// ---- editors: keys and leaving ----
+
+bool frmEng::eventFilter(QObject* watched, QEvent* event) {
+  const bool isKey = event->type() == QEvent::KeyPress;
+  const bool isIme = event->type() == QEvent::InputMethod;
+  if (isKey || isIme) {
+    QString typed;
+    int key = 0;
+    if (isKey) {
+      auto* k = static_cast<QKeyEvent*>(event);
+      key = k->key();
+      typed = k->text();
+      // Typed keys are printable characters, Backspace and Enter; Delete, Tab, arrows and shortcuts
+      // pass untouched.
+      const bool control = key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter;
+      const bool printable =
+          !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); });
+      if (!control && !printable) return false;
+    } else {
+      typed = static_cast<QInputMethodEvent*>(event)->commitString();
+      if (typed.isEmpty()) return false;
+    }
+    if (watched == txtW) return workKeyPress(typed, key);
+    if (watched == txtD) return subItemKeyPress(typed, key);
+    if (isKey && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+      if (watched == cbW || watched == cbW->lineEdit()) {
+        NextWorkCell();
+        return true;
+      }
+      if (watched == txtA) {
+        mAddA_Click();
+        return true;
+      }
+    }
+    return false;
+  }
+  if (event->type() == QEvent::FocusOut) {
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool toAnotherControl =
+        reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    QWidget* next = QApplication::focusWidget();
+    if (watched == txtA) {
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) txtA->hide();
+    } else if ((watched == txtW || watched == txtD) && toAnotherControl && next && isAncestorOf(next) &&
+               static_cast<QWidget*>(watched)->isVisible() && !validating_) {
+      // Leaving the editor for another control of the window moves it on, as Enter does.
+      validating_ = true;
+      if (watched == txtW)
+        NextWorkCell();
+      else
+        NextSubItemCell();
+      validating_ = false;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---- the toolkit's entry points ----
+
+QWidget* makeLibraryWindow() { return new frmEng; }
+
+bool saveOpenLibraryLists() {
+  frmEng* w = openInstance();
+  if (!w) return true;
+  return w->close();
+}
+
+namespace {
+LibraryPrintHandler& printHandler() {
+  static LibraryPrintHandler h;
+  return h;
+}
+PopupRunner& popupRunner() {
+  static PopupRunner r;
+  return r;
+}
+}  // namespace
+
+void setLibraryPrintHandler(LibraryPrintHandler handler) { printHandler() = std::move(handler); }
+bool hasLibraryPrintHandler() { return bool(printHandler()); }
+void printLibraryList(LibraryPrint kind) {
+  if (printHandler()) printHandler()(kind);
+}
+
+PopupRunner setPopupRunner(PopupRunner runner) {
+  PopupRunner old = std::move(popupRunner());
+  popupRunner() = std::move(runner);
+  return old;
+}
+
+void runPopup(QMenu* menu) {
+  if (popupRunner()) {
+    popupRunner()(menu);
+    return;
+  }
+  menu->exec(QCursor::pos());
+}
+
+}  // namespace tavo::library

@@ -1,0 +1,210 @@
+#pragma once
+// The engineering library window: categories with their areas (tab 0), work types with their works and
+// the sub-items of the selected work (tab 1), and the thirteen lookup word lists (tab 2).
+//
+// Areas, works and sub-items are edited on screen and written by their apply buttons; while a list has
+// edits not yet written its apply button is enabled, and leaving its tab, choosing another category or
+// work type, opening the list editor or closing the window asks whether to apply them. The lookup lists
+// are written when the window closes. Without the library-edit right the window only shows the library.
+#include <QWidget>
+#include <array>
+#include <vector>
+
+#include "library/librarydata.h"
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace tavo::db {
+class Database;
+class DbError;
+}  // namespace tavo::db
+
+namespace tavo::ui {
+class FlexGrid;
+class TabControl;
+class WideComboBox;
+}  // namespace tavo::ui
+
+namespace tavo::library {
+
+class frmEng : public QWidget {
+  Q_OBJECT
+ public:
+  explicit frmEng(QWidget* parent = nullptr);
+  ~frmEng() override;
+
+  static constexpr int AreaGridCapacity = 20;
+
+  // Tab control and shared controls.
+  ui::TabControl* Tab1 = nullptr;
+  QWidget* page0 = nullptr;
+  QWidget* page1 = nullptr;
+  QWidget* page2 = nullptr;
+
+  // Tab 0: categories and areas.
+  QPushButton* cmEdK = nullptr;  // 工程類別：
+  QComboBox* cbK = nullptr;
+  QGroupBox* Frame1 = nullptr;  // 區域地點：
+  std::vector<ui::FlexGrid*> hfgA;
+  QLineEdit* txtA = nullptr;
+  QToolButton* cmdUpA = nullptr;
+  QToolButton* cmdDnA = nullptr;
+  QPushButton* cmAp = nullptr;       // 套用
+  QPushButton* cmdCancel = nullptr;  // 取消
+  QPushButton* cmdPrK = nullptr;     // 列印
+  QMenu* mA = nullptr;
+  QAction *mAddA = nullptr, *mDelA = nullptr, *mEditA = nullptr, *mCopyA = nullptr, *mPastA = nullptr,
+          *mAp = nullptr, *mAc = nullptr;
+
+  // Tab 1: work types, works and sub-items.
+  QPushButton* Command2 = nullptr;  // 工程種類：
+  ui::WideComboBox* cbT = nullptr;
+  ui::FlexGrid* hfgW = nullptr;
+  QLineEdit* txtW = nullptr;
+  QComboBox* cbW = nullptr;
+  QPushButton* cmWp = nullptr;      // 套用
+  QPushButton* Command4 = nullptr;  // 取消
+  QToolButton* cmdUpW = nullptr;
+  QToolButton* cmdDnW = nullptr;
+  QLabel* lbl2 = nullptr;
+  QLabel* Label1 = nullptr;       // 細項加成：
+  QPushButton* cmdPrt = nullptr;  // 列印
+  QMenu* mW = nullptr;
+  QAction *mAddW = nullptr, *mDelW = nullptr, *mEditW = nullptr, *mCopyW = nullptr, *mPastW = nullptr,
+          *mWap = nullptr, *mWc = nullptr;
+  ui::FlexGrid* hfgD = nullptr;
+  QLineEdit* txtD = nullptr;
+  QPushButton* cmDp = nullptr;      // 套用
+  QPushButton* Command5 = nullptr;  // 取消
+  QToolButton* cmUpD = nullptr;
+  QToolButton* cmDnD = nullptr;
+  QPushButton* cmdPrd = nullptr;  // 列印
+  QMenu* mD = nullptr;
+  QAction *mAddD = nullptr, *mDelD = nullptr, *mEditD = nullptr, *mCopyD = nullptr, *mPastD = nullptr,
+          *mDap = nullptr, *mDc = nullptr;
+
+  // Tab 2: lookup lists.
+  std::array<ui::FlexGrid*, kLookupListCount> hfgS{};
+  std::array<QLabel*, kLookupListCount> lbS{};
+  QLineEdit* txtS = nullptr;
+  QPushButton* cmdPo = nullptr;  // 列印
+
+  // Window members shared by the tabs.
+  int AreaGridIndex = 0;
+  int LastAreaGridIndex = 0;
+  int CellRow = 0;
+  int CellCol = 0;
+  int LookupGridIndex = 0;
+  bool EditorActive = false;
+  QString SelectedWork;
+  bool EditExistingRows = false;
+
+  // No library-edit right: nothing can be changed here.
+  bool readOnly() const { return readOnly_; }
+
+  // Window-wide routines.
+  void Load();
+  void FillCategoryCombo();
+  void FillWorkTypeCombo();
+  void cbK_Click();
+  void cbT_Click();
+  void cmEdK_Click();
+  void Command2_Click();
+  void Tab1_Click(int previousTab);
+  // Asks about every list with pending edits and saves the lookup lists; false keeps the window open.
+  bool QueryClose();
+
+  // Tab 0 (areas).
+  void LoadAreas();
+  void LayoutAreaGrids(int n);
+  void hfgA_MouseDown(int index, Qt::MouseButton button);
+  void mAddA_Click();
+  void mDelA_Click();
+  void mEditA_Click();
+  void cmdUpA_Click();
+  void cmdDnA_Click();
+  bool ApplyAreas();
+  void cmdCancel_Click();
+  void PlaceAreaEditor();
+  int lastVisibleAreaGrid() const;
+
+  // Tab 2 (lookup lists).
+  void LoadLookupLists();
+  void hfgS_MouseDown(int index, Qt::MouseButton button);
+  bool SaveLookupLists();
+
+  // Tab 1 (works).
+  void LoadWorks();
+  void FillUnitCombo();
+  void PlaceWorkEditor();
+  void NextWorkCell();
+  void hfgW_MouseDown(Qt::MouseButton button);
+  void mAddW_Click();
+  void mEditW_Click();
+  void mDelW_Click();
+  void cmdUpW_Click();
+  void cmdDnW_Click();
+  bool ApplyWorks();
+  void Command4_Click();
+
+  // Tab 1 (sub-items).
+  void LoadSubItems();
+  void PlaceSubItemEditor();
+  void NextSubItemCell();
+  void hfgD_MouseDown(Qt::MouseButton button);
+  void mAddD_Click();
+  void mEditD_Click();
+  void mDelD_Click();
+  void cmUpD_Click();
+  void cmDnD_Click();
+  bool ApplySubItems();
+  void Command5_Click();
+
+  bool areasPending() const;
+  bool worksPending() const;
+  bool subItemsPending() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildTab0();
+  void buildTab1();
+  void buildTab2();
+  ui::FlexGrid* areaGrid(int index);
+  int areaGridTop() const;  // creates the element when it does not exist yet
+  void setAreasPending(bool on);
+  void setWorksPending(bool on);
+  void setSubItemsPending(bool on);
+  bool applyAreasTo(const QString& category);
+  bool applyWorksTo(const QString& workType);
+  // "正在編輯中" / "是否套用?": Yes, No or Cancel.
+  int askApply();
+  // Lays an editor over cell (row, col) of a grid, two pixels inside its edge.
+  void placeOver(ui::FlexGrid* grid, QWidget* editor, int row, int col, bool fitHeight, bool selectAll,
+                 bool gridFont);
+  bool workKeyPress(const QString& typed, int key);
+  bool subItemKeyPress(const QString& typed, int key);
+  // Moves the current row of the works or sub-items grid; false when nothing was selected.
+  bool moveGridRow(ui::FlexGrid* grid, int step);
+  // Before another work is shown: pending sub-item edits are applied, dropped, or (false) kept.
+  bool settleSubItems();
+  db::Database* database();
+  void showError(const db::DbError& e);
+
+  bool readOnly_ = false;
+  bool validating_ = false;
+  QString areasCategory_;     // the category whose areas the grids show
+  QString worksType_;         // the work type whose works the grid shows
+  QStringList removedWorks_;  // works deleted from the grid since it was loaded
+};
+
+}  // namespace tavo::library

@@ -1,0 +1,385 @@
+// The library window's frame, its areas tab and its lookup-lists tab.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "library/frmEm.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/conventions.h"
+#include "platform/ui/windows.h"
+#include "windowfixture.h"
+
+using namespace tavo;
+using tavo::test::column;
+using tavo::test::LibraryWindowTest;
+
+namespace {
+
+const QString kInjection = QStringLiteral("x') or ('1'='1");
+
+QStringList areasOf(library::frmEng& w) {
+  QStringList all;
+  for (int g = 0; g <= w.lastVisibleAreaGrid(); ++g) all << column(w.hfgA[size_t(g)]);
+  return all;
+}
+
+QStringList expectedAreas(int from, int to) {
+  QStringList out;
+  for (int i = from; i <= to; ++i) out << QString("A%1").arg(i);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(LibraryWindowTest, OpensOnTheLookupListsAndSavesTypedEntriesWhenClosed) {
+  seedNames("u", {"式", "m"});
+  seedNames(QStringLiteral("工班"), {"水電"});
+  auto& w = open();
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("工程資料"));
+  EXPECT_EQ(w.Tab1->tab(), 2);
+  EXPECT_EQ(w.Tab1->tabText(2), QStringLiteral("其他詞庫"));
+  EXPECT_FALSE(w.cmAp->isEnabled());
+  EXPECT_FALSE(w.cmWp->isEnabled());
+  EXPECT_FALSE(w.cmDp->isEnabled());
+  ui::FlexGrid* units = w.hfgS[0];
+  ASSERT_EQ(column(units), (QStringList{"式", "m"}));
+  EXPECT_EQ(w.lbS[0]->text(), QStringLiteral("單位："));
+
+  // The first click on a filled list adds an empty row; clicking it opens the editor there.
+  click(units, 0, 0);
+  ASSERT_EQ(units->rows(), 3);
+  click(units, 2, 0);
+  EXPECT_EQ(units->rows(), 3) << "a second click must not add another empty row";
+  ASSERT_TRUE(w.txtS->isVisible());
+  type(w.txtS, QStringLiteral("組"));
+  EXPECT_EQ(units->textMatrix(2, 0), QStringLiteral("組"));
+  // Clearing a middle entry keeps its place as an empty entry.
+  click(units, 1, 0);
+  EXPECT_EQ(units->rows(), 4);
+  w.txtS->clear();
+  // An empty list gets its first row on a click; left unused, the list stays empty.
+  click(w.hfgS[4], 0, 0);
+  EXPECT_EQ(w.hfgS[4]->rows(), 1);
+  // A right click adds no row and opens no editor.
+  ui::FlexGrid* crews = w.hfgS[6];
+  click(crews, 0, 0, Qt::RightButton);
+  EXPECT_EQ(crews->rows(), 1);
+
+  ASSERT_TRUE(w.close());
+  EXPECT_EQ(rows("select sort, u from u"), (QStringList{"1|式", "2|", "3|組"}));
+  EXPECT_EQ(rows(QStringLiteral("select w_id, 工班 from 工班")), QStringList{QStringLiteral("1|水電")});
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from 付款")), QStringList{"0"});
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(LibraryWindowTest, ProgramExitSavesTheLookupListsOfAnOpenWindow) {
+  EXPECT_TRUE(library::saveOpenLibraryLists()) << "no window open: nothing to do";
+  auto& w = open();
+  click(w.hfgS[12], 0, 0);
+  type(w.txtS, "1.2");
+  EXPECT_TRUE(library::saveOpenLibraryLists());
+  EXPECT_EQ(rows("select sort, sc from sc"), QStringList{"1|1.2"});
+}
+
+TEST_F(LibraryWindowTest, ReadOnlyUserChangesNothing) {
+  mdM::UserRights = 1024;
+  seedNames(QStringLiteral("別"), {"甲"});
+  seedAreas("甲", 3);
+  seedNames("u", {"式"});
+  db->execute("update u set sort = 7");
+  library::setLibraryPrintHandler([](library::LibraryPrint) {});
+  auto& w = open();
+  EXPECT_FALSE(w.cmEdK->isEnabled());
+  EXPECT_FALSE(w.Command2->isEnabled());
+  for (QPushButton* b : {w.cmdPrK, w.cmdPrt, w.cmdPrd, w.cmdPo}) EXPECT_TRUE(b->isHidden());
+  for (QToolButton* b : {w.cmdUpA, w.cmdDnA, w.cmdUpW, w.cmdDnW, w.cmUpD, w.cmDnD})
+    EXPECT_FALSE(b->isEnabled());
+  click(w.hfgS[0], 0, 0);
+  EXPECT_EQ(w.hfgS[0]->rows(), 1);
+  EXPECT_FALSE(w.txtS->isVisible());
+  w.Tab1->setTab(0);
+  click(w.hfgA[0], 1, 0, Qt::RightButton);
+  w.Tab1->setTab(1);
+  click(w.hfgW, 0, 0, Qt::RightButton);
+  EXPECT_TRUE(menus.isEmpty());
+  // Even a routine reached another way writes nothing.
+  w.cmdUpA_Click();
+  w.mDelA_Click();
+  EXPECT_FALSE(w.areasPending());
+  EXPECT_FALSE(w.ApplyAreas());
+  ASSERT_TRUE(w.close());
+  EXPECT_EQ(rows("select sort, u from u"), QStringList{"7|式"});
+  EXPECT_EQ(rows("select count(*) from k2a"), QStringList{"3"});
+  library::setLibraryPrintHandler(nullptr);
+}
+
+TEST_F(LibraryWindowTest, PrintButtonsCallTheRegisteredPrint) {
+  auto& w = open();
+  for (QPushButton* b : {w.cmdPrK, w.cmdPrt, w.cmdPrd, w.cmdPo}) {
+    EXPECT_FALSE(b->isHidden());
+    EXPECT_FALSE(b->isEnabled()) << "no print registered yet";
+  }
+  w.close();
+  QList<library::LibraryPrint> printed;
+  library::setLibraryPrintHandler([&](library::LibraryPrint k) { printed << k; });
+  auto& w2 = open();
+  w2.cmdPo->click();
+  w2.Tab1->setTab(0);
+  w2.cmdPrK->click();
+  library::setLibraryPrintHandler(nullptr);
+  EXPECT_EQ(printed, (QList<library::LibraryPrint>{library::LibraryPrint::LookupLists,
+                                                   library::LibraryPrint::Categories}));
+}
+
+TEST_F(LibraryWindowTest, AreasShowAsNewspaperColumnsOfTwenty) {
+  seedNames(QStringLiteral("別"), {"二十", "廿一", "四十", "空"});
+  seedAreas(QStringLiteral("二十"), 20);
+  seedAreas(QStringLiteral("廿一"), 21);
+  seedAreas(QStringLiteral("四十"), 40);
+  auto& w = open();
+  w.Tab1->setTab(0);
+  EXPECT_EQ(w.cbK->currentText(), QStringLiteral("二十"));
+  EXPECT_EQ(w.lastVisibleAreaGrid(), 0);
+  EXPECT_EQ(w.hfgA[0]->rows(), 20);
+  EXPECT_EQ(w.hfgA[0]->topRow(), 0);
+  EXPECT_TRUE(w.hfgA[0]->cellRect(19, 0).bottom() < w.hfgA[0]->height()) << "20 rows fit without scrolling";
+
+  struct Case {
+    QString category;
+    int lastGrid;
+    QList<int> rowsPerGrid;
+    int gridsMade;
+  };
+  for (const Case& c :
+       {Case{QStringLiteral("廿一"), 1, {20, 1}, 2}, Case{QStringLiteral("四十"), 1, {20, 20}, 3},
+        Case{QStringLiteral("空"), 0, {1}, 3}, Case{QStringLiteral("二十"), 0, {20}, 3}}) {
+    w.cbK->setCurrentText(c.category);
+    w.cbK_Click();
+    EXPECT_EQ(w.lastVisibleAreaGrid(), c.lastGrid) << c.category.toStdString();
+    EXPECT_EQ(int(w.hfgA.size()), c.gridsMade) << c.category.toStdString();
+    for (int g = 0; g < c.rowsPerGrid.size(); ++g)
+      EXPECT_EQ(w.hfgA[size_t(g)]->rows(), c.rowsPerGrid[g]) << c.category.toStdString() << " grid " << g;
+    for (int g = c.lastGrid + 1; g < int(w.hfgA.size()); ++g) EXPECT_TRUE(w.hfgA[size_t(g)]->isHidden());
+    if (c.lastGrid == 1) {
+      // Two grids share the frame: each half of it, side by side.
+      EXPECT_NEAR(w.hfgA[0]->width(), w.hfgA[1]->width(), 1);
+      EXPECT_LT(w.hfgA[0]->width(), w.Frame1->width() / 2);
+      EXPECT_GE(w.hfgA[1]->x(), w.hfgA[0]->x() + w.hfgA[0]->width() - 1);
+    }
+  }
+  EXPECT_EQ(areasOf(w), expectedAreas(1, 20));
+  EXPECT_EQ(column(w.hfgA[0]), expectedAreas(1, 20));
+}
+
+TEST_F(LibraryWindowTest, DeletingTheFirstOfSixtyShiftsTheRestAndApplyStoresOneToN) {
+  seedNames(QStringLiteral("別"), {"甲"});
+  seedAreas("甲", 60);
+  auto& w = open();
+  w.Tab1->setTab(0);
+  ASSERT_EQ(w.lastVisibleAreaGrid(), 2);
+  dialogs.answer(ui::Answer::Yes);
+  popup(w.hfgA[0], 0, 0, QStringLiteral("刪除"));
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("確定刪除?"));
+  EXPECT_EQ(dialogs.last().defaultAnswer(), ui::Answer::No);
+  EXPECT_EQ(w.hfgA[0]->textMatrix(0, 0), "A2");
+  EXPECT_EQ(w.hfgA[0]->textMatrix(19, 0), "A21");
+  EXPECT_EQ(w.hfgA[1]->textMatrix(19, 0), "A41");
+  EXPECT_EQ(w.hfgA[2]->rows(), 19);
+  EXPECT_EQ(areasOf(w), expectedAreas(2, 60));
+  EXPECT_TRUE(w.areasPending());
+
+  w.cmAp->click();
+  EXPECT_FALSE(w.areasPending());
+  QStringList stored;
+  for (int i = 2; i <= 60; ++i) stored << QString("A%1|%2").arg(i).arg(i - 1);
+  EXPECT_EQ(rows("select a, sort from k2a where k = ? order by rowid", {"甲"}), stored);
+}
+
+TEST_F(LibraryWindowTest, DeletingTheOnlyAreaOfTheLastGridHidesIt) {
+  seedNames(QStringLiteral("別"), {"甲"});
+  seedAreas("甲", 21);
+  auto& w = open();
+  w.Tab1->setTab(0);
+  const int halfWidth = w.hfgA[0]->width();
+  dialogs.answer(ui::Answer::Yes);
+  popup(w.hfgA[1], 0, 0, QStringLiteral("刪除"));
+  EXPECT_TRUE(w.hfgA[1]->isHidden());
+  EXPECT_EQ(w.lastVisibleAreaGrid(), 0);
+  EXPECT_GT(w.hfgA[0]->width(), halfWidth);
+  EXPECT_EQ(areasOf(w), expectedAreas(1, 20));
+}
+
+TEST_F(LibraryWindowTest, MovesCrossGridsAndBeepAtTheEnds) {
+  seedNames(QStringLiteral("別"), {"甲"});
+  seedAreas("甲", 22);
+  auto& w = open();
+  w.Tab1->setTab(0);
+  click(w.hfgA[1], 0, 0);
+  EXPECT_EQ(w.AreaGridIndex, 1);
+  w.cmdUpA->click();
+  EXPECT_EQ(w.AreaGridIndex, 0);
+  EXPECT_EQ(w.hfgA[0]->row(), 19);
+  EXPECT_EQ(w.hfgA[0]->textMatrix(19, 0), "A21");
+  EXPECT_EQ(w.hfgA[1]->textMatrix(0, 0), "A20");
+  w.cmdDnA->click();
+  EXPECT_EQ(w.AreaGridIndex, 1);
+  EXPECT_EQ(areasOf(w), expectedAreas(1, 22));
+
+  const int beeps = ui::beepCount();
+  click(w.hfgA[1], 1, 0);
+  w.cmdDnA->click();
+  click(w.hfgA[0], 0, 0);
+  w.cmdUpA->click();
+  EXPECT_EQ(ui::beepCount(), beeps + 2);
+  EXPECT_EQ(areasOf(w), expectedAreas(1, 22));
+  EXPECT_TRUE(w.areasPending()) << "a move enables the apply even when it only beeps";
+
+  // Nothing selected: the message, and no pending edit.
+  w.cmdCancel->click();
+  w.cbK->setCurrentText(QStringLiteral("沒有"));
+  w.cbK_Click();
+  w.AreaGridIndex = 0;
+  dialogs.answer(ui::Answer::OK);
+  w.cmdUpA->click();
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("請先選取 再行調整順序"));
+  EXPECT_EQ(dialogs.last().icon, ui::Icon::None);
+  EXPECT_FALSE(w.areasPending());
+}
+
+TEST_F(LibraryWindowTest, AddingAreasOpensTheNextGridAndEnterAppends) {
+  seedNames(QStringLiteral("別"), {"甲"});
+  seedAreas("甲", 19);
+  auto& w = open();
+  w.Tab1->setTab(0);
+  popup(w.hfgA[0], 3, 0, QStringLiteral("新增"));
+  EXPECT_EQ(w.hfgA[0]->rows(), 20);
+  ASSERT_TRUE(w.txtA->isVisible());
+  type(w.txtA, QStringLiteral("陽台"));
+  EXPECT_EQ(w.hfgA[0]->textMatrix(19, 0), QStringLiteral("陽台"));
+  QTest::keyClick(w.txtA, Qt::Key_Return);
+  EXPECT_EQ(w.lastVisibleAreaGrid(), 1);
+  EXPECT_EQ(w.AreaGridIndex, 1);
+  EXPECT_EQ(w.hfgA[1]->rows(), 1);
+  EXPECT_NEAR(w.hfgA[0]->width(), w.hfgA[1]->width(), 1);
+  type(w.txtA, "x'y\"z");
+  // 修改 of a middle cell, then Enter: the new area still goes to the end.
+  popup(w.hfgA[0], 2, 0, QStringLiteral("修改"));
+  click(w.hfgA[0], 2, 0);
+  ASSERT_TRUE(w.txtA->isVisible());
+  w.txtA->setText(QStringLiteral("客廳"));
+  QTest::keyClick(w.txtA, Qt::Key_Return);
+  EXPECT_EQ(w.hfgA[1]->rows(), 2);
+  EXPECT_TRUE(w.hfgA[1]->textMatrix(1, 0).isEmpty());
+
+  // The one trailing empty cell is dropped by the apply.
+  w.cmAp->click();
+  QStringList stored = expectedAreas(1, 19);
+  stored[2] = QStringLiteral("客廳");
+  stored << QStringLiteral("陽台") << "x'y\"z";
+  EXPECT_EQ(rows("select a from k2a where k = ? order by sort", {"甲"}), stored);
+  EXPECT_EQ(rows("select max(sort), count(*) from k2a"), QStringList{"21|21"});
+}
+
+TEST_F(LibraryWindowTest, AFailingApplyKeepsTheOldRowsAndTheEdits) {
+  seedNames(QStringLiteral("別"), {"甲"});
+  seedAreas("甲", 2);
+  db->executeScript(
+      "create trigger refuse before insert on k2a when new.a = 'A1' "
+      "begin select raise(abort, 'refused'); end;");
+  auto& w = open();
+  w.Tab1->setTab(0);
+  click(w.hfgA[0], 1, 0);
+  w.cmdUpA->click();
+  dialogs.answer(ui::Answer::OK);
+  w.cmAp->click();
+  ASSERT_FALSE(dialogs.shown().empty());
+  EXPECT_EQ(dialogs.last().icon, ui::Icon::Critical);
+  EXPECT_TRUE(w.areasPending());
+  EXPECT_EQ(column(w.hfgA[0]), (QStringList{"A2", "A1"}));
+  EXPECT_EQ(rows("select a, sort from k2a"), (QStringList{"A1|1", "A2|2"}));
+}
+
+TEST_F(LibraryWindowTest, PendingAreasAreAskedForWhenLeavingTheTabChangingCategoryOrClosing) {
+  seedNames(QStringLiteral("別"), {"甲", "乙"});
+  seedAreas("甲", 3);
+  auto& w = open();
+  w.Tab1->setTab(0);
+  click(w.hfgA[0], 2, 0);
+  w.cmdUpA->click();
+
+  // Cancel stays on the tab with the edits; No to a delete question keeps them too.
+  dialogs.answer(ui::Answer::Cancel);
+  w.Tab1->setTab(2);
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("正在編輯中\r\n是否套用?"));
+  EXPECT_EQ(dialogs.last().buttons, ui::Buttons::YesNoCancel);
+  EXPECT_EQ(w.Tab1->tab(), 0);
+  dialogs.answer(ui::Answer::No);
+  popup(w.hfgA[0], 0, 0, QStringLiteral("刪除"));
+  EXPECT_TRUE(w.areasPending());
+
+  // Another category: Yes applies the edits to the category they were made in.
+  dialogs.answer(ui::Answer::Yes);
+  w.cbK->setCurrentIndex(1);
+  w.cbK_Click();
+  EXPECT_EQ(rows("select a from k2a where k = ? order by sort", {"甲"}), (QStringList{"A1", "A3", "A2"}));
+  EXPECT_TRUE(column(w.hfgA[0]) == QStringList{""});
+
+  // Closing: Cancel keeps the window open, No drops the edits and closes.
+  w.cbK->setCurrentIndex(0);
+  w.cbK_Click();
+  click(w.hfgA[0], 0, 0);
+  w.cmdDnA->click();
+  dialogs.answer(ui::Answer::Cancel);
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  dialogs.answer(ui::Answer::No);
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(rows("select a from k2a where k = ? order by sort", {"甲"}), (QStringList{"A1", "A3", "A2"}));
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(LibraryWindowTest, CategoryWithQuotesIsAddedAndDeletedAlone) {
+  seedNames(QStringLiteral("別"), {"甲", "乙"});
+  seedAreas("甲", 2);
+  seedAreas("乙", 1);
+  auto& w = open();
+  w.Tab1->setTab(0);
+  ui::setModalRunner([&](QWidget* editor) {
+    auto* em = qobject_cast<library::frmEm*>(editor);
+    ASSERT_NE(em, nullptr);
+    EXPECT_EQ(em->windowTitle(), QStringLiteral("編輯 工程類別"));
+    em->cmdNew_Click();
+    em->txt->setText(kInjection);
+    em->cmdY_Click();
+  });
+  w.cmEdK->click();
+  EXPECT_EQ(rows(QStringLiteral("select k_id, k from 別")), (QStringList{"1|甲", "2|乙", "3|" + kInjection}));
+  // The new category gets areas of its own.
+  w.cbK->setCurrentIndex(2);
+  w.cbK_Click();
+  popup(w.hfgA[0], 0, 0, QStringLiteral("新增"));
+  w.txtA->setText(QStringLiteral("玄關"));
+  w.cmAp->click();
+  EXPECT_EQ(rows("select a from k2a where k = ?", {kInjection}), QStringList{QStringLiteral("玄關")});
+  EXPECT_EQ(w.cbK->currentText(), kInjection);
+
+  dialogs.answer(ui::Answer::Yes);
+  ui::setModalRunner([&](QWidget* editor) {
+    auto* em = static_cast<library::frmEm*>(editor);
+    em->LsM->setCurrentRow(2);
+    em->cmdDel_Click();
+  });
+  w.cmEdK->click();
+  ui::setModalRunner(nullptr);
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("確定刪除【") + kInjection +
+                                       QStringLiteral("】\r\n如果刪除會將所包含的區域一並刪除"));
+  EXPECT_EQ(rows(QStringLiteral("select k_id, k from 別")), (QStringList{"1|甲", "2|乙"}));
+  EXPECT_EQ(rows("select k, a from k2a order by rowid"), (QStringList{"甲|A1", "甲|A2", "乙|A1"}));
+  // After the editor the combo shows the first category with its areas.
+  EXPECT_EQ(w.cbK->currentText(), QStringLiteral("甲"));
+  EXPECT_EQ(column(w.hfgA[0]), (QStringList{"A1", "A2"}));
+}

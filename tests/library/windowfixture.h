@@ -1,0 +1,126 @@
+#pragma once
+// The library window over the delivered main database of the test's program folder, with every dialog
+// and pop-up menu answered by the test.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <memory>
+
+#include "library/frmEng.h"
+#include "library/library.h"
+#include "platform/db/db.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "shell/OpenMainDatabase.h"
+#include "shell/mdM.h"
+#include "shell/startup.h"
+
+namespace tavo::test {
+
+// The texts of one column of a grid from row `from` down.
+inline QStringList column(ui::FlexGrid* g, int col = 0, int from = 0) {
+  QStringList out;
+  for (int r = from; r < g->rows(); ++r) out << g->textMatrix(r, col);
+  return out;
+}
+
+class LibraryWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(shell::prepareProgramFolder());
+    db = shell::openMainDatabaseIn(programFolder());
+    db->executeScript("drop trigger if exists refuse;");
+    for (const char* table : {"別", "種", "k2a", "t2w", "w2d"})
+      db->execute(QStringLiteral("delete from %1").arg(QString::fromUtf8(table)));
+    for (const auto& l : library::lookupLists()) db->execute(QStringLiteral("delete from %1").arg(l.table));
+    mdM::UserRights = 4095;
+    previousRunner = library::setPopupRunner([this](QMenu* menu) {
+      menus << menu;
+      if (choice.isEmpty()) return;
+      const QString wanted = choice;
+      choice.clear();
+      for (QAction* a : menu->actions())
+        if (a->text() == wanted) {
+          a->trigger();
+          return;
+        }
+      ADD_FAILURE() << "no menu entry " << wanted.toStdString();
+    });
+  }
+  void TearDown() override {
+    if (window) {
+      window->setAttribute(Qt::WA_DeleteOnClose, false);
+      delete window.data();
+    }
+    library::setPopupRunner(previousRunner);
+    mdM::MainDatabase.reset();
+  }
+
+  // Opens the window, shown, so that mouse clicks reach its grids.
+  library::frmEng& open() {
+    window = new library::frmEng;
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    return *window;
+  }
+
+  void seedNames(const QString& table, const QStringList& names) {
+    for (int i = 0; i < names.size(); ++i)
+      db->execute(QStringLiteral("insert into %1 values (?, ?)").arg(table), {i + 1, names.at(i)});
+  }
+  void seedAreas(const QString& category, int n) {
+    for (int i = 1; i <= n; ++i)
+      db->execute("insert into k2a values (?, ?, ?)", {category, QString("A%1").arg(i), i});
+  }
+
+  // Rows of a statement, fields joined by "|".
+  QStringList rows(const QString& sql, const QVariantList& params = {}) {
+    QStringList out;
+    for (auto rs = db->openRecordset(sql, params, db::RecordsetType::Snapshot); !rs.eof(); rs.moveNext()) {
+      QStringList f;
+      for (int i = 0; i < rs.fieldCount(); ++i) f << rs.text(i);
+      out << f.join('|');
+    }
+    return out;
+  }
+
+  // Types text into an editor key by key, as a keyboard or an input method delivers it.
+  static void type(QWidget* editor, const QString& text) {
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : 0, Qt::NoModifier,
+                      QString(c));
+      QApplication::sendEvent(editor, &press);
+      QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+      QApplication::sendEvent(editor, &release);
+    }
+  }
+
+  // A mouse press and release on cell (r, c) of a grid, as the user gives it.
+  // A row past the last one clicks the empty part of the grid.
+  static void click(ui::FlexGrid* g, int r, int c, Qt::MouseButton button = Qt::LeftButton) {
+    QPoint p = g->cellRect(std::min(r, g->rows() - 1), c).center();
+    if (r >= g->rows()) p.setY(g->rows() > 0 ? g->cellRect(g->rows() - 1, c).bottom() + 6 : g->height() / 2);
+    QWidget* target = g->childAt(p);
+    ASSERT_NE(target, nullptr) << "cell " << r << "," << c << " is not on screen";
+    QTest::mouseClick(target, button, {}, target->mapFrom(g, p));
+  }
+  // Right click answered by choosing a pop-up entry.
+  void popup(ui::FlexGrid* g, int r, int c, const QString& entry) {
+    choice = entry;
+    click(g, r, c, Qt::RightButton);
+    EXPECT_TRUE(choice.isEmpty()) << "no menu opened for " << entry.toStdString();
+    choice.clear();
+  }
+
+  ui::ScopedScriptedDialogs dialogs;
+  std::shared_ptr<db::Database> db;
+  QPointer<library::frmEng> window;
+  QList<QMenu*> menus;
+  QString choice;
+  library::PopupRunner previousRunner;
+};
+
+}  // namespace tavo::test

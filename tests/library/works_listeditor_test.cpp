@@ -1,0 +1,421 @@
+// The works and sub-items grids of the library window and the list editor of categories and work types.
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "library/frmEm.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/conventions.h"
+#include "platform/ui/windows.h"
+#include "windowfixture.h"
+
+using namespace tavo;
+using tavo::test::column;
+using tavo::test::LibraryWindowTest;
+
+namespace {
+
+const QString kInjection = QStringLiteral("x') or ('1'='1");
+const QString kQuoted = QStringLiteral("門\"窗\"");
+
+class WorksTest : public LibraryWindowTest {
+ protected:
+  void seedWork(const QString& type, const QString& work, int sort, double cost = 0, double ratio = 0) {
+    db->execute("insert into t2w values (?, ?, ?, ?, ?, ?)",
+                {type, work, sort, QStringLiteral("式"), cost, ratio});
+  }
+  void seedSubItems(const QString& work, int n) {
+    for (int i = 1; i <= n; ++i)
+      db->execute("insert into w2d values (?, ?, ?, ?)", {work, QString("D%1").arg(i), 10 * i, i + 1});
+  }
+  library::frmEng& openOnWorks(const QString& type = {}) {
+    auto& w = open();
+    w.Tab1->setTab(1);
+    if (!type.isEmpty()) {
+      w.cbT->setCurrentText(type);
+      w.cbT_Click();
+    }
+    return w;
+  }
+  static void enter(QWidget* editor) { QTest::keyClick(editor, Qt::Key_Return); }
+};
+
+}  // namespace
+
+TEST_F(WorksTest, AddedWorksGetSortsFromTwoAndZeroForMissingNumbers) {
+  seedNames(QStringLiteral("種"), {"水電"});
+  seedNames("u", {QStringLiteral("式"), "m"});
+  auto& w = openOnWorks();
+  ASSERT_EQ(w.hfgW->rows(), 2);
+  EXPECT_EQ(column(w.hfgW, 0, 0), (QStringList{QStringLiteral("施工"), ""}));
+  EXPECT_EQ(w.cbW->count(), 2);
+
+  // 新增 on a type without works edits its one empty row.
+  popup(w.hfgW, 1, 0, QStringLiteral("新增"));
+  EXPECT_EQ(w.hfgW->rows(), 2);
+  EXPECT_TRUE(w.cmWp->isEnabled());
+  EXPECT_FALSE(w.hfgD->isEnabled());
+  ASSERT_TRUE(w.txtW->isVisible());
+  type(w.txtW, QStringLiteral("配線"));
+  enter(w.txtW);
+  ASSERT_TRUE(w.cbW->isVisible());
+  EXPECT_FALSE(w.txtW->isVisible());
+  type(w.cbW->lineEdit(), QStringLiteral("式"));
+  enter(w.cbW->lineEdit());
+  EXPECT_EQ(w.hfgW->textMatrix(1, 2), "0") << "an empty cost becomes 0 when the editor reaches it";
+  enter(w.txtW);
+  enter(w.txtW);
+  // The ratio column while adding: Enter appends the next work.
+  EXPECT_EQ(w.hfgW->rows(), 3);
+  EXPECT_EQ(w.CellRow, 2);
+  type(w.txtW, kQuoted);
+  enter(w.txtW);
+  enter(w.cbW->lineEdit());
+  type(w.txtW, "1.3");
+  enter(w.txtW);
+  const int beeps = ui::beepCount();
+  type(w.txtW, "a-1");
+  EXPECT_EQ(ui::beepCount(), beeps + 2);
+  EXPECT_EQ(w.hfgW->textMatrix(2, 3), "1") << "letters and signs are refused";
+  enter(w.txtW);
+  EXPECT_EQ(w.hfgW->rows(), 4);
+
+  w.cmWp->click();
+  EXPECT_EQ(
+      rows("select t, w, sort, u, c, s from t2w"),
+      (QStringList{QStringLiteral("水電|配線|2|式|0|0"), QStringLiteral("水電|") + kQuoted + "|3||1.3|1"}));
+  EXPECT_FALSE(w.cmWp->isEnabled());
+  EXPECT_TRUE(w.hfgD->isEnabled());
+  EXPECT_FALSE(w.txtW->isVisible());
+  ASSERT_EQ(w.hfgW->rows(), 3);
+  EXPECT_EQ(w.hfgW->textMatrix(2, 2), "1.3");
+}
+
+TEST_F(WorksTest, EditingExistingRowsMovesDownAndStoresNumbersOrZero) {
+  seedNames(QStringLiteral("種"), {"木作"});
+  seedWork("木作", "A", 2, 1200, 1.2);
+  seedWork("木作", "B", 3, 5, 1);
+  auto& w = openOnWorks();
+  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
+  EXPECT_FALSE(w.txtW->isVisible()) << "修改 shows the editor only at the next click";
+  click(w.hfgW, 1, 3);
+  ASSERT_TRUE(w.txtW->isVisible());
+  EXPECT_EQ(w.txtW->text(), "1.2");
+  w.txtW->clear();
+  EXPECT_EQ(w.hfgW->textMatrix(1, 3), "0");
+  enter(w.txtW);
+  EXPECT_EQ(w.hfgW->row(), 2);
+  EXPECT_EQ(w.CellCol, 0);
+  click(w.hfgW, 2, 2);
+  type(w.txtW, "1.2.3");
+  enter(w.txtW);
+  enter(w.txtW);
+  EXPECT_EQ(w.hfgW->row(), 2) << "on the last row Enter goes back to its name";
+  EXPECT_EQ(w.CellCol, 0);
+  w.ApplyWorks();
+  EXPECT_EQ(rows("select w, sort, c, s from t2w"), (QStringList{"A|2|1200|0", "B|3|0|1"}));
+}
+
+TEST_F(WorksTest, MovesDeletesAndTheQuestionsThatKeepEdits) {
+  seedNames(QStringLiteral("種"), {"木作"});
+  for (int i = 1; i <= 3; ++i) seedWork("木作", QString("W%1").arg(i), i + 1);
+  auto& w = openOnWorks();
+  click(w.hfgW, 3, 0);
+  w.cmdUpW->click();
+  EXPECT_EQ(column(w.hfgW, 0, 1), (QStringList{"W1", "W3", "W2"}));
+  EXPECT_EQ(w.hfgW->row(), 2);
+  const int beeps = ui::beepCount();
+  click(w.hfgW, 1, 0);
+  w.cmdUpW->click();
+  EXPECT_EQ(ui::beepCount(), beeps + 1);
+  EXPECT_EQ(w.hfgW->textMatrix(0, 0), QStringLiteral("施工"));
+
+  // The question names the right-clicked work, not the one last clicked.
+  click(w.hfgW, 1, 0);
+  dialogs.answer(ui::Answer::No);
+  popup(w.hfgW, 3, 0, QStringLiteral("刪除"));
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("確定刪除? 【W2】\r\n如刪除會將所有加成一並刪除"));
+  EXPECT_TRUE(w.worksPending()) << "No keeps the pending move";
+  dialogs.answer(ui::Answer::Yes);
+  popup(w.hfgW, 3, 0, QStringLiteral("刪除"));
+  EXPECT_EQ(column(w.hfgW, 0, 1), (QStringList{"W1", "W3"}));
+  // The header is no work: a delete asked on it does nothing.
+  popup(w.hfgW, 0, 0, QStringLiteral("刪除"));
+  EXPECT_EQ(w.hfgW->rows(), 3);
+
+  // Leaving the tab: Yes applies.
+  dialogs.answer(ui::Answer::Yes);
+  w.Tab1->setTab(2);
+  EXPECT_EQ(rows("select w, sort from t2w"), (QStringList{"W1|2", "W3|3"}));
+  EXPECT_EQ(w.Tab1->tab(), 2);
+}
+
+TEST_F(WorksTest, SubItemsAreSharedByWorkNameAndWarnWhileTheNameIsTyped) {
+  seedNames(QStringLiteral("種"), {"甲", "乙"});
+  seedWork("甲", kQuoted, 2);
+  seedWork("甲", "one", 3);
+  seedWork("乙", "x", 2);
+  seedWork("乙", kQuoted, 3);
+  seedSubItems(kQuoted, 2);
+  seedSubItems("one", 1);
+  auto& w = openOnWorks(QStringLiteral("乙"));
+
+  // Before any work is chosen the sub-items grid has no menu.
+  dialogs.answer(ui::Answer::OK);
+  click(w.hfgD, 1, 0, Qt::RightButton);
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("請選取一施工項目"));
+  EXPECT_EQ(dialogs.last().title, "TavoIII");
+  EXPECT_TRUE(menus.isEmpty());
+
+  click(w.hfgW, 2, 1);
+  EXPECT_EQ(w.SelectedWork, kQuoted);
+  EXPECT_EQ(w.lbl2->text(), kQuoted + QStringLiteral(" 的"));
+  EXPECT_EQ(column(w.hfgD, 0, 1), (QStringList{"D1", "D2"}));
+  EXPECT_EQ(column(w.hfgD, 1, 1), (QStringList{"10", "20"}));
+
+  // Edit them under 乙: 甲 shows the same sub-items.
+  popup(w.hfgD, 1, 0, QStringLiteral("新增"));
+  EXPECT_FALSE(w.hfgW->isEnabled());
+  type(w.txtD, QStringLiteral("把手"));
+  enter(w.txtD);
+  type(w.txtD, "15x0");
+  enter(w.txtD);
+  EXPECT_EQ(w.hfgD->rows(), 5);
+  w.cmDp->click();
+  EXPECT_TRUE(w.hfgW->isEnabled());
+  EXPECT_EQ(rows("select d, c, sort from w2d where w = ? order by sort", {kQuoted}),
+            (QStringList{"D1|10|2", "D2|20|3", QStringLiteral("把手|150|4")}));
+  w.cbT->setCurrentText(QStringLiteral("甲"));
+  w.cbT_Click();
+  click(w.hfgW, 1, 0);
+  EXPECT_EQ(column(w.hfgD, 0, 1), (QStringList{"D1", "D2", QStringLiteral("把手")}));
+
+  // Typing into the name of a work with two or more sub-items warns at every key; with one it does not.
+  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
+  click(w.hfgW, 1, 0);
+  dialogs.clear();
+  dialogs.answer(ui::Answer::OK).answer(ui::Answer::OK);
+  type(w.txtW, "ab");
+  ASSERT_EQ(dialogs.messages(), (QStringList{"此工種包含細項加成", "此工種包含細項加成"}));
+  EXPECT_EQ(dialogs.last().icon, ui::Icon::Exclamation);
+  w.Command4->click();
+  click(w.hfgW, 2, 0);
+  ASSERT_EQ(w.hfgD->rows(), 2);
+  popup(w.hfgW, 2, 0, QStringLiteral("修改"));
+  click(w.hfgW, 2, 0);
+  dialogs.clear();
+  type(w.txtW, "z");
+  EXPECT_TRUE(dialogs.shown().empty());
+  w.Command4->click();
+  EXPECT_EQ(rows("select w from t2w where t = ? order by sort", {QStringLiteral("甲")}),
+            (QStringList{kQuoted, "one"}));
+}
+
+TEST_F(WorksTest, DeletingAWorkTakesItsSubItemsWhenNoOtherTypeHasIt) {
+  seedNames(QStringLiteral("種"), {"甲", "乙"});
+  seedWork("甲", "shared", 2);
+  seedWork("甲", "alone", 3);
+  seedWork("乙", "shared", 2);
+  seedSubItems("shared", 2);
+  seedSubItems("alone", 2);
+  auto& w = openOnWorks(QStringLiteral("甲"));
+  dialogs.answer(ui::Answer::Yes).answer(ui::Answer::Yes);
+  popup(w.hfgW, 2, 0, QStringLiteral("刪除"));
+  popup(w.hfgW, 1, 0, QStringLiteral("刪除"));
+  EXPECT_EQ(w.hfgW->rows(), 1);
+  w.cmWp->click();
+  EXPECT_EQ(rows("select count(*) from t2w where t = ?", {QStringLiteral("甲")}), QStringList{"0"});
+  EXPECT_EQ(rows("select distinct w from w2d"), QStringList{"shared"});
+}
+
+TEST_F(WorksTest, LeavingTheTabAsksForWorksAndThenForSubItems) {
+  seedNames(QStringLiteral("種"), {"甲"});
+  seedWork("甲", "A", 2);
+  seedWork("甲", "B", 3);
+  seedSubItems("A", 2);
+  auto& w = openOnWorks();
+  click(w.hfgW, 1, 0);
+  click(w.hfgD, 1, 0);
+  w.cmDnD->click();
+  EXPECT_EQ(column(w.hfgD, 0, 1), (QStringList{"D2", "D1"}));
+  EXPECT_TRUE(w.subItemsPending());
+  EXPECT_FALSE(w.worksPending()) << "a sub-item move leaves the works' apply as it was";
+  w.hfgW->setRow(1);
+  w.cmdDnW->click();
+  ASSERT_TRUE(w.worksPending());
+
+  // Cancel to the first question returns to the tab; the second is still asked.
+  dialogs.answer(ui::Answer::Cancel).answer(ui::Answer::Yes);
+  w.Tab1->setTab(0);
+  EXPECT_EQ(dialogs.messages(), (QStringList{"正在編輯中\r\n是否套用?", "正在編輯中\r\n是否套用?"}));
+  EXPECT_EQ(w.Tab1->tab(), 1);
+  EXPECT_TRUE(w.worksPending());
+  EXPECT_FALSE(w.subItemsPending());
+  EXPECT_EQ(rows("select d, sort from w2d order by sort"), (QStringList{"D2|2", "D1|3"}));
+  EXPECT_EQ(rows("select w from t2w order by sort"), (QStringList{"A", "B"}));
+
+  // Choosing another work with pending sub-items asks too; No drops them.
+  w.cmUpD->click();
+  dialogs.answer(ui::Answer::No);
+  click(w.hfgW, 1, 0);
+  EXPECT_FALSE(w.subItemsPending());
+  EXPECT_EQ(w.SelectedWork, "B");
+
+  dialogs.answer(ui::Answer::No);
+  w.Tab1->setTab(2);
+  EXPECT_EQ(w.Tab1->tab(), 2);
+  EXPECT_EQ(rows("select w from t2w order by sort"), (QStringList{"A", "B"}));
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// The list editor, driven as the user drives it, for one kind at a time.
+class ListEditorTest : public LibraryWindowTest {
+ protected:
+  // Opens the editor from the library window's button and runs `script` while it is shown.
+  void edit(library::frmEng& w, QPushButton* button, std::function<void(library::frmEm&)> script) {
+    ui::setModalRunner([&](QWidget* editor) {
+      auto* em = qobject_cast<library::frmEm*>(editor);
+      ASSERT_NE(em, nullptr);
+      script(*em);
+    });
+    button->click();
+    ui::setModalRunner(nullptr);
+  }
+  static void select(library::frmEm& em, const QString& name) {
+    const auto found = em.LsM->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    em.LsM->setCurrentItem(found.first());
+  }
+};
+
+TEST_F(ListEditorTest, WorkTypesAddRenameDeleteWithTheirWorks) {
+  seedNames(QStringLiteral("種"), {"甲", "乙", kInjection, "丙"});
+  db->execute("insert into t2w values (?, ?, 2, '', 0, 0)", {QStringLiteral("甲"), "a"});
+  db->execute("insert into t2w values (?, ?, 2, '', 0, 0)", {kInjection, "b"});
+  db->execute("insert into t2w values (?, ?, 3, '', 0, 0)", {kInjection, "c"});
+  db->execute("insert into w2d values ('b', 'd', 1, 2)");
+  auto& w = open();
+  w.Tab1->setTab(1);
+
+  edit(w, w.Command2, [&](library::frmEm& em) {
+    EXPECT_EQ(em.windowTitle(), QStringLiteral("編輯 工程種類"));
+    EXPECT_EQ(em.kind(), library::ListKind::WorkTypes);
+    EXPECT_TRUE(em.fm->isHidden());
+    // Refusals without a selection or a name.
+    for (int i = 0; i < 4; ++i) dialogs.answer(ui::Answer::OK);
+    em.cmdEdit_Click();
+    em.cmdDel_Click();
+    em.cmdUp_Click();
+    em.cmdNew_Click();
+    EXPECT_FALSE(em.fm->isHidden());
+    EXPECT_EQ(em.lb2->text(), QStringLiteral(" 至   工程種類"));
+    em.cmdY_Click();
+    EXPECT_EQ(dialogs.messages(),
+              (QStringList{"請先選取", "請先選取", "請先選取 再行調整順序", "請在空格中輸入 工程種類"}));
+    EXPECT_EQ(dialogs.last().icon, ui::Icon::None);
+    EXPECT_FALSE(em.fm->isHidden());
+    em.txt->setText(QStringLiteral("油漆"));
+    em.cmdY_Click();
+    EXPECT_TRUE(em.fm->isHidden());
+    EXPECT_EQ(em.LsM->count(), 5);
+
+    // The rename applies to the entry chosen when it began, whatever is selected at 確定.
+    select(em, QStringLiteral("甲"));
+    em.cmdEdit_Click();
+    EXPECT_EQ(em.lb1->text(), QStringLiteral("修改【甲】成為："));
+    EXPECT_EQ(em.txt->text(), QStringLiteral("甲"));
+    select(em, QStringLiteral("乙"));
+    em.txt->setText(kQuoted);
+    em.cmdY_Click();
+
+    dialogs.answer(ui::Answer::Yes);
+    select(em, kInjection);
+    em.cmdDel_Click();
+    EXPECT_EQ(dialogs.last().prompt, QStringLiteral("確定刪除【") + kInjection +
+                                         QStringLiteral("】\r\n如果刪除會將所包含的施工一並刪除"));
+    EXPECT_EQ(dialogs.last().defaultAnswer(), ui::Answer::No);
+
+    // Moves live in the list until the editor closes.
+    select(em, QStringLiteral("油漆"));
+    em.cmdUp_Click();
+    em.cmdUp_Click();
+    const int beeps = ui::beepCount();
+    select(em, kQuoted);
+    em.cmdUp_Click();
+    EXPECT_EQ(ui::beepCount(), beeps + 1);
+  });
+  EXPECT_EQ(rows(QStringLiteral("select t_id, t from 種")),
+            (QStringList{"1|" + kQuoted, QStringLiteral("2|油漆"), QStringLiteral("3|乙"),
+                         QStringLiteral("4|丙")}));
+  EXPECT_EQ(rows("select t, w from t2w order by rowid"), QStringList{kQuoted + "|a"});
+  EXPECT_EQ(rows("select w from w2d"), QStringList{"b"}) << "sub-items belong to the work name and stay";
+  // The library window shows the first work type of the rewritten list with its works.
+  EXPECT_EQ(w.cbT->currentText(), kQuoted);
+  EXPECT_EQ(column(w.hfgW, 0, 1), QStringList{"a"});
+}
+
+TEST_F(ListEditorTest, CategoriesRenameCarriedIntoAreasAndAMoveLostByAnAdd) {
+  seedNames(QStringLiteral("別"), {"甲", "乙"});
+  seedAreas(QStringLiteral("甲"), 2);
+  auto& w = open();
+  w.Tab1->setTab(0);
+  edit(w, w.cmEdK, [&](library::frmEm& em) {
+    EXPECT_EQ(em.windowTitle(), QStringLiteral("編輯 工程類別"));
+    EXPECT_EQ(em.palette().color(QPalette::Window), QColor(192, 192, 255));
+    select(em, QStringLiteral("甲"));
+    em.cmdEdit_Click();
+    em.txt->setText(QStringLiteral("甲一"));
+    em.cmdY_Click();
+    select(em, QStringLiteral("乙"));
+    em.cmdUp_Click();
+    EXPECT_EQ(em.LsM->item(0)->text(), QStringLiteral("乙"));
+    em.cmdNew_Click();
+    em.txt->setText(QStringLiteral("丙"));
+    em.cmdY_Click();
+  });
+  EXPECT_EQ(rows(QStringLiteral("select k_id, k from 別")), (QStringList{"1|甲一", "2|乙", "3|丙"}));
+  EXPECT_EQ(rows("select k, a, sort from k2a"), (QStringList{"甲一|A1|1", "甲一|A2|2"}));
+  EXPECT_EQ(column(w.hfgA[0]), (QStringList{"A1", "A2"}));
+}
+
+TEST_F(WorksTest, LeavingAnEditorForAnotherControlMovesItOnAndInputMethodTextIsFiltered) {
+  seedNames(QStringLiteral("種"), {"甲"});
+  seedWork("甲", "A", 2);
+  auto& w = openOnWorks();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
+  click(w.hfgW, 1, 2);
+  ASSERT_TRUE(w.txtW->hasFocus());
+  // Text from an input method passes the same filter as typed keys.
+  QInputMethodEvent ime;
+  ime.setCommitString(QStringLiteral("木"));
+  const int beeps = ui::beepCount();
+  QApplication::sendEvent(w.txtW, &ime);
+  EXPECT_EQ(ui::beepCount(), beeps + 1);
+  EXPECT_EQ(w.hfgW->textMatrix(1, 2), "0");
+  // Tab to the next control: the editor moves on to the ratio, as Enter would.
+  QTest::keyClick(w.txtW, Qt::Key_Tab);
+  EXPECT_EQ(w.CellCol, 3);
+  EXPECT_TRUE(w.txtW->isVisible());
+  EXPECT_EQ(w.txtW->text(), "0");
+  w.Command4->click();
+}
+
+TEST_F(WorksTest, EditingKeysPassTheNumberFilter) {
+  seedNames(QStringLiteral("種"), {"甲"});
+  seedWork("甲", "A", 2, 125);
+  auto& w = openOnWorks();
+  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
+  click(w.hfgW, 1, 2);
+  w.txtW->setCursorPosition(2);
+  const int beeps = ui::beepCount();
+  for (Qt::Key k : {Qt::Key_Delete, Qt::Key_Left, Qt::Key_Backspace}) QTest::keyClick(w.txtW, k);
+  EXPECT_EQ(ui::beepCount(), beeps);
+  EXPECT_EQ(w.hfgW->textMatrix(1, 2), "2") << "Delete took the 5, Backspace the 1";
+  w.Command4->click();
+}
