@@ -103,13 +103,132 @@ void testTemplate(lxw_workbook* wb) {
   workbook_define_name(wb, "稅率", "=明細!$B$2");
 }
 
+// ---- the library lists (Pother/): the prints write from row 3 of the first sheet; rows 1-2 are the
+// template's title and column captions.
+
+struct ListFormats {
+  lxw_format* title;    // row 1
+  lxw_format* heading;  // row 2: the column captions
+  lxw_format* name;     // a heading cell the print writes ("甲：")
+  lxw_format* text;
+  lxw_format* wrapped;  // long notes
+};
+
+ListFormats listFormats(lxw_workbook* wb) {
+  ListFormats f{};
+  f.title = workbook_add_format(wb);
+  format_set_bold(f.title);
+  format_set_font_size(f.title, 14);
+  format_set_align(f.title, LXW_ALIGN_VERTICAL_CENTER);
+  f.heading = workbook_add_format(wb);
+  format_set_bold(f.heading);
+  format_set_align(f.heading, LXW_ALIGN_CENTER);
+  format_set_align(f.heading, LXW_ALIGN_VERTICAL_CENTER);
+  format_set_border(f.heading, LXW_BORDER_THIN);
+  format_set_pattern(f.heading, LXW_PATTERN_SOLID);
+  format_set_bg_color(f.heading, 0xD9D9D9);
+  f.name = workbook_add_format(wb);
+  format_set_bold(f.name);
+  format_set_align(f.name, LXW_ALIGN_VERTICAL_TOP);
+  f.text = workbook_add_format(wb);
+  format_set_align(f.text, LXW_ALIGN_VERTICAL_TOP);
+  f.wrapped = workbook_add_format(wb);
+  format_set_align(f.wrapped, LXW_ALIGN_VERTICAL_TOP);
+  format_set_text_wrap(f.wrapped);
+  return f;
+}
+
+// A4, titles repeated on every page, page numbers at the foot; `fitWidth` shrinks the columns onto one
+// page width (the list grows downwards only).
+void listPage(lxw_worksheet* ws, bool landscape, bool fitWidth) {
+  worksheet_set_paper(ws, 9);
+  if (landscape)
+    worksheet_set_landscape(ws);
+  else
+    worksheet_set_portrait(ws);
+  worksheet_set_margins(ws, 0.5, 0.5, 0.6, 0.6);
+  worksheet_repeat_rows(ws, 0, 1);
+  worksheet_set_footer(ws, "&C第 &P 頁，共 &N 頁");
+  if (fitWidth) worksheet_fit_to_pages(ws, 1, 0);
+  worksheet_set_row(ws, 0, 24, nullptr);
+  worksheet_set_row(ws, 1, 20, nullptr);
+}
+
+struct ListColumn {
+  const char* caption;
+  double width;
+  bool wrapped;
+};
+
+// A list of fixed columns: title in row 1, captions in row 2, column formats for what the print writes.
+void fixedColumnList(lxw_workbook* wb, const char* sheet, const char* title, const ListColumn* columns,
+                     int count, bool landscape, bool firstColumnNames) {
+  const ListFormats f = listFormats(wb);
+  lxw_worksheet* ws = workbook_add_worksheet(wb, sheet);
+  listPage(ws, landscape, true);
+  for (int c = 0; c < count; ++c) {
+    lxw_format* format = columns[c].wrapped ? f.wrapped : (c == 0 && firstColumnNames ? f.name : f.text);
+    worksheet_set_column(ws, c, c, columns[c].width, format);
+    worksheet_write_string(ws, 1, c, columns[c].caption, f.heading);
+  }
+  if (title)
+    worksheet_write_string(ws, 0, 0, title, f.title);
+  else
+    worksheet_write_blank(ws, 0, 0, f.title);  // the print writes the title here
+}
+
+// Twelve lookup lists, one per column, in the order of the lookup-list tab.
+void lookupListsTemplate(lxw_workbook* wb) {
+  static const ListColumn columns[] = {
+      {"單位", 8, false},     {"行業別", 10, false},   {"地區性", 10, false},   {"收款方式", 14, true},
+      {"付款方式", 14, true}, {"頁尾備註", 26, true},  {"工班", 10, false},     {"供應材料", 12, false},
+      {"工程案名", 14, true}, {"客戶分類", 10, false}, {"廠商分類", 10, false}, {"報價單項備註", 26, true},
+  };
+  fixedColumnList(wb, "其他詞庫", "其他詞庫列表", columns, 12, true, false);
+}
+
+// Categories side by side: each category's name over its own column, its areas in the column to its
+// right. The number of categories is open, so the columns are prepared in pairs and pages run across
+// rather than shrinking the text.
+void categoriesTemplate(lxw_workbook* wb) {
+  const ListFormats f = listFormats(wb);
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "工程類別");
+  listPage(ws, true, false);
+  // Row 2 stays a spacer: each category's own name ("甲：") heads its pair of columns.
+  worksheet_write_string(ws, 0, 0, "工程類別與區域列表", f.title);
+  for (int c = 0; c < 60; c += 2) {
+    worksheet_set_column(ws, c, c, 14, f.name);
+    worksheet_set_column(ws, c + 1, c + 1, 16, f.text);
+  }
+}
+
+void workTypesTemplate(lxw_workbook* wb) {
+  static const ListColumn columns[] = {
+      {"工程種類", 18, false}, {"施工項目", 40, true}, {"單位", 8, false},
+      {"成本", 12, false},     {"比例", 8, false},
+  };
+  fixedColumnList(wb, "工程種類", nullptr, columns, 5, false, true);
+}
+
+void subItemsTemplate(lxw_workbook* wb) {
+  static const ListColumn columns[] = {
+      {"工程種類", 18, false},
+      {"施工項目", 30, true},
+      {"細項", 36, true},
+      {"加成金", 12, false},
+  };
+  fixedColumnList(wb, "細項加成", "細項加成列表", columns, 4, false, true);
+}
+
 struct Template {
   const char* path;
   void (*build)(lxw_workbook*);
 };
 
 const Template kTemplates[] = {
-    {"test/測試範本.xlsx", testTemplate},
+    {"test/測試範本.xlsx", testTemplate},         {"Pother/其他詞庫.xlsx", lookupListsTemplate},
+    {"Pother/工程類別.xlsx", categoriesTemplate}, {"Pother/工程種類.xlsx", workTypesTemplate},
+    {"Pother/細項加成.xlsx", subItemsTemplate},
 };
 
 }  // namespace

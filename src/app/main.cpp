@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "library/library.h"
+#include "library/libraryPrint.h"
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
 #include "quotation/frmQ.h"
@@ -10,6 +11,7 @@
 #include "shell/appWindows.h"
 #include "shell/frmSet.h"
 #include "shell/frmSplash.h"
+#include "shell/mdM.h"
 #include "shell/startup.h"
 
 namespace {
@@ -24,6 +26,9 @@ void registerWindows() {
   registerAppWindow(AppWindow::Library, tavo::library::makeLibraryWindow);
   // Lookup lists edited in an open library window are saved on the way out too.
   tavo::shell::setExitCheck(tavo::library::saveOpenLibraryLists);
+  tavo::library::setLibraryPrintHandler([](tavo::library::LibraryPrint which) {
+    if (mdM::MainDatabase) tavo::library::printLibraryList(which, *mdM::MainDatabase);
+  });
   registerAppWindow(AppWindow::Settings, [] {
     auto* w = new tavo::shell::frmSet();
     w->setAttribute(Qt::WA_DeleteOnClose);  // each showing after a close loads it again

@@ -20,7 +20,12 @@ bool saveOpenLibraryLists();
 
 // The four "列印" buttons of the library window. They call printLibraryList, which runs the handler
 // registered here; while none is registered the buttons are disabled.
-enum class LibraryPrint { LookupLists, Categories, WorkTypes, SubItems };
+enum class LibraryPrint {
+  LookupLists,  // cmdPo: the lookup lists, one per column           -> Pother/其他詞庫.xlsx
+  Categories,   // cmdPrK: categories with their areas (Pk2a)        -> Pother/工程類別.xlsx
+  WorkTypes,    // cmdPrt: work types with their works (Pt2w)        -> Pother/工程種類.xlsx
+  SubItems,     // cmdPrd: works with their sub-items (Pt2w2d)       -> Pother/細項加成.xlsx
+};
 using LibraryPrintHandler = std::function<void(LibraryPrint)>;
 void setLibraryPrintHandler(LibraryPrintHandler handler);
 bool hasLibraryPrintHandler();

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 
 namespace tavo::test {
 QString programFolder() { return qEnvironmentVariable("TAVO3_HOME"); }
@@ -19,5 +22,52 @@ QByteArray readFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return f.readAll();
+}
+
+QStringList convertToPdf(const QStringList& files, const QString& outDir, QString* error) {
+  auto failed = [&](const QString& why) {
+    if (error) *error = why;
+    return QStringList();
+  };
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) return failed(QStringLiteral("soffice is not installed"));
+  QDir().mkpath(outDir);
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), outDir + QStringLiteral("/home"));
+  process.setProcessEnvironment(env);
+  process.start(
+      soffice,
+      QStringList{QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/profile"),
+                  QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                  QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir} +
+          files);
+  if (!process.waitForStarted(30000)) return failed(QStringLiteral("soffice did not start"));
+  if (!process.waitForFinished(180000)) {
+    process.kill();
+    process.waitForFinished(5000);
+    return failed(QStringLiteral("soffice did not finish in time"));
+  }
+  QStringList pdfs;
+  for (const QString& file : files) {
+    const QString pdf =
+        outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf");
+    if (!QFileInfo::exists(pdf))
+      return failed(QStringLiteral("no PDF for %1: %2")
+                        .arg(file, QString::fromLocal8Bit(process.readAllStandardError())));
+    pdfs << pdf;
+  }
+  return pdfs;
+}
+
+QString pdfText(const QString& pdf, bool layout) {
+  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  if (pdftotext.isEmpty()) return {};
+  QProcess text;
+  QStringList args;
+  if (layout) args << QStringLiteral("-layout");
+  text.start(pdftotext, args << pdf << QStringLiteral("-"));
+  if (!text.waitForFinished(60000) || text.exitCode() != 0) return {};
+  return QString::fromUtf8(text.readAllStandardOutput());
 }
 }  // namespace tavo::test

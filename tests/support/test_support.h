@@ -1,12 +1,13 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-
 #include <ostream>
 
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join("|").toStdString() << ']'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '[' << l.join("|").toStdString() << ']';
+}
 
 namespace tavo::test {
 // The program folder of this test process: a fresh temporary folder, also exported as TAVO3_HOME.
@@ -14,4 +15,13 @@ QString programFolder();
 // Writes bytes to a file, creating its folder; returns the full path.
 QString writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// Converts spreadsheet files to PDF with LibreOffice, one soffice run for all of them, into outDir (with
+// a private HOME and user profile under it, so parallel tests never share LibreOffice's lock). Returns
+// the PDF paths in the order of `files`; empty with *error set when soffice is missing, hangs or writes
+// no PDF. Callers skip when soffice is not on the PATH.
+QStringList convertToPdf(const QStringList& files, const QString& outDir, QString* error = nullptr);
+// The text of a PDF by pdftotext, "\f" between pages; `layout` keeps each table row on one line. Empty
+// when pdftotext is missing or fails.
+QString pdfText(const QString& pdf, bool layout = false);
 }  // namespace tavo::test

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -574,8 +573,8 @@ TEST_F(WorkbookTest, RefusesWhatItCannotAddress) {
 // ---- a real spreadsheet program opens the result
 
 TEST_F(WorkbookTest, LibreOfficeConvertsAFilledWorkbookToPdf) {
-  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-  if (soffice.isEmpty()) GTEST_SKIP() << "soffice is not installed";
+  if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+    GTEST_SKIP() << "soffice is not installed";
   Workbook wb = Workbook::open(templatePath());
   Worksheet& ws = wb.worksheet(1);
   ws.cell(1, 1).setValue(QStringLiteral("泰禾室內裝修 報價單"));
@@ -594,30 +593,12 @@ TEST_F(WorkbookTest, LibreOfficeConvertsAFilledWorkbookToPdf) {
   const QString xlsx = temp("filled.xlsx");
   wb.saveAs(xlsx);
 
-  // A private profile and HOME, so parallel runs do not share LibreOffice's user installation lock.
-  QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("HOME"), temp("home"));
-  process.setProcessEnvironment(env);
-  process.start(soffice,
-                {QStringLiteral("-env:UserInstallation=file://") + temp("profile"),
-                 QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                 QStringLiteral("pdf"), QStringLiteral("--outdir"), dir_.path(), xlsx});
-  ASSERT_TRUE(process.waitForStarted(30000));
-  if (!process.waitForFinished(180000)) {
-    process.kill();
-    process.waitForFinished(5000);
-    FAIL() << "soffice did not finish in time";
-  }
-  const QString pdf = temp("filled.pdf");
-  ASSERT_TRUE(QFileInfo::exists(pdf)) << process.readAllStandardError().toStdString();
-  EXPECT_TRUE(tavo::test::readFile(pdf).startsWith("%PDF"));
-  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-  if (!pdftotext.isEmpty()) {
-    QProcess text;
-    text.start(pdftotext, {pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+  QString error;
+  const QStringList pdfs = tavo::test::convertToPdf({xlsx}, dir_.path(), &error);
+  ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
+  EXPECT_TRUE(tavo::test::readFile(pdfs[0]).startsWith("%PDF"));
+  const QString content = tavo::test::pdfText(pdfs[0]);
+  if (!content.isEmpty()) {
     EXPECT_TRUE(content.contains(QStringLiteral("CHECKWORD"))) << content.left(2000).toStdString();
     EXPECT_TRUE(content.contains(QStringLiteral("18,000"))) << "the template's formula is computed again";
   }
