@@ -5,6 +5,7 @@
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/dialogs.h"
+#include "quotation/frmAddw_names.h"
 #include "quotation/frmQ.h"
 #include "quotation/pageEnd.h"
 #include "shell/mdM.h"
@@ -140,11 +141,12 @@ void frmQ::LoadDescriptionList() {
 }
 
 bool frmQ::hasw(const QString& work, const QString& type) {
-  QStringList found;
-  fillList(QStringLiteral("工項"), QStringLiteral("select w from t2w where t = ? and w = ?"), {type, work},
-           [&](const QString& v) { found << v; });
-  // The database's match ignores letter case; a work that differs only in case is another work.
-  return !found.isEmpty() && found.first() == work;
+  if (!mdM::MainDatabase) return false;
+  try {
+    return tavo::quotation::hasw(*mdM::MainDatabase, work, type);
+  } catch (const db::DbError&) {
+    return false;
+  }
 }
 
 }  // namespace tavo::quotation
