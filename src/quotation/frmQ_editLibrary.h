@@ -33,7 +33,7 @@ std::optional<LibraryWork> findWork(db::Database& db, const QString& work, const
 // the library holds the work, as the work list of that leaf was found. Empty when none does.
 QString lineWorkType(db::Database& db, const QString& work, const QString& leafPath);
 
-// The cost of a line whose specification became the sub-item `subItem` of its work: the work's cost
+// The cost of a line whose 規格 became the sub-item `subItem` of its work: the work's cost
 // under the line's own work type plus the sub-item's markup (w2d). Nothing when the library has no such
 // sub-item for the work, or no such work under the line's work type.
 std::optional<double> subItemCost(db::Database& db, const QString& subItem, const QString& work,

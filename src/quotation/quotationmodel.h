@@ -174,7 +174,7 @@ class QuotationModel {
 
   // PickWorkIntoLine, the line half of a pick from the work list (the window looks the work up): saves the
   // line for the undo, writes the name text and the work name, and, when the library knows the work,
-  // the unit, an empty specification, cost, ratio and quantity 1, then price, amount and cost amount.
+  // the unit, an empty 規格, cost, ratio and quantity 1, then price, amount and cost amount.
   // Lines above it without a name move to the end of the view. Returns the line's new row.
   int PickWorkIntoLine(int row, const QString& nameText, const QString& work,
                        const std::optional<LibraryWork>& found);

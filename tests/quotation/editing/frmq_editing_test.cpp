@@ -376,7 +376,7 @@ TEST_F(Editing, AWorkPickedIntoALineMovesItUp) {
   EXPECT_EQ(numbers(w, 3), "4|3500|14000|2800|11200|1.25");
   EXPECT_EQ(w.hfgQ->textMatrix(3, ColWork), "造型隔間牆") << "the library work name is not restored";
 
-  // The specification offers the sub-items of the line's work.
+  // The 規格 list offers the sub-items of the line's work.
   press(w, 1, ColName);
   QTest::mouseClick(w.c, Qt::LeftButton);
   work = w.Ls->findItems("平頂天花板", Qt::MatchExactly).value(0);
