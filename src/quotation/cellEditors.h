@@ -1,9 +1,9 @@
 #pragma once
 // The in-cell editors of the line grid: one editor laid over the cell being edited (the name box with its
-// list buttons, combo boxes for 規格 (the line's description), unit, ratio and note, a number box for quantity, price and
-// cost), every change of its text written into the line at once, the line calculation following, and
-// Enter walking to the next cell of the row. The grid shows the quotation model's view; the editors write
-// the model and let the grid show the changed line again.
+// list buttons, combo boxes for 規格 (the line's description), unit, ratio and note, a number box for
+// quantity, price and cost), every change of its text written into the line at once, the line calculation
+// following, and Enter walking to the next cell of the row. The grid shows the quotation model's view; the
+// editors write the model and let the grid show the changed line again.
 #include <QObject>
 #include <QPointer>
 #include <functional>
