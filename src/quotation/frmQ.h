@@ -397,6 +397,7 @@ class frmQ : public QMainWindow {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  bool saveChosenFile(const QString& chosen);
   void buildControls();
   void buildHeader();
   void buildStatusRow();

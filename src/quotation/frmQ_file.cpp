@@ -6,6 +6,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/quotetree.h"
 #include "quotation/frmQ.h"
+#include "quotation/pageEnd.h"
 #include "quotefile/autosave.h"
 #include "quotefile/quotationfile.h"
 #include "quotefile/recentfiles.h"
@@ -35,17 +36,6 @@ FileDialogRequest quotationDialog(const QString& folder, const QString& fileName
 // A name typed without an extension is saved as a quotation file.
 QString withExtension(const QString& path) {
   return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".tvo") : path;
-}
-
-int checkValue(const QCheckBox* box) {
-  switch (box->checkState()) {
-    case Qt::Unchecked:
-      return 0;
-    case Qt::Checked:
-      return 1;
-    default:
-      return 2;
-  }
 }
 
 void setCheckValue(QCheckBox* box, int value) {
@@ -120,18 +110,24 @@ bool writeOrReport(const QString& path, const QuotationFileData& data) {
 }
 }  // namespace
 
+// Writes the quotation to the path the save dialog returned; only a successful save moves the window
+// (caption, current path, recent files) to it.
+bool frmQ::saveChosenFile(const QString& chosen) {
+  const QString path = withExtension(chosen);
+  if (!writeOrReport(path, fileData())) return false;
+  CurrentFilePath = path;
+  setWindowTitle(kCaption + QStringLiteral("\t- ") + CurrentFilePath);
+  PushRecentFile(path);
+  return true;
+}
+
 bool frmQ::SaveQuotationAs() {
   const std::optional<QString> chosen = dialogs().saveFile(quotationDialog(mdM::SaveFolder, QString()));
   if (!chosen) {
     msgBox(QStringLiteral("取消另存檔案"), Buttons::OK, Icon::None, kApplicationTitle);
     return false;
   }
-  const QString path = withExtension(*chosen);
-  if (!writeOrReport(path, fileData())) return false;
-  CurrentFilePath = path;
-  setWindowTitle(kCaption + QStringLiteral("\t- ") + CurrentFilePath);
-  PushRecentFile(path);
-  return true;
+  return saveChosenFile(*chosen);
 }
 
 bool frmQ::SaveQuotation() {
@@ -147,12 +143,7 @@ bool frmQ::SaveQuotation() {
     msgBox(QStringLiteral("取消存檔"), Buttons::OK, Icon::None, kApplicationTitle);
     return false;
   }
-  const QString path = withExtension(*chosen);
-  if (!writeOrReport(path, fileData())) return false;
-  CurrentFilePath = path;
-  setWindowTitle(kCaption + QStringLiteral("\t- ") + CurrentFilePath);
-  PushRecentFile(path);
-  return true;
+  return saveChosenFile(*chosen);
 }
 
 void frmQ::WriteAutosave() {

@@ -64,17 +64,6 @@ std::optional<QString> formatTaxRateEntry(const QString& text) {
 
 namespace {
 
-int checkValue(const QCheckBox* box) {
-  switch (box->checkState()) {
-    case Qt::Unchecked:
-      return 0;
-    case Qt::Checked:
-      return 1;
-    default:
-      return 2;
-  }
-}
-
 // Enter and the loss of focus in the tax rate's text both confirm the typed rate.
 class TaxRateWatcher : public QObject {
  public:
@@ -335,6 +324,17 @@ void frmQ::TogglePageEndPanel() {
   const QString total = numberText(readNumber(quotationTotalText()));
   if (Dop1->isChecked()) txtDp->setText(total);
   if (Lop1->isChecked()) txtLp->setText(total);
+}
+
+int checkValue(const QCheckBox* box) {
+  switch (box->checkState()) {
+    case Qt::Unchecked:
+      return 0;
+    case Qt::Checked:
+      return 1;
+    default:
+      return 2;
+  }
 }
 
 }  // namespace tavo::quotation

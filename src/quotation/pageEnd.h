@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+class QCheckBox;
+
 namespace tavo::quotation {
 
 // A check box value: 0 clear, 1 ticked, 2 grayed (a third state a file may hold).
@@ -41,5 +43,8 @@ QString percentText(double fraction);
 // The tax rate's entry: a text that is a number becomes percentText of it; anything else (such as "5%")
 // stays and gives nullopt.
 std::optional<QString> formatTaxRateEntry(const QString& text);
+
+// A page-end check box as the file and the totals count it: 0 clear, 1 ticked, 2 grayed.
+int checkValue(const QCheckBox* box);
 
 }  // namespace tavo::quotation
