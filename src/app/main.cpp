@@ -2,41 +2,11 @@
 #include <QTextStream>
 #include <cstring>
 
-#include "library/library.h"
-#include "library/libraryPrint.h"
+#include "app/registerWindows.h"
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
-#include "quotation/frmQ.h"
-#include "records/recordBooks.h"
-#include "shell/appWindows.h"
-#include "shell/frmSet.h"
 #include "shell/frmSplash.h"
-#include "shell/mdM.h"
 #include "shell/startup.h"
-
-namespace {
-
-void registerWindows() {
-  using tavo::shell::AppWindow;
-  using tavo::shell::registerAppWindow;
-  registerAppWindow(AppWindow::Quotation, tavo::quotation::makeQuotationWindow);
-  registerAppWindow(AppWindow::Customers, tavo::records::makeCustomerBook);
-  registerAppWindow(AppWindow::Vendors, tavo::records::makeVendorBook);
-  registerAppWindow(AppWindow::Staff, tavo::records::makeStaffBook);
-  registerAppWindow(AppWindow::Library, tavo::library::makeLibraryWindow);
-  // Lookup lists edited in an open library window are saved on the way out too.
-  tavo::shell::setExitCheck(tavo::library::saveOpenLibraryLists);
-  tavo::library::setLibraryPrintHandler([](tavo::library::LibraryPrint which) {
-    if (mdM::MainDatabase) tavo::library::printLibraryList(which, *mdM::MainDatabase);
-  });
-  registerAppWindow(AppWindow::Settings, [] {
-    auto* w = new tavo::shell::frmSet();
-    w->setAttribute(Qt::WA_DeleteOnClose);  // each showing after a close loads it again
-    return w;
-  });
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const QString version = QStringLiteral("%1.5 build %2.%3")
@@ -63,7 +33,7 @@ int main(int argc, char** argv) {
     QTextStream(stderr) << error << "\n";
     return 1;
   }
-  registerWindows();
+  tavo::app::registerWindows();
   auto* splash = new tavo::shell::frmSplash();
   splash->show();
   return app.exec();

@@ -1,0 +1,33 @@
+#include "app/registerWindows.h"
+
+#include "library/library.h"
+#include "library/libraryPrint.h"
+#include "quotation/frmQ.h"
+#include "records/recordBooks.h"
+#include "shell/appWindows.h"
+#include "shell/frmSet.h"
+#include "shell/mdM.h"
+
+namespace tavo::app {
+
+void registerWindows() {
+  using tavo::shell::AppWindow;
+  using tavo::shell::registerAppWindow;
+  registerAppWindow(AppWindow::Quotation, tavo::quotation::makeQuotationWindow);
+  registerAppWindow(AppWindow::Customers, tavo::records::makeCustomerBook);
+  registerAppWindow(AppWindow::Vendors, tavo::records::makeVendorBook);
+  registerAppWindow(AppWindow::Staff, tavo::records::makeStaffBook);
+  registerAppWindow(AppWindow::Library, tavo::library::makeLibraryWindow);
+  // Lookup lists edited in an open library window are saved on the way out too.
+  tavo::shell::setExitCheck(tavo::library::saveOpenLibraryLists);
+  tavo::library::setLibraryPrintHandler([](tavo::library::LibraryPrint which) {
+    if (mdM::MainDatabase) tavo::library::printLibraryList(which, *mdM::MainDatabase);
+  });
+  registerAppWindow(AppWindow::Settings, [] {
+    auto* w = new tavo::shell::frmSet();
+    w->setAttribute(Qt::WA_DeleteOnClose);  // each showing after a close loads it again
+    return w;
+  });
+}
+
+}  // namespace tavo::app
