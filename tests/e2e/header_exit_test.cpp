@@ -1,0 +1,160 @@
+// The customer picked from the quotation header through the customer book, and the program's exit from
+// the toolbar while a quotation and the library hold unsaved work.
+#include <QDir>
+#include <QFileInfo>
+
+#include "journey.h"
+#include "platform/text/settingsfile.h"
+#include "records/recordBooks.h"
+
+namespace tavo::e2e {
+namespace {
+
+using namespace quotation;
+using C = LibraryContent;
+
+TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
+  shell::frmLogin* l = start();
+  ASSERT_NE(l, nullptr);
+  seedLibrary();
+  shell::frmMenu* menu = login(l, "kexo", "tavo3");
+  ASSERT_NE(menu, nullptr);
+  frmQ* w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  const QStringList before = {w->txtCn->text(), w->cbEcn->currentText(), w->txtAddr->text()};
+
+  // The book closed without a pick changes nothing.
+  int runs = 0;
+  ui::setModalRunner([&](QWidget* book) {
+    ++runs;
+    book->close();
+  });
+  QTest::mouseClick(w->cmdC, Qt::LeftButton);
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(mdM::CusPicked);
+  EXPECT_EQ(QStringList({w->txtCn->text(), w->cbEcn->currentText(), w->txtAddr->text()}), before);
+
+  // The book open from the toolbar comes back modal, in pick mode, and returns its customer.
+  QTest::mouseClick(menu->cmdC, Qt::LeftButton);
+  QPointer<QWidget> browsing = shell::openAppWindow(shell::AppWindow::Customers);
+  ASSERT_FALSE(browsing.isNull());
+  EXPECT_FALSE(static_cast<records::RecordBookWindow*>(browsing.data())->cmd2Q->isVisibleTo(browsing));
+  ui::setModalRunner([&](QWidget* window) {
+    ++runs;
+    auto* book = qobject_cast<records::RecordBookWindow*>(window);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->objectName(), "frmCus");
+    EXPECT_EQ(QApplication::activeModalWidget(), book) << "no other window takes input meanwhile";
+    EXPECT_FALSE(browsing && browsing->isVisible()) << "the book open from the toolbar was closed first";
+    ASSERT_TRUE(book->cmd2Q->isVisible());
+    type(book->T2, QStringLiteral("林美華"));
+    type(book->siteCity, QStringLiteral("台北市"));
+    type(book->siteAddress, QStringLiteral("中山路1號"));
+    type(book->telArea, "02");
+    type(book->telNumber, "2345");
+    type(book->faxArea, "02");
+    type(book->faxNumber, "5678");
+    type(book->contact, QStringLiteral("林小姐"));
+    QTest::mouseClick(book->cmd2Q, Qt::LeftButton);
+    EXPECT_FALSE(book->isVisible());
+  });
+  QTest::mouseClick(w->cmdC, Qt::LeftButton);
+  ui::setModalRunner(nullptr);
+  EXPECT_EQ(runs, 2);
+  EXPECT_TRUE(mdM::CusPicked);
+  EXPECT_EQ(w->txtCn->text(), QStringLiteral("林美華"));
+  EXPECT_EQ(w->cbEcn->currentText(), QStringLiteral("林美華")) << "the bare customer name";
+  EXPECT_EQ(w->txtAddr->text(), QStringLiteral("台北市中山路1號"));
+  EXPECT_EQ(w->lbConn->text(), QStringLiteral("林小姐"));
+  EXPECT_EQ(w->lbCtel->text(), "022345");
+  EXPECT_EQ(mdM::QuoteCusFax, "025678");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(browsing.isNull());
+  // A case word picked afterwards follows the customer's name.
+  w->cbEcn->setFocus();
+  QTest::keyClick(w->cbEcn, Qt::Key_Down);
+  EXPECT_EQ(w->cbEcn->currentText(), QStringLiteral("林美華新裝修"));
+  // The toolbar's customer button opens the book for plain use again.
+  QTest::mouseClick(menu->cmdC, Qt::LeftButton);
+  auto* book = qobject_cast<records::RecordBookWindow*>(shell::openAppWindow(shell::AppWindow::Customers));
+  ASSERT_NE(book, nullptr);
+  EXPECT_FALSE(book->cmd2Q->isVisibleTo(book));
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(Journey, ExitFromTheToolbarWithUnsavedLinesAsksAndKeepsWhatTheUserKeeps) {
+  shell::frmLogin* l = start();
+  ASSERT_NE(l, nullptr);
+  seedLibrary();
+  shell::frmMenu* menu = login(l, "kexo", "tavo3");
+  ASSERT_NE(menu, nullptr);
+  frmQ* w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  buildLivingRoomLeaf(*w);
+  pickWork(*w, 1, QStringLiteral("平頂天花板"));
+  // The library is open too, with a lookup entry typed and not yet written.
+  library::frmEng* lib = openLibrary(menu);
+  ASSERT_NE(lib, nullptr);
+  addLookupEntries(*lib, 0, {QStringLiteral("組")});
+  QPointer<frmQ> quotation(w);
+  QPointer<library::frmEng> library(lib);
+
+  // Cancel at the save question keeps the program running with the quotation as it was.
+  dialogs.answer(Answer::Yes).answer(Answer::Cancel);
+  QTest::mouseClick(menu->Command1, Qt::LeftButton);
+  EXPECT_EQ(dialogs.messages(),
+            QStringList({QStringLiteral("是否要結束禾嵐工坊?"), QStringLiteral("是否儲存報價單 ?")}));
+  EXPECT_EQ(ended, 0);
+  ASSERT_FALSE(quotation.isNull());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->model().GTxM(1, ColName), QStringLiteral("平頂天花板"));
+  EXPECT_TRUE(lib->isVisible());
+
+  // Yes with the save dialog cancelled: nothing is thrown away, the program keeps running.
+  dialogs.clear();
+  dialogs.answer(Answer::Yes).answer(Answer::Yes).cancelFile().answer(Answer::OK);
+  QTest::mouseClick(menu->Command1, Qt::LeftButton);
+  EXPECT_EQ(dialogs.messages().value(2), QStringLiteral("取消另存檔案"));
+  EXPECT_EQ(ended, 0);
+  ASSERT_FALSE(quotation.isNull());
+  EXPECT_TRUE(w->isVisible());
+
+  // No at the save question ends the program; the library's typed entry is written on the way out.
+  dialogs.clear();
+  dialogs.answer(Answer::Yes).answer(Answer::No);
+  QTest::mouseClick(menu->Command1, Qt::LeftButton);
+  EXPECT_EQ(ended, 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(quotation.isNull());
+  EXPECT_EQ(rows("select u from u order by sort"), C::units + QStringList{QStringLiteral("組")});
+  EXPECT_TRUE(QFileInfo::exists(folder() + "/Of.ini")) << "the recent-file list is written at the close";
+}
+
+TEST_F(Journey, ExitStopsAtACancelOfTheLibrarysQuestionAndAppliesAtItsYes) {
+  shell::frmLogin* l = start();
+  ASSERT_NE(l, nullptr);
+  seedLibrary();
+  shell::frmMenu* menu = login(l, "kexo", "tavo3");
+  ASSERT_NE(menu, nullptr);
+  library::frmEng* lib = openLibrary(menu);
+  ASSERT_NE(lib, nullptr);
+  lib->Tab1->setTab(0);
+  click(lib->hfgA[0], 1, 0);
+  QTest::mouseClick(lib->cmdUpA, Qt::LeftButton);
+  ASSERT_TRUE(lib->areasPending());
+
+  dialogs.answer(Answer::Yes).answer(Answer::Cancel);
+  QTest::mouseClick(menu->Command1, Qt::LeftButton);
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("正在編輯中\r\n是否套用?"));
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(lib->isVisible());
+  EXPECT_TRUE(lib->areasPending());
+
+  dialogs.answer(Answer::Yes).answer(Answer::Yes);
+  QTest::mouseClick(menu->Command1, Qt::LeftButton);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(rows("select a from k2a order by sort"), QStringList({C::areas[1], C::areas[0]}));
+}
+
+}  // namespace
+}  // namespace tavo::e2e

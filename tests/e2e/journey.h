@@ -1,0 +1,526 @@
+#pragma once
+// End-to-end journeys: the program as a user meets it, from the first start in an empty program folder
+// through the login and the toolbar to the windows it opens. Every dialog is answered from a script,
+// every modal window and pop-up menu is driven by the test, and the windows are found as the user finds
+// them: through the toolbar.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+
+#include "app/registerWindows.h"
+#include "library/frmEm.h"
+#include "library/frmEng.h"
+#include "library/library.h"
+#include "library/librarydata.h"
+#include "platform/db/db.h"
+#include "platform/text/paths.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/quotetree.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "platform/ui/windows.h"
+#include "quotation/frmQ.h"
+#include "quotefile/autosave.h"
+#include "shell/OpenMainDatabase.h"
+#include "shell/appWindows.h"
+#include "shell/frmLogin.h"
+#include "shell/frmMenu.h"
+#include "shell/frmSplash.h"
+#include "shell/mdM.h"
+#include "shell/passwordHash.h"
+#include "shell/startup.h"
+
+namespace tavo::e2e {
+
+using quotation::frmQ;
+using quotation::QuoteTree;
+using ui::Answer;
+
+// The autosave's tick source, fired by the test instead of a 40-second timer.
+struct FakeTicks : quotefile::TickSource {
+  static inline FakeTicks* last = nullptr;
+  bool active = false;
+  std::function<void()> onTick;
+  FakeTicks() { last = this; }
+  ~FakeTicks() override {
+    if (last == this) last = nullptr;
+  }
+  void start(std::chrono::milliseconds, std::function<void()> f) override {
+    active = true;
+    onTick = std::move(f);
+  }
+  void stop() override { active = false; }
+  bool isActive() const override { return active; }
+  void fire(int times = 1) {
+    for (int i = 0; i < times; ++i)
+      if (active && onTick) onTick();
+  }
+};
+
+// The full path of a node below the root, parts given with "/".
+inline QString P(const QString& rel = {}) {
+  return rel.isEmpty() ? QuoteTree::RootKey
+                       : QuoteTree::RootKey + QuoteTree::PathSeparator +
+                             QString(rel).replace(u'/', QuoteTree::PathSeparator);
+}
+
+// What the library of the journeys holds once the user has entered it through the library window.
+struct LibraryContent {
+  static inline const QString category = QStringLiteral("室內裝修");
+  static inline const QStringList areas = {QStringLiteral("客廳"), QStringLiteral("主臥室")};
+  static inline const QString workType = QStringLiteral("木作工程");
+  // name, unit, cost, ratio
+  static inline const QList<QStringList> works = {
+      {QStringLiteral("平頂天花板"), QStringLiteral("坪"), "2800", "1.25"},
+      {QStringLiteral("造型隔間牆"), QStringLiteral("尺"), "1000", "1.3"},
+  };
+  static inline const QString subItemWork = QStringLiteral("平頂天花板");
+  static inline const QString subItem = QStringLiteral("矽酸鈣板 6mm");
+  static inline const QString subItemMarkup = "150";
+  static inline const QStringList units = {QStringLiteral("坪"), QStringLiteral("尺"), QStringLiteral("式")};
+  static inline const QStringList caseWords = {QStringLiteral("住宅"), QStringLiteral("新裝修")};
+  static inline const QStringList ratios = {"1.25", "0.1"};
+};
+
+class Journey : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A program folder of its own, empty: the program's first start fills it.
+    ASSERT_TRUE(home_.isValid());
+    qputenv("TAVO3_HOME", home_.path().toUtf8());
+    mdM::MainDatabase.reset();
+    mdM::UserRights = 0;
+    mdM::LoginChineseName.clear();
+    mdM::LoginEnglishName.clear();
+    mdM::CusPickMode = false;
+    mdM::CusPicked = false;
+    ended = 0;
+    shell::setEndProgramAction([this] { ++ended; });
+    frmQ::setToday([] { return QDate(2026, 12, 12); });
+    frmQ::setTickSourceFactory([] { return std::make_unique<FakeTicks>(); });
+    previousPopupRunner_ = library::setPopupRunner([this](QMenu* menu) { runLibraryMenu(menu); });
+    app::registerWindows();
+  }
+
+  void TearDown() override {
+    ui::setModalRunner(nullptr);
+    library::setPopupRunner(previousPopupRunner_);
+    library::setLibraryPrintHandler(nullptr);
+    shell::setExitCheck({});
+    shell::setEndProgramAction({});
+    // Windows are deleted, never closed: a close would ask its questions.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) windows << w;
+    for (const QPointer<QWidget>& w : windows)
+      if (w && !w->parentWidget()) delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dialogs.pending(), 0) << "answers left unused";
+    mdM::MainDatabase.reset();
+    frmQ::setToday(nullptr);
+    frmQ::setTickSourceFactory(nullptr);
+  }
+
+  QString folder() const { return text::programFolder(); }
+
+  // ----- Start, login, toolbar -----
+
+  // The first start as main() runs it: the program folder filled, then the splash, which opens the login.
+  shell::frmLogin* start() {
+    QString error;
+    EXPECT_TRUE(shell::prepareProgramFolder(&error)) << error.toStdString();
+    auto* splash = new shell::frmSplash();
+    splash->show();
+    for (int i = 0; i < 500 && !splash->login(); ++i) QTest::qWait(10);
+    EXPECT_NE(splash->login(), nullptr) << "the splash opens the login";
+    return splash->login();
+  }
+
+  // Types the name and the password and presses Enter; returns the toolbar that appears, or null.
+  shell::frmMenu* login(shell::frmLogin* window, const QString& name, const QString& password) {
+    QPointer<shell::frmLogin> guard(window);
+    QTest::keyClicks(window->txtUserName, name);
+    QTest::keyClick(window->txtUserName, Qt::Key_Return);
+    QTest::keyClicks(window->txtPassword, password);
+    QTest::keyClick(window->txtPassword, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return toolbar();
+  }
+
+  // Start and login in one, for the journeys that do not look at the login itself.
+  shell::frmMenu* startAndLogin(const QString& name, const QString& password) {
+    shell::frmLogin* l = start();
+    if (!l) return nullptr;
+    return login(l, name, password);
+  }
+
+  static shell::frmMenu* toolbar() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<shell::frmMenu*>(w); m && m->isVisible()) return m;
+    return nullptr;
+  }
+
+  // A staff member in table 員工 with a hashed password, as the staff book stores one.
+  static void addStaff(const QString& english, const QString& chinese, const QString& password, int rights) {
+    auto db = shell::openMainDatabaseIn(text::programFolder());
+    auto rs = db->openRecordset(QStringLiteral("員工"));
+    rs.addNew();
+    rs.setValue(QStringLiteral("英文姓名"), english);
+    rs.setValue(QStringLiteral("中文姓名"), chinese);
+    rs.setValue("pass", shell::hashPassword(password));
+    rs.setValue(QStringLiteral("權限"), rights);
+    rs.update();
+  }
+
+  // Rows of a statement on the program's main database file, fields joined by "|".
+  QStringList rows(const QString& sql, const QVariantList& params = {}) {
+    auto db = shell::openMainDatabaseIn(folder());
+    QStringList out;
+    for (auto rs = db->openRecordset(sql, params, db::RecordsetType::Snapshot); !rs.eof(); rs.moveNext()) {
+      QStringList f;
+      for (int i = 0; i < rs.fieldCount(); ++i) f << rs.text(i);
+      out << f.join('|');
+    }
+    return out;
+  }
+
+  // ----- Library window -----
+
+  library::frmEng* openLibrary(shell::frmMenu* menu) {
+    EXPECT_TRUE(menu->cmdSa->isEnabled());
+    QTest::mouseClick(menu->cmdSa, Qt::LeftButton);
+    auto* w = qobject_cast<library::frmEng*>(shell::openAppWindow(shell::AppWindow::Library));
+    if (w) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    return w;
+  }
+
+  // A press and release on cell (r, c) of a grid; a row past the last clicks the grid's empty part.
+  static void click(ui::FlexGrid* g, int r, int c, Qt::MouseButton button = Qt::LeftButton) {
+    QPoint p = g->cellRect(std::min(r, g->rows() - 1), c).center();
+    if (r >= g->rows()) p.setY(g->rows() > 0 ? g->cellRect(g->rows() - 1, c).bottom() + 6 : g->height() / 2);
+    QWidget* target = g->childAt(p);
+    ASSERT_NE(target, nullptr) << "cell " << r << "," << c << " is not on screen";
+    QTest::mouseClick(target, button, {}, target->mapFrom(g, p));
+  }
+  // A right click answered by choosing an entry of the pop-up menu that opens.
+  void popup(ui::FlexGrid* g, int r, int c, const QString& entry) {
+    menuChoice_ = entry;
+    click(g, r, c, Qt::RightButton);
+    EXPECT_TRUE(menuChoice_.isEmpty()) << "no menu opened for " << entry.toStdString();
+    menuChoice_.clear();
+  }
+  int libraryMenusShown() const { return libraryMenus_; }
+
+  // Types text key by key, as a keyboard or an input method delivers it.
+  static void type(QWidget* editor, const QString& text) {
+    for (QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : 0, Qt::NoModifier,
+                      QString(ch));
+      QApplication::sendEvent(editor, &press);
+      QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(editor, &release);
+    }
+  }
+  static void enter(QWidget* editor) { QTest::keyClick(editor, Qt::Key_Return); }
+
+  // Runs the list editor that `button` opens modally, with `script` acting in it.
+  void listEditor(QPushButton* button, const std::function<void(library::frmEm&)>& script) {
+    bool ran = false;
+    ui::setModalRunner([&](QWidget* editor) {
+      auto* em = qobject_cast<library::frmEm*>(editor);
+      ASSERT_NE(em, nullptr);
+      EXPECT_TRUE(editor->isModal());
+      ran = true;
+      script(*em);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ui::setModalRunner(nullptr);
+    EXPECT_TRUE(ran) << "the list editor did not open";
+  }
+
+  // Entries typed at the end of a lookup list of the third tab.
+  void addLookupEntries(library::frmEng& w, int list, const QStringList& texts) {
+    ui::FlexGrid* g = w.hfgS[size_t(list)];
+    for (const QString& t : texts) {
+      // A click on a filled last entry adds an empty row after it; a click on that row opens the editor.
+      if (g->rows() > 0) click(g, g->rows() - 1, 0);
+      click(g, std::max(g->rows() - 1, 0), 0);
+      ASSERT_TRUE(w.txtS->isVisible());
+      ASSERT_EQ(g->row(), g->rows() - 1);
+      type(w.txtS, t);
+    }
+  }
+
+  // The library of LibraryContent written through the library's own data functions, for the journeys
+  // that do not enter it through the window. Needs the program folder (start()).
+  void seedLibrary() {
+    using C = LibraryContent;
+    auto db = shell::openMainDatabaseIn(folder());
+    library::addName(*db, library::ListKind::Categories, 1, C::category);
+    library::writeAreas(*db, C::category, C::areas);
+    library::addName(*db, library::ListKind::WorkTypes, 1, C::workType);
+    std::vector<library::WorkRow> works;
+    for (const QStringList& w : C::works) works.push_back({w[0], w[1], w[2], w[3]});
+    library::writeWorks(*db, C::workType, works);
+    library::writeSubItems(*db, C::subItemWork, {{C::subItem, C::subItemMarkup}});
+    library::LookupTexts lists;
+    lists[0] = C::units;
+    lists[8] = C::caseWords;
+    lists[12] = C::ratios;
+    library::writeLookupLists(*db, lists);
+  }
+
+  // The whole library of LibraryContent entered through the library window opened from the toolbar, the
+  // window closed at the end (which writes the lookup lists).
+  void enterLibrary(shell::frmMenu* menu);
+
+  // ----- Quotation window -----
+
+  frmQ* openQuotation(shell::frmMenu* menu) {
+    EXPECT_TRUE(menu->cmdQ->isEnabled());
+    QTest::mouseClick(menu->cmdQ, Qt::LeftButton);
+    auto* w = qobject_cast<frmQ*>(shell::openAppWindow(shell::AppWindow::Quotation));
+    if (!w) return nullptr;
+    EXPECT_TRUE(w->isMaximized());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    return w;
+  }
+
+  static QTreeWidget* treeWidget(frmQ& w) { return w.tv->findChild<QTreeWidget*>(); }
+  static QTreeWidgetItem* item(frmQ& w, const QString& key) {
+    for (QTreeWidgetItemIterator it(treeWidget(w)); *it; ++it) {
+      QStringList path;
+      for (QTreeWidgetItem* p = *it; p; p = p->parent()) path.prepend(p->text(0));
+      if (path.join(QuoteTree::PathSeparator) == key) return *it;
+    }
+    return nullptr;
+  }
+  static void clickNode(frmQ& w, const QString& key, Qt::MouseButton button = Qt::LeftButton) {
+    QTreeWidget* tw = treeWidget(w);
+    QTreeWidgetItem* i = item(w, key);
+    ASSERT_NE(i, nullptr) << key.toStdString();
+    tw->scrollToItem(i);
+    QTest::mouseClick(tw->viewport(), button, {}, tw->visualItemRect(i).center());
+  }
+  // The tree menu of the node shown, then one of its entries.
+  static void treeMenu(frmQ& w, QAction* entry) {
+    clickNode(w, w.model().NodeKey(), Qt::RightButton);
+    ASSERT_TRUE(w.mTV->isVisible());
+    w.mTV->hide();
+    ASSERT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+    entry->trigger();
+  }
+  static QStringList chooserEntries(const frmQ& w) {
+    QStringList out;
+    for (int i = 0; i < w.lstAK->count(); ++i) out << w.lstAK->item(i)->text();
+    return out;
+  }
+  // The chooser's entries selected by name, then 確定 from its pop-up menu.
+  static void choose(frmQ& w, const QStringList& names) {
+    ASSERT_TRUE(w.lstAK->isVisible());
+    for (int i = 0; i < w.lstAK->count(); ++i)
+      w.lstAK->item(i)->setSelected(names.contains(w.lstAK->item(i)->text()));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), w.lstAK->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w.lstAK->viewport(), &menu);
+    ASSERT_TRUE(w.mADAK->isVisible());
+    w.mADAK->hide();
+    w.mADakO->trigger();
+  }
+
+  static void gridMouse(frmQ& w, QTest::MouseAction action, Qt::MouseButton button, int r, int c) {
+    const QPoint p = w.hfgQ->cellRect(r, c).center();
+    QWidget* target = w.hfgQ->childAt(p);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseEvent(action, target, button, {}, target->mapFrom(w.hfgQ, p));
+  }
+  static void press(frmQ& w, int r, int c, Qt::MouseButton button = Qt::LeftButton) {
+    gridMouse(w, QTest::MousePress, button, r, c);
+    gridMouse(w, QTest::MouseRelease, button, r, c);
+  }
+  // The text box of the editor open over the current cell.
+  static QLineEdit* editorBox(frmQ& w) {
+    using namespace quotation;
+    switch (w.EditCol) {
+      case ColName:
+        return w.T;
+      case ColSpec:
+        return w.cbD->lineEdit();
+      case ColUnit:
+        return w.cbU->lineEdit();
+      case ColRatio:
+        return w.cbS->lineEdit();
+      case ColNote:
+        return w.cbPs->lineEdit();
+      default:
+        return w.txt;
+    }
+  }
+  // Replaces the text of the open editor, as typing over its selected text does.
+  static void typeInto(frmQ& w, const QString& text) {
+    QLineEdit* e = editorBox(w);
+    ASSERT_TRUE(e->isVisible());
+    e->selectAll();
+    e->insert(text);
+  }
+  // Picks a work from the name cell's drop-down list.
+  static void pickWork(frmQ& w, int row, const QString& work) {
+    press(w, row, quotation::ColName);
+    ASSERT_TRUE(w.c->isVisible());
+    QTest::mouseClick(w.c, Qt::LeftButton);
+    ASSERT_TRUE(w.Ls->isVisible());
+    QListWidgetItem* i = w.Ls->findItems(work, Qt::MatchExactly).value(0);
+    ASSERT_NE(i, nullptr) << work.toStdString();
+    QTest::mouseClick(w.Ls->viewport(), Qt::LeftButton, {}, w.Ls->visualItemRect(i).center());
+  }
+  // Quantity|price|amount|cost|cost amount|ratio of a grid row.
+  static QString numbers(const frmQ& w, int row) {
+    QStringList out;
+    for (int c = quotation::ColQty; c <= quotation::ColRatio; ++c) out << w.hfgQ->textMatrix(row, c);
+    return out.join('|');
+  }
+  // The totals labels; "-" for a hidden one.
+  static QStringList totals(const frmQ& w) {
+    QStringList out;
+    for (QLabel* l : {w.lbSumT, w.lbCsumT, w.lbProT, w.lbScT}) out << (l->isVisible() ? l->text() : "-");
+    return out;
+  }
+  // A leaf 客廳‧木作工程 made through the tree menu and the chooser, shown.
+  void buildLivingRoomLeaf(frmQ& w) {
+    treeMenu(w, w.mAddA);
+    choose(w, {LibraryContent::areas[0]});
+    clickNode(w, P(LibraryContent::areas[0]));
+    treeMenu(w, w.mAddT);
+    choose(w, {LibraryContent::workType});
+    clickNode(w, livingRoom());
+  }
+  static QString livingRoom() { return P(LibraryContent::areas[0] + "/" + LibraryContent::workType); }
+
+  static QStringList items(const QComboBox* cb) {
+    QStringList out;
+    for (int i = 0; i < cb->count(); ++i) out << cb->itemText(i);
+    return out;
+  }
+  static QStringList items(const QListWidget* l) {
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+    return out;
+  }
+
+  ui::ScopedScriptedDialogs dialogs;
+  int ended = 0;
+
+ private:
+  void runLibraryMenu(QMenu* menu) {
+    ++libraryMenus_;
+    if (menuChoice_.isEmpty()) return;
+    const QString wanted = menuChoice_;
+    menuChoice_.clear();
+    for (QAction* a : menu->actions())
+      if (a->text() == wanted) {
+        a->trigger();
+        return;
+      }
+    ADD_FAILURE() << "no menu entry " << wanted.toStdString();
+  }
+
+  QTemporaryDir home_;
+  QString menuChoice_;
+  int libraryMenus_ = 0;
+  library::PopupRunner previousPopupRunner_;
+};
+
+inline void Journey::enterLibrary(shell::frmMenu* menu) {
+  using C = LibraryContent;
+  library::frmEng* w = openLibrary(menu);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Tab1->tab(), 2) << "the library opens on its lookup lists";
+
+  // Lookup lists: units, case words and ratios, written when the window closes.
+  addLookupEntries(*w, 0, C::units);
+  addLookupEntries(*w, 8, C::caseWords);
+  addLookupEntries(*w, 12, C::ratios);
+
+  // A category through the list editor, then its two areas.
+  w->Tab1->setTab(0);
+  listEditor(w->cmEdK, [&](library::frmEm& em) {
+    EXPECT_EQ(em.windowTitle(), QStringLiteral("編輯 工程類別"));
+    QTest::mouseClick(em.cmdNew, Qt::LeftButton);
+    type(em.txt, C::category);
+    QTest::mouseClick(em.cmdY, Qt::LeftButton);
+    EXPECT_EQ(items(em.LsM), QStringList{C::category});
+    QTest::mouseClick(em.Command1, Qt::LeftButton);
+  });
+  ASSERT_EQ(w->cbK->currentText(), C::category);
+  popup(w->hfgA[0], 0, 0, QStringLiteral("新增"));
+  ASSERT_TRUE(w->txtA->isVisible());
+  type(w->txtA, C::areas[0]);
+  enter(w->txtA);  // Enter in the area editor adds the next area at the end
+  type(w->txtA, C::areas[1]);
+  EXPECT_TRUE(w->cmAp->isEnabled());
+  QTest::mouseClick(w->cmAp, Qt::LeftButton);
+  EXPECT_FALSE(w->cmAp->isEnabled());
+
+  // A work type through its list editor, then its works with unit, cost and ratio.
+  w->Tab1->setTab(1);
+  listEditor(w->Command2, [&](library::frmEm& em) {
+    EXPECT_EQ(em.windowTitle(), QStringLiteral("編輯 工程種類"));
+    QTest::mouseClick(em.cmdNew, Qt::LeftButton);
+    type(em.txt, C::workType);
+    QTest::mouseClick(em.cmdY, Qt::LeftButton);
+    QTest::mouseClick(em.Command1, Qt::LeftButton);
+  });
+  ASSERT_EQ(w->cbT->currentText(), C::workType);
+  popup(w->hfgW, 1, 0, QStringLiteral("新增"));
+  for (const QStringList& work : C::works) {
+    ASSERT_TRUE(w->txtW->isVisible());
+    type(w->txtW, work[0]);
+    enter(w->txtW);
+    ASSERT_TRUE(w->cbW->isVisible());
+    type(w->cbW->lineEdit(), work[1]);
+    enter(w->cbW->lineEdit());
+    w->txtW->selectAll();
+    type(w->txtW, work[2]);
+    enter(w->txtW);
+    w->txtW->selectAll();
+    type(w->txtW, work[3]);
+    enter(w->txtW);  // Enter on the ratio while adding appends the next work
+  }
+  QTest::mouseClick(w->cmWp, Qt::LeftButton);
+  EXPECT_FALSE(w->cmWp->isEnabled());
+
+  // A sub-item of the first work, with its markup.
+  click(w->hfgW, 1, 0);
+  ASSERT_EQ(w->SelectedWork, C::subItemWork);
+  popup(w->hfgD, 1, 0, QStringLiteral("新增"));
+  ASSERT_TRUE(w->txtD->isVisible());
+  type(w->txtD, C::subItem);
+  enter(w->txtD);
+  w->txtD->selectAll();
+  type(w->txtD, C::subItemMarkup);
+  enter(w->txtD);
+  QTest::mouseClick(w->cmDp, Qt::LeftButton);
+  EXPECT_FALSE(w->cmDp->isEnabled());
+
+  QPointer<library::frmEng> guard(w);
+  EXPECT_TRUE(w->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(guard.isNull()) << "the library window is deleted when it closes";
+  EXPECT_EQ(shell::openAppWindow(shell::AppWindow::Library), nullptr);
+}
+
+}  // namespace tavo::e2e

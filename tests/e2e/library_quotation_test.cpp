@@ -1,0 +1,240 @@
+// The first start, the library entered through its window and a quotation built from it, saved, closed
+// and opened again.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QRadioButton>
+
+#include "journey.h"
+#include "platform/text/settingsfile.h"
+#include "quotation/pageEnd.h"
+#include "quotefile/quotationfile.h"
+
+namespace tavo::e2e {
+namespace {
+
+using namespace quotation;
+using C = LibraryContent;
+
+TEST_F(Journey, FirstStartLoginAndTheLibraryEnteredThroughItsWindow) {
+  EXPECT_TRUE(QDir(folder()).isEmpty()) << "the journey starts in an empty program folder";
+  shell::frmLogin* l = start();
+  ASSERT_NE(l, nullptr);
+  for (const char* file : {"Mdbpath.ini", "auto.ini", "Xp.ini", "tavo3.mdb", "sta.mdb", "pt.mdb"})
+    EXPECT_TRUE(QFileInfo::exists(folder() + "/" + file)) << file;
+  EXPECT_EQ(l->windowTitle(), QStringLiteral("登入"));
+  QPointer<shell::frmLogin> loginWindow(l);
+  shell::frmMenu* menu = login(l, "kexo", "tavo3");
+  ASSERT_NE(menu, nullptr) << "the toolbar appears after the login";
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_TRUE(loginWindow.isNull()) << "the login window is gone";
+  EXPECT_EQ(mdM::UserRights, 4095);
+  for (QPushButton* b : {menu->cmdQ, menu->cmdC, menu->cmdP, menu->cmdSt, menu->cmdSa, menu->cmdPws})
+    EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<shell::frmSplash*>(w) && w->isVisible()) << "the splash is gone";
+
+  enterLibrary(menu);
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(rows(QStringLiteral("select k_id, k from 別")), QStringList{"1|" + C::category});
+  EXPECT_EQ(rows("select k, a, sort from k2a order by sort"),
+            QStringList({C::category + "|" + C::areas[0] + "|1", C::category + "|" + C::areas[1] + "|2"}));
+  EXPECT_EQ(rows(QStringLiteral("select t_id, t from 種")), QStringList{"1|" + C::workType});
+  EXPECT_EQ(rows("select t, w, sort, u, c, s from t2w order by sort"),
+            QStringList({C::workType + QStringLiteral("|平頂天花板|2|坪|2800|1.25"),
+                         C::workType + QStringLiteral("|造型隔間牆|3|尺|1000|1.3")}));
+  EXPECT_EQ(rows("select w, d, c, sort from w2d"), QStringList{C::subItemWork + "|" + C::subItem + "|150|2"});
+  EXPECT_EQ(rows("select u from u order by sort"), C::units);
+  EXPECT_EQ(rows(QStringLiteral("select 案 from 案 order by sort")), C::caseWords);
+  EXPECT_EQ(rows("select sc from sc order by sort"), C::ratios);
+  EXPECT_EQ(ended, 0);
+}
+
+// The values the page-end panel and the header hold, in one text per control.
+QStringList panelValues(const frmQ& w) {
+  QStringList out;
+  for (QComboBox* note : w.cbPe) out << note->currentText();
+  out << QString::number(checkValue(w.ckD)) << w.tD->text() << QString::number(w.Dop1->isChecked())
+      << w.txtDp->text() << w.lbd->text() << w.txtdx->text() << w.txtDt->text();
+  out << QString::number(checkValue(w.ckL)) << QString::number(w.Lop1->isChecked()) << w.txtLp->text()
+      << w.txtlx->text() << w.txtLt->text();
+  out << w.lbNtax->text() << QString::number(checkValue(w.ckTax)) << w.cbTax->currentText() << w.lbTax->text()
+      << w.lbHtax->text() << w.txtOff->text() << w.lbApr->text();
+  return out;
+}
+QStringList headerValues(const frmQ& w) {
+  return {w.txtCn->text(), w.cbEcn->currentText(), w.cbSal->currentText(), w.cbK->currentText(),
+          w.txtNo->text(), w.txtAddr->text(),      w.txtQD->text()};
+}
+QList<QStringList> storeRows(const frmQ& w) {
+  QList<QStringList> out;
+  for (const QuoteLine& line : w.model().store().rows()) {
+    QStringList cells;
+    for (int c = ColPath; c <= ColWork; ++c) cells << line.cell(c);
+    out << cells;
+  }
+  return out;
+}
+
+TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
+  shell::frmMenu* menu = startAndLogin("kexo", "tavo3");
+  ASSERT_NE(menu, nullptr);
+  enterLibrary(menu);
+  frmQ* w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(dialogs.shown().empty()) << "the window opens without a message over a filled library";
+
+  // The pick lists hold what the library now holds.
+  EXPECT_EQ(items(w->cbK), QStringList{C::category});
+  EXPECT_EQ(w->cbK->currentText(), C::category);
+  EXPECT_EQ(items(w->LsA), C::areas);
+  EXPECT_EQ(items(w->cbEcn), C::caseWords);
+  EXPECT_EQ(w->cbEcn->currentText(), C::caseWords[0]) << "the first case word alone";
+  EXPECT_EQ(items(w->cbU), C::units);
+  EXPECT_EQ(items(w->cbS), C::ratios);
+  EXPECT_EQ(items(w->cbTax), QStringList({"125%", "10%"}));
+  EXPECT_EQ(w->cbTax->currentText(), "5%");
+  EXPECT_EQ(w->txtCn->text(), QStringLiteral("新客戶"));
+  EXPECT_EQ(w->txtQD->text(), "115/12/12");
+  EXPECT_EQ(w->txtNo->text(), "1151212_");
+
+  // The tree: both areas, each with the work type.
+  treeMenu(*w, w->mAddA);
+  EXPECT_EQ(chooserEntries(*w), QStringList({"???..."}) + C::areas);
+  choose(*w, C::areas);
+  for (const QString& area : C::areas) {
+    clickNode(*w, P(area));
+    treeMenu(*w, w->mAddT);
+    EXPECT_EQ(chooserEntries(*w), QStringList({"???...", C::workType}));
+    choose(*w, {C::workType});
+  }
+  const QString livingRoom = P(C::areas[0] + "/" + C::workType);
+  const QString bedroom = P(C::areas[1] + "/" + C::workType);
+  EXPECT_EQ(w->model().tree().leafPaths(), QStringList({livingRoom, bedroom}));
+  EXPECT_TRUE(dialogs.shown().empty());
+
+  // Lines picked from the works: cost and ratio from the library, the price follows.
+  clickNode(*w, livingRoom);
+  EXPECT_EQ(w->lbPath->text(), livingRoom);
+  EXPECT_EQ(items(w->Ls), QStringList({QStringLiteral("平頂天花板"), QStringLiteral("造型隔間牆")}));
+  pickWork(*w, 1, QStringLiteral("平頂天花板"));
+  EXPECT_EQ(w->hfgQ->textMatrix(1, ColUnit), QStringLiteral("坪"));
+  EXPECT_EQ(numbers(*w, 1), "1|3500|3500|2800|2800|1.25");
+  press(*w, 1, ColQty);
+  typeInto(*w, "3");
+  EXPECT_EQ(numbers(*w, 1), "3|3500|10500|2800|8400|1.25");
+  pickWork(*w, 2, QStringLiteral("造型隔間牆"));
+  press(*w, 2, ColQty);
+  typeInto(*w, "12.5");
+  EXPECT_EQ(numbers(*w, 2), "12.5|1300|16250|1000|12500|1.3");
+  EXPECT_EQ(totals(*w), QStringList({"26750", "20900", "5850", "1.28"}));
+  // The specification list offers the sub-items of the line's work.
+  press(*w, 1, ColSpec);
+  ASSERT_TRUE(w->cbD->isVisible());
+  EXPECT_EQ(items(w->cbD), QStringList{C::subItem});
+  w->cbD->setCurrentIndex(0);
+  EXPECT_EQ(w->hfgQ->textMatrix(1, ColSpec), C::subItem);
+
+  clickNode(*w, bedroom);
+  pickWork(*w, 1, QStringLiteral("平頂天花板"));
+  press(*w, 1, ColQty);
+  typeInto(*w, "2");
+  EXPECT_EQ(totals(*w), QStringList({"7000", "5600", "1400", "1.25"}));
+
+  // The autosave comes while a line is being edited: the user stays where he is.
+  ASSERT_NE(FakeTicks::last, nullptr);
+  ASSERT_TRUE(FakeTicks::last->active) << "the delivered auto.ini turns the autosave on";
+  FakeTicks::last->fire(mdM::AutoSaveMinutes + 1);
+  EXPECT_TRUE(QFileInfo::exists(quotefile::autosavePath()));
+  EXPECT_EQ(w->lbPath->text(), bedroom);
+  EXPECT_TRUE(w->txt->isVisible());
+  EXPECT_EQ(w->hfgQ->textMatrix(1, ColQty), "2");
+
+  clickNode(*w, P());
+  EXPECT_EQ(totals(*w), QStringList({"33750", "26500", "7250", "1.27"}));
+
+  // The header.
+  w->txtCn->clear();
+  type(w->txtCn, QStringLiteral("王小明"));
+  w->cbEcn->setFocus();
+  QTest::keyClick(w->cbEcn, Qt::Key_Down);
+  EXPECT_EQ(w->cbEcn->currentText(), QStringLiteral("王小明新裝修"));
+  type(w->txtAddr, QStringLiteral("台北市中山路1號"));
+
+  // The page-end panel: design fee by total, tax and a discount.
+  clickNode(*w, livingRoom);
+  QTest::mouseClick(w->cmdPe, Qt::LeftButton);
+  ASSERT_TRUE(w->frmPe->isVisible());
+  EXPECT_EQ(w->cmdPe->text(), QStringLiteral("頁尾備註 <<"));
+  EXPECT_EQ(w->lbPath->text(), P()) << "opening the panel shows the root";
+  EXPECT_EQ(w->txtDp->text(), "33750");
+  EXPECT_EQ(w->lbNtax->text(), "33750");
+  QTest::mouseClick(w->ckD, Qt::LeftButton);
+  EXPECT_EQ(checkValue(w->ckD), 1);
+  QTest::keyClicks(w->txtdx, "0.1");
+  EXPECT_EQ(w->txtDt->text(), "3375");
+  EXPECT_EQ(w->lbNtax->text(), "37125");
+  EXPECT_EQ(w->lbTax->text(), "1856");
+  EXPECT_EQ(w->lbHtax->text(), "38981");
+  QTest::keyClicks(w->txtOff, "-981");
+  EXPECT_EQ(w->lbApr->text(), "38000");
+  type(w->cbPe[0]->lineEdit(), QStringLiteral("本報價有效期限30天"));
+  EXPECT_TRUE(dialogs.shown().empty());
+
+  // Save as, then close without saving again.
+  const QString path = QDir(folder()).filePath(QStringLiteral("王小明.tvo"));
+  dialogs.choose(QDir(folder()).filePath(QStringLiteral("王小明")));
+  w->mSaveAs->trigger();
+  ASSERT_TRUE(QFileInfo::exists(path)) << "a name without extension is saved as .tvo";
+  EXPECT_EQ(w->CurrentFilePath, path);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("報價系統\t- ") + path);
+  EXPECT_EQ(dialogs.last().request.filterIndex, 2);
+  const QStringList header = headerValues(*w);
+  const QStringList panel = panelValues(*w);
+  const QList<QStringList> store = storeRows(*w);
+  const QStringList leaves = w->model().tree().leafPaths();
+  EXPECT_EQ(panel.value(17), "37125");
+  EXPECT_EQ(panel.value(23), "38000");
+
+  QPointer<frmQ> first(w);
+  dialogs.answer(Answer::No);
+  w->mClose->trigger();
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("是否儲存報價單 ?"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(text::readSettingsLines(folder() + "/Of.ini"), QStringList{path});
+
+  // Reopened from the toolbar: a new quotation; the file comes back through the recent-file entry.
+  w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->model().tree().isRootAlone());
+  EXPECT_EQ(w->txtCn->text(), QStringLiteral("新客戶"));
+  ASSERT_TRUE(w->mRF[0]->isVisible());
+  EXPECT_EQ(w->mRF[0]->text(), path);
+  const size_t shownBefore = dialogs.shown().size();
+  w->mRF[0]->trigger();
+  EXPECT_EQ(dialogs.shown().size(), shownBefore) << dialogs.messages().join(" / ").toStdString();
+  EXPECT_EQ(w->CurrentFilePath, path);
+  EXPECT_EQ(headerValues(*w), header);
+  EXPECT_EQ(panelValues(*w), panel);
+  EXPECT_EQ(storeRows(*w), store);
+  EXPECT_EQ(w->model().tree().leafPaths(), leaves);
+  EXPECT_EQ(totals(*w), QStringList({"33750", "26500", "7250", "1.27"}));
+  EXPECT_EQ(w->tv->count(), 5);
+
+  // The file bytes equal a second save.
+  const QString second = QDir(folder()).filePath("second.tvo");
+  dialogs.choose(second);
+  w->mSaveAs->trigger();
+  ASSERT_TRUE(QFileInfo::exists(second));
+  QFile a(path), b(second);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), b.readAll());
+  EXPECT_EQ(ended, 0);
+}
+
+}  // namespace
+}  // namespace tavo::e2e

@@ -1,0 +1,160 @@
+// Rights as a staff member meets them: what the quotation window and the library let him see and do,
+// and rights changed in the settings window that the next login reads.
+#include <QCheckBox>
+#include <QToolButton>
+
+#include "journey.h"
+#include "shell/frmSet.h"
+
+namespace tavo::e2e {
+namespace {
+
+using namespace quotation;
+using C = LibraryContent;
+
+constexpr int kPrices = 1, kQuotation = 4, kLibraryEdit = 512, kLibraryQuery = 1024;
+
+TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {
+  shell::frmLogin* l = start();
+  ASSERT_NE(l, nullptr);
+  seedLibrary();
+  addStaff("amy", QStringLiteral("王小美"), "secret", kPrices | kQuotation | kLibraryQuery);
+  shell::frmMenu* menu = login(l, "amy", "secret");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(mdM::UserRights, kPrices | kQuotation | kLibraryQuery);
+  EXPECT_TRUE(menu->cmdQ->isEnabled());
+  EXPECT_TRUE(menu->cmdSa->isEnabled());
+  for (QPushButton* b : {menu->cmdC, menu->cmdP, menu->cmdSt, menu->cmdPws})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+
+  frmQ* w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->PricesHidden);
+  EXPECT_TRUE(w->CostsHidden);
+  EXPECT_EQ(w->cbSal->currentText(), QStringLiteral("王小美"));
+  buildLivingRoomLeaf(*w);
+  pickWork(*w, 1, QStringLiteral("平頂天花板"));
+  // The store holds the library's cost and ratio; the grid hides their columns and the totals.
+  EXPECT_EQ(w->model().GTxM(1, ColCost), "2800");
+  EXPECT_EQ(w->hfgQ->textMatrix(1, ColPrice), "3500");
+  for (int col : {ColCost, ColCostAmount, ColRatio}) EXPECT_EQ(w->hfgQ->colWidth(col), 0) << col;
+  for (int col : {ColPrice, ColAmount}) EXPECT_GT(w->hfgQ->colWidth(col), 0) << col;
+  EXPECT_EQ(totals(*w), QStringList({"3500", "-", "-", "-"}));
+
+  // The Enter walk passes no hidden column, and no editor shows a hidden value.
+  const QStringList hidden = {"2800", "1.25"};
+  press(*w, 1, ColName);
+  QList<int> walk{w->EditCol};
+  for (int i = 0; i < 8; ++i) {
+    QLineEdit* box = editorBox(*w);
+    ASSERT_TRUE(box->isVisible()) << w->EditCol;
+    EXPECT_FALSE(hidden.contains(box->text()))
+        << "column " << w->EditCol << " shows " << box->text().toStdString();
+    EXPECT_FALSE(w->cbS->isVisible());
+    QTest::keyClick(box, Qt::Key_Return);
+    if (w->EditCol == walk.back()) break;
+    walk << w->EditCol;
+  }
+  EXPECT_EQ(walk, QList<int>({ColName, ColSpec, ColUnit, ColQty, ColPrice, ColNote}));
+  // A press where the hidden columns are opens none of their editors.
+  w->HideCellEditors();
+  for (int col : {ColCost, ColCostAmount, ColRatio}) {
+    press(*w, 1, col);
+    EXPECT_NE(w->EditCol, ColCost) << "pressed at column " << col;
+    EXPECT_NE(w->EditCol, ColRatio) << "pressed at column " << col;
+    EXPECT_FALSE(w->cbS->isVisible());
+    if (w->txt->isVisible()) EXPECT_FALSE(hidden.contains(w->txt->text()));
+  }
+  // The totals-row adjustments and the names into the library are refused.
+  dialogs.answer(Answer::OK);
+  QTest::mouseDClick(w->lbSc, Qt::LeftButton);
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("您沒有檢視單價及成本的權限,無法修改比例"));
+  EXPECT_EQ(w->model().GTxM(1, ColRatio), "1.25");
+  press(*w, 0, 0, Qt::RightButton);
+  w->mQ->hide();
+  EXPECT_FALSE(w->mAdd2W->isEnabled());
+
+  // The library for the query right alone: it shows and changes nothing.
+  library::frmEng* lib = openLibrary(menu);
+  ASSERT_NE(lib, nullptr);
+  EXPECT_TRUE(lib->readOnly());
+  EXPECT_FALSE(lib->cmEdK->isEnabled());
+  EXPECT_FALSE(lib->Command2->isEnabled());
+  for (QPushButton* b : {lib->cmdPrK, lib->cmdPrt, lib->cmdPrd, lib->cmdPo}) EXPECT_TRUE(b->isHidden());
+  click(lib->hfgS[0], 0, 0);
+  EXPECT_FALSE(lib->txtS->isVisible());
+  EXPECT_EQ(lib->hfgS[0]->rows(), C::units.size());
+  lib->Tab1->setTab(0);
+  EXPECT_EQ(lib->cbK->currentText(), C::category);
+  click(lib->hfgA[0], 0, 0, Qt::RightButton);
+  lib->Tab1->setTab(1);
+  EXPECT_EQ(lib->hfgW->textMatrix(1, 0), QStringLiteral("平頂天花板"));
+  click(lib->hfgW, 1, 0, Qt::RightButton);
+  click(lib->hfgW, 1, 2);
+  EXPECT_FALSE(lib->txtW->isVisible());
+  EXPECT_EQ(libraryMenusShown(), 0);
+  EXPECT_TRUE(lib->close());
+  EXPECT_EQ(rows("select u from u order by sort"), C::units);
+  EXPECT_EQ(rows("select w, sort from t2w order by sort"),
+            QStringList({QStringLiteral("平頂天花板|2"), QStringLiteral("造型隔間牆|3")}));
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(Journey, RightsChangedInTheSettingsWindowCountFromTheNextLogin) {
+  shell::frmLogin* l = start();
+  ASSERT_NE(l, nullptr);
+  seedLibrary();
+  addStaff("amy", QStringLiteral("王小美"), "secret", kQuotation);
+  addStaff("bob", QStringLiteral("林大同"), "pw", kQuotation | kLibraryQuery);
+  shell::frmMenu* menu = login(l, "kexo", "tavo3");
+  ASSERT_NE(menu, nullptr);
+
+  QTest::mouseClick(menu->cmdPws, Qt::LeftButton);
+  auto* settings = qobject_cast<shell::frmSet*>(shell::openAppWindow(shell::AppWindow::Settings));
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+  settings->SSTab->setTab(0);
+  ui::FlexGrid* g = settings->hfgSec;
+  ASSERT_EQ(g->rows(), 4);
+  const int amy = g->textMatrix(2, 1) == QStringLiteral("王小美") ? 2 : 3;
+  EXPECT_EQ(g->textMatrix(amy, 1), QStringLiteral("王小美"));
+  EXPECT_EQ(g->textMatrix(amy, 4), QStringLiteral("★"));
+  // Prices visible, and the library's edit right, which marks its query right with it.
+  click(g, amy, 2);
+  click(g, amy, 11);
+  EXPECT_EQ(g->textMatrix(amy, 2), QStringLiteral("★"));
+  EXPECT_EQ(g->textMatrix(amy, 11), QStringLiteral("★"));
+  EXPECT_EQ(g->textMatrix(amy, 12), QStringLiteral("★"));
+  dialogs.answer(Answer::OK);
+  QTest::mouseClick(settings->Command2, Qt::LeftButton);
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("所做的變更下次啟動才會生效"));
+  EXPECT_EQ(mdM::UserRights, 4095) << "the running login keeps its rights";
+  EXPECT_EQ(rows(QStringLiteral("select 中文姓名, 權限 from 員工 order by 中文姓名")),
+            QStringList({QStringLiteral("王小美|1541"), QStringLiteral("林大同|1028")}));
+  QPointer<shell::frmSet> guard(settings);
+  QTest::mouseClick(settings->Command1, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(guard.isNull());
+
+  // The program ends and starts again; amy's next login has the new rights.
+  delete menu;
+  l = start();
+  ASSERT_NE(l, nullptr);
+  menu = login(l, "amy", "secret");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(mdM::UserRights, 1541);
+  EXPECT_EQ(mdM::LoginChineseName, QStringLiteral("王小美"));
+  EXPECT_TRUE(menu->cmdSa->isEnabled());
+  EXPECT_FALSE(menu->cmdPws->isEnabled());
+  frmQ* w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->PricesHidden);
+  EXPECT_TRUE(w->CostsHidden);
+  library::frmEng* lib = openLibrary(menu);
+  ASSERT_NE(lib, nullptr);
+  EXPECT_FALSE(lib->readOnly());
+  EXPECT_TRUE(lib->cmEdK->isEnabled());
+}
+
+}  // namespace
+}  // namespace tavo::e2e
