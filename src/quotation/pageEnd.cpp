@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QValidator>
 
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
@@ -85,6 +86,29 @@ class TaxRateWatcher : public QObject {
  private:
   std::function<void()> entered_;
 };
+
+// Drops one character from a field: the separator of the file line that the field is written into
+// ("," in a fee line, ":" in the tax line), which would move every later field of that line when the
+// file is read back.
+class DropSeparator : public QValidator {
+ public:
+  DropSeparator(QWidget* field, QChar separator) : QValidator(field), field_(field), separator_(separator) {}
+  State validate(QString& input, int& pos) const override {
+    if (!input.contains(separator_)) return Acceptable;
+    pos -= static_cast<int>(input.left(pos).count(separator_));
+    input.remove(separator_);
+    if (field_->hasFocus()) tavo::ui::beep();
+    return Acceptable;
+  }
+
+ private:
+  QWidget* field_;
+  QChar separator_;
+};
+
+void dropSeparator(QLineEdit* field, QChar separator) {
+  field->setValidator(new DropSeparator(field, separator));
+}
 
 }  // namespace
 
@@ -178,6 +202,10 @@ void frmQ::buildPageEnd() {
   placeTwips(txtOff, 3540, 3220, 900, 300);
   label(frmPe, QStringLiteral("報價總價:"), 6200, 3220, 1000);
   figure(lbApr, "lbApr", 7220, 3220);
+
+  // Set before the window's entry filter, which keeps them working after its own.
+  for (QLineEdit* field : {tD, txtDp, txtdx, tL, txtLp, txtlx}) dropSeparator(field, u',');
+  for (QLineEdit* field : {cbTax->lineEdit(), txtOff}) dropSeparator(field, u':');
 }
 
 bool frmQ::pageEndMuted() const { return LoadingFile || resettingPageEnd_; }

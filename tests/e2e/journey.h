@@ -28,6 +28,7 @@
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/conventions.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/quotetree.h"
 #include "platform/ui/scripted_dialogs.h"

@@ -178,7 +178,16 @@ TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
   EXPECT_EQ(w->lbNtax->text(), "37125");
   EXPECT_EQ(w->lbTax->text(), "1856");
   EXPECT_EQ(w->lbHtax->text(), "38981");
-  QTest::keyClicks(w->txtOff, "-981");
+  // The fee caption and the discount drop the separators of their file lines, so they come back as shown.
+  const int beeps = ui::beepCount();
+  w->tD->setFocus();
+  w->tD->selectAll();
+  type(w->tD, QStringLiteral("設計費,含圖"));
+  EXPECT_EQ(w->tD->text(), QStringLiteral("設計費含圖"));
+  w->txtOff->setFocus();
+  type(w->txtOff, "-9:81");
+  EXPECT_EQ(w->txtOff->text(), "-981");
+  EXPECT_EQ(ui::beepCount(), beeps + 2);
   EXPECT_EQ(w->lbApr->text(), "38000");
   type(w->cbPe[0]->lineEdit(), QStringLiteral("本報價有效期限30天"));
   EXPECT_TRUE(dialogs.shown().empty());
