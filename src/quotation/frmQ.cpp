@@ -485,6 +485,7 @@ void frmQ::runOpening() {
   CostsHidden = tavo::shell::blocked(tavo::shell::Gate::CostsHidden, mdM::UserRights);
   model().PricesHidden = PricesHidden;
   model().CostsHidden = CostsHidden;
+  ApplyPageEndRights();
 
   mdM::LoadPrintRanges();
   mdM::OpenMainDatabase(

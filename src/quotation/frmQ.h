@@ -381,6 +381,8 @@ class frmQ : public QMainWindow {
   void RecalcPageEndTotals();
   void ResetPageEndFields();
   void TogglePageEndPanel();
+  // Hides every control of the panel but the notes while prices are hidden (PricesHidden).
+  void ApplyPageEndRights();
   // The total of the whole quotation's lines (the root's 合計), from the model, whatever node is shown.
   QString quotationTotalText() const;
 

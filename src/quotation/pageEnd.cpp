@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QValidator>
+#include <algorithm>
 
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
@@ -206,6 +207,15 @@ void frmQ::buildPageEnd() {
   // Set before the window's entry filter, which keeps them working after its own.
   for (QLineEdit* field : {tD, txtDp, txtdx, tL, txtLp, txtlx}) dropSeparator(field, u',');
   for (QLineEdit* field : {cbTax->lineEdit(), txtOff}) dropSeparator(field, u':');
+}
+
+void frmQ::ApplyPageEndRights() {
+  // Fees, tax and totals are all worked out from the lines' prices: a user who may not see prices keeps
+  // the notes only.
+  for (QObject* child : frmPe->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (w && std::find(cbPe.begin(), cbPe.end(), w) == cbPe.end()) w->setVisible(!PricesHidden);
+  }
 }
 
 bool frmQ::pageEndMuted() const { return LoadingFile || resettingPageEnd_; }

@@ -12,7 +12,7 @@ namespace {
 using namespace quotation;
 using C = LibraryContent;
 
-constexpr int kPrices = 1, kQuotation = 4, kLibraryEdit = 512, kLibraryQuery = 1024;
+constexpr int kPrices = 1, kCosts = 2, kQuotation = 4, kLibraryEdit = 512, kLibraryQuery = 1024;
 
 TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {
   shell::frmLogin* l = start();
@@ -98,6 +98,39 @@ TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {
   EXPECT_EQ(rows("select w, sort from t2w order by sort"),
             QStringList({QStringLiteral("平頂天花板|2"), QStringLiteral("造型隔間牆|3")}));
   EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(Journey, WithoutThePriceRightThePageEndShowsItsNotesAndNoPriceFigure) {
+  shell::frmLogin* l = start();
+  ASSERT_NE(l, nullptr);
+  seedLibrary();
+  addStaff("bob", QStringLiteral("林大同"), "pw", kCosts | kQuotation);
+  shell::frmMenu* menu = login(l, "bob", "pw");
+  ASSERT_NE(menu, nullptr);
+  frmQ* w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->PricesHidden);
+  buildLivingRoomLeaf(*w);
+  pickWork(*w, 1, QStringLiteral("平頂天花板"));
+  EXPECT_EQ(totals(*w), QStringList({"-", "2800", "-", "-"}));
+
+  QTest::mouseClick(w->cmdPe, Qt::LeftButton);
+  ASSERT_TRUE(w->frmPe->isVisible());
+  EXPECT_EQ(w->lbNtax->text(), "3500") << "the panel still works out its figures";
+  // Every figure of the panel comes from the prices: none is on screen, the notes are.
+  for (QComboBox* note : w->cbPe) EXPECT_TRUE(note->isVisible());
+  for (QWidget* figure : std::initializer_list<QWidget*>{w->lbNtax, w->lbTax, w->lbHtax, w->lbApr, w->txtDp,
+                                                         w->txtDt, w->txtLp, w->txtLt, w->txtOff, w->cbTax})
+    EXPECT_FALSE(figure->isVisible()) << figure->objectName().toStdString();
+  for (QWidget* shown : w->frmPe->findChildren<QWidget*>()) {
+    if (!shown->isVisible()) continue;
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(shown)) text = label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(shown)) text = edit->text();
+    EXPECT_FALSE(text.contains("35") || text.contains("367")) << shown->objectName().toStdString();
+  }
+  type(w->cbPe[0]->lineEdit(), QStringLiteral("含五金"));
+  EXPECT_EQ(w->cbPe[0]->currentText(), QStringLiteral("含五金"));
 }
 
 TEST_F(Journey, RightsChangedInTheSettingsWindowCountFromTheNextLogin) {
