@@ -205,6 +205,7 @@ class frmEng : public QWidget {
   QString areasCategory_;     // the category whose areas the grids show
   QString worksType_;         // the work type whose works the grid shows
   QStringList removedWorks_;  // works deleted from the grid since it was loaded
+  QStringList loadedWorks_;   // works of worksType_ when the grid was loaded
 };
 
 }  // namespace tavo::library

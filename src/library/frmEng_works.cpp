@@ -179,6 +179,8 @@ void frmEng::LoadWorks() {
   } catch (const db::DbError& e) {
     showError(e);
   }
+  loadedWorks_.clear();
+  for (const WorkRow& w : works) loadedWorks_ << w.name;
   if (!works.empty()) {
     hfgW->setRows(int(works.size()) + 1);
     for (int r = 1; r <= int(works.size()); ++r) {
@@ -350,6 +352,14 @@ bool frmEng::applyWorksTo(const QString& workType) {
     works.push_back(
         {hfgW->textMatrix(r, 0), hfgW->textMatrix(r, 1), hfgW->textMatrix(r, 2), hfgW->textMatrix(r, 3)});
   try {
+    // Works that another window added to the type since the grid was loaded (the quotation's names
+    // added to the library) are kept after the grid's own: the rewrite of the scope must not drop them.
+    if (workType == worksType_) {
+      QStringList shown;
+      for (const WorkRow& w : works) shown << w.name;
+      for (const WorkRow& w : readWorks(*database(), workType))
+        if (!loadedWorks_.contains(w.name) && !shown.contains(w.name)) works.push_back(w);
+    }
     writeWorks(*database(), workType, works, removedWorks_);
   } catch (const db::DbError& e) {
     showError(e);

@@ -9,6 +9,7 @@
 
 #include "journey.h"
 #include "platform/text/settingsfile.h"
+#include "quotation/frmAddw.h"
 #include "quotation/pageEnd.h"
 #include "quotefile/quotationfile.h"
 
@@ -243,6 +244,61 @@ TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
   ASSERT_TRUE(b.open(QIODevice::ReadOnly));
   EXPECT_EQ(a.readAll(), b.readAll());
   EXPECT_EQ(ended, 0);
+}
+
+}  // namespace
+}  // namespace tavo::e2e
+
+namespace tavo::e2e {
+namespace {
+
+using namespace quotation;
+
+TEST_F(Journey, NamesAddedFromTheQuotationSurviveAnApplyInTheLibraryOpenBesideIt) {
+  shell::frmLogin* l = start();
+  ASSERT_NE(l, nullptr);
+  seedLibrary();
+  shell::frmMenu* menu = login(l, "kexo", "tavo3");
+  ASSERT_NE(menu, nullptr);
+  // The library shows the work type's works, one of them moved and not yet applied.
+  library::frmEng* lib = openLibrary(menu);
+  ASSERT_NE(lib, nullptr);
+  lib->Tab1->setTab(1);
+  click(lib->hfgW, 2, 0);
+  QTest::mouseClick(lib->cmdUpW, Qt::LeftButton);
+  ASSERT_TRUE(lib->worksPending());
+
+  // Meanwhile the quotation adds a line's name to that work type.
+  frmQ* w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  buildLivingRoomLeaf(*w);
+  press(*w, 1, ColName);
+  typeInto(*w, QStringLiteral("新做書櫃"));
+  press(*w, 0, 0, Qt::RightButton);
+  w->mQ->hide();
+  w->mAdd2W->trigger();
+  ASSERT_NE(frmAddw::instance(), nullptr);
+  EXPECT_EQ(frmAddw::instance()->lb2->text(), QStringLiteral("總共加入1筆"));
+  EXPECT_EQ(rows("select w, sort from t2w order by sort"),
+            QStringList({QStringLiteral("平頂天花板|2"), QStringLiteral("造型隔間牆|3"),
+                         QStringLiteral("新做書櫃|4")}));
+
+  // The library's apply writes its order and keeps the work it had not seen.
+  QTest::mouseClick(lib->cmWp, Qt::LeftButton);
+  EXPECT_EQ(rows("select w, sort from t2w order by sort"),
+            QStringList({QStringLiteral("造型隔間牆|2"), QStringLiteral("平頂天花板|3"),
+                         QStringLiteral("新做書櫃|4")}));
+  EXPECT_EQ(lib->hfgW->textMatrix(3, 0), QStringLiteral("新做書櫃"));
+  // A work deleted in the library stays deleted.
+  dialogs.answer(Answer::Yes);
+  popup(lib->hfgW, 3, 0, QStringLiteral("刪除"));
+  QTest::mouseClick(lib->cmWp, Qt::LeftButton);
+  EXPECT_EQ(rows("select w from t2w order by sort"),
+            QStringList({QStringLiteral("造型隔間牆"), QStringLiteral("平頂天花板")}));
+  // The quotation's work list follows the library the next time it is filled.
+  clickNode(*w, P());
+  clickNode(*w, livingRoom());
+  EXPECT_EQ(items(w->Ls), QStringList({QStringLiteral("造型隔間牆"), QStringLiteral("平頂天花板")}));
 }
 
 }  // namespace
