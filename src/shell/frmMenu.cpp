@@ -116,10 +116,15 @@ void frmMenu::Command1_Click() {
   EndProgram();
 }
 
+// Closed by the system rather than by 結束: no exit question, but a shown quotation still asks about its
+// unsaved lines, as the library does about its lists, and a Cancel there keeps the program running.
 void frmMenu::closeEvent(QCloseEvent* event) {
-  if (!exiting_ && !runExitCheck()) {
-    event->ignore();
-    return;
+  if (!exiting_) {
+    QWidget* q = openAppWindow(AppWindow::Quotation);
+    if ((q && q->isVisible() && !q->close()) || !runExitCheck()) {
+      event->ignore();
+      return;
+    }
   }
   event->accept();
   if (!exiting_) {
