@@ -1,5 +1,6 @@
 #include "shell/frmLogin.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 
 #include "platform/db/db.h"
@@ -80,6 +81,13 @@ void frmLogin::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+void frmLogin::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (LoginSucceeded || ending_) return;
+  ending_ = true;
+  EndProgram();
+}
+
 void frmLogin::fail() {
   ui::msgBox(QStringLiteral("使用者名稱或密碼錯誤，請重新輸入!"), ui::Buttons::OK, ui::Icon::Critical,
              QStringLiteral("登入"));
@@ -88,6 +96,7 @@ void frmLogin::fail() {
   if (++failures_ == 3) {
     ui::msgBox(QStringLiteral("錯誤三次,結束系統"), ui::Buttons::OK, ui::Icon::Critical,
                QStringLiteral("Tavo III"));
+    ending_ = true;
     EndProgram();
   }
 }
@@ -126,6 +135,7 @@ void frmLogin::cmdOK_Click() {
 
 void frmLogin::cmdCancel_Click() {
   LoginSucceeded = false;
+  ending_ = true;
   hide();
   EndProgram();
 }

@@ -27,11 +27,15 @@ class frmLogin : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // A login closed by its close box ends the program as its cancel does: the program keeps running only
+  // for its own windows, and without the login none would be left.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void fail();
   frmSplash* splash_ = nullptr;
   int failures_ = 0;
+  bool ending_ = false;
 };
 
 }  // namespace tavo::shell

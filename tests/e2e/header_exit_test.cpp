@@ -158,3 +158,45 @@ TEST_F(Journey, ExitStopsAtACancelOfTheLibrarysQuestionAndAppliesAtItsYes) {
 
 }  // namespace
 }  // namespace tavo::e2e
+
+namespace tavo::e2e {
+namespace {
+
+using namespace quotation;
+
+TEST_F(Journey, TheToolbarClosedByTheSystemStillAsksTheQuotationAboutItsLines) {
+  shell::frmLogin* l = start();
+  ASSERT_NE(l, nullptr);
+  seedLibrary();
+  shell::frmMenu* menu = login(l, "kexo", "tavo3");
+  ASSERT_NE(menu, nullptr);
+  frmQ* w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  buildLivingRoomLeaf(*w);
+  pickWork(*w, 1, QStringLiteral("平頂天花板"));
+
+  // No exit question; the quotation's own, whose Cancel keeps everything running.
+  dialogs.answer(Answer::Cancel);
+  EXPECT_FALSE(menu->close());
+  EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("是否儲存報價單 ?")});
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->model().GTxM(1, ColName), QStringLiteral("平頂天花板"));
+
+  dialogs.answer(Answer::No);
+  EXPECT_TRUE(menu->close());
+  EXPECT_EQ(ended, 1);
+}
+
+TEST_F(Journey, TheLoginClosedByItsCloseBoxEndsTheProgram) {
+  shell::frmLogin* l = start();
+  ASSERT_NE(l, nullptr);
+  EXPECT_TRUE(l->close());
+  EXPECT_EQ(ended, 1) << "no window would be left to end it";
+  EXPECT_EQ(toolbar(), nullptr);
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
+}  // namespace
+}  // namespace tavo::e2e
