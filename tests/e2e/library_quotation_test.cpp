@@ -303,3 +303,85 @@ TEST_F(Journey, NamesAddedFromTheQuotationSurviveAnApplyInTheLibraryOpenBesideIt
 
 }  // namespace
 }  // namespace tavo::e2e
+
+namespace tavo::e2e {
+namespace {
+
+using namespace quotation;
+
+TEST_F(Journey, ANewcomerQuotesOverTheEmptyDeliveredLibrary) {
+  shell::frmMenu* menu = startAndLogin("kexo", "tavo3");
+  ASSERT_NE(menu, nullptr);
+  frmQ* w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(dialogs.shown().empty()) << "empty pick lists are no problem to report";
+  EXPECT_EQ(w->cbK->count(), 0);
+  EXPECT_EQ(w->cbEcn->currentText(), QString());
+  EXPECT_EQ(w->cbTax->currentText(), "5%");
+
+  // Names typed through "???..." where the library has none.
+  treeMenu(*w, w->mAddA);
+  EXPECT_EQ(chooserEntries(*w), QStringList{"???..."});
+  dialogs.type(QStringLiteral("客廳"));
+  choose(*w, {"???..."});
+  treeMenu(*w, w->mAddT);
+  dialogs.type(QStringLiteral("木作"));
+  choose(*w, {"???..."});
+  const QString leaf = P(QStringLiteral("客廳/木作"));
+  EXPECT_EQ(w->lbPath->text(), leaf);
+  press(*w, 1, ColName);
+  typeInto(*w, QStringLiteral("拆除"));
+  press(*w, 1, ColQty);
+  typeInto(*w, "2");
+  press(*w, 1, ColPrice);
+  typeInto(*w, "100");
+  EXPECT_EQ(numbers(*w, 1), "2|100|200||0|1");
+  EXPECT_EQ(totals(*w), QStringList({"200", "0", "200", "1"}));
+
+  // The tax rate typed as a fraction, the design fee by ping.
+  QTest::mouseClick(w->cmdPe, Qt::LeftButton);
+  w->cbTax->lineEdit()->setFocus();
+  w->cbTax->lineEdit()->selectAll();
+  QTest::keyClicks(w->cbTax->lineEdit(), "0.1");
+  QTest::keyClick(w->cbTax->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(w->cbTax->currentText(), "10%");
+  EXPECT_EQ(QStringList({w->lbNtax->text(), w->lbTax->text(), w->lbHtax->text(), w->lbApr->text()}),
+            QStringList({"200", "20", "220", "220"}));
+  QTest::mouseClick(w->Dop2, Qt::LeftButton);
+  EXPECT_EQ(w->lbd->text(), QStringLiteral("坪"));
+
+  // 儲存檔案 without a file yet starts in the save folder with no name.
+  const QString path = QDir(folder()).filePath("a.tvo");
+  dialogs.choose(path);
+  w->mSaveF->trigger();
+  EXPECT_EQ(dialogs.last().request.folder, folder());
+  EXPECT_EQ(dialogs.last().request.fileName, QString());
+  EXPECT_EQ(w->CurrentFilePath, path);
+
+  // 建立新檔 asks, saves under another name, then starts over.
+  const QString copy = QDir(folder()).filePath("b.tvo");
+  dialogs.answer(Answer::Yes).choose(copy);
+  w->mNew->trigger();
+  EXPECT_EQ(dialogs.shown().at(dialogs.shown().size() - 2).prompt, QStringLiteral("是否存檔?"));
+  EXPECT_TRUE(w->model().tree().isRootAlone());
+  EXPECT_EQ(w->cbTax->currentText(), "5%");
+  EXPECT_EQ(w->lbNtax->text(), QString());
+  EXPECT_TRUE(w->CurrentFilePath.isEmpty());
+
+  dialogs.choose(path);
+  w->mOpen->trigger();
+  EXPECT_EQ(w->model().tree().leafPaths(), QStringList{leaf});
+  EXPECT_EQ(w->cbTax->currentText(), "10%");
+  EXPECT_TRUE(w->Dop2->isChecked());
+  EXPECT_EQ(w->lbd->text(), QStringLiteral("坪"));
+  EXPECT_EQ(w->lbApr->text(), "220");
+  clickNode(*w, leaf);
+  EXPECT_EQ(numbers(*w, 1), "2|100|200||0|1");
+  QFile a(path), b(copy);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), b.readAll());
+}
+
+}  // namespace
+}  // namespace tavo::e2e
