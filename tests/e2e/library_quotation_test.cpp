@@ -9,6 +9,7 @@
 
 #include "journey.h"
 #include "platform/text/settingsfile.h"
+#include "platform/workbook/workbook.h"
 #include "quotation/frmAddw.h"
 #include "quotation/pageEnd.h"
 #include "quotefile/quotationfile.h"
@@ -50,6 +51,33 @@ TEST_F(Journey, FirstStartLoginAndTheLibraryEnteredThroughItsWindow) {
   EXPECT_EQ(rows("select u from u order by sort"), C::units);
   EXPECT_EQ(rows(QStringLiteral("select 案 from 案 order by sort")), C::caseWords);
   EXPECT_EQ(rows("select sc from sc order by sort"), C::ratios);
+
+  // The library's print, as the program's start wires it: the categories with their areas into a copy
+  // of their template. A stand-in spreadsheet program on the PATH; TAVO3_NO_OPEN keeps it from starting.
+  QTemporaryDir bin;
+  const QString fake = bin.filePath("soffice");
+  QFile script(fake);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\nexit 0\n");
+  script.close();
+  script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.path().toUtf8() + ":" + path);
+  library::frmEng* lib = openLibrary(menu);
+  ASSERT_NE(lib, nullptr);
+  lib->Tab1->setTab(0);
+  ASSERT_TRUE(lib->cmdPrK->isEnabled());
+  QTest::mouseClick(lib->cmdPrK, Qt::LeftButton);
+  qputenv("PATH", path);
+  EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join(" / ").toStdString();
+  const QStringList printed = QDir(folder() + "/output").entryList({"*.xlsx"}, QDir::Files);
+  ASSERT_EQ(printed.size(), 1);
+  EXPECT_TRUE(printed[0].startsWith(QStringLiteral("工程類別"))) << printed[0].toStdString();
+  workbook::Workbook book = workbook::Workbook::open(folder() + "/output/" + printed[0]);
+  EXPECT_EQ(book.worksheet(1).cell(3, 1).text(), C::category + QStringLiteral("："));
+  EXPECT_EQ(book.worksheet(1).cell(3, 2).text(), C::areas[0]);
+  EXPECT_EQ(book.worksheet(1).cell(4, 2).text(), C::areas[1]);
+  EXPECT_TRUE(lib->close());
   EXPECT_EQ(ended, 0);
 }
 
