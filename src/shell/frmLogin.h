@@ -1,6 +1,7 @@
 #pragma once
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -33,7 +34,8 @@ class frmLogin : public QWidget {
 
  private:
   void fail();
-  frmSplash* splash_ = nullptr;
+  // The splash may be gone before the login (the windows deleted in another order): a guarded pointer.
+  QPointer<frmSplash> splash_;
   int failures_ = 0;
   bool ending_ = false;
 };
