@@ -122,7 +122,8 @@ class Journey : public ::testing::Test {
     library::setLibraryPrintHandler(nullptr);
     shell::setExitCheck({});
     shell::setEndProgramAction({});
-    // Windows are deleted, never closed: a close would ask its questions.
+    // Windows are deleted, never closed: a close would ask its questions. Those already closed go first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets()) windows << w;
     for (const QPointer<QWidget>& w : windows)
