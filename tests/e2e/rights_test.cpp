@@ -1,6 +1,7 @@
 // Rights as a staff member meets them: what the quotation window and the library let him see and do,
 // and rights changed in the settings window that the next login reads.
 #include <QCheckBox>
+#include <QDir>
 #include <QToolButton>
 
 #include "journey.h"
@@ -131,6 +132,24 @@ TEST_F(Journey, WithoutThePriceRightThePageEndShowsItsNotesAndNoPriceFigure) {
   }
   type(w->cbPe[0]->lineEdit(), QStringLiteral("含五金"));
   EXPECT_EQ(w->cbPe[0]->currentText(), QStringLiteral("含五金"));
+
+  // Saved, replaced by a new quotation and opened again: still nothing of the prices on screen.
+  const QString path = QDir(folder()).filePath("bob.tvo");
+  dialogs.choose(path);
+  w->mSaveAs->trigger();
+  dialogs.answer(Answer::No);
+  w->mNew->trigger();
+  dialogs.choose(path);
+  w->mOpen->trigger();
+  EXPECT_EQ(w->cbPe[0]->currentText(), QStringLiteral("含五金"));
+  EXPECT_EQ(w->lbNtax->text(), "3500");
+  EXPECT_FALSE(w->lbNtax->isVisible());
+  EXPECT_FALSE(w->lbApr->isVisible());
+  for (const QString& node : {P(), livingRoom()}) {
+    clickNode(*w, node);
+    for (int col : {ColPrice, ColAmount, ColRatio}) EXPECT_EQ(w->hfgQ->colWidth(col), 0) << col;
+    EXPECT_EQ(totals(*w), QStringList({"-", "2800", "-", "-"}));
+  }
 }
 
 TEST_F(Journey, RightsChangedInTheSettingsWindowCountFromTheNextLogin) {
