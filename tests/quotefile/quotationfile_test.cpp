@@ -96,6 +96,14 @@ TEST(QuotationFileWriter, RefusesValuesTheFileCannotHold) {
       {"character outside CP950 in a fee name", [](auto& d) { d.designFee.name = "设计费"; }, ErrInvalidValue,
        "設計費的「名稱」含有 Big5 沒有的字元「设」"},
       {"too many rows", [](auto& d) { d.rows.resize(MaxRows + 1); }, ErrOverflow, "超過檔案可存的 32766 列"},
+      // A fee line is cut at "," and the tax line at ":": such a character would move the later fields.
+      {"comma in a fee name", [](auto& d) { d.designFee.name = "設計費,含圖"; }, ErrInvalidValue,
+       "設計費的「名稱」含有「,」"},
+      {"comma in a fee base", [](auto& d) { d.supervisionFee.base = "1,000"; }, ErrInvalidValue,
+       "監工費的「計算基礎」含有「,」"},
+      {"colon in the discount", [](auto& d) { d.tax.discount = "1:2"; }, ErrInvalidValue,
+       "「折扣」含有「:」"},
+      {"colon in the tax rate", [](auto& d) { d.tax.rate = "5:"; }, ErrInvalidValue, "「稅率」含有「:」"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
