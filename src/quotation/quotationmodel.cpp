@@ -45,13 +45,15 @@ void QuotationModel::clearView() {
   view_.append(QuoteLine());
 }
 
-// The leaf on view is left: its trimmed lines become its block. When nothing is left of them the user
-// deleted every line, so the old block goes too; otherwise it would come back and be saved and printed.
+// The leaf on view is left: its trimmed lines become its block. A view without data is not stored. When
+// nothing at all is left of it the user deleted every line, so the old block goes too; otherwise it would
+// come back and be saved and printed. A last line without a name but with other cells is no data either,
+// yet not a deletion: the old block stays, so a stored line never goes because empty lines were added.
 void QuotationModel::leaveShownLeaf(bool trimmed) {
   if (!atLeaf_ || shownPath_.isEmpty()) return;
   if (trimmed ? viewHasData_ : TrimEmptyLines())
     store_.storeBlock(shownPath_, view_);
-  else if (store_.getD(shownPath_))
+  else if (view_.size() == 1 && view_.front().isEmpty(ColName, ColWork) && store_.getD(shownPath_))
     store_.removeBlock(shownPath_);
 }
 

@@ -182,7 +182,7 @@ class QuotationModel {
  private:
   QuoteLine* lineAt(int row);
   void clearView();
-  // Stores the leaf on view as its path's block, or removes the block when no data is left; `trimmed`
+  // Stores the leaf on view as its path's block, or removes the block when nothing is left; `trimmed`
   // when TrimEmptyLines has just run (a second trim would count a shrunk first line differently).
   void leaveShownLeaf(bool trimmed = false);
   void showNode(const QString& key);

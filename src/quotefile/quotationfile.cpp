@@ -77,7 +77,8 @@ void forEachValue(const QuotationFileData& d, F&& f) {
 bool hasLineBreak(const QString& s) { return s.contains(u'\r') || s.contains(u'\n'); }
 
 // Refuses what would make the file read back as something else: a line break anywhere moves every later
-// line, a bar in a cell moves the cells after it.
+// line, a bar in a cell moves the cells after it, a "," in a fee or a ":" in the tax line the fields
+// after it.
 void checkValues(const QuotationFileData& d) {
   if (d.rows.size() > MaxRows)
     throw SaveError(ErrOverflow,
@@ -88,6 +89,13 @@ void checkValues(const QuotationFileData& d) {
       throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有換行，無法存入報價單檔案"));
     if (where.kind == Where::Cell && value.contains(u'|'))
       throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有「|」，無法存入報價單檔案"));
+    // A fee line is cut at "," and the tax line at ":" on reading: either character would shift the later
+    // fields, and the fees and totals would come back wrong.
+    const bool feeField = where.kind == Where::DesignFee || where.kind == Where::SupervisionFee;
+    if (feeField && value.contains(u','))
+      throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有「,」，無法存入報價單檔案"));
+    if (where.kind == Where::Tax && value.contains(u':'))
+      throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有「:」，無法存入報價單檔案"));
     if (where.kind == Where::Tree && value.isEmpty())
       throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("是空的"));
   });

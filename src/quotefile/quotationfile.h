@@ -98,16 +98,17 @@ class SaveError : public std::runtime_error {
 };
 
 // Error numbers of SaveError.
-inline constexpr int ErrInvalidValue = 5;  // a value the file cannot hold (bar or line break, non-CP950)
+inline constexpr int ErrInvalidValue = 5;  // a value the file cannot hold (a separator, non-CP950)
 inline constexpr int ErrOverflow = 6;      // more rows than MaxRows
 inline constexpr int ErrFileAccess = 75;   // the file could not be written
 
 // "存檔錯誤", CR LF, the number, CR LF, the description: the text of the save commands' error message.
 QString saveErrorMessage(const SaveError& error);
 
-// The exact bytes of the file: CP950, every line ended by CR LF. Throws SaveError when a cell holds "|",
-// any value holds a line break or a character CP950 lacks (the message names the value and the
-// character), the tree has no path or an empty one, or there are more than MaxRows rows.
+// The exact bytes of the file: CP950, every line ended by CR LF. Throws SaveError when a cell holds "|", a
+// fee field "," or a tax field ":", any value holds a line break or a character CP950 lacks (the message
+// names the value and the character), the tree has no path or an empty one, or there are more than
+// MaxRows rows.
 QByteArray writeQuotationFile(const QuotationFileData& data);
 
 // Writes the file atomically, readable and writable by the owner only: on any failure (SaveError, also for

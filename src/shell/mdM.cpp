@@ -1,5 +1,7 @@
 #include "shell/mdM.h"
 
+#include <algorithm>
+
 #include "platform/text/numbers.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
@@ -9,16 +11,22 @@ using namespace tavo::text;
 namespace mdM {
 
 QStringList defaultPrintRanges() {
-  const QStringList sheet = {"A", "1", "G", "7", "A", "1", "G", "7", "A", "8", "G", "37", "A", "38", "G", "39"};
+  const QStringList sheet = {"A", "1", "G", "7",  "A", "1",  "G", "7",
+                             "A", "8", "G", "37", "A", "38", "G", "39"};
   return sheet + sheet;
 }
 
 QStringList defaultAutoSaveLines() { return {"1", "10"}; }
 
 void ReadAutoSaveSettings() {
+  // A line the file lacks (a missing or short file) reads as the delivered one; a line that is there is
+  // taken as written, an empty interval as 0.
+  const QStringList defaults = defaultAutoSaveLines();
   const QStringList lines = readSettingsLines(findFileNoCase(programFolder(), "auto.ini"));
-  AutoSaveOn = settingsLine(lines, 0) == "1";
-  AutoSaveMinutes = int(roundHalfEven(readNumber(settingsLine(lines, 1)), 0));
+  AutoSaveOn = settingsLine(lines, 0, defaults.at(0)) == "1";
+  // The interval is a 16-bit count; a longer number is held at its bounds rather than wrapping around.
+  const double minutes = roundHalfEven(readNumber(settingsLine(lines, 1, defaults.at(1))), 0);
+  AutoSaveMinutes = int(std::clamp(minutes, -32768.0, 32767.0));
 }
 
 void LoadPrintRanges() {

@@ -2,7 +2,6 @@
 // The state every window of the program shares for the whole run, under the names the routines use.
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <memory>
 
@@ -45,7 +44,7 @@ inline bool FixedHeader = false;
 inline int PrintSource = 0;
 inline QString LastSearchText;
 
-// Sets AutoSaveOn and AutoSaveMinutes from auto.ini; a missing or short file reads as autosave off, 0.
+// Sets AutoSaveOn and AutoSaveMinutes from auto.ini; a line the file lacks reads as the delivered one.
 void ReadAutoSaveSettings();
 // Fills PrintRanges from Xp.ini and FixedHeader from fastP.ini; absent lines take the delivered defaults.
 void LoadPrintRanges();

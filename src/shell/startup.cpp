@@ -8,6 +8,7 @@
 
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
+#include "platform/text/text.h"
 #include "shell/firstStartDatabases.h"
 #include "shell/mdM.h"
 
@@ -16,7 +17,8 @@ using namespace tavo::text;
 namespace tavo::shell {
 
 void installFonts() {
-  QFont::insertSubstitutions(QStringLiteral("新細明體"), {"AR PL UMing TW", "AR PL UMing TW MBE", "AR PL UMing"});
+  QFont::insertSubstitutions(QStringLiteral("新細明體"),
+                             {"AR PL UMing TW", "AR PL UMing TW MBE", "AR PL UMing"});
   QFont font(QStringLiteral("新細明體"));
   font.setPointSize(9);
   QApplication::setFont(font);
@@ -52,7 +54,10 @@ bool prepareProgramFolder(QString* error) {
       const QString path = findFileNoCase(folder, name);
       if (!QFileInfo::exists(path)) writeSettingsLines(path, lines);
     };
-    ensure("Mdbpath.ini", {folder, folder, folder});
+    // Mdbpath.ini is Big5: a program folder it cannot name (a home folder in another script) is left to
+    // the reader's default for an empty line, the program folder, rather than stopping the first start.
+    const QString named = fitsCp950(folder) ? folder : QString();
+    ensure("Mdbpath.ini", {named, named, named});
     ensure("auto.ini", mdM::defaultAutoSaveLines());
     ensure("Xp.ini", mdM::defaultPrintRanges());
     ensure("fastP.ini", {"0"});
@@ -60,7 +65,8 @@ bool prepareProgramFolder(QString* error) {
     if (error) *error = QString::fromUtf8(e.what());
     return false;
   }
-  for (const char* name : {"Pother", "PrintQ", "PrintC", "PrintS", "PrintNF"}) copyDeliveredFolder(name, folder);
+  for (const char* name : {"Pother", "PrintQ", "PrintC", "PrintS", "PrintNF"})
+    copyDeliveredFolder(name, folder);
   for (const char* report : {"fp.rpt", "pb.rpt"}) {
     const QString source = findDataFile(QStringLiteral("reports/%1").arg(report));
     const QString target = folder + "/" + report;

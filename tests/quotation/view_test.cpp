@@ -2,6 +2,8 @@
 // node from the store, flushing to the root.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fixture.h"
 
 using namespace tavo::quotation;
@@ -128,6 +130,28 @@ TEST(LineStore, LeafWhoseLinesWereAllDeletedLosesItsBlock) {
   EXPECT_EQ(viewColumn(m), QStringList{""}) << "deleted lines do not come back";
   m.SwitchNodeView(QuoteTree::RootKey);
   EXPECT_EQ(storeBlocks(m), QStringList{"A/y:y1"});
+}
+
+// A stored line without a name counts as no data once empty lines were added below it (a click on the
+// last line adds ten), so the view is not stored; the line must then stay in the store, not go with it.
+TEST(LineStore, AStoredLineWithoutANameSurvivesLeavingItsLeaf) {
+  const struct {
+    const char* how;
+    std::function<void(QuotationModel&)> leave;
+  } cases[] = {
+      {"another leaf shown", [](QuotationModel& m) { m.SwitchNodeView(P("A/y")); }},
+      {"the root shown", [](QuotationModel& m) { m.SwitchNodeView(QuoteTree::RootKey); }},
+      {"a child added", [](QuotationModel& m) { m.AddChildNodes({"t"}, true, nullptr); }},
+  };
+  for (const auto& c : cases) {
+    QuotationModel m;
+    load(m, {"A/x", "A/y"}, {"A/x||||3||||||補漆", "A/y|y1"});
+    m.SwitchNodeView(P("A/x"));
+    m.appendEmptyViewLines(10);
+    c.leave(m);
+    ASSERT_EQ(m.store().rowsOf(P("A/x")).size(), 1) << c.how;
+    EXPECT_EQ(m.store().rowsOf(P("A/x")).front().cell(ColNote), QStringLiteral("補漆")) << c.how;
+  }
 }
 
 TEST(LineStore, ShowingTheNodeShownRebuildsNothingButTheTotals) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -96,6 +97,14 @@ TEST(QuotationFileWriter, RefusesValuesTheFileCannotHold) {
       {"character outside CP950 in a fee name", [](auto& d) { d.designFee.name = "设计费"; }, ErrInvalidValue,
        "設計費的「名稱」含有 Big5 沒有的字元「设」"},
       {"too many rows", [](auto& d) { d.rows.resize(MaxRows + 1); }, ErrOverflow, "超過檔案可存的 32766 列"},
+      // A fee line is cut at "," and the tax line at ":": such a character would move the later fields.
+      {"comma in a fee name", [](auto& d) { d.designFee.name = "設計費,含圖"; }, ErrInvalidValue,
+       "設計費的「名稱」含有「,」"},
+      {"comma in a fee base", [](auto& d) { d.supervisionFee.base = "1,000"; }, ErrInvalidValue,
+       "監工費的「計算基礎」含有「,」"},
+      {"colon in the discount", [](auto& d) { d.tax.discount = "1:2"; }, ErrInvalidValue,
+       "「折扣」含有「:」"},
+      {"colon in the tax rate", [](auto& d) { d.tax.rate = "5:"; }, ErrInvalidValue, "「稅率」含有「:」"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -193,10 +202,39 @@ TEST(QuotationFileSave, AWriteFailingMidwayLeavesTheOldFile) {
 }
 
 TEST(QuotationFileSave, ASaveIntoAReadOnlyFolderLeavesTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   QTemporaryDir dir;
   const QString path = dir.filePath("q.tvo");
   writeFile(path, "old content");
+  if (geteuid() == 0) {
+    // The super user writes into any folder: the save runs in a child process that has given up its rights.
+    // The old file itself stays writable for it, so only the folder stands in the way.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                    QFileDevice::WriteOther);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+      try {
+        saveQuotationFile(path, samples::twoAreas());
+      } catch (const SaveError& e) {
+        _exit(saveErrorMessage(e).startsWith("存檔錯誤\r\n75\r\n") ? e.number() : 101);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), ErrFileAccess) << "0: saved; 100: rights not given up; 101: wrong message";
+    EXPECT_EQ(readFile(path), "old content");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"q.tvo"});
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return;
+  }
   QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   try {
     saveQuotationFile(path, samples::twoAreas());

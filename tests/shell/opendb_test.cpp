@@ -206,3 +206,25 @@ TEST_F(OpenMainDatabaseTest, MissingMdbpathIniReadsAsTheProgramFolder) {
   EXPECT_EQ(mdM::PrintTemplateFolder, programFolder());
   EXPECT_EQ(mdM::SaveFolder, programFolder());
 }
+
+// A program folder whose name Big5 cannot hold (a home folder named in another script) cannot be written
+// into Mdbpath.ini: the first start leaves the lines to their default, the program folder, and works.
+TEST_F(OpenMainDatabaseTest, AProgramFolderBig5CannotNameStillStartsAndOpens) {
+  const QByteArray home = qgetenv("TAVO3_HOME");
+  const QString folder = programFolder() + QStringLiteral("/josé 张");
+  qputenv("TAVO3_HOME", folder.toUtf8());
+  QString error;
+  const bool prepared = tavo::shell::prepareProgramFolder(&error);
+  Dialogs d;
+  const bool opened = prepared && mdM::OpenMainDatabase(d.ask(), d.show());
+  const QString dbFolder = mdM::DbFolder;
+  const QString dbPath = mdM::MainDatabase ? mdM::MainDatabase->path() : QString();
+  qputenv("TAVO3_HOME", home);
+  ASSERT_TRUE(prepared) << error.toStdString();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(d.prompts.isEmpty());
+  EXPECT_TRUE(d.messages.isEmpty());
+  EXPECT_EQ(dbFolder, folder);
+  EXPECT_EQ(dbPath, folder + "/tavo3.mdb");
+  EXPECT_EQ(readFile(folder + "/Mdbpath.ini"), QByteArray("\r\n\r\n\r\n"));
+}

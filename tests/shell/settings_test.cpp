@@ -24,9 +24,20 @@ TEST(AutoSaveSettings, ReadsTheTwoLines) {
     bool on;
     int minutes;
   } cases[] = {
-      {"1\r\n10\r\n", true, 10}, {"1 \r\n5\r\n", false, 5}, {"0\r\n5\r\n", false, 5},
-      {"1\r\n\r\n", true, 0},    {"1\r\n07\r\n", true, 7},  {"1\r\n12ab\r\n", true, 12},
-      {"1\r\n2.5\r\n", true, 2}, {"", false, 0},           {"1", true, 0},
+      {"1\r\n10\r\n", true, 10},
+      {"1 \r\n5\r\n", false, 5},
+      {"0\r\n5\r\n", false, 5},
+      {"1\r\n\r\n", true, 0},
+      {"1\r\n07\r\n", true, 7},
+      {"1\r\n12ab\r\n", true, 12},
+      {"1\r\n2.5\r\n", true, 2},
+      // A line the file lacks reads as the delivered one ("1", "10"); a line that is there counts as written.
+      {"", true, 10},
+      {"1", true, 10},
+      {"0\r\n", false, 10},
+      // The interval is a 16-bit count: a longer number is held at its largest value.
+      {"1\r\n99999999999\r\n", true, 32767},
+      {"1\r\n-3\r\n", true, -3},
   };
   for (const auto& c : cases) {
     removeSettings();
@@ -36,9 +47,9 @@ TEST(AutoSaveSettings, ReadsTheTwoLines) {
     EXPECT_EQ(mdM::AutoSaveMinutes, c.minutes) << c.bytes;
   }
   removeSettings();
-  mdM::ReadAutoSaveSettings();  // missing file
-  EXPECT_FALSE(mdM::AutoSaveOn);
-  EXPECT_EQ(mdM::AutoSaveMinutes, 0);
+  mdM::ReadAutoSaveSettings();  // missing file: the delivered settings
+  EXPECT_TRUE(mdM::AutoSaveOn);
+  EXPECT_EQ(mdM::AutoSaveMinutes, 10);
 }
 
 TEST(PrintRangeSettings, ReadsXpAndFastP) {
@@ -93,6 +104,7 @@ TEST(ProgramFolder, FirstStartCopiesDeliveredTemplatesWithoutReplacingAny) {
   const bool ok = tavo::shell::prepareProgramFolder();
   qunsetenv("TAVO3_DATA");
   ASSERT_TRUE(ok);
-  EXPECT_EQ(tavo::test::readFile(programFolder() + "/Pother/其他詞庫.xlsx"), QByteArray("changed by the user"));
+  EXPECT_EQ(tavo::test::readFile(programFolder() + "/Pother/其他詞庫.xlsx"),
+            QByteArray("changed by the user"));
   EXPECT_EQ(tavo::test::readFile(programFolder() + "/PrintQ/報價單.xlsx"), QByteArray("quotation template"));
 }
