@@ -247,7 +247,7 @@ void frmSet::LoadRightsGrid() {
     hfgSec->setRows(rs.recordCount() + 2);
     for (int r = 2; !rs.eof(); rs.moveNext(), ++r) {
       hfgSec->setTextMatrix(r, 1, rs.text(0));
-      const QString rights = RightsString(int(text::readNumber(rs.text(1))));
+      const QString rights = RightsString(text::toInt16(text::readNumber(rs.text(1))));
       for (int c = 2; c <= 13; ++c) hfgSec->setTextMatrix(r, c, rights.at(c - 2) == u'1' ? kMark : QString());
     }
   } catch (const std::exception& e) {
@@ -433,7 +433,7 @@ void frmSet::Command5_Click() {
     return;
   }
   mdM::AutoSaveOn = ckAutosv->isChecked();
-  mdM::AutoSaveMinutes = qMin(32767, int(text::readNumber(txtAutosv->text())));
+  mdM::AutoSaveMinutes = text::toInt16(text::readNumber(txtAutosv->text()));
 }
 
 }  // namespace tavo::shell

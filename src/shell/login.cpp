@@ -30,7 +30,7 @@ LoginOutcome checkLogin(tavo::db::Database* db, const QString& name, const QStri
   out.kind = LoginOutcome::Staff;
   out.chineseName = rs.text(0);
   out.englishName = englishName;
-  out.rights = int(tavo::text::readNumber(rs.text(3)));
+  out.rights = tavo::text::toInt16(tavo::text::readNumber(rs.text(3)));
   return out;
 }
 

@@ -25,8 +25,7 @@ void ReadAutoSaveSettings() {
   const QStringList lines = readSettingsLines(findFileNoCase(programFolder(), "auto.ini"));
   AutoSaveOn = settingsLine(lines, 0, defaults.at(0)) == "1";
   // The interval is a 16-bit count; a longer number is held at its bounds rather than wrapping around.
-  const double minutes = roundHalfEven(readNumber(settingsLine(lines, 1, defaults.at(1))), 0);
-  AutoSaveMinutes = int(std::clamp(minutes, -32768.0, 32767.0));
+  AutoSaveMinutes = toInt16(readNumber(settingsLine(lines, 1, defaults.at(1))));
 }
 
 void LoadPrintRanges() {

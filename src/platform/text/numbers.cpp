@@ -1,5 +1,6 @@
 #include "platform/text/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -83,9 +84,15 @@ double roundHalfEven(double value, int decimals) {
   const long long r = d.digits % p;
   const long long half = p / 2;
   if (r > half || (r == half && (q % 2) == 1)) ++q;
-  double result = decimals >= 0 ? double(q) / std::pow(10.0, decimals) : double(q) * std::pow(10.0, -decimals);
+  double result =
+      decimals >= 0 ? double(q) / std::pow(10.0, decimals) : double(q) * std::pow(10.0, -decimals);
   if (result == 0) return 0;
   return d.negative ? -result : result;
+}
+
+int toInt16(double value) {
+  if (std::isnan(value)) return 0;
+  return int(std::clamp(roundHalfEven(value, 0), -32768.0, 32767.0));
 }
 
 QString numberText(double value) {

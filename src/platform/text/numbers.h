@@ -14,6 +14,10 @@ double readNumber(const QString& text);
 // snapped to 15 significant digits, so 1.015 rounds to 1.02 and 0.125 to 0.12.
 double roundHalfEven(double value, int decimals = 0);
 
+// A value as the 16-bit whole numbers of the settings and rights: rounded half to even, then held at
+// -32768..32767 instead of wrapping around.
+int toInt16(double value);
+
 // Plain decimal text: "." as decimal point, no grouping, at most 15 significant digits, no trailing zeros,
 // no exponent ("-0" is written "0").
 QString numberText(double value);

@@ -1,3 +1,5 @@
+#include "platform/text/text.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -5,7 +7,6 @@
 
 #include "platform/text/numbers.h"
 #include "platform/text/settingsfile.h"
-#include "platform/text/text.h"
 #include "test_support.h"
 
 using namespace tavo::text;
@@ -72,10 +73,23 @@ struct RoundCase {
 
 TEST(Numbers, RoundsHalfToEvenOnTheVisibleDecimal) {
   const RoundCase cases[] = {
-      {0.5, 0, 0},       {1.5, 0, 2},       {2.5, 0, 2},          {3.5, 0, 4},       {-2.5, 0, -2},
-      {0.125, 2, 0.12},  {0.135, 2, 0.14},  {1015.0 / 1000, 2, 1.02}, {1.005, 2, 1.0}, {769.230769, 2, 769.23},
-      {1000 / 1.3, 2, 769.23}, {1234.5, 0, 1234}, {1235.5, 0, 1236}, {0, 2, 0},   {1e-20, 2, 0},
-      {123456789.5, 0, 123456790}, {2.675, 2, 2.68},
+      {0.5, 0, 0},
+      {1.5, 0, 2},
+      {2.5, 0, 2},
+      {3.5, 0, 4},
+      {-2.5, 0, -2},
+      {0.125, 2, 0.12},
+      {0.135, 2, 0.14},
+      {1015.0 / 1000, 2, 1.02},
+      {1.005, 2, 1.0},
+      {769.230769, 2, 769.23},
+      {1000 / 1.3, 2, 769.23},
+      {1234.5, 0, 1234},
+      {1235.5, 0, 1236},
+      {0, 2, 0},
+      {1e-20, 2, 0},
+      {123456789.5, 0, 123456790},
+      {2.675, 2, 2.68},
   };
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(roundHalfEven(c.value, c.decimals), c.expected) << c.value << " @" << c.decimals;
@@ -88,11 +102,29 @@ struct TextCase {
 
 TEST(Numbers, WritesPlainDecimal) {
   const TextCase cases[] = {
-      {0, "0"},          {-0.0, "0"},       {1.1 * 3, "3.3"},        {3000, "3000"},
-      {1.3, "1.3"},      {769.23, "769.23"}, {123456789, "123456789"}, {-12.5, "-12.5"},
-      {0.0001, "0.0001"}, {1e15, "1000000000000000"}, {1.0 / 3, "0.333333333333333"}, {1950.000000000001, "1950"}, {1950.00000000001, "1950.00000000001"},
+      {0, "0"},
+      {-0.0, "0"},
+      {1.1 * 3, "3.3"},
+      {3000, "3000"},
+      {1.3, "1.3"},
+      {769.23, "769.23"},
+      {123456789, "123456789"},
+      {-12.5, "-12.5"},
+      {0.0001, "0.0001"},
+      {1e15, "1000000000000000"},
+      {1.0 / 3, "0.333333333333333"},
+      {1950.000000000001, "1950"},
+      {1950.00000000001, "1950.00000000001"},
   };
   for (const auto& c : cases) EXPECT_EQ(numberText(c.value), QString(c.text)) << c.text;
+}
+
+TEST(Numbers, SixteenBitWholeNumbersHoldAtTheirBounds) {
+  EXPECT_EQ(toInt16(7), 7);
+  EXPECT_EQ(toInt16(2.5), 2);
+  EXPECT_EQ(toInt16(99999999999.0), 32767);
+  EXPECT_EQ(toInt16(-1e12), -32768);
+  EXPECT_EQ(toInt16(readNumber("123456789012345678901234567890")), 32767);
 }
 
 TEST(Numbers, RocDates) {
@@ -112,7 +144,8 @@ TEST(SettingsFile, WritesCp950CrLfAtomicallyAndReadsBack) {
   writeSettingsLines(path, {QStringLiteral("/資料/db"), "", "x"});
   EXPECT_EQ(tavo::test::readFile(path), QByteArray("/\xB8\xEA\xAE\xC6/db\r\n\r\nx\r\n"));
   EXPECT_EQ(readSettingsLines(path), (QStringList{QStringLiteral("/資料/db"), "", "x"}));
-  EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+  EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+            QFileDevice::Permissions());
 
   // A line CP950 cannot hold refuses the write and keeps the old file.
   EXPECT_THROW(writeSettingsLines(path, {QStringLiteral("😀")}), EncodingError);
