@@ -14,6 +14,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
 #include "shell/mdM.h"
+#include "shell/rights.h"
 
 namespace tavo::library {
 
@@ -53,7 +54,8 @@ void setBackground(QWidget* w, const QColor& c) {
 frmEm::frmEm(const QColor& background, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       kind_(listKindFromText(mdEng::EditListKind)),
-      background_(background) {
+      background_(background),
+      readOnly_(shell::blocked(shell::Gate::LibraryReadOnly, mdM::UserRights)) {
   setWindowTitle(textsOf(kind_).caption);
   setBackground(this, background_);
 
@@ -99,6 +101,10 @@ frmEm::frmEm(const QColor& background, QWidget* parent)
   connect(cmdY, &QPushButton::clicked, this, &frmEm::cmdY_Click);
   connect(cmdN, &QPushButton::clicked, this, &frmEm::cmdN_Click);
   connect(Command1, &QPushButton::clicked, this, &QWidget::close);
+  // The library window does not offer the editor without the edit right; should it be reached
+  // another way, it still changes nothing.
+  for (QWidget* b : std::initializer_list<QWidget*>{cmdNew, cmdDel, cmdEdit, cmdUp, cmdDn, cmdY})
+    b->setEnabled(!readOnly_);
 
   ui::resizeWindowTwips(this, kWidth, kHeight);
   ui::centerWindow(this);
@@ -129,6 +135,7 @@ void frmEm::showEntry(bool show) {
 }
 
 void frmEm::cmdNew_Click() {
+  if (readOnly_) return;
   ListEditMode = QStringLiteral("Add");
   showEntry(true);
   lb1->setText(QStringLiteral("新增"));
@@ -138,6 +145,7 @@ void frmEm::cmdNew_Click() {
 }
 
 void frmEm::cmdEdit_Click() {
+  if (readOnly_) return;
   QListWidgetItem* item = LsM->currentItem();
   if (!item || !item->isSelected()) {
     tell(QStringLiteral("請先選取"));
@@ -161,7 +169,7 @@ void frmEm::cmdY_Click() {
     txt->selectAll();
     return;
   }
-  if (!database()) return;
+  if (readOnly_ || !database()) return;
   try {
     if (ListEditMode == QLatin1String("Add")) {
       addName(*database(), kind_, LsM->count() + 1, txt->text());
@@ -184,9 +192,15 @@ void frmEm::cmdN_Click() {
 }
 
 void frmEm::cmdDel_Click() {
+  if (readOnly_) return;
   QListWidgetItem* item = LsM->currentItem();
   if (!item || !item->isSelected()) {
     tell(QStringLiteral("請先選取"));
+    return;
+  }
+  // The quotation window starts on the first category: the list is never emptied.
+  if (kind_ == ListKind::Categories && LsM->count() == 1) {
+    tell(QStringLiteral("工程類別至少須保留一項，無法刪除"));
     return;
   }
   const QString name = item->text();
@@ -204,6 +218,7 @@ void frmEm::cmdDel_Click() {
 }
 
 void frmEm::move(int step) {
+  if (readOnly_) return;
   QListWidgetItem* item = LsM->currentItem();
   if (!item || !item->isSelected()) {
     tell(QStringLiteral("請先選取 再行調整順序"));
@@ -225,7 +240,7 @@ void frmEm::cmdUp_Click() { move(-1); }
 void frmEm::cmdDn_Click() { move(+1); }
 
 void frmEm::RenumberList() {
-  if (!database()) return;
+  if (readOnly_ || !database()) return;
   try {
     rewriteNames(*database(), kind_, entries());
   } catch (const db::DbError& e) {

@@ -68,7 +68,8 @@ class frmEm : public QWidget {
 
   ListKind kind_;
   QColor background_;
-  QString renameFrom_;  // the name chosen when 修改 began
+  QString renameFrom_;     // the name chosen when 修改 began
+  bool readOnly_ = false;  // only the library query right: the editor writes nothing
 };
 
 }  // namespace tavo::library

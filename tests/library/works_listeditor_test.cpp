@@ -382,6 +382,32 @@ TEST_F(ListEditorTest, CategoriesRenameCarriedIntoAreasAndAMoveLostByAnAdd) {
   EXPECT_EQ(column(w.hfgA[0]), (QStringList{"A1", "A2"}));
 }
 
+TEST_F(ListEditorTest, TheLastCategoryIsKeptAndTheLastWorkTypeMayGo) {
+  // The quotation window starts on the first category; work types may all go.
+  struct Case {
+    QString table, nameField;
+    int tab;
+    bool kept;
+  };
+  for (const Case& c :
+       {Case{QStringLiteral("別"), "k", 0, true}, Case{QStringLiteral("種"), "t", 1, false}}) {
+    SCOPED_TRACE(c.table.toStdString());
+    seedNames(c.table, {kInjection});
+    auto& w = open();
+    w.Tab1->setTab(c.tab);
+    dialogs.answer(c.kept ? ui::Answer::OK : ui::Answer::Yes);
+    edit(w, c.tab == 0 ? w.cmEdK : w.Command2, [&](library::frmEm& em) {
+      select(em, kInjection);
+      em.cmdDel_Click();
+    });
+    if (c.kept) EXPECT_EQ(dialogs.last().prompt, QStringLiteral("工程類別至少須保留一項，無法刪除"));
+    EXPECT_EQ(rows(QStringLiteral("select %1 from %2").arg(c.nameField, c.table)),
+              c.kept ? QStringList{kInjection} : QStringList{});
+    EXPECT_EQ(dialogs.pending(), 0);
+    delete window.data();
+  }
+}
+
 TEST_F(WorksTest, LeavingAnEditorForAnotherControlMovesItOnAndInputMethodTextIsFiltered) {
   seedNames(QStringLiteral("種"), {"甲"});
   seedWork("甲", "A", 2);
