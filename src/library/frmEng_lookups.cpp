@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "library/frmEng.h"
 #include "library/frmEngLayout.h"
@@ -83,6 +84,18 @@ bool frmEng::SaveLookupLists() {
     for (int r = 0; r < g->rows(); ++r) lists[size_t(i)] << g->textMatrix(r, 0);
   }
   try {
+    // The quotation window starts on the first case word: a list that held one is never emptied.
+    const auto hasText = [](const QStringList& l) {
+      return std::any_of(l.begin(), l.end(), [](const QString& t) { return !t.isEmpty(); });
+    };
+    for (int i = 0; i < kLookupListCount; ++i) {
+      if (lookupLists()[size_t(i)].table != QStringLiteral("案") || hasText(lists[size_t(i)])) continue;
+      const QStringList stored = readLookupList(*database(), i);
+      if (!hasText(stored)) continue;
+      lists[size_t(i)] = stored;
+      ui::msgBox(QStringLiteral("工程案名至少須保留一項，原有的項目已保留"), ui::Buttons::OK,
+                 ui::Icon::Exclamation, QStringLiteral("Tavo III"));
+    }
     writeLookupLists(*database(), lists);
   } catch (const db::DbError& e) {
     showError(e);

@@ -383,3 +383,46 @@ TEST_F(LibraryWindowTest, CategoryWithQuotesIsAddedAndDeletedAlone) {
   EXPECT_EQ(w.cbK->currentText(), QStringLiteral("甲"));
   EXPECT_EQ(column(w.hfgA[0]), (QStringList{"A1", "A2"}));
 }
+
+TEST_F(LibraryWindowTest, TheCaseWordListIsNeverEmptiedWhileOtherListsMayBe) {
+  // The quotation window starts on the first case word; units may go empty.
+  const int caseWords = 8;
+  ASSERT_EQ(library::lookupLists()[caseWords].table, QStringLiteral("案"));
+  seedNames(QStringLiteral("案"), {"新建"});
+  seedNames("u", {"式"});
+  auto& w = open();
+  for (int list : {caseWords, 0}) {
+    click(w.hfgS[size_t(list)], 0, 0);
+    ASSERT_TRUE(w.txtS->isVisible());
+    w.txtS->clear();
+  }
+  dialogs.answer(ui::Answer::OK);
+  ASSERT_TRUE(w.close());
+  EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("工程案名至少須保留一項，原有的項目已保留")});
+  EXPECT_EQ(rows(QStringLiteral("select sort, 案 from 案")), QStringList{QStringLiteral("1|新建")});
+  EXPECT_EQ(rows("select sort, u from u"), QStringList{"1|"}) << "units keep the cleared entry, empty";
+}
+
+TEST_F(LibraryWindowTest, ListEditorReachedWithoutTheEditRightWritesNothing) {
+  mdM::UserRights = 1024;
+  seedNames(QStringLiteral("別"), {"甲", "乙"});
+  seedAreas(QStringLiteral("甲"), 2);
+  db->execute(QStringLiteral("update 別 set k_id = k_id + 5"));
+  mdEng::EditListKind = QStringLiteral("k");
+  {
+    library::frmEm em(QColor(192, 192, 255));
+    for (QWidget* b : std::initializer_list<QWidget*>{em.cmdNew, em.cmdDel, em.cmdEdit, em.cmdUp, em.cmdDn})
+      EXPECT_FALSE(b->isEnabled());
+    em.LsM->setCurrentRow(0);
+    em.cmdDn_Click();
+    em.cmdEdit_Click();
+    em.txt->setText(QStringLiteral("丙"));
+    em.cmdY_Click();
+    em.cmdDel_Click();
+    em.close();
+  }
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(rows(QStringLiteral("select k_id, k from 別 order by k_id")),
+            (QStringList{QStringLiteral("6|甲"), QStringLiteral("7|乙")}));
+  EXPECT_EQ(rows("select count(*) from k2a where k = ?", {QStringLiteral("甲")}), QStringList{"2"});
+}
