@@ -105,8 +105,11 @@ void frmLogin::cmdOK_Click() {
   LoginOutcome outcome;
   try {
     outcome = checkLogin(mdM::MainDatabase.get(), txtUserName->text(), txtPassword->text());
-  } catch (const tavo::db::DbError& e) {
-    ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("登入"));
+  } catch (const std::exception& e) {
+    // A database or password-library failure is told and counts as a failed attempt, never a crash.
+    const auto* dbError = dynamic_cast<const tavo::db::DbError*>(&e);
+    ui::msgBox(dbError ? dbError->numberAndDescription() : QString::fromUtf8(e.what()), ui::Buttons::OK,
+               ui::Icon::Critical, QStringLiteral("登入"));
     fail();
     return;
   }

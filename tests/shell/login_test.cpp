@@ -4,8 +4,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "platform/db/db.h"
+#include "platform/text/paths.h"
+#include "platform/text/settingsfile.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "records/recordBooks.h"
 #include "shell/OpenMainDatabase.h"
@@ -220,4 +224,37 @@ TEST_F(LoginTest, CustomerBookPickAndGate) {
   EXPECT_FALSE(browse.cmd2Q->isVisibleTo(&browse));
   browse.close();
   EXPECT_FALSE(mdM::CusPicked);
+}
+
+TEST_F(LoginTest, ADatabaseThatCannotBeOpenedIsToldAndCountsAsAFailure) {
+  // Mdbpath.ini names a folder whose tavo3.mdb is no database: the login opens without one.
+  QTemporaryDir broken;
+  QFile bad(broken.path() + "/tavo3.mdb");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write(QByteArray(2048, 'x'));
+  bad.close();
+  const QString ini = text::findFileNoCase(text::programFolder(), "Mdbpath.ini");
+  const QStringList kept = text::readSettingsLines(ini);
+  text::writeSettingsLines(ini, {broken.path(), broken.path(), broken.path()});
+  mdM::MainDatabase.reset();
+  {
+    ui::ScopedScriptedDialogs dialogs;
+    for (int i = 0; i < 8; ++i) dialogs.answer(ui::Answer::OK);
+    auto* login = new shell::frmLogin();
+    ASSERT_FALSE(mdM::MainDatabase);
+    login->txtUserName->setText("kexo");
+    login->txtPassword->setText("tavo3");
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      login->cmdOK_Click();
+      EXPECT_FALSE(login->LoginSucceeded);
+      EXPECT_EQ(ended, attempt == 3 ? 1 : 0) << attempt;
+    }
+    const QStringList messages = dialogs.messages();
+    ASSERT_EQ(messages.size(), 8);
+    EXPECT_EQ(messages[1], QStringLiteral("無法開啟資料庫 tavo3.mdb，請檢查 Mdbpath.ini 的資料庫路徑。"));
+    EXPECT_EQ(messages[2], QStringLiteral("使用者名稱或密碼錯誤，請重新輸入!"));
+    EXPECT_EQ(messages[7], QStringLiteral("錯誤三次,結束系統"));
+    delete login;
+  }
+  text::writeSettingsLines(ini, kept);
 }
