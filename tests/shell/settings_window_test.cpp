@@ -194,3 +194,20 @@ TEST_F(SettingsWindowTest, AutosaveApplyRewritesAutoIni) {
   EXPECT_EQ(tavo::test::readFile(text::findFileNoCase(text::programFolder(), "auto.ini")),
             QByteArray("0\r\n\r\n"));
 }
+
+TEST_F(SettingsWindowTest, ARightsApplyThatFailsOnOneRowWritesNoRow) {
+  addStaff("A001", QStringLiteral("王小明"), 1);
+  addStaff("A002", QStringLiteral("李大華"), 2);
+  mdM::MainDatabase->executeScript(
+      "create trigger refuse before update on 員工 when new.中文姓名 = '李大華' "
+      "begin select raise(abort, 'refused'); end;");
+  shell::frmSet w;
+  w.ToggleRightCell(2, 13);
+  w.ToggleRightCell(3, 13);
+  dialogs.answer(ui::Answer::OK).answer(ui::Answer::OK);
+  w.SaveRights();
+  EXPECT_EQ(dialogs.shown().size(), 2u) << "the error is shown";
+  EXPECT_EQ(rightsOf(QStringLiteral("王小明")), 1);
+  EXPECT_EQ(rightsOf(QStringLiteral("李大華")), 2);
+  mdM::MainDatabase->executeScript("drop trigger refuse;");
+}
