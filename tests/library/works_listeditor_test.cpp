@@ -408,6 +408,37 @@ TEST_F(ListEditorTest, TheLastCategoryIsKeptAndTheLastWorkTypeMayGo) {
   }
 }
 
+TEST_F(WorksTest, ADeleteAnsweredNoKeepsThePendingMovesOfAreasAndSubItems) {
+  seedNames(QStringLiteral("別"), {"甲"});
+  seedAreas(QStringLiteral("甲"), 3);
+  seedNames(QStringLiteral("種"), {"木作"});
+  seedWork("木作", "W", 2);
+  seedSubItems("W", 3);
+  auto& w = open();
+
+  w.Tab1->setTab(0);
+  click(w.hfgA[0], 1, 0);
+  w.cmdUpA->click();
+  dialogs.answer(ui::Answer::No);
+  popup(w.hfgA[0], 2, 0, QStringLiteral("刪除"));
+  EXPECT_TRUE(w.areasPending());
+  EXPECT_EQ(column(w.hfgA[0]), (QStringList{"A2", "A1", "A3"}));
+  w.cmAp->click();
+  EXPECT_EQ(rows("select a from k2a order by sort"), (QStringList{"A2", "A1", "A3"}));
+
+  w.Tab1->setTab(1);
+  click(w.hfgW, 1, 0);
+  click(w.hfgD, 2, 0);
+  w.cmUpD->click();
+  dialogs.answer(ui::Answer::No);
+  popup(w.hfgD, 3, 0, QStringLiteral("刪除"));
+  EXPECT_TRUE(w.subItemsPending());
+  EXPECT_EQ(column(w.hfgD, 0, 1), (QStringList{"D2", "D1", "D3"}));
+  w.cmDp->click();
+  EXPECT_EQ(rows("select d from w2d order by sort"), (QStringList{"D2", "D1", "D3"}));
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
 TEST_F(WorksTest, LeavingAnEditorForAnotherControlMovesItOnAndInputMethodTextIsFiltered) {
   seedNames(QStringLiteral("種"), {"甲"});
   seedWork("甲", "A", 2);
