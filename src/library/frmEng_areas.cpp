@@ -69,7 +69,9 @@ void frmEng::buildTab0() {
   connect(cmdDnA, &QToolButton::clicked, this, &frmEng::cmdDnA_Click);
   connect(cmAp, &QPushButton::clicked, this, [this] { ApplyAreas(); });
   connect(cmdCancel, &QPushButton::clicked, this, &frmEng::cmdCancel_Click);
-  connect(cmdPrK, &QPushButton::clicked, this, [] { printLibraryList(LibraryPrint::Categories); });
+  connect(cmdPrK, &QPushButton::clicked, this, [this] {
+    if (!readOnly_) printLibraryList(LibraryPrint::Categories);
+  });
   connect(mAddA, &QAction::triggered, this, &frmEng::mAddA_Click);
   connect(mDelA, &QAction::triggered, this, &frmEng::mDelA_Click);
   connect(mEditA, &QAction::triggered, this, &frmEng::mEditA_Click);

@@ -40,7 +40,9 @@ void frmEng::buildTab2() {
           [this](const QString& t) { hfgS[size_t(LookupGridIndex)]->setText(t); });
   cmdPo = new QPushButton(QStringLiteral("列印"), page2);
   placeTwips(cmdPo, 9975, 7950, 680, 390);
-  connect(cmdPo, &QPushButton::clicked, this, [] { printLibraryList(LibraryPrint::LookupLists); });
+  connect(cmdPo, &QPushButton::clicked, this, [this] {
+    if (!readOnly_) printLibraryList(LibraryPrint::LookupLists);
+  });
 }
 
 void frmEng::LoadLookupLists() {

@@ -136,8 +136,12 @@ void frmEng::buildTab1() {
 
   connect(cbT, &QComboBox::activated, this, [this] { cbT_Click(); });
   connect(Command2, &QPushButton::clicked, this, &frmEng::Command2_Click);
-  connect(cmdPrt, &QPushButton::clicked, this, [] { printLibraryList(LibraryPrint::WorkTypes); });
-  connect(cmdPrd, &QPushButton::clicked, this, [] { printLibraryList(LibraryPrint::SubItems); });
+  connect(cmdPrt, &QPushButton::clicked, this, [this] {
+    if (!readOnly_) printLibraryList(LibraryPrint::WorkTypes);
+  });
+  connect(cmdPrd, &QPushButton::clicked, this, [this] {
+    if (!readOnly_) printLibraryList(LibraryPrint::SubItems);
+  });
   connect(cmWp, &QPushButton::clicked, this, [this] { ApplyWorks(); });
   connect(Command4, &QPushButton::clicked, this, &frmEng::Command4_Click);
   connect(cmdUpW, &QToolButton::clicked, this, &frmEng::cmdUpW_Click);

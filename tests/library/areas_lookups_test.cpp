@@ -91,11 +91,16 @@ TEST_F(LibraryWindowTest, ReadOnlyUserChangesNothing) {
   seedAreas("甲", 3);
   seedNames("u", {"式"});
   db->execute("update u set sort = 7");
-  library::setLibraryPrintHandler([](library::LibraryPrint) {});
+  int prints = 0;
+  library::setLibraryPrintHandler([&prints](library::LibraryPrint) { ++prints; });
   auto& w = open();
   EXPECT_FALSE(w.cmEdK->isEnabled());
   EXPECT_FALSE(w.Command2->isEnabled());
-  for (QPushButton* b : {w.cmdPrK, w.cmdPrt, w.cmdPrd, w.cmdPo}) EXPECT_TRUE(b->isHidden());
+  for (QPushButton* b : {w.cmdPrK, w.cmdPrt, w.cmdPrd, w.cmdPo}) {
+    EXPECT_TRUE(b->isHidden());
+    b->click();  // a hidden button clicked another way still prints nothing
+  }
+  EXPECT_EQ(prints, 0);
   for (QToolButton* b : {w.cmdUpA, w.cmdDnA, w.cmdUpW, w.cmdDnW, w.cmUpD, w.cmDnD})
     EXPECT_FALSE(b->isEnabled());
   click(w.hfgS[0], 0, 0);
