@@ -211,3 +211,40 @@ TEST_F(SettingsWindowTest, ARightsApplyThatFailsOnOneRowWritesNoRow) {
   EXPECT_EQ(rightsOf(QStringLiteral("李大華")), 2);
   mdM::MainDatabase->executeScript("drop trigger refuse;");
 }
+
+TEST_F(SettingsWindowTest, ClosingWithoutAnApplyChangesNothing) {
+  addStaff("A001", QStringLiteral("王小明"), 3);
+  const QString folder = text::programFolder();
+  const QByteArray mdbIni = tavo::test::readFile(text::findFileNoCase(folder, "Mdbpath.ini"));
+  const QByteArray autoIni = tavo::test::readFile(text::findFileNoCase(folder, "auto.ini"));
+  const auto rows = [] {
+    QStringList out;
+    for (auto rs = mdM::MainDatabase->openRecordset("company"); !rs.eof(); rs.moveNext())
+      for (int i = 0; i < 6; ++i) out << rs.text(i);
+    return out;
+  };
+  const QStringList companyBefore = rows();
+  const QString dbFolder = mdM::DbFolder;
+  const int minutes = mdM::AutoSaveMinutes;
+  {
+    shell::frmSet w;
+    w.ToggleRightCell(2, 13);
+    w.txtCo_name->setText("x");
+    w.opstxt->setText("tavo3");
+    w.checkOldPassword();
+    w.npstxt->setText("n");
+    w.cpstxt->setText("n");
+    w.txtMdbPath->setText(folder + "/elsewhere");
+    w.txtAutosv->setText("99");
+    w.ckAutosv->setChecked(!w.ckAutosv->isChecked());
+    w.Command1->click();
+  }
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(rightsOf(QStringLiteral("王小明")), 3);
+  EXPECT_EQ(shell::checkLogin(mdM::MainDatabase.get(), "kexo", "tavo3").kind, shell::LoginOutcome::SuperUser);
+  EXPECT_EQ(rows(), companyBefore);
+  EXPECT_EQ(tavo::test::readFile(text::findFileNoCase(folder, "Mdbpath.ini")), mdbIni);
+  EXPECT_EQ(tavo::test::readFile(text::findFileNoCase(folder, "auto.ini")), autoIni);
+  EXPECT_EQ(mdM::DbFolder, dbFolder);
+  EXPECT_EQ(mdM::AutoSaveMinutes, minutes);
+}
