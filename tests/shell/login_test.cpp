@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include "platform/db/db.h"
@@ -16,6 +17,7 @@
 #include "shell/appWindows.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMenu.h"
+#include "shell/frmSplash.h"
 #include "shell/mdM.h"
 #include "shell/passwordHash.h"
 #include "shell/startup.h"
@@ -257,4 +259,28 @@ TEST_F(LoginTest, ADatabaseThatCannotBeOpenedIsToldAndCountsAsAFailure) {
     delete login;
   }
   text::writeSettingsLines(ini, kept);
+}
+
+TEST_F(LoginTest, SplashLinesAndTheLoginKeys) {
+  EXPECT_EQ(shell::frmSplash::buildLine(2007, 5), QStringLiteral("Build: 2007.0005"));
+  EXPECT_EQ(shell::frmSplash::versionLine(3), QStringLiteral("Version: 3.5"));
+  const auto press = [](QWidget* w, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  };
+  auto* login = new shell::frmLogin();
+  login->txtUserName->setText("kexo");
+  login->txtPassword->setText("tavo3");
+  // Enter in the name goes on to the password, selected; Enter there logs in.
+  press(login->txtUserName, Qt::Key_Return);
+  EXPECT_EQ(login->txtPassword->selectedText(), "tavo3");
+  press(login->txtPassword, Qt::Key_Return);
+  EXPECT_TRUE(login->LoginSucceeded);
+  EXPECT_EQ(mdM::UserRights, 4095);
+  EXPECT_EQ(ended, 0);
+  // Esc ends the program.
+  auto* second = new shell::frmLogin();
+  press(second, Qt::Key_Escape);
+  EXPECT_FALSE(second->LoginSucceeded);
+  EXPECT_EQ(ended, 1);
 }
