@@ -439,6 +439,41 @@ TEST_F(WorksTest, ADeleteAnsweredNoKeepsThePendingMovesOfAreasAndSubItems) {
   EXPECT_EQ(dialogs.pending(), 0);
 }
 
+TEST_F(WorksTest, ClosingWithPendingWorksOrSubItemsAsksCancelKeepsYesApplies) {
+  struct Case {
+    bool subItems;
+    const char* stored;
+  };
+  for (const Case& c :
+       {Case{false, "select w from t2w order by sort"}, Case{true, "select d from w2d order by sort"}}) {
+    SCOPED_TRACE(c.subItems ? "sub-items" : "works");
+    db->execute("delete from t2w");
+    db->execute("delete from w2d");
+    db->execute(QStringLiteral("delete from 種"));
+    seedNames(QStringLiteral("種"), {"木作"});
+    seedWork("木作", "W1", 2);
+    seedWork("木作", "W2", 3);
+    seedSubItems("W1", 2);
+    auto& w = openOnWorks();
+    click(w.hfgW, 1, 0);
+    if (c.subItems) {
+      click(w.hfgD, 2, 0);
+      w.cmUpD->click();
+    } else {
+      click(w.hfgW, 2, 0);
+      w.cmdUpW->click();
+    }
+    dialogs.answer(ui::Answer::Cancel);
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(rows(c.stored), c.subItems ? (QStringList{"D1", "D2"}) : (QStringList{"W1", "W2"}));
+    dialogs.answer(ui::Answer::Yes);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(rows(c.stored), c.subItems ? (QStringList{"D2", "D1"}) : (QStringList{"W2", "W1"}));
+    EXPECT_EQ(dialogs.pending(), 0);
+    delete window.data();
+  }
+}
+
 TEST_F(WorksTest, LeavingAnEditorForAnotherControlMovesItOnAndInputMethodTextIsFiltered) {
   seedNames(QStringLiteral("種"), {"甲"});
   seedWork("甲", "A", 2);
