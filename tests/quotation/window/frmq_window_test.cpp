@@ -1,4 +1,5 @@
 // The quotation window: opening, pick lists, recent files, header, closing, layout and grid format.
+#include <QDir>
 #include <QListWidget>
 
 #include "frmq_fixture.h"
@@ -128,6 +129,25 @@ TEST_F(FrmQTest, RecentFileMenuFollowsOfIni) {
     EXPECT_EQ(tavo::text::readSettingsLines(ofIniPath()), c.shown);
     flushDeletes();
   }
+}
+
+TEST_F(FrmQTest, AnUnreadableOfIniOpensWithNoRecentEntriesAndStillCloses) {
+  QFile::remove(ofIniPath());
+  ASSERT_TRUE(QDir().mkpath(ofIniPath()));  // a folder where the list should be
+  dialogs.answer(Answer::OK);
+  frmQ& w = open();
+  EXPECT_EQ(shownRecent(w), QStringList());
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_TRUE(dialogs.messages().first().contains("Of.ini")) << dialogs.messages().first().toStdString();
+  EXPECT_EQ(w.tv->count(), 1);
+  // Closing with No cannot write the list: it says so and the window still closes.
+  dialogs.clear();
+  dialogs.answer(Answer::No).answer(Answer::OK);
+  EXPECT_TRUE(w.close());
+  ASSERT_EQ(dialogs.messages().size(), 2);
+  EXPECT_TRUE(dialogs.messages().last().contains("Of.ini"));
+  flushDeletes();
+  QDir(ofIniPath()).removeRecursively();
 }
 
 TEST_F(FrmQTest, OpensWhateverCouldNotBeLoadedAndSaysSoOnce) {
