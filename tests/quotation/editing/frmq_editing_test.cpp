@@ -474,6 +474,23 @@ TEST_F(Editing, TypingUnderEachModeUpdatesTheLineAndTheTotals) {
   EXPECT_FALSE(w.mErCp->isChecked());
 }
 
+TEST_F(Editing, ThePageEndFollowsWhatIsTyped) {
+  frmQ& w = show();
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程"});
+  w.TogglePageEndPanel();
+  ASSERT_EQ(w.lbNtax->text(), "0");
+  clickNode(w, P("木作工程"));
+  w.model().SetLineCell(1, ColName, "櫃");  // a line without a name is not kept
+  press(w, 1, ColQty);
+  typeInto(w, "2");
+  press(w, 1, ColPrice);
+  typeInto(w, "1000");
+  EXPECT_EQ(w.txtDp->text(), "2000") << "the base 依總價";
+  EXPECT_EQ(w.lbNtax->text(), "2000");
+  EXPECT_EQ(w.lbApr->text(), "2100");
+}
+
 TEST_F(Editing, EnteringAnEmptyCostTakesThePrice) {
   frmQ& w = show();
   treeMenu(w, w.mAddT);
