@@ -474,6 +474,23 @@ TEST_F(Editing, TypingUnderEachModeUpdatesTheLineAndTheTotals) {
   EXPECT_FALSE(w.mErCp->isChecked());
 }
 
+TEST_F(Editing, PressesOnTheAmountColumnsOpenNoEditor) {
+  frmQ& w = show();
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程"});
+  ASSERT_EQ(w.hfgQ->rows(), 2);
+  press(w, 1, ColQty);
+  EXPECT_EQ(w.hfgQ->rows(), 12) << "a press on the last line gives ten more";
+  for (int col : {ColAmount, ColCostAmount}) {
+    press(w, 1, ColQty);
+    ASSERT_TRUE(w.txt->isVisible());
+    press(w, 1, col);
+    EXPECT_FALSE(w.txt->isVisible()) << col;
+    EXPECT_EQ(w.SelRow, -1) << col;
+    EXPECT_EQ(w.hfgQ->rows(), 12) << col;
+  }
+}
+
 TEST_F(Editing, ThePageEndFollowsWhatIsTyped) {
   frmQ& w = show();
   treeMenu(w, w.mAddT);

@@ -276,6 +276,22 @@ TEST_F(FrmQTest, MembersOutliveACloseAndTheNextOpeningStartsNew) {
   EXPECT_TRUE(again.CurrentFilePath.isEmpty());
 }
 
+TEST_F(FrmQTest, RowsCopiedBeforeACloseCanBePastedAfterTheNextOpening) {
+  {
+    frmQ& w = open();
+    openFile(w, casesDir() + "/two-areas/expected.tvo");
+    w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程"));
+    w.model().setSelRow(1);
+    w.model().setSelRowEnd(1);
+    ASSERT_TRUE(w.model().CopySelectedLines());
+    dialogs.answer(Answer::No);
+    w.close();
+    flushDeletes();
+  }
+  frmQ& again = open();
+  EXPECT_TRUE(again.model().ClipFull());
+}
+
 // Drives the customer book shown modal: fills the customer and returns it, or closes the book.
 struct CustomerBookRunner {
   bool pick = true;
