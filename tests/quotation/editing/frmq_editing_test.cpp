@@ -474,6 +474,20 @@ TEST_F(Editing, TypingUnderEachModeUpdatesTheLineAndTheTotals) {
   EXPECT_FALSE(w.mErCp->isChecked());
 }
 
+TEST_F(Editing, ARightPressOnAnotherNodeActsOnTheSelectedOne) {
+  frmQ& w = show();
+  buildTree(w);
+  clickNode(w, P("客廳/木作工程"));
+  clickNode(w, P("主臥室"), Qt::RightButton);
+  ASSERT_TRUE(w.mTV->isVisible());
+  w.mTV->hide();
+  dialogs.answer(Answer::Yes);
+  w.mDelN->trigger();
+  EXPECT_EQ(dialogs.last().prompt, "確定刪除 (" + P("客廳/木作工程") + ")");
+  EXPECT_FALSE(w.model().tree().contains(P("客廳/木作工程")));
+  EXPECT_TRUE(w.model().tree().contains(P("主臥室")));
+}
+
 TEST_F(Editing, PressesOnTheAmountColumnsOpenNoEditor) {
   frmQ& w = show();
   treeMenu(w, w.mAddT);
