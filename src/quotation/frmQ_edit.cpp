@@ -394,7 +394,7 @@ void EditingController::ScaleToTargetTotal() {
       w_.showLineTotals();
       return warn(adjustRefusalMessage(refusal));
     }
-    const QString answer = ui::inputBox(QStringLiteral("請輸入金額"));
+    const QString answer = ui::inputBox(QStringLiteral("請輸入金額")).trimmed();
     if (answer.isEmpty()) return;
     const std::optional<double> target = parseAdjustNumber(answer);
     if (!target) {

@@ -670,6 +670,25 @@ TEST_F(Editing, RatioAndTotalAdjustmentsFromTheTotalsRow) {
   EXPECT_EQ(dialogs.messages(), QStringList({"合計為 0,無法依金額調整比例"}));
 }
 
+TEST_F(Editing, ABlankAnswerEndsEitherAdjustment) {
+  frmQ& w = show();
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程"});
+  w.model().SetLineCell(1, ColName, "a");
+  w.model().SetLineCell(1, ColQty, "1");
+  w.model().SetLineCell(1, ColCost, "800");
+  w.model().SetLineCell(1, ColRatio, "1.25");
+  w.model().RecalcLineCell(1, ColPrice);
+  w.model().RecalcLineCell(1, ColAmount);
+  w.showView();
+  for (QLabel* label : {w.lbSc, w.lbSum}) {
+    dialogs.type("  ");
+    QTest::mouseDClick(label, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << label->objectName().toStdString();
+    EXPECT_EQ(numbers(w, 1), "1|1000|1000|800||1.25");
+  }
+}
+
 TEST_F(Editing, AdjustmentsAreRefusedWhilePricesOrCostsAreHidden) {
   frmQ& w = show(0xFFF & ~2);
   treeMenu(w, w.mAddT);
