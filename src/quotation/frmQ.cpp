@@ -1,6 +1,7 @@
 #include "quotation/frmQ.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -468,6 +469,10 @@ void frmQ::runOpening() {
   // Protecting the print templates belongs to the Excel printing.
 
   recent_->load();
+  // A missing list is the first start; one that is there but cannot be read leaves the menu empty.
+  if (const QFileInfo ofIni(quotefile::RecentFiles::iniPath());
+      ofIni.exists() && (!ofIni.isFile() || !ofIni.isReadable()))
+    openingProblem(QStringLiteral("最近開啟的檔案清單 Of.ini：無法讀取"));
   showRecentEntries();
   setWindowTitle(kCaption + QStringLiteral("\t- 新報價單"));
 

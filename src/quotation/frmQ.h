@@ -385,6 +385,9 @@ class frmQ : public QMainWindow {
   void ApplyPageEndRights();
   // The total of the whole quotation's lines (the root's 合計), from the model, whatever node is shown.
   QString quotationTotalText() const;
+  // After lines changed: figures already worked out (panel opened, a field changed, a file read) follow
+  // the new total, fee bases 依總價 included, so that neither the panel nor a save keeps stale figures.
+  void PageEndFollowLines();
 
   // ===== Editing half (frmQ_edit*.cpp) =====
   // Called once at the end of the opening, after the root is shown: connects the tree's and the grid's

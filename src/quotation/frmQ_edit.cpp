@@ -50,7 +50,10 @@ EditingController::EditingController(frmQ& window) : QObject(&window), w_(window
   EditorHooks hooks;
   hooks.showRow = [this](int row) { w_.showViewRow(row); };
   hooks.showView = [this] { w_.showView(); };
-  hooks.showTotals = [this] { w_.showLineTotals(); };
+  hooks.showTotals = [this] {
+    w_.showLineTotals();
+    w_.PageEndFollowLines();
+  };
   hooks.loadDescriptions = [this] { w_.LoadDescriptionList(); };
   hooks.library = [] { return mdM::MainDatabase.get(); };
   editors_ =
@@ -213,6 +216,7 @@ void EditingController::DeleteTreeNode() {
   const QString shown = m.NodeKey();
   w_.SwitchNodeView(shown);
   if (ui::TreeNode node = w_.tv->node(shown)) node.setSelected(true);
+  w_.PageEndFollowLines();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -339,6 +343,7 @@ void EditingController::rowCommand(bool (QuotationModel::*command)()) {
   if (!(w_.model().*command)()) return;
   editors_->HideCellEditors();
   w_.showView();
+  w_.PageEndFollowLines();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -372,6 +377,7 @@ void EditingController::SetRatioForAll() {
     }
     quotation::SetRatioForAll(m, answer);
     w_.showView();
+    w_.PageEndFollowLines();
     return;
   }
 }
@@ -388,7 +394,7 @@ void EditingController::ScaleToTargetTotal() {
       w_.showLineTotals();
       return warn(adjustRefusalMessage(refusal));
     }
-    const QString answer = ui::inputBox(QStringLiteral("請輸入金額"));
+    const QString answer = ui::inputBox(QStringLiteral("請輸入金額")).trimmed();
     if (answer.isEmpty()) return;
     const std::optional<double> target = parseAdjustNumber(answer);
     if (!target) {
@@ -397,6 +403,7 @@ void EditingController::ScaleToTargetTotal() {
     }
     quotation::ScaleToTargetTotal(m, *target);
     w_.showView();
+    w_.PageEndFollowLines();
     return;
   }
 }

@@ -318,6 +318,15 @@ void frmQ::RecalcPageEndTotals() {
   recalcRunning_ = false;
 }
 
+void frmQ::PageEndFollowLines() {
+  if (pageEndMuted() || lbNtax->text().isEmpty()) return;
+  const QString total = numberText(readNumber(quotationTotalText()));
+  // A changed base recomputes its fee and the totals through its own handler.
+  if (Dop1->isChecked() && txtDp->text() != total) txtDp->setText(total);
+  if (Lop1->isChecked() && txtLp->text() != total) txtLp->setText(total);
+  RecalcPageEndTotals();
+}
+
 void frmQ::ResetPageEndFields() {
   // The panel is emptied as a whole: the totals stay empty until the panel is opened or a field changes.
   resettingPageEnd_ = true;

@@ -474,6 +474,54 @@ TEST_F(Editing, TypingUnderEachModeUpdatesTheLineAndTheTotals) {
   EXPECT_FALSE(w.mErCp->isChecked());
 }
 
+TEST_F(Editing, ARightPressOnAnotherNodeActsOnTheSelectedOne) {
+  frmQ& w = show();
+  buildTree(w);
+  clickNode(w, P("客廳/木作工程"));
+  clickNode(w, P("主臥室"), Qt::RightButton);
+  ASSERT_TRUE(w.mTV->isVisible());
+  w.mTV->hide();
+  dialogs.answer(Answer::Yes);
+  w.mDelN->trigger();
+  EXPECT_EQ(dialogs.last().prompt, "確定刪除 (" + P("客廳/木作工程") + ")");
+  EXPECT_FALSE(w.model().tree().contains(P("客廳/木作工程")));
+  EXPECT_TRUE(w.model().tree().contains(P("主臥室")));
+}
+
+TEST_F(Editing, PressesOnTheAmountColumnsOpenNoEditor) {
+  frmQ& w = show();
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程"});
+  ASSERT_EQ(w.hfgQ->rows(), 2);
+  press(w, 1, ColQty);
+  EXPECT_EQ(w.hfgQ->rows(), 12) << "a press on the last line gives ten more";
+  for (int col : {ColAmount, ColCostAmount}) {
+    press(w, 1, ColQty);
+    ASSERT_TRUE(w.txt->isVisible());
+    press(w, 1, col);
+    EXPECT_FALSE(w.txt->isVisible()) << col;
+    EXPECT_EQ(w.SelRow, -1) << col;
+    EXPECT_EQ(w.hfgQ->rows(), 12) << col;
+  }
+}
+
+TEST_F(Editing, ThePageEndFollowsWhatIsTyped) {
+  frmQ& w = show();
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程"});
+  w.TogglePageEndPanel();
+  ASSERT_EQ(w.lbNtax->text(), "0");
+  clickNode(w, P("木作工程"));
+  w.model().SetLineCell(1, ColName, "櫃");  // a line without a name is not kept
+  press(w, 1, ColQty);
+  typeInto(w, "2");
+  press(w, 1, ColPrice);
+  typeInto(w, "1000");
+  EXPECT_EQ(w.txtDp->text(), "2000") << "the base 依總價";
+  EXPECT_EQ(w.lbNtax->text(), "2000");
+  EXPECT_EQ(w.lbApr->text(), "2100");
+}
+
 TEST_F(Editing, EnteringAnEmptyCostTakesThePrice) {
   frmQ& w = show();
   treeMenu(w, w.mAddT);
@@ -620,6 +668,25 @@ TEST_F(Editing, RatioAndTotalAdjustmentsFromTheTotalsRow) {
   dialogs.answer(Answer::OK);
   QTest::mouseDClick(w.lbSum, Qt::LeftButton);
   EXPECT_EQ(dialogs.messages(), QStringList({"合計為 0,無法依金額調整比例"}));
+}
+
+TEST_F(Editing, ABlankAnswerEndsEitherAdjustment) {
+  frmQ& w = show();
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程"});
+  w.model().SetLineCell(1, ColName, "a");
+  w.model().SetLineCell(1, ColQty, "1");
+  w.model().SetLineCell(1, ColCost, "800");
+  w.model().SetLineCell(1, ColRatio, "1.25");
+  w.model().RecalcLineCell(1, ColPrice);
+  w.model().RecalcLineCell(1, ColAmount);
+  w.showView();
+  for (QLabel* label : {w.lbSc, w.lbSum}) {
+    dialogs.type("  ");
+    QTest::mouseDClick(label, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << label->objectName().toStdString();
+    EXPECT_EQ(numbers(w, 1), "1|1000|1000|800||1.25");
+  }
 }
 
 TEST_F(Editing, AdjustmentsAreRefusedWhilePricesOrCostsAreHidden) {

@@ -37,6 +37,18 @@ TEST(FindWork, ByNameUnderTheWorkType) {
   EXPECT_FALSE(library::findWork(*db, "牆面", "木作")) << "a work of another type";
 }
 
+TEST(FindWork, EmptyLibraryFieldsReadAsEmptyTextAndZero) {
+  auto db = makeLibrary();
+  db->execute("insert into t2w (t, w, sort) values (?, ?, ?)", {"木作", "空白", 9});
+  db->execute("insert into w2d (w, d, sort) values (?, ?, ?)", {"空白", "無價", 2});
+  const auto w = library::findWork(*db, "空白", "木作");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->unit, "");
+  EXPECT_EQ(w->cost, 0);
+  EXPECT_EQ(w->ratio, 0);
+  EXPECT_EQ(library::subItemCost(*db, "無價", "空白", P("客廳/木作")), 0);
+}
+
 TEST(SubItemCost, TheWorkOfTheLinesOwnWorkTypePlusTheMarkup) {
   auto db = makeLibrary();
   const QString wood = P("客廳/木作"), paint = P("客廳/油漆");

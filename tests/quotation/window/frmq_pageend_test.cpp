@@ -103,6 +103,35 @@ TEST_F(FrmQTest, PanelWorksFromTheWholeQuotationWhateverNodeIsShown) {
   EXPECT_TRUE(dialogs.shown().size() == 1);
 }
 
+TEST_F(FrmQTest, WorkedOutFiguresFollowTheLinesWhenANodeGoes) {
+  frmQ& w = open();
+  openFile(w, casesDir() + "/two-areas/expected.tvo");
+  w.TogglePageEndPanel();
+  ASSERT_EQ(w.lbNtax->text(), QStringLiteral("132770"));
+  // Deleting a leaf of 49400 leaves 58000: the base 依總價, its fee and every total follow, for the
+  // panel and for the next save.
+  w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程"));
+  dialogs.answer(Answer::Yes);
+  w.mDelN->trigger();
+  ASSERT_FALSE(w.model().tree().contains(QStringLiteral("Ｑ‧客廳‧木作工程")));
+  EXPECT_EQ(w.txtDp->text(), QStringLiteral("58000"));
+  EXPECT_EQ(w.txtDt->text(), QStringLiteral("2900"));
+  EXPECT_EQ(w.lbNtax->text(), QStringLiteral("80900"));
+  EXPECT_EQ(w.lbTax->text(), QStringLiteral("4045"));
+  EXPECT_EQ(w.lbHtax->text(), QStringLiteral("84945"));
+}
+
+TEST_F(FrmQTest, FiguresNotYetWorkedOutStayEmptyWhenLinesChange) {
+  frmQ& w = open();
+  openFile(w, casesDir() + "/two-areas/expected.tvo");
+  dialogs.answer(Answer::No);  // "是否存檔?"
+  w.NewQuotation();
+  ASSERT_TRUE(w.lbNtax->text().isEmpty());
+  w.PageEndFollowLines();
+  EXPECT_TRUE(w.lbNtax->text().isEmpty());
+  EXPECT_TRUE(w.txtDp->text().isEmpty());
+}
+
 TEST_F(FrmQTest, PanelFieldsFollowTheirEntries) {
   frmQ& w = open();
   w.TogglePageEndPanel();

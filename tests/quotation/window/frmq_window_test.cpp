@@ -1,4 +1,5 @@
 // The quotation window: opening, pick lists, recent files, header, closing, layout and grid format.
+#include <QDir>
 #include <QListWidget>
 
 #include "frmq_fixture.h"
@@ -130,6 +131,25 @@ TEST_F(FrmQTest, RecentFileMenuFollowsOfIni) {
   }
 }
 
+TEST_F(FrmQTest, AnUnreadableOfIniOpensWithNoRecentEntriesAndStillCloses) {
+  QFile::remove(ofIniPath());
+  ASSERT_TRUE(QDir().mkpath(ofIniPath()));  // a folder where the list should be
+  dialogs.answer(Answer::OK);
+  frmQ& w = open();
+  EXPECT_EQ(shownRecent(w), QStringList());
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_TRUE(dialogs.messages().first().contains("Of.ini")) << dialogs.messages().first().toStdString();
+  EXPECT_EQ(w.tv->count(), 1);
+  // Closing with No cannot write the list: it says so and the window still closes.
+  dialogs.clear();
+  dialogs.answer(Answer::No).answer(Answer::OK);
+  EXPECT_TRUE(w.close());
+  ASSERT_EQ(dialogs.messages().size(), 2);
+  EXPECT_TRUE(dialogs.messages().last().contains("Of.ini"));
+  flushDeletes();
+  QDir(ofIniPath()).removeRecursively();
+}
+
 TEST_F(FrmQTest, OpensWhateverCouldNotBeLoadedAndSaysSoOnce) {
   QFile::remove(staDbPath());
   {
@@ -254,6 +274,22 @@ TEST_F(FrmQTest, MembersOutliveACloseAndTheNextOpeningStartsNew) {
   EXPECT_EQ(again.txtQD->text(), QStringLiteral("115/12/12"));
   EXPECT_FALSE(again.NoAreaLevel());
   EXPECT_TRUE(again.CurrentFilePath.isEmpty());
+}
+
+TEST_F(FrmQTest, RowsCopiedBeforeACloseCanBePastedAfterTheNextOpening) {
+  {
+    frmQ& w = open();
+    openFile(w, casesDir() + "/two-areas/expected.tvo");
+    w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程"));
+    w.model().setSelRow(1);
+    w.model().setSelRowEnd(1);
+    ASSERT_TRUE(w.model().CopySelectedLines());
+    dialogs.answer(Answer::No);
+    w.close();
+    flushDeletes();
+  }
+  frmQ& again = open();
+  EXPECT_TRUE(again.model().ClipFull());
 }
 
 // Drives the customer book shown modal: fills the customer and returns it, or closes the book.
