@@ -111,7 +111,8 @@ bool QuotationModel::TrimEmptyLines() {
     }
     if (view_.size() > 1) view_.removeLast();
   } while (view_.size() > 1);
-  if (view_.size() == 1 && !viewHasData_ && !view_.front().cell(ColName).isEmpty()) viewHasData_ = true;
+  // A line with any cell filled is data even without a name: a typed quantity or price is never dropped.
+  if (view_.size() == 1 && !viewHasData_ && !view_.front().isEmpty(ColName, ColWork)) viewHasData_ = true;
   return viewHasData_;
 }
 

@@ -85,8 +85,7 @@ class QuotationModel {
   // Whether the store holds lines for the path.
   bool getD(const QString& path) const { return store_.getD(path); }
   // Drops trailing empty lines of the view (cells 2..12 empty), keeping one; returns ViewHasData: the
-  // trimmed view holds data. A view shrunk to one line counts only with that line's name; a view that
-  // had one line from the start counts with all its cells.
+  // trimmed view holds data: any line with a cell filled.
   bool TrimEmptyLines();
   bool ViewHasData() const { return viewHasData_; }
 

@@ -81,7 +81,7 @@ TEST(LineStore, TrimRules) {
       {"ten trailing empty lines go", {"a", "b", "", "", "", "", "", "", "", "", "", ""}, 2, true},
       {"an empty line between lines stays", {"a", "", "b", "", ""}, 3, true},
       {"trailing line with a unit only is data", {"a", "||u"}, 2, true},
-      {"first line with a quantity, then empty lines: no data", {"|||3", "", ""}, 1, false},
+      {"first line with a quantity, then empty lines: data", {"|||3", "", ""}, 1, true},
       {"the same line alone from the start is data", {"|||3"}, 1, true},
       {"one empty line", {""}, 1, false},
       {"shrunk to a named line", {"a", "", ""}, 1, true},
@@ -107,9 +107,16 @@ TEST(LineStore, ViewWithoutDataIsNotStored) {
   QuotationModel m;
   twoAreas(m);
   m.SwitchNodeView(P("A/x"));
-  typeLines(m, {"|||3", "", ""});
+  typeLines(m, {"", "", ""});
   m.SwitchNodeView(P("A/y"));
   EXPECT_FALSE(m.getD(P("A/x")));
+
+  // A line with a quantity but no name is data: it is stored, whatever empty lines follow it.
+  m.SwitchNodeView(P("A/x"));
+  typeLines(m, {"|||3", "", ""});
+  m.SwitchNodeView(P("A/y"));
+  ASSERT_TRUE(m.getD(P("A/x")));
+  EXPECT_EQ(storeColumn(m, ColQty), QStringList{"3"});
 
   m.SwitchNodeView(P("A/x"));
   typeLines(m, {"|||3"});
@@ -132,8 +139,8 @@ TEST(LineStore, LeafWhoseLinesWereAllDeletedLosesItsBlock) {
   EXPECT_EQ(storeBlocks(m), QStringList{"A/y:y1"});
 }
 
-// A stored line without a name counts as no data once empty lines were added below it (a click on the
-// last line adds ten), so the view is not stored; the line must then stay in the store, not go with it.
+// A stored line without a name stays in the store when empty lines were added below it (a click on the
+// last line adds ten) and its leaf is left.
 TEST(LineStore, AStoredLineWithoutANameSurvivesLeavingItsLeaf) {
   const struct {
     const char* how;
