@@ -159,7 +159,7 @@ TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
   typeInto(*w, "12.5");
   EXPECT_EQ(numbers(*w, 2), "12.5|1300|16250|1000|12500|1.3");
   EXPECT_EQ(totals(*w), QStringList({"26750", "20900", "5850", "1.28"}));
-  // The specification list offers the sub-items of the line's work.
+  // The 規格 list offers the sub-items of the line's work.
   press(*w, 1, ColSpec);
   ASSERT_TRUE(w->cbD->isVisible());
   EXPECT_EQ(items(w->cbD), QStringList{C::subItem});
