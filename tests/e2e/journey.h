@@ -43,6 +43,7 @@
 #include "shell/mdM.h"
 #include "shell/passwordHash.h"
 #include "shell/startup.h"
+#include "window_helpers.h"
 
 namespace tavo::e2e {
 
@@ -50,26 +51,7 @@ using quotation::frmQ;
 using quotation::QuoteTree;
 using ui::Answer;
 
-// The autosave's tick source, fired by the test instead of a 40-second timer.
-struct FakeTicks : quotefile::TickSource {
-  static inline FakeTicks* last = nullptr;
-  bool active = false;
-  std::function<void()> onTick;
-  FakeTicks() { last = this; }
-  ~FakeTicks() override {
-    if (last == this) last = nullptr;
-  }
-  void start(std::chrono::milliseconds, std::function<void()> f) override {
-    active = true;
-    onTick = std::move(f);
-  }
-  void stop() override { active = false; }
-  bool isActive() const override { return active; }
-  void fire(int times = 1) {
-    for (int i = 0; i < times; ++i)
-      if (active && onTick) onTick();
-  }
-};
+using tavo::test::FakeTicks;
 
 // The full path of a node below the root, parts given with "/".
 inline QString P(const QString& rel = {}) {
@@ -211,13 +193,8 @@ class Journey : public ::testing::Test {
     return w;
   }
 
-  // A press and release on cell (r, c) of a grid; a row past the last clicks the grid's empty part.
   static void click(ui::FlexGrid* g, int r, int c, Qt::MouseButton button = Qt::LeftButton) {
-    QPoint p = g->cellRect(std::min(r, g->rows() - 1), c).center();
-    if (r >= g->rows()) p.setY(g->rows() > 0 ? g->cellRect(g->rows() - 1, c).bottom() + 6 : g->height() / 2);
-    QWidget* target = g->childAt(p);
-    ASSERT_NE(target, nullptr) << "cell " << r << "," << c << " is not on screen";
-    QTest::mouseClick(target, button, {}, target->mapFrom(g, p));
+    tavo::test::clickGridCell(g, r, c, button);
   }
   // A right click answered by choosing an entry of the pop-up menu that opens.
   void popup(ui::FlexGrid* g, int r, int c, const QString& entry) {
@@ -354,31 +331,8 @@ class Journey : public ::testing::Test {
     gridMouse(w, QTest::MousePress, button, r, c);
     gridMouse(w, QTest::MouseRelease, button, r, c);
   }
-  // The text box of the editor open over the current cell.
-  static QLineEdit* editorBox(frmQ& w) {
-    using namespace quotation;
-    switch (w.EditCol) {
-      case ColName:
-        return w.T;
-      case ColSpec:
-        return w.cbD->lineEdit();
-      case ColUnit:
-        return w.cbU->lineEdit();
-      case ColRatio:
-        return w.cbS->lineEdit();
-      case ColNote:
-        return w.cbPs->lineEdit();
-      default:
-        return w.txt;
-    }
-  }
-  // Replaces the text of the open editor, as typing over its selected text does.
-  static void typeInto(frmQ& w, const QString& text) {
-    QLineEdit* e = editorBox(w);
-    ASSERT_TRUE(e->isVisible());
-    e->selectAll();
-    e->insert(text);
-  }
+  static QLineEdit* editorBox(frmQ& w) { return tavo::test::editorBox(w); }
+  static void typeInto(frmQ& w, const QString& text) { tavo::test::typeIntoEditor(w, text); }
   // Picks a work from the name cell's drop-down list.
   static void pickWork(frmQ& w, int row, const QString& work) {
     press(w, row, quotation::ColName);

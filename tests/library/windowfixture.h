@@ -9,6 +9,7 @@
 #include <QTest>
 #include <memory>
 
+#include "grid_helpers.h"
 #include "library/frmEng.h"
 #include "library/library.h"
 #include "platform/db/db.h"
@@ -98,14 +99,8 @@ class LibraryWindowTest : public ::testing::Test {
     }
   }
 
-  // A mouse press and release on cell (r, c) of a grid, as the user gives it.
-  // A row past the last one clicks the empty part of the grid.
   static void click(ui::FlexGrid* g, int r, int c, Qt::MouseButton button = Qt::LeftButton) {
-    QPoint p = g->cellRect(std::min(r, g->rows() - 1), c).center();
-    if (r >= g->rows()) p.setY(g->rows() > 0 ? g->cellRect(g->rows() - 1, c).bottom() + 6 : g->height() / 2);
-    QWidget* target = g->childAt(p);
-    ASSERT_NE(target, nullptr) << "cell " << r << "," << c << " is not on screen";
-    QTest::mouseClick(target, button, {}, target->mapFrom(g, p));
+    tavo::test::clickGridCell(g, r, c, button);
   }
   // Right click answered by choosing a pop-up entry.
   void popup(ui::FlexGrid* g, int r, int c, const QString& entry) {

@@ -15,6 +15,7 @@
 #include "quotation/frmAddw.h"
 #include "quotation/frmQ_edit.h"
 #include "shell/startup.h"
+#include "window_helpers.h"
 
 namespace tavo::quotation::test {
 namespace {
@@ -128,30 +129,8 @@ class Editing : public FrmQTest {
     ASSERT_TRUE(entry->isEnabled()) << entry->text().toStdString();
     entry->trigger();
   }
-  // The text box of the editor open over cell EditCol.
-  static QLineEdit* editorBox(frmQ& w) {
-    switch (w.EditCol) {
-      case ColName:
-        return w.T;
-      case ColSpec:
-        return w.cbD->lineEdit();
-      case ColUnit:
-        return w.cbU->lineEdit();
-      case ColRatio:
-        return w.cbS->lineEdit();
-      case ColNote:
-        return w.cbPs->lineEdit();
-      default:
-        return w.txt;
-    }
-  }
-  // Replaces the text of the editor open over the cell, as typing over its selected text does.
-  static void typeInto(frmQ& w, const QString& text) {
-    QLineEdit* e = editorBox(w);
-    ASSERT_TRUE(e->isVisible());
-    e->selectAll();
-    e->insert(text);
-  }
+  static QLineEdit* editorBox(frmQ& w) { return tavo::test::editorBox(w); }
+  static void typeInto(frmQ& w, const QString& text) { tavo::test::typeIntoEditor(w, text); }
   static QString numbers(const frmQ& w, int row) {
     QStringList out;
     for (int c = ColQty; c <= ColRatio; ++c) out << w.hfgQ->textMatrix(row, c);

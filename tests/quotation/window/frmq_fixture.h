@@ -19,29 +19,11 @@
 #include "shell/mdM.h"
 #include "shell/startup.h"
 #include "test_support.h"
+#include "window_helpers.h"
 
 namespace tavo::quotation::test {
 
-// The autosave's tick source, fired by the test.
-struct FakeTicks : quotefile::TickSource {
-  static inline FakeTicks* last = nullptr;
-  bool active = false;
-  std::function<void()> onTick;
-  FakeTicks() { last = this; }
-  ~FakeTicks() override {
-    if (last == this) last = nullptr;
-  }
-  void start(std::chrono::milliseconds, std::function<void()> f) override {
-    active = true;
-    onTick = std::move(f);
-  }
-  void stop() override { active = false; }
-  bool isActive() const override { return active; }
-  void fire(int times = 1) {
-    for (int i = 0; i < times; ++i)
-      if (active && onTick) onTick();
-  }
-};
+using tavo::test::FakeTicks;
 
 inline QString folder() { return tavo::text::programFolder(); }
 inline QString mainDbPath() { return folder() + "/tavo3.mdb"; }
