@@ -83,15 +83,9 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
 }
 
 TEST_F(Journey, ExitFromTheToolbarWithUnsavedLinesAsksAndKeepsWhatTheUserKeeps) {
-  shell::frmLogin* l = start();
-  ASSERT_NE(l, nullptr);
-  seedLibrary();
-  shell::frmMenu* menu = login(l, "kexo", "tavo3");
-  ASSERT_NE(menu, nullptr);
-  frmQ* w = openQuotation(menu);
-  ASSERT_NE(w, nullptr);
-  buildLivingRoomLeaf(*w);
-  pickWork(*w, 1, QStringLiteral("平頂天花板"));
+  shell::frmMenu* menu = nullptr;
+  frmQ* w = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openQuotationWithOneLine(menu, w));
   // The library is open too, with a lookup entry typed and not yet written.
   library::frmEng* lib = openLibrary(menu);
   ASSERT_NE(lib, nullptr);
@@ -165,15 +159,9 @@ namespace {
 using namespace quotation;
 
 TEST_F(Journey, TheToolbarClosedByTheSystemStillAsksTheQuotationAboutItsLines) {
-  shell::frmLogin* l = start();
-  ASSERT_NE(l, nullptr);
-  seedLibrary();
-  shell::frmMenu* menu = login(l, "kexo", "tavo3");
-  ASSERT_NE(menu, nullptr);
-  frmQ* w = openQuotation(menu);
-  ASSERT_NE(w, nullptr);
-  buildLivingRoomLeaf(*w);
-  pickWork(*w, 1, QStringLiteral("平頂天花板"));
+  shell::frmMenu* menu = nullptr;
+  frmQ* w = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openQuotationWithOneLine(menu, w));
 
   // No exit question; the quotation's own, whose Cancel keeps everything running.
   dialogs.answer(Answer::Cancel);

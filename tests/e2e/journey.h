@@ -355,6 +355,20 @@ class Journey : public ::testing::Test {
     for (QLabel* l : {w.lbSumT, w.lbCsumT, w.lbProT, w.lbScT}) out << (l->isVisible() ? l->text() : "-");
     return out;
   }
+  // kexo logged in over the seeded library, the quotation window open from the toolbar and one line
+  // picked into the living room's leaf: the start of the exit journeys. Fails the test on the way if a
+  // step does not come.
+  void openQuotationWithOneLine(shell::frmMenu*& menu, frmQ*& w) {
+    shell::frmLogin* l = start();
+    ASSERT_NE(l, nullptr);
+    seedLibrary();
+    menu = login(l, "kexo", "tavo3");
+    ASSERT_NE(menu, nullptr);
+    w = openQuotation(menu);
+    ASSERT_NE(w, nullptr);
+    buildLivingRoomLeaf(*w);
+    pickWork(*w, 1, QStringLiteral("平頂天花板"));
+  }
   // A leaf 客廳‧木作工程 made through the tree menu and the chooser, shown.
   void buildLivingRoomLeaf(frmQ& w) {
     treeMenu(w, w.mAddA);
