@@ -12,6 +12,7 @@
 #include "platform/report/canvas.h"
 #include "platform/report/report.h"
 #include "report_fixture.h"
+#include "shell/startup.h"
 #include "test_support.h"
 
 using namespace tavo::report;
@@ -103,14 +104,15 @@ TEST_F(SampleQuotation, PdfHoldsThePagesTheChineseTextAndTheEmbeddedFont) {
     fonts.start("pdffonts", {crPt.lastPdf()});
     ASSERT_TRUE(fonts.waitForFinished(30000));
     const QString listing = QString::fromUtf8(fonts.readAllStandardOutput());
-    // name type encoding emb sub uni ...: the font drawn is AR PL UMing, and it travels in the file.
-    bool embedded = false;
-    for (const QString& line : listing.split('\n'))
-      if (line.contains("UMing", Qt::CaseInsensitive)) {
-        const QStringList columns = line.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
-        embedded = embedded || (columns.size() > 4 && columns.at(columns.size() - 5) == "yes");
-      }
-    EXPECT_TRUE(embedded) << listing.toStdString();
+    // name type encoding emb sub uni ...: every text, Latin letters and digits too, is drawn in AR PL
+    // UMing, and the font travels in the file. Without the mapping, Latin text falls back to another font.
+    const QStringList lines = listing.split('\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_FALSE(lines.isEmpty()) << listing.toStdString();
+    for (const QString& line : lines) {
+      const QStringList columns = line.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+      EXPECT_TRUE(columns.value(0).contains("UMing", Qt::CaseInsensitive)) << line.toStdString();
+      EXPECT_TRUE(columns.size() > 5 && columns.at(columns.size() - 5) == "yes") << line.toStdString();
+    }
   }
 }
 
@@ -140,4 +142,20 @@ TEST_F(SampleQuotation, FirstPagesDrawnOnImages) {
     if (!keep.isEmpty())
       page.save(QDir(keep).filePath(QStringLiteral("report_%1_page1.png").arg(report).replace(".rpt", "")));
   }
+}
+
+TEST(DeliveredReports, FirstStartPutsBothInTheProgramFolderWhereTheyRunOverTheNewPrintDatabase) {
+  const QString folder = tavo::test::programFolder();
+  const QString mine = tavo::test::writeFile(folder + "/pb.rpt", "page size=A5\n");  // the user's own
+  QString error;
+  ASSERT_TRUE(tavo::shell::prepareProgramFolder(&error)) << error.toStdString();
+  EXPECT_EQ(tavo::test::readFile(folder + "/fp.rpt"), tavo::test::readFile(deliveredReport("fp.rpt")));
+  EXPECT_EQ(tavo::test::readFile(mine), "page size=A5\n");
+  ReportRenderer crPt;
+  crPt.setDataFile(folder + "/pt.mdb");
+  crPt.setReportFile(folder + "/fp.rpt");
+  RecordingCanvas canvas;
+  crPt.render(canvas);
+  EXPECT_EQ(canvas.pageCount(), 1);
+  EXPECT_TRUE(canvas.findText("報價單"));
 }
