@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPrinterInfo>
+#include <QStringDecoder>
 #include <cmath>
 
 #include "platform/db/db.h"
@@ -55,7 +56,22 @@ Definition readDefinition(const QString& path) {
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
     throw ReportError(err::ReportFileUnreadable, QStringLiteral("無法讀取報表檔 '%1'。").arg(path));
-  return parseDefinition(QString::fromUtf8(bytes), path);
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8(bytes);
+  if (utf8.hasError()) {
+    // A file saved in Big5 by an editor would draw as garbage: name its first line that is not UTF-8.
+    const QList<QByteArray> lines = bytes.split('\n');
+    int line = 0;
+    while (line < lines.size() - 1) {
+      QStringDecoder one(QStringDecoder::Utf8);
+      const QString decoded = one(lines.at(line));
+      if (one.hasError()) break;
+      ++line;
+    }
+    throw ReportError(err::DefinitionError,
+                      QStringLiteral("報表檔 '%1' 第 %2 行有誤：不是 UTF-8 文字").arg(path).arg(line + 1));
+  }
+  return parseDefinition(text, path);
 }
 
 std::shared_ptr<db::Database> openData(const QString& path) {

@@ -83,6 +83,13 @@ TEST_F(ReportErrorTest, EachFaultOfFileOrDataHasItsNumberAndDrawsNothing) {
   EXPECT_TRUE(out.description.contains("第 6 行")) << out.description.toStdString();
   EXPECT_EQ(out.entries, 0);
 
+  // A file saved in Big5 instead of UTF-8 ("報價單" in Big5 on line 2).
+  out = render(
+      writeFile(dir.path() + "/big5.rpt", "page size=A4\ntext x=0 y=0 value=\xb3\xf8\xbb\xf9\xb3\xe6\n"),
+      dataPath);
+  EXPECT_EQ(out.number, err::DefinitionError);
+  EXPECT_TRUE(out.description.contains("第 2 行")) << out.description.toStdString();
+
   // A table or a field the data lack is named with the line that names it, before any page is drawn.
   out = renderLines(QString(kGood) + "field on=first x=0 y=10 field=pnote.note\n");
   EXPECT_EQ(out.number, err::MissingTable);
