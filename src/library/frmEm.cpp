@@ -15,6 +15,7 @@
 #include "platform/ui/windows.h"
 #include "shell/mdM.h"
 #include "shell/rights.h"
+#include "shell/session.h"
 
 namespace tavo::library {
 
@@ -55,7 +56,7 @@ frmEm::frmEm(const QColor& background, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       kind_(listKindFromText(mdEng::EditListKind)),
       background_(background),
-      readOnly_(shell::blocked(shell::Gate::LibraryReadOnly, mdM::UserRights)) {
+      readOnly_(shell::blocked(shell::Gate::LibraryReadOnly, shell::session().user.rights)) {
   setWindowTitle(textsOf(kind_).caption);
   setBackground(this, background_);
 
@@ -111,7 +112,7 @@ frmEm::frmEm(const QColor& background, QWidget* parent)
   FillList();
 }
 
-db::Database* frmEm::database() { return mdM::MainDatabase.get(); }
+db::Database* frmEm::database() { return shell::session().mainDatabase.get(); }
 
 QStringList frmEm::entries() const {
   QStringList names;

@@ -24,6 +24,7 @@
 #include "shell/OpenMainDatabase.h"
 #include "shell/mdM.h"
 #include "shell/rights.h"
+#include "shell/session.h"
 
 namespace tavo::library {
 
@@ -79,7 +80,7 @@ frmEng::~frmEng() {
   if (openInstance() == this) openInstance() = nullptr;
 }
 
-db::Database* frmEng::database() { return mdM::MainDatabase.get(); }
+db::Database* frmEng::database() { return shell::session().mainDatabase.get(); }
 
 void frmEng::showError(const db::DbError& e) {
   ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
@@ -116,7 +117,7 @@ void frmEng::placeOver(ui::FlexGrid* grid, QWidget* editor, int row, int col, bo
 void frmEng::Load() {
   Tab1->setTab(2);
   cbT->setDropDownHeight(500);
-  readOnly_ = shell::blocked(shell::Gate::LibraryReadOnly, mdM::UserRights);
+  readOnly_ = shell::blocked(shell::Gate::LibraryReadOnly, shell::session().user.rights);
 
   mdM::OpenMainDatabase();
   if (!database()) {

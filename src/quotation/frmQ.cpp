@@ -22,6 +22,7 @@
 #include "shell/OpenMainDatabase.h"
 #include "shell/mdM.h"
 #include "shell/rights.h"
+#include "shell/session.h"
 
 namespace tavo::quotation {
 
@@ -99,7 +100,8 @@ frmQ::frmQ(QWidget* parent)
   std::unique_ptr<quotefile::TickSource> source =
       tickSourceFactory() ? tickSourceFactory()() : std::make_unique<quotefile::QtTickSource>();
   autosave_ = std::make_unique<quotefile::Autosave>(
-      std::move(source), [] { return mdM::AutoSaveMinutes; }, [this] { WriteAutosave(); });
+      std::move(source), [] { return tavo::shell::session().autoSave.minutes(); },
+      [this] { WriteAutosave(); });
   buildControls();
   connectHandlers();
   runOpening();
@@ -486,8 +488,8 @@ void frmQ::runOpening() {
   }
   CurrentFilePath.clear();
 
-  PricesHidden = tavo::shell::blocked(tavo::shell::Gate::PricesHidden, mdM::UserRights);
-  CostsHidden = tavo::shell::blocked(tavo::shell::Gate::CostsHidden, mdM::UserRights);
+  PricesHidden = tavo::shell::blocked(tavo::shell::Gate::PricesHidden, tavo::shell::session().user.rights);
+  CostsHidden = tavo::shell::blocked(tavo::shell::Gate::CostsHidden, tavo::shell::session().user.rights);
   model().PricesHidden = PricesHidden;
   model().CostsHidden = CostsHidden;
   ApplyPageEndRights();
@@ -504,7 +506,7 @@ void frmQ::runOpening() {
   LoadCategoryList();
   LoadAreaList();
   LoadStaffList();
-  cbSal->setEditText(mdM::LoginChineseName);
+  cbSal->setEditText(tavo::shell::session().user.chineseName);
   LoadCaseWordList();
   LoadUnitList();
   LoadRatioAndTaxLists();
@@ -528,7 +530,7 @@ void frmQ::runOpening() {
   txtCn->setText(QStringLiteral("新客戶"));
   selectRoot();
 
-  if (mdM::AutoSaveOn) autosave_->start();
+  if (tavo::shell::session().autoSave.on) autosave_->start();
   attachEditing();
   opening_ = false;
 

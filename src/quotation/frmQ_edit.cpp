@@ -17,8 +17,8 @@
 #include "quotation/frmAddw.h"
 #include "quotation/frmQ.h"
 #include "quotation/frmQ_editLibrary.h"
-#include "shell/mdM.h"
 #include "shell/rights.h"
+#include "shell/session.h"
 
 namespace tavo::quotation {
 
@@ -55,7 +55,7 @@ EditingController::EditingController(frmQ& window) : QObject(&window), w_(window
     w_.PageEndFollowLines();
   };
   hooks.loadDescriptions = [this] { w_.LoadDescriptionList(); };
-  hooks.library = [] { return mdM::MainDatabase.get(); };
+  hooks.library = [] { return shell::session().mainDatabase.get(); };
   editors_ =
       new CellEditors(w_.model(), controls, EditState{w_.EditRow, w_.EditCol, w_.PlacingEditor}, hooks, this);
   chooser_ = new frmChooser(w_.lstAK, w_.mADAK, w_.mADakO, w_.mADakC, this);
@@ -129,7 +129,7 @@ void EditingController::enableTreeMenu() {
 
 void EditingController::fillChooser(bool areas, bool inserts) {
   QStringList names;
-  if (db::Database* db = mdM::MainDatabase.get()) {
+  if (db::Database* db = shell::session().mainDatabase.get()) {
     try {
       names = areas ? library::categoryAreas(*db, w_.cbK->currentText()) : library::workTypes(*db);
     } catch (const db::DbError& e) {
@@ -289,7 +289,7 @@ void EditingController::enableRowMenu() {
   w_.mInsQcp->setEnabled(m.ClipFull() && editable);
   w_.mInsQ->setEnabled(editable);
   w_.mUndo->setEnabled(m.canUndo());
-  w_.mAdd2W->setEnabled(shell::hasRight(mdM::UserRights, int(shell::Right::LibraryEdit)));
+  w_.mAdd2W->setEnabled(shell::hasRight(shell::session().user.rights, int(shell::Right::LibraryEdit)));
 }
 
 void EditingController::hfgQ_MouseUp() {
@@ -410,7 +410,8 @@ void EditingController::ScaleToTargetTotal() {
 
 void EditingController::AddLineNamesToLibrary() {
   editors_->HideCellEditors();
-  quotation::AddLineNamesToLibrary(w_.model(), mdM::MainDatabase.get(), mdM::UserRights);
+  quotation::AddLineNamesToLibrary(w_.model(), shell::session().mainDatabase.get(),
+                                   shell::session().user.rights);
 }
 
 }  // namespace tavo::quotation

@@ -2,6 +2,7 @@
 // timed autosave and the recent-file entries, over the .tvo reader and writer of the quotation files.
 #include <QFileInfo>
 
+#include "library/quotationlookups.h"
 #include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/quotetree.h"
@@ -11,7 +12,7 @@
 #include "quotefile/quotationfile.h"
 #include "quotefile/recentfiles.h"
 #include "shell/helpers.h"
-#include "shell/mdM.h"
+#include "shell/session.h"
 
 namespace tavo::quotation {
 
@@ -122,7 +123,8 @@ bool frmQ::saveChosenFile(const QString& chosen) {
 }
 
 bool frmQ::SaveQuotationAs() {
-  const std::optional<QString> chosen = dialogs().saveFile(quotationDialog(mdM::SaveFolder, QString()));
+  const std::optional<QString> chosen =
+      dialogs().saveFile(quotationDialog(tavo::shell::session().folders.saves, QString()));
   if (!chosen) {
     msgBox(QStringLiteral("取消另存檔案"), Buttons::OK, Icon::None, kApplicationTitle);
     return false;
@@ -131,7 +133,7 @@ bool frmQ::SaveQuotationAs() {
 }
 
 bool frmQ::SaveQuotation() {
-  QString folder = mdM::SaveFolder;
+  QString folder = tavo::shell::session().folders.saves;
   QString name;
   if (!CurrentFilePath.isEmpty()) {
     const QFileInfo info(CurrentFilePath);
@@ -187,9 +189,9 @@ void frmQ::resetToNewQuotation() {
   // The previous customer's telephone, fax and contact must not print on the new quotation.
   lbCtel->clear();
   lbConn->clear();
-  mdM::QuoteCusTel.clear();
-  mdM::QuoteCusFax.clear();
-  mdM::QuoteCusContact.clear();
+  QuoteCusTel.clear();
+  QuoteCusFax.clear();
+  QuoteCusContact.clear();
   CurrentFilePath.clear();
   selectRoot();
   ResetPageEndFields();
@@ -245,7 +247,8 @@ void frmQ::OpenQuotationFile() {
   if (OpenRecent) {
     path = recentPath_;
   } else {
-    const std::optional<QString> chosen = dialogs().openFile(quotationDialog(mdM::SaveFolder, QString()));
+    const std::optional<QString> chosen =
+        dialogs().openFile(quotationDialog(tavo::shell::session().folders.saves, QString()));
     if (!chosen) {
       msgBox(QStringLiteral("取消開啟檔案"), Buttons::OK, Icon::None, kApplicationTitle);
       return;
@@ -335,22 +338,22 @@ void frmQ::applyFileData(const QuotationFileData& d, const QuoteTree& tree) {
 
 void frmQ::lookUpCustomer() {
   // The previous customer's values never stay beside a quotation of another customer.
-  mdM::QuoteCusTel.clear();
-  mdM::QuoteCusFax.clear();
-  mdM::QuoteCusContact.clear();
+  QuoteCusTel.clear();
+  QuoteCusFax.clear();
+  QuoteCusContact.clear();
   lbCtel->clear();
   lbConn->clear();
-  if (!mdM::MainDatabase) return;
+  const std::shared_ptr<tavo::db::Database> db = tavo::shell::session().mainDatabase;
+  if (!db) return;
   try {
-    auto rs = mdM::MainDatabase->openRecordset(
-        QStringLiteral("select 電話1, 公司傳真, 連絡人 from 客戶 where 客戶名稱 = ?"), {txtCn->text()},
-        tavo::db::RecordsetType::Snapshot);
-    if (rs.eof()) return;
-    mdM::QuoteCusTel = tavo::shell::PairForDisplay(rs.text(0));
-    mdM::QuoteCusFax = tavo::shell::PairForDisplay(rs.text(1));
-    mdM::QuoteCusContact = rs.text(2);
-    lbCtel->setText(mdM::QuoteCusTel);
-    lbConn->setText(mdM::QuoteCusContact);
+    const std::optional<tavo::library::CustomerContact> found =
+        tavo::library::findCustomer(*db, txtCn->text());
+    if (!found) return;
+    QuoteCusTel = tavo::shell::PairForDisplay(found->telephone);
+    QuoteCusFax = tavo::shell::PairForDisplay(found->fax);
+    QuoteCusContact = found->contact;
+    lbCtel->setText(QuoteCusTel);
+    lbConn->setText(QuoteCusContact);
   } catch (const tavo::db::DbError& e) {
     msgBox(e.numberAndDescription(), Buttons::OK, Icon::Exclamation, kApplicationTitle);
   }

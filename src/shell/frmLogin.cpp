@@ -12,7 +12,7 @@
 #include "shell/frmMenu.h"
 #include "shell/frmSplash.h"
 #include "shell/login.h"
-#include "shell/mdM.h"
+#include "shell/session.h"
 
 namespace tavo::shell {
 
@@ -104,7 +104,7 @@ void frmLogin::fail() {
 void frmLogin::cmdOK_Click() {
   LoginOutcome outcome;
   try {
-    outcome = checkLogin(mdM::MainDatabase.get(), txtUserName->text(), txtPassword->text());
+    outcome = checkLogin(session().mainDatabase.get(), txtUserName->text(), txtPassword->text());
   } catch (const std::exception& e) {
     // A database or password-library failure is told and counts as a failed attempt, never a crash.
     const auto* dbError = dynamic_cast<const tavo::db::DbError*>(&e);
@@ -124,10 +124,10 @@ void frmLogin::cmdOK_Click() {
     return;
   }
   LoginSucceeded = true;
-  mdM::UserRights = outcome.rights;
+  session().user.rights = outcome.rights;
   if (outcome.kind == LoginOutcome::Staff) {
-    mdM::LoginChineseName = outcome.chineseName;
-    mdM::LoginEnglishName = outcome.englishName;
+    session().user.chineseName = outcome.chineseName;
+    session().user.englishName = outcome.englishName;
   }
   failures_ = 0;
   txtPassword->clear();

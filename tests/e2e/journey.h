@@ -42,6 +42,7 @@
 #include "shell/frmSplash.h"
 #include "shell/mdM.h"
 #include "shell/passwordHash.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 #include "window_helpers.h"
 
@@ -80,16 +81,11 @@ struct LibraryContent {
 
 class Journey : public ::testing::Test {
  protected:
+  shell::SessionGuard session_;
   void SetUp() override {
     // A program folder of its own, empty: the program's first start fills it.
     ASSERT_TRUE(home_.isValid());
     qputenv("TAVO3_HOME", home_.path().toUtf8());
-    mdM::MainDatabase.reset();
-    mdM::UserRights = 0;
-    mdM::LoginChineseName.clear();
-    mdM::LoginEnglishName.clear();
-    mdM::CusPickMode = false;
-    mdM::CusPicked = false;
     ended = 0;
     shell::setEndProgramAction([this] { ++ended; });
     frmQ::setToday([] { return QDate(2026, 12, 12); });
@@ -112,7 +108,6 @@ class Journey : public ::testing::Test {
       if (w && !w->parentWidget()) delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(dialogs.pending(), 0) << "answers left unused";
-    mdM::MainDatabase.reset();
     frmQ::setToday(nullptr);
     frmQ::setTickSourceFactory(nullptr);
   }

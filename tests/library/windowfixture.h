@@ -17,6 +17,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "shell/OpenMainDatabase.h"
 #include "shell/mdM.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 
 namespace tavo::test {
@@ -30,6 +31,7 @@ inline QStringList column(ui::FlexGrid* g, int col = 0, int from = 0) {
 
 class LibraryWindowTest : public ::testing::Test {
  protected:
+  shell::SessionGuard session_;
   void SetUp() override {
     ASSERT_TRUE(shell::prepareProgramFolder());
     db = shell::openMainDatabaseIn(programFolder());
@@ -37,7 +39,7 @@ class LibraryWindowTest : public ::testing::Test {
     for (const char* table : {"別", "種", "k2a", "t2w", "w2d"})
       db->execute(QStringLiteral("delete from %1").arg(QString::fromUtf8(table)));
     for (const auto& l : library::lookupLists()) db->execute(QStringLiteral("delete from %1").arg(l.table));
-    mdM::UserRights = 4095;
+    session_->user.rights = 4095;
     previousRunner = library::setPopupRunner([this](QMenu* menu) {
       menus << menu;
       if (choice.isEmpty()) return;
@@ -57,7 +59,6 @@ class LibraryWindowTest : public ::testing::Test {
       delete window.data();
     }
     library::setPopupRunner(previousRunner);
-    mdM::MainDatabase.reset();
   }
 
   // Opens the window, shown, so that mouse clicks reach its grids.

@@ -31,7 +31,7 @@ QString P(const QString& rel) {
 class Editing : public FrmQTest {
  protected:
   frmQ& show(int rights = 0xFFF) {
-    mdM::UserRights = rights;
+    tavo::shell::session().user.rights = rights;
     frmQ& w = open();
     w.setWindowState(Qt::WindowNoState);
     w.resize(1280, 800);
@@ -696,8 +696,8 @@ TEST_F(Editing, NamesOnViewGoIntoTheLibrary) {
   EXPECT_EQ(result->lstW->item(0)->text(), "平頂天花板");
   result->close();
   // The new works follow the type's works.
-  auto rs =
-      mdM::MainDatabase->openRecordset("select w, sort from t2w where t = ? order by sort", {"木作工程"});
+  auto rs = tavo::shell::session().mainDatabase->openRecordset(
+      "select w, sort from t2w where t = ? order by sort", {"木作工程"});
   QStringList works;
   for (; !rs.eof(); rs.moveNext()) works << rs.text(0) + ":" + rs.text(1);
   EXPECT_EQ(works, QStringList({"平頂天花板:2", "造型隔間牆:3", "新做書櫃:4", "新做鞋櫃:5"}));
