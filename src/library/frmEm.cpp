@@ -35,9 +35,7 @@ const KindTexts& textsOf(ListKind kind) {
   return kind == ListKind::WorkTypes ? workTypes : categories;
 }
 
-void tell(const QString& text) {
-  ui::msgBox(text, ui::Buttons::OK, ui::Icon::None, QStringLiteral("Tavo III"));
-}
+void tell(const QString& text) { ui::msgBox(text, ui::Buttons::OK, ui::Icon::None, ui::kApplicationTitle); }
 
 void showError(const db::DbError& e) {
   ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
@@ -205,9 +203,9 @@ void frmEm::cmdDel_Click() {
     return;
   }
   const QString name = item->text();
-  const ui::Answer a = ui::msgBox(
-      QStringLiteral("確定刪除【") + name + QStringLiteral("】\r\n") + textsOf(kind_).deleteLine,
-      ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Tavo III"), ui::DefaultButton::Second);
+  const ui::Answer a =
+      ui::msgBox(QStringLiteral("確定刪除【") + name + QStringLiteral("】\r\n") + textsOf(kind_).deleteLine,
+                 ui::Buttons::YesNo, ui::Icon::Question, ui::kApplicationTitle, ui::DefaultButton::Second);
   if (a != ui::Answer::Yes || !database()) return;
   try {
     // The name's entries and dependent rows go, and the rest is renumbered 1..n, all at once.

@@ -37,11 +37,6 @@ frmEng*& openInstance() {
 
 }  // namespace
 
-void placeTwips(QWidget* w, int left, int top, int width, int height) {
-  w->setGeometry(ui::twipsToPixelsX(left), ui::twipsToPixelsY(top), ui::twipsToPixelsX(width),
-                 ui::twipsToPixelsY(height));
-}
-
 QMenu* makeGridMenu(QWidget* parent, std::array<QAction**, 7> actions) {
   auto* menu = new QMenu(parent);
   const char* captions[] = {"新增", "刪除", "修改", "複製", "貼上", "套用", "取消"};
@@ -88,7 +83,7 @@ void frmEng::showError(const db::DbError& e) {
 
 int frmEng::askApply() {
   const ui::Answer a = ui::msgBox(QStringLiteral("正在編輯中\r\n是否套用?"), ui::Buttons::YesNoCancel,
-                                  ui::Icon::Question, QStringLiteral("Tavo III"));
+                                  ui::Icon::Question, ui::kApplicationTitle);
   return int(a);
 }
 

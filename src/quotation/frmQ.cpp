@@ -70,6 +70,8 @@ QLabel* captionLabel(QWidget* parent, const char* name, const QString& text, dou
 
 }  // namespace
 
+static_assert(std::tuple_size_v<decltype(frmQ::mRF)> == quotefile::RecentFiles::Size);
+
 QuotationSession& quotationSession() {
   static QuotationSession session;
   return session;
@@ -312,7 +314,7 @@ void frmQ::buildMenus() {
   action(mFile, mOpen, "mOpen", QStringLiteral("開啟舊檔(&O)"));
   action(mFile, mSaveF, "mSaveF", QStringLiteral("儲存檔案(&S)"));
   action(mFile, mSaveAs, "mSaveAs", QStringLiteral("另存新檔(&A)"));
-  for (int k = 0; k < 5; ++k) {
+  for (int k = 0; k < quotefile::RecentFiles::Size; ++k) {
     mRF[k] = new QAction(QStringLiteral("noF"), this);
     mRF[k]->setObjectName(QStringLiteral("mRF(%1)").arg(k));
     mRF[k]->setVisible(false);
@@ -425,7 +427,8 @@ void frmQ::connectHandlers() {
   connect(mOpen, &QAction::triggered, this, [this] { OpenQuotationFile(); });
   connect(mSaveF, &QAction::triggered, this, [this] { SaveQuotation(); });
   connect(mSaveAs, &QAction::triggered, this, [this] { SaveQuotationAs(); });
-  for (int k = 0; k < 5; ++k) connect(mRF[k], &QAction::triggered, this, [this, k] { OpenRecentFile(k); });
+  for (int k = 0; k < quotefile::RecentFiles::Size; ++k)
+    connect(mRF[k], &QAction::triggered, this, [this, k] { OpenRecentFile(k); });
   connect(mExit, &QAction::triggered, this, &frmQ::CloseQuotationWindow);
   connect(mClose, &QAction::triggered, this, &frmQ::CloseQuotationWindow);
   // SelectCalcMode: each entry checks itself and unchecks its partner; nothing is recomputed.

@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ui/windows.h"
 #include "quotation/quotationmodel.h"
 
 namespace tavo::db {
@@ -55,6 +56,8 @@ struct QuotationFileData;
 }  // namespace tavo::quotefile
 
 namespace tavo::quotation {
+
+using tavo::ui::placeTwips;
 
 // What outlives a close of the quotation window: one per run.
 struct QuotationSession {
@@ -319,7 +322,6 @@ class frmQ : public QMainWindow {
   void FormatLineGrid(bool leafView);
   void ApplyColumnRights();
   // Twips helpers for controls on the client area.
-  static void placeTwips(QWidget* w, int left, int top, int width, int height);
   static int leftTwips(const QWidget* w);
   static int topTwips(const QWidget* w);
   static int widthTwips(const QWidget* w);

@@ -28,9 +28,7 @@ using ui::Icon;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Tavo III");
-
-void warn(const QString& message, const QString& title = kTitle) {
+void warn(const QString& message, const QString& title = ui::kApplicationTitle) {
   ui::msgBox(message, Buttons::OK, Icon::Exclamation, title);
 }
 
@@ -175,7 +173,8 @@ void EditingController::AddChildNodes() {
   const auto moveLines = [] {
     return ui::msgBox(
                QStringLiteral("此階層含有資料！\r\n是否要新增子階層？\r\n如果點選是,會將資料移至子階層"),
-               Buttons::YesNo, Icon::Question, kTitle, ui::DefaultButton::Second) == Answer::Yes;
+               Buttons::YesNo, Icon::Question, ui::kApplicationTitle,
+               ui::DefaultButton::Second) == Answer::Yes;
   };
   const NodeEditResult result = w_.model().AddChildNodes(names, w_.ChooserTypes, moveLines);
   chooser_->hide();
@@ -206,8 +205,8 @@ void EditingController::InsertSiblingNodes() {
 
 void EditingController::DeleteTreeNode() {
   const QString key = currentKey();
-  if (ui::msgBox(QStringLiteral("確定刪除 (") + key + u')', Buttons::YesNo, Icon::Question, kTitle,
-                 ui::DefaultButton::Second) != Answer::Yes)
+  if (ui::msgBox(QStringLiteral("確定刪除 (") + key + u')', Buttons::YesNo, Icon::Question,
+                 ui::kApplicationTitle, ui::DefaultButton::Second) != Answer::Yes)
     return;
   QuotationModel& m = w_.model();
   if (!m.DeleteTreeNode()) return;

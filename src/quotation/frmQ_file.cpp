@@ -109,6 +109,16 @@ bool writeOrReport(const QString& path, const QuotationFileData& data) {
     return false;
   }
 }
+
+// New and Open ask before a quotation with lines is replaced: Cancel, or a Yes whose save does not
+// happen, keeps it open (false); No lets it go unsaved.
+bool mayReplaceQuotation(frmQ& w) {
+  if (!w.quotationHasLines()) return true;
+  const Answer a =
+      msgBox(QStringLiteral("是否存檔?"), Buttons::YesNoCancel, Icon::Question, kApplicationTitle);
+  if (a == Answer::Cancel) return false;
+  return a != Answer::Yes || w.SaveQuotationAs();
+}
 }  // namespace
 
 // Writes the quotation to the path the save dialog returned; only a successful save moves the window
@@ -208,12 +218,7 @@ bool frmQ::quotationHasLines() const {
 void frmQ::NewQuotation() {
   autosave_->restart();
   selectRoot();
-  if (quotationHasLines()) {
-    const Answer a =
-        msgBox(QStringLiteral("是否存檔?"), Buttons::YesNoCancel, Icon::Question, kApplicationTitle);
-    if (a == Answer::Cancel) return;
-    if (a == Answer::Yes && !SaveQuotationAs()) return;
-  }
+  if (!mayReplaceQuotation(*this)) return;
   resetToNewQuotation();
 }
 
@@ -236,12 +241,7 @@ void frmQ::OpenQuotationFile() {
   autosave_->restart();
   LoadingFile = true;
   selectRoot();
-  if (quotationHasLines()) {
-    const Answer a =
-        msgBox(QStringLiteral("是否存檔?"), Buttons::YesNoCancel, Icon::Question, kApplicationTitle);
-    if (a == Answer::Cancel) return;
-    if (a == Answer::Yes && !SaveQuotationAs()) return;
-  }
+  if (!mayReplaceQuotation(*this)) return;
 
   QString path;
   if (OpenRecent) {

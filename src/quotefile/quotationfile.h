@@ -14,7 +14,8 @@ namespace tavo::quotefile {
 
 // One line-store row: the twelve cells of a quotation line (leaf path, 品名, 規格, 單位, 數量, 單價, 金額,
 // 成本, 成本複計, 比例, 備註, library work name), as texts.
-using FileRow = std::array<QString, 12>;
+inline constexpr int CellCount = 12;
+using FileRow = std::array<QString, CellCount>;
 // Names of the twelve cells, used in error messages.
 QString cellName(int column);
 

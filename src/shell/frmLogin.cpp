@@ -23,10 +23,7 @@ frmLogin::frmLogin(frmSplash* splash)
   setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
   setAttribute(Qt::WA_DeleteOnClose);
   ui::resizeWindowTwips(this, 3855, 1545);
-  auto place = [](QWidget* w, int l, int t, int width, int h) {
-    w->setGeometry(ui::twipsToPixelsX(l), ui::twipsToPixelsY(t), ui::twipsToPixelsX(width),
-                   ui::twipsToPixelsY(h));
-  };
+  const auto place = ui::placeTwips;
   auto* name = new QLabel(QStringLiteral("使用者名稱(&U):"), this);
   place(name, 105, 150, 1200, 270);
   txtUserName = new QLineEdit(this);
@@ -95,7 +92,7 @@ void frmLogin::fail() {
   txtUserName->selectAll();
   if (++failures_ == 3) {
     ui::msgBox(QStringLiteral("錯誤三次,結束系統"), ui::Buttons::OK, ui::Icon::Critical,
-               QStringLiteral("Tavo III"));
+               ui::kApplicationTitle);
     ending_ = true;
     EndProgram();
   }

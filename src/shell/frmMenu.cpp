@@ -102,7 +102,7 @@ bool frmMenu::eventFilter(QObject* watched, QEvent* event) {
 
 void frmMenu::Command1_Click() {
   if (ui::msgBox(QStringLiteral("是否要結束禾嵐工坊?"), ui::Buttons::YesNo, ui::Icon::Question,
-                 QStringLiteral("Tavo III"), ui::DefaultButton::Second) != ui::Answer::Yes)
+                 ui::kApplicationTitle, ui::DefaultButton::Second) != ui::Answer::Yes)
     return;
   if (QWidget* q = openAppWindow(AppWindow::Quotation); q && q->isVisible()) {
     q->setWindowState(q->windowState() | Qt::WindowMaximized);

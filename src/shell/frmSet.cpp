@@ -29,7 +29,6 @@ namespace tavo::shell {
 namespace {
 
 const QString kMark = QStringLiteral("★");
-const QString kTitle = QStringLiteral("Tavo III");
 
 struct RightColumn {
   QString row0;
@@ -82,9 +81,9 @@ QString storedSuperHash() {
 
 void showError(const std::exception& e) {
   if (auto* d = dynamic_cast<const db::DbError*>(&e))
-    ui::msgBox(d->numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical, kTitle);
+    ui::msgBox(d->numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical, ui::kApplicationTitle);
   else
-    ui::msgBox(QString::fromUtf8(e.what()), ui::Buttons::OK, ui::Icon::Critical, kTitle);
+    ui::msgBox(QString::fromUtf8(e.what()), ui::Buttons::OK, ui::Icon::Critical, ui::kApplicationTitle);
 }
 
 }  // namespace
@@ -298,7 +297,8 @@ void frmSet::ToggleRightCell(int r, int c) {
 }
 
 void frmSet::SaveRights() {
-  ui::msgBox(QStringLiteral("所做的變更下次啟動才會生效"), ui::Buttons::OK, ui::Icon::Information, kTitle);
+  ui::msgBox(QStringLiteral("所做的變更下次啟動才會生效"), ui::Buttons::OK, ui::Icon::Information,
+             ui::kApplicationTitle);
   if (!session().mainDatabase) return;
   try {
     db::Transaction tx(*session().mainDatabase);
@@ -331,7 +331,7 @@ void frmSet::checkOldPassword() {
 void frmSet::cmdCp_Click() {
   if (cpstxt->text() != npstxt->text()) {
     ui::msgBox(QStringLiteral("新密碼 和 確定密碼 不同\r\n請重新輸入新密碼 和 確定密碼"), ui::Buttons::OK,
-               ui::Icon::Exclamation, kTitle);
+               ui::Icon::Exclamation, ui::kApplicationTitle);
     npstxt->clear();
     cpstxt->clear();
     npstxt->setFocus();
@@ -340,7 +340,7 @@ void frmSet::cmdCp_Click() {
   // An empty super-user password would leave the whole system open.
   if (npstxt->text().isEmpty()) {
     ui::msgBox(QStringLiteral("新密碼不可空白\r\n請重新輸入新密碼 和 確定密碼"), ui::Buttons::OK,
-               ui::Icon::Exclamation, kTitle);
+               ui::Icon::Exclamation, ui::kApplicationTitle);
     npstxt->setFocus();
     return;
   }
@@ -356,7 +356,7 @@ void frmSet::cmdCp_Click() {
     showError(e);
     return;
   }
-  ui::msgBox(QStringLiteral("密碼變更完成"), ui::Buttons::OK, ui::Icon::Information, kTitle);
+  ui::msgBox(QStringLiteral("密碼變更完成"), ui::Buttons::OK, ui::Icon::Information, ui::kApplicationTitle);
 }
 
 void frmSet::loadCompany() {
@@ -384,7 +384,7 @@ void frmSet::Command3_Click() {
     showError(e);
     return;
   }
-  ui::msgBox(QStringLiteral("變更完成"), ui::Buttons::OK, ui::Icon::Information, kTitle);
+  ui::msgBox(QStringLiteral("變更完成"), ui::Buttons::OK, ui::Icon::Information, ui::kApplicationTitle);
 }
 
 void frmSet::cmdExp_Click() {

@@ -42,15 +42,7 @@ class LibraryWindowTest : public ::testing::Test {
     session_->user.rights = 4095;
     previousRunner = library::setPopupRunner([this](QMenu* menu) {
       menus << menu;
-      if (choice.isEmpty()) return;
-      const QString wanted = choice;
-      choice.clear();
-      for (QAction* a : menu->actions())
-        if (a->text() == wanted) {
-          a->trigger();
-          return;
-        }
-      ADD_FAILURE() << "no menu entry " << wanted.toStdString();
+      tavo::test::chooseMenuEntry(menu, choice);
     });
   }
   void TearDown() override {
@@ -105,10 +97,7 @@ class LibraryWindowTest : public ::testing::Test {
   }
   // Right click answered by choosing a pop-up entry.
   void popup(ui::FlexGrid* g, int r, int c, const QString& entry) {
-    choice = entry;
-    click(g, r, c, Qt::RightButton);
-    EXPECT_TRUE(choice.isEmpty()) << "no menu opened for " << entry.toStdString();
-    choice.clear();
+    tavo::test::popupGridCell(g, r, c, choice, entry);
   }
 
   ui::ScopedScriptedDialogs dialogs;

@@ -102,14 +102,10 @@ class Editing : public FrmQTest {
 
   // ----- Grid -----
   static void mouse(frmQ& w, QTest::MouseAction action, Qt::MouseButton button, int r, int c) {
-    const QPoint p = w.hfgQ->cellRect(r, c).center();
-    QWidget* target = w.hfgQ->childAt(p);
-    ASSERT_NE(target, nullptr);
-    QTest::mouseEvent(action, target, button, {}, target->mapFrom(w.hfgQ, p));
+    tavo::test::gridMouse(w.hfgQ, action, button, r, c);
   }
   static void press(frmQ& w, int r, int c, Qt::MouseButton button = Qt::LeftButton) {
-    mouse(w, QTest::MousePress, button, r, c);
-    mouse(w, QTest::MouseRelease, button, r, c);
+    tavo::test::pressGridCell(w.hfgQ, r, c, button);
   }
   // A left press on the header of row `from`, dragged to row `to`.
   static void selectRows(frmQ& w, int from, int to) {
