@@ -68,7 +68,7 @@ void frmQ::fillFromBoxes(QuotationFileData& d) const {
   d.quoteNumber = txtNo->text();
   d.siteAddress = txtAddr->text();
   d.quoteDate = txtQD->text();
-  for (int i = 0; i < 5; ++i) d.notes[i] = cbPe[i]->currentText();
+  for (int i = 0; i < quotefile::NoteCount; ++i) d.notes[i] = cbPe[i]->currentText();
   d.designFee = {tD->text(), Dop1->isChecked(), txtDp->text(), txtdx->text(), txtDt->text()};
   d.supervisionFee = {tL->text(), Lop1->isChecked(), txtLp->text(), txtlx->text(), txtLt->text()};
   d.tax = {lbNtax->text(), cbTax->currentText(), lbTax->text(),
@@ -303,7 +303,7 @@ void frmQ::applyFileData(const QuotationFileData& d, const QuoteTree& tree) {
   setNoAreaLevel(noAreaLevel);
 
   if (d.hasPageEnd) {
-    for (int i = 0; i < 5; ++i) cbPe[i]->setEditText(d.notes[i]);
+    for (int i = 0; i < quotefile::NoteCount; ++i) cbPe[i]->setEditText(d.notes[i]);
   }
   // Basis first, then the base: the file's base replaces what the basis handler put there.
   auto fee = [](const quotefile::FeeLine& f, QLineEdit* name, QRadioButton* byTotal, QRadioButton* byPing,

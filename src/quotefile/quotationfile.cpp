@@ -60,7 +60,7 @@ void forEachValue(const QuotationFileData& d, F&& f) {
   for (int i = 0; i < d.leafPaths.size(); ++i) f(d.leafPaths.at(i), Where{Where::Tree, i});
   for (int r = 0; r < d.rows.size(); ++r)
     for (int c = 0; c < CellCount; ++c) f(d.rows.at(r)[c], Where{Where::Cell, r, c});
-  for (int i = 0; i < 5; ++i) f(d.notes[i], Where{Where::Note, i});
+  for (int i = 0; i < NoteCount; ++i) f(d.notes[i], Where{Where::Note, i});
   const FeeLine* fees[2] = {&d.designFee, &d.supervisionFee};
   for (int k = 0; k < 2; ++k) {
     const auto kind = k == 0 ? Where::DesignFee : Where::SupervisionFee;
