@@ -13,20 +13,31 @@ using namespace tavo::quotefile;
 
 namespace {
 
-void BM_RebuildAndNumberStatistics(benchmark::State& state) {
-  const auto mode = GroupMode(state.range(0));
+// The big quotation, shown at its root, and a sta.mdb as first start creates it.
+struct Fixture {
   QTemporaryDir dir;
-  const QString path = dir.path() + "/sta.mdb";
-  tavo::shell::createDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
-  auto sta = tavo::shell::openDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
+  std::shared_ptr<tavo::db::Database> sta;
   tavo::bench::QuotationModel model;
-  tavo::bench::buildQuotation(model);
-  for (auto _ : state) {
-    BuildStatisticsTable(*sta, model);
+  Fixture() {
+    const QString path = dir.path() + "/sta.mdb";
+    tavo::shell::createDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
+    sta = tavo::shell::openDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
+    tavo::bench::buildQuotation(model);
+  }
+  void number(GroupMode mode) {
     NumberStatisticsGroups(*sta, mode != GroupMode::ByLevel1, model.NoAreaLevel, mode);
   }
-  state.counters["rows"] = sta->openRecordset("統計").recordCount();
-  state.SetItemsProcessed(state.iterations() * model.viewRowCount());
+};
+
+void BM_RebuildAndNumberStatistics(benchmark::State& state) {
+  const auto mode = GroupMode(state.range(0));
+  Fixture f;
+  for (auto _ : state) {
+    BuildStatisticsTable(*f.sta, f.model);
+    f.number(mode);
+  }
+  state.counters["rows"] = f.sta->openRecordset("統計").recordCount();
+  state.SetItemsProcessed(state.iterations() * f.model.viewRowCount());
 }
 BENCHMARK(BM_RebuildAndNumberStatistics)
     ->ArgName("GroupMode")
@@ -34,6 +45,25 @@ BENCHMARK(BM_RebuildAndNumberStatistics)
     ->Arg(int(GroupMode::ByWorkType))
     ->Arg(int(GroupMode::ByWorkTypeThenArea))
     ->Unit(benchmark::kMillisecond);
+
+// The two halves apart, to see where the time goes.
+void BM_RebuildOnly(benchmark::State& state) {
+  Fixture f;
+  for (auto _ : state) BuildStatisticsTable(*f.sta, f.model);
+}
+BENCHMARK(BM_RebuildOnly)->Unit(benchmark::kMillisecond);
+
+void BM_NumberOnly(benchmark::State& state) {
+  const auto mode = GroupMode(state.range(0));
+  Fixture f;
+  for (auto _ : state) {
+    state.PauseTiming();
+    BuildStatisticsTable(*f.sta, f.model);
+    state.ResumeTiming();
+    f.number(mode);
+  }
+}
+BENCHMARK(BM_NumberOnly)->ArgName("GroupMode")->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,17 +13,28 @@ using quotation::QuoteTree;
 
 namespace {
 
-const QString kInsertRow =
-    QStringLiteral("INSERT INTO 統計 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+constexpr int kFields = 15;
+// Rows go in by batches through one cached statement each: a statement per row costs more in binding
+// and bookkeeping than SQLite takes to store the row.
+constexpr int kBatchRows = 64;
+
+QString insertStatement(int rows) {
+  const QString one = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  QStringList values;
+  for (int i = 0; i < rows; ++i) values << one;
+  return QStringLiteral("INSERT INTO 統計 VALUES ") + values.join(QStringLiteral(", "));
+}
 
 void writeRows(db::Database& sta, const quotation::QuotationModel& model) {
+  static const QString insertBatch = insertStatement(kBatchRows);
+  static const QString insertOne = insertStatement(1);
   db::Transaction tx(sta);
   sta.execute(QStringLiteral("DELETE FROM 統計"));
   QString path;
   QVariant aot, t;
   int block = 0;
-  QVariantList row;
-  row.reserve(15);
+  QVariantList values;
+  values.reserve(kFields * kBatchRows);
   for (int r = 1; r <= model.viewRowCount(); ++r) {
     const quotation::QuoteLine& line = model.viewLine(r);
     if (!line.cell(quotation::ColPath).isEmpty()) {
@@ -33,18 +44,22 @@ void writeRows(db::Database& sta, const quotation::QuotationModel& model) {
       aot = parts.size() >= 2 ? QVariant(parts[1]) : QVariant();
       t = parts.size() >= 3 ? QVariant(parts[2]) : QVariant();
     }
-    row.clear();
-    row << path;
+    values << path;
     for (int col = quotation::ColName; col <= quotation::ColNote; ++col) {
       const QString& cell = line.cell(col);
       if (col >= quotation::ColQty && col <= quotation::ColRatio)
-        row << text::readNumber(cell);
+        values << text::readNumber(cell);
       else
-        row << cell;
+        values << cell;
     }
-    row << aot << t << block << r;
-    sta.execute(kInsertRow, row);
+    values << aot << t << block << r;
+    if (values.size() == kFields * kBatchRows) {
+      sta.execute(insertBatch, values);
+      values.clear();
+    }
   }
+  for (qsizetype first = 0; first < values.size(); first += kFields)
+    sta.execute(insertOne, values.mid(first, kFields));
   tx.commit();
 }
 
@@ -77,31 +92,49 @@ void NumberStatisticsGroups(db::Database& sta, bool byWorkType, bool noAreaLevel
   if (names.isEmpty()) return;
 
   db::Transaction tx(sta);
-  // The group numbers go through a keyed table, so that one statement numbers every row by equality
-  // under the table's text comparison.
+  // The names of the query match the rows by equality under the table's text comparison. They are
+  // matched against the few distinct values of the table once, so that the pass over every row below
+  // compares exact texts only.
   sta.execute(QStringLiteral(
-      "CREATE TEMP TABLE IF NOT EXISTS groupNumbers (name TEXT COLLATE BIG5 PRIMARY KEY, d INTEGER)"));
-  sta.execute(QStringLiteral("DELETE FROM temp.groupNumbers"));
+      "CREATE TEMP TABLE IF NOT EXISTS groupNames (name TEXT COLLATE BIG5 PRIMARY KEY, d INTEGER)"));
+  sta.execute(QStringLiteral(
+      "CREATE TEMP TABLE IF NOT EXISTS groupValues (v TEXT COLLATE BINARY PRIMARY KEY, d INTEGER)"));
+  sta.execute(QStringLiteral("DELETE FROM temp.groupNames"));
+  sta.execute(QStringLiteral("DELETE FROM temp.groupValues"));
   for (int d = 0; d < names.size(); ++d)
-    sta.execute(QStringLiteral("INSERT OR IGNORE INTO temp.groupNumbers VALUES (?, ?)"), {names[d], d + 1});
+    sta.execute(QStringLiteral("INSERT OR IGNORE INTO temp.groupNames VALUES (?, ?)"), {names[d], d + 1});
   sta.execute(
-      byT ? QStringLiteral("UPDATE 統計 SET sn = g.d FROM temp.groupNumbers AS g WHERE 統計.T = g.name")
-          : QStringLiteral("UPDATE 統計 SET sn = g.d FROM temp.groupNumbers AS g WHERE 統計.AoT = g.name"));
-  sta.execute(QStringLiteral("DELETE FROM temp.groupNumbers"));
+      byT ? QStringLiteral("INSERT INTO temp.groupValues SELECT s.v, g.d FROM (SELECT DISTINCT T COLLATE "
+                           "BINARY AS v FROM 統計 WHERE T IS NOT NULL) AS s JOIN temp.groupNames AS g "
+                           "ON g.name = s.v")
+          : QStringLiteral("INSERT INTO temp.groupValues SELECT s.v, g.d FROM (SELECT DISTINCT AoT COLLATE "
+                           "BINARY AS v FROM 統計 WHERE AoT IS NOT NULL) AS s JOIN temp.groupNames AS g "
+                           "ON g.name = s.v"));
+  const QString number =
+      byT ? QStringLiteral(
+                "sn = coalesce((SELECT d FROM temp.groupValues WHERE v = 統計.T COLLATE BINARY), sn)")
+          : QStringLiteral(
+                "sn = coalesce((SELECT d FROM temp.groupValues WHERE v = 統計.AoT COLLATE BINARY), sn)");
 
-  // Only the leading root-and-area part goes: the same name deeper in the path is another node.
+  // Only the leading root-and-area part goes (root, separator, area, separator: the area's length + 3
+  // characters): the same name deeper in the path is another node.
   const QString withoutArea = QStringLiteral(
-      "CASE WHEN substr(tre, 1, length(?1 || AoT || ?2)) = (?1 || AoT || ?2) COLLATE BINARY "
-      "THEN ?1 || substr(tre, length(?1 || AoT || ?2) + 1) ELSE tre END");
+      "CASE WHEN substr(tre, 1, length(AoT) + 3) = (?1 || AoT || ?2) COLLATE BINARY "
+      "THEN ?1 || substr(tre, length(AoT) + 4) ELSE tre END");
   const QVariantList separators = {QString(QuoteTree::RootKey + QuoteTree::PathSeparator),
                                    QuoteTree::PathSeparator};
   if (groupMode == GroupMode::ByWorkType)
-    sta.execute(QStringLiteral("UPDATE 統計 SET tre = %1, Des = coalesce(AoT, '') || coalesce(Des, '')")
-                    .arg(withoutArea),
+    sta.execute(QStringLiteral("UPDATE 統計 SET %1, tre = %2, Des = coalesce(AoT, '') || coalesce(Des, '')")
+                    .arg(number, withoutArea),
                 separators);
   else if (groupMode == GroupMode::ByWorkTypeThenArea)
-    sta.execute(QStringLiteral("UPDATE 統計 SET tre = (%1) || ?2 || coalesce(AoT, '')").arg(withoutArea),
-                separators);
+    sta.execute(
+        QStringLiteral("UPDATE 統計 SET %1, tre = (%2) || ?2 || coalesce(AoT, '')").arg(number, withoutArea),
+        separators);
+  else
+    sta.execute(QStringLiteral("UPDATE 統計 SET %1").arg(number));
+  sta.execute(QStringLiteral("DELETE FROM temp.groupNames"));
+  sta.execute(QStringLiteral("DELETE FROM temp.groupValues"));
   tx.commit();
 }
 
