@@ -1,7 +1,6 @@
 // Everything the program writes into its folder stays the owner's: after a first start, an autosave and a
 // print, every folder is 0700 and every file 0600.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QDirIterator>
 #include <QFile>
@@ -14,16 +13,6 @@
 #include "quotefile/quotationfile.h"
 #include "shell/startup.h"
 #include "test_support.h"
-
-namespace {
-
-unsigned modeOf(const QString& path) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return 0;
-  return st.st_mode & 07777;
-}
-
-}  // namespace
 
 TEST(ProgramFolderModes, FirstStartAutosaveAndPrintLeaveOnlyOwnerOnlyFoldersAndFiles) {
   QTemporaryDir dir;
@@ -52,11 +41,11 @@ TEST(ProgramFolderModes, FirstStartAutosaveAndPrintLeaveOnlyOwnerOnlyFoldersAndF
   ASSERT_TRUE(saved.startsWith(folder + "/output/")) << saved.toStdString();
   EXPECT_TRUE(QFileInfo::exists(folder + "/autosave.tvo"));
 
-  EXPECT_EQ(modeOf(folder), 0700u);
+  EXPECT_EQ(tavo::test::fileMode(folder), 0700u);
   QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString entry = it.next();
-    EXPECT_EQ(modeOf(entry), QFileInfo(entry).isDir() ? 0700u : 0600u) << entry.toStdString();
+    EXPECT_EQ(tavo::test::fileMode(entry), QFileInfo(entry).isDir() ? 0700u : 0600u) << entry.toStdString();
   }
 }

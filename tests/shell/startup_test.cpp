@@ -2,7 +2,6 @@
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -57,12 +56,6 @@ QStringList filesNamed(const QString& root, const QString& name) {
     if (QFileInfo(path).fileName().compare(name, Qt::CaseInsensitive) == 0) found << path;
   }
   return found;
-}
-
-unsigned modeOf(const QString& path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
-  return st.st_mode & 07777;
 }
 
 }  // namespace
@@ -132,7 +125,7 @@ TEST(FirstStart, LeavesOwnerOnlyFoldersAndFiles) {
   OwnProgramFolder home;
   ASSERT_TRUE(tavo::shell::prepareProgramFolder());
   for (const char* folder : {"", "/Pother", "/PrintQ", "/PrintC", "/PrintS", "/PrintNF", "/output"})
-    EXPECT_EQ(modeOf(home.folder() + folder), 0700u) << folder;
+    EXPECT_EQ(tavo::test::fileMode(home.folder() + folder), 0700u) << folder;
   QDirIterator it(home.folder(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                   QDirIterator::Subdirectories);
   int files = 0;
@@ -140,7 +133,7 @@ TEST(FirstStart, LeavesOwnerOnlyFoldersAndFiles) {
     const QString path = it.next();
     const bool folder = QFileInfo(path).isDir();
     files += folder ? 0 : 1;
-    EXPECT_EQ(modeOf(path), folder ? 0700u : 0600u) << path.toStdString();
+    EXPECT_EQ(tavo::test::fileMode(path), folder ? 0700u : 0600u) << path.toStdString();
   }
   EXPECT_GT(files, 10);  // settings files, databases, templates and reports were all looked at
 }

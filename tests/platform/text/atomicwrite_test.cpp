@@ -1,7 +1,6 @@
 // Atomic writes under a failing disk: every failure is reported with the system's reason, the previous file
 // stays byte for byte and no temporary file is left beside it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -106,9 +105,7 @@ TEST(AtomicWrite, WritesThroughALinkAndCopiesOwnerOnly) {
   QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
   copyFileAtomic(source, dir.filePath("Print/報價單.xlsx"));
   EXPECT_EQ(readFile(dir.filePath("Print/報價單.xlsx")), readFile(source));
-  struct stat st {};
-  ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("Print/報價單.xlsx")).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(tavo::test::fileMode(dir.filePath("Print/報價單.xlsx")), 0600u);
   EXPECT_THROW(copyFileAtomic(dir.filePath("missing.xlsx"), dir.filePath("Print/x.xlsx")),
                std::runtime_error);
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("Print/x.xlsx")));
