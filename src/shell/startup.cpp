@@ -94,8 +94,10 @@ bool prepareProgramFolder(QString* error, QString* notPrepared) {
   const QString mainDatabase = findFileNoCase(folder, databaseFileName(DeliveredDatabase::Main));
   auto ensure = [&](const QString& name, const QStringList& lines) {
     const QString path = findFileNoCase(folder, name);
-    if (QFileInfo::exists(path) && !settingsFileDamaged(path)) return;
-    if (settingsFileDamaged(path) && name == "Mdbpath.ini" && !QFileInfo::exists(mainDatabase)) return;
+    if (QFileInfo::exists(path)) {
+      if (!settingsFileDamaged(path)) return;
+      if (name == "Mdbpath.ini" && !QFileInfo::exists(mainDatabase)) return;
+    }
     try {
       writeSettingsLines(path, lines);
     } catch (const std::exception& e) {
