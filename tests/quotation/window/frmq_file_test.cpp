@@ -247,12 +247,12 @@ TEST_F(FrmQTest, AFailedSaveKeepsTheOldFile) {
 // A disk that fills during a save: the save-error message gives the system's reason, the old file stays
 // byte for byte, and the current path, the caption and the recent list stay as they were.
 TEST_F(FrmQTest, ASaveOnAFullDiskChangesNothing) {
-  QTemporaryDir dir;
-  const QString path = dir.path() + "/kept.tvo";
   frmQ& w = open();
   addTwoLines(w);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("kept.tvo");
   dialogs.choose(path);
-  ASSERT_TRUE(w.SaveQuotationAs());
+  ASSERT_TRUE(w.SaveQuotationAs()) << "the first save, with room";
   const QByteArray before = tavo::test::readFile(path);
   const QString caption = w.windowTitle();
   const QStringList recent = w.recentFiles().visiblePaths();
