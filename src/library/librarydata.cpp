@@ -1,6 +1,7 @@
 #include "library/librarydata.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 #include "platform/db/db.h"
 
@@ -11,6 +12,34 @@ using db::RecordsetType;
 using db::Transaction;
 
 // Table and field names below are constants of the delivered structure; only values are ever bound.
+
+namespace {
+
+// Names that the database's text comparison (Latin case and width ignored) finds equal are one name: a
+// second one is refused, so a rename or delete by name can only ever meet the entry the user chose.
+[[noreturn]] void refuseDuplicate(const QString& list, const QString& name) {
+  throw db::DbError(db::err::DuplicateKey, QStringLiteral("%1「%2」重複").arg(list, name));
+}
+
+// After a scope was written in the open transaction: the first non-empty name stored twice in it, if any.
+void refuseDuplicatesIn(Database& db, const QString& table, const QString& field, const QString& scopeField,
+                        const QVariant& scope, const QString& list) {
+  const QString where = scopeField.isEmpty() ? QString() : QStringLiteral(" and %1 = ?").arg(scopeField);
+  auto rs =
+      db.openRecordset(QStringLiteral("select %2 from %1 where %2 <> ''%3 group by %2 having count(*) > 1 "
+                                      "limit 1")
+                           .arg(table, field, where),
+                       scopeField.isEmpty() ? QVariantList{} : QVariantList{scope}, RecordsetType::Snapshot);
+  if (!rs.eof()) refuseDuplicate(list, rs.text(0));
+}
+
+QString listLabel(const QString& caption) {
+  QString label = caption;
+  if (label.endsWith(QStringLiteral("："))) label.chop(1);
+  return label;
+}
+
+}  // namespace
 
 const std::array<LookupListDef, kLookupListCount>& lookupLists() {
   static const std::array<LookupListDef, kLookupListCount> lists{{
@@ -58,6 +87,7 @@ void writeLookupLists(Database& db, const LookupTexts& lists) {
         QStringLiteral("insert into %1 (%2, %3) values (?, ?)").arg(l.table, l.orderField, l.textField);
     const QStringList& texts = lists[size_t(i)];
     for (int r = 0; r < texts.size(); ++r) db.execute(insert, {r + 1, texts.at(r)});
+    refuseDuplicatesIn(db, l.table, l.textField, {}, {}, listLabel(l.caption));
   }
   tx.commit();
 }
@@ -67,8 +97,10 @@ ListKind listKindFromText(const QString& editListKind) {
 }
 
 const ListKindDef& listKindDef(ListKind kind) {
-  static const ListKindDef categories{QStringLiteral("別"), "k_id", "k", "k2a", "k"};
-  static const ListKindDef workTypes{QStringLiteral("種"), "t_id", "t", "t2w", "t"};
+  static const ListKindDef categories{QStringLiteral("別"),      "k_id", "k", "k2a", "k",
+                                      QStringLiteral("工程類別")};
+  static const ListKindDef workTypes{QStringLiteral("種"),      "t_id", "t", "t2w", "t",
+                                     QStringLiteral("工程種類")};
   return kind == ListKind::WorkTypes ? workTypes : categories;
 }
 
@@ -91,19 +123,43 @@ void insertNames(Database& db, const ListKindDef& d, const QStringList& names) {
 }
 }  // namespace
 
+namespace {
+// An entry other than `except` (compared exactly) that equals `name` under the database's comparison.
+std::optional<QString> equalEntry(Database& db, const ListKindDef& d, const QString& name,
+                                  const QString& except = {}) {
+  auto rs = except.isNull()
+                ? db.openRecordset(
+                      QStringLiteral("select %2 from %1 where %2 = ? limit 1").arg(d.table, d.nameField),
+                      {name}, RecordsetType::Snapshot)
+                : db.openRecordset(
+                      QStringLiteral("select %2 from %1 where %2 = ? and %2 <> ? collate binary limit 1")
+                          .arg(d.table, d.nameField),
+                      {name, except}, RecordsetType::Snapshot);
+  if (rs.eof()) return std::nullopt;
+  return rs.text(0);
+}
+}  // namespace
+
 void addName(Database& db, ListKind kind, int position, const QString& name) {
   const ListKindDef& d = listKindDef(kind);
+  Transaction tx(db);
+  if (equalEntry(db, d, name)) refuseDuplicate(d.label, name);
   db.execute(
       QStringLiteral("insert into %1 (%2, %3) values (?, ?)").arg(d.table, d.positionField, d.nameField),
       {position, name});
+  tx.commit();
 }
 
+// Rename and delete match the exact text, so a name differing only in case or width from one stored before
+// names were kept apart is left alone.
 void renameName(Database& db, ListKind kind, const QString& oldName, const QString& newName) {
   const ListKindDef& d = listKindDef(kind);
   Transaction tx(db);
-  db.execute(QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(d.table, d.nameField),
+  if (equalEntry(db, d, newName, oldName)) refuseDuplicate(d.label, newName);
+  db.execute(QStringLiteral("update %1 set %2 = ? where %2 = ? collate binary").arg(d.table, d.nameField),
              {newName, oldName});
-  db.execute(QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(d.dependentTable, d.dependentField),
+  db.execute(QStringLiteral("update %1 set %2 = ? where %2 = ? collate binary")
+                 .arg(d.dependentTable, d.dependentField),
              {newName, oldName});
   tx.commit();
 }
@@ -111,8 +167,10 @@ void renameName(Database& db, ListKind kind, const QString& oldName, const QStri
 void deleteName(Database& db, ListKind kind, const QString& name) {
   const ListKindDef& d = listKindDef(kind);
   Transaction tx(db);
-  db.execute(QStringLiteral("delete from %1 where %2 = ?").arg(d.table, d.nameField), {name});
-  db.execute(QStringLiteral("delete from %1 where %2 = ?").arg(d.dependentTable, d.dependentField), {name});
+  db.execute(QStringLiteral("delete from %1 where %2 = ? collate binary").arg(d.table, d.nameField), {name});
+  db.execute(
+      QStringLiteral("delete from %1 where %2 = ? collate binary").arg(d.dependentTable, d.dependentField),
+      {name});
   const QStringList rest = readNames(db, kind);
   db.execute(QStringLiteral("delete from %1").arg(d.table));
   insertNames(db, d, rest);
@@ -141,6 +199,7 @@ void writeAreas(Database& db, const QString& category, const QStringList& areas)
   db.execute("delete from k2a where k = ?", {category});
   for (int i = 0; i < areas.size(); ++i)
     db.execute("insert into k2a (k, a, sort) values (?, ?, ?)", {category, areas.at(i), i + 1});
+  refuseDuplicatesIn(db, "k2a", "a", "k", category, QStringLiteral("區域"));
   tx.commit();
 }
 
@@ -177,6 +236,7 @@ void writeWorks(Database& db, const QString& workType, const std::vector<WorkRow
     db.execute("insert into t2w (t, w, sort, u, c, s) values (?, ?, ?, ?, ?, ?)",
                {workType, w.name, int(i) + 2, w.unit, numberOrZero(w.cost), numberOrZero(w.ratio)});
   }
+  refuseDuplicatesIn(db, "t2w", "w", "t", workType, QStringLiteral("施工項目"));
   for (const QString& name : removedWorks) {
     auto rs = db.openRecordset("select count(*) from t2w where w = ?", {name}, RecordsetType::Snapshot);
     if (rs.number(0) == 0) db.execute("delete from w2d where w = ?", {name});
@@ -199,6 +259,7 @@ void writeSubItems(Database& db, const QString& work, const std::vector<SubItemR
   for (size_t i = 0; i < items.size(); ++i)
     db.execute("insert into w2d (w, d, c, sort) values (?, ?, ?, ?)",
                {work, items[i].item, numberOrZero(items[i].markup), int(i) + 2});
+  refuseDuplicatesIn(db, "w2d", "d", "w", work, QStringLiteral("細項"));
   tx.commit();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
 #include "shell/passwordHash.h"
+#include "shell/startup.h"
 
 using namespace tavo::text;
 
@@ -161,14 +162,15 @@ std::shared_ptr<db::Database> openDeliveredDatabase(DeliveredDatabase which, con
 
 bool createMissingDatabases(QString* error) {
   const QString folder = programFolder();
-  const QString dbFolder =
-      settingsLine(readSettingsLines(findFileNoCase(folder, QStringLiteral("Mdbpath.ini"))), 0);
+  const QString ini = findFileNoCase(folder, QStringLiteral("Mdbpath.ini"));
+  const QString dbFolder = settingsLine(readSettingsLines(ini), 0);
   struct Wanted {
     DeliveredDatabase which;
     QString folder;
   };
   std::vector<Wanted> wanted = {{DeliveredDatabase::Statistics, folder}, {DeliveredDatabase::Print, folder}};
-  if (dbFolder.isEmpty() || sameFolder(dbFolder, folder))
+  // An empty or unreadable Mdbpath.ini lost the folder it named: the start asks for it instead.
+  if ((dbFolder.isEmpty() && !settingsFileDamaged(ini)) || sameFolder(dbFolder, folder))
     wanted.insert(wanted.begin(), {DeliveredDatabase::Main, folder});
   try {
     for (const Wanted& w : wanted) {

@@ -408,6 +408,34 @@ TEST_F(ListEditorTest, TheLastCategoryIsKeptAndTheLastWorkTypeMayGo) {
   }
 }
 
+// A name equal to a listed one under the database's comparison is refused with the list's own message;
+// the typed name stays in the entry box to be corrected.
+TEST_F(ListEditorTest, ANameEqualToAListedOneIsRefused) {
+  seedNames(QStringLiteral("別"), {"abc", QStringLiteral("甲")});
+  auto& w = open();
+  w.Tab1->setTab(0);
+  edit(w, w.cmEdK, [&](library::frmEm& em) {
+    dialogs.answer(ui::Answer::OK);
+    em.cmdNew_Click();
+    em.txt->setText(QStringLiteral("ＡＢＣ"));
+    em.cmdY_Click();
+    EXPECT_EQ(dialogs.last().prompt, QStringLiteral("3022\r\n工程類別「ＡＢＣ」重複"));
+    EXPECT_EQ(dialogs.last().icon, ui::Icon::None);
+    EXPECT_FALSE(em.fm->isHidden());
+    EXPECT_EQ(em.txt->text(), QStringLiteral("ＡＢＣ"));
+
+    dialogs.answer(ui::Answer::OK);
+    select(em, QStringLiteral("甲"));
+    em.cmdEdit_Click();
+    em.txt->setText("ABC");
+    em.cmdY_Click();
+    EXPECT_EQ(dialogs.last().prompt, QStringLiteral("3022\r\n工程類別「ABC」重複"));
+    EXPECT_EQ(em.LsM->count(), 2);
+  });
+  EXPECT_EQ(rows(QStringLiteral("select k_id, k from 別")), (QStringList{"1|abc", QStringLiteral("2|甲")}));
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
 TEST_F(WorksTest, ADeleteAnsweredNoKeepsThePendingMovesOfAreasAndSubItems) {
   seedNames(QStringLiteral("別"), {"甲"});
   seedAreas(QStringLiteral("甲"), 3);
