@@ -68,6 +68,8 @@ void frmEng::buildTab1() {
   for (QWidget* e : {static_cast<QWidget*>(txtW), static_cast<QWidget*>(cbW)})
     ui::installEntryFilter(e, ui::EntryKind::GridCell);
   txtW->installEventFilter(this);
+  // Keys typed into an editable combo box reach it, not its text box: Enter is caught on both.
+  cbW->installEventFilter(this);
   cbW->lineEdit()->installEventFilter(this);
   connect(txtW, &QLineEdit::textChanged, this, [this](const QString& t) {
     hfgW->setText((CellCol == 2 || CellCol == 3) && t.isEmpty() ? QStringLiteral("0") : t);

@@ -50,6 +50,7 @@ frmLogin::frmLogin(frmSplash* splash)
   ui::installEntryFilter(txtPassword);
   ui::selectAllOnFocus(txtUserName);
   ui::selectAllOnFocus(txtPassword);
+  ui::enterPressesButtons(this);
   connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
   connect(txtUserName, &QLineEdit::returnPressed, this, [this] {

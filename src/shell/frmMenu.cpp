@@ -47,6 +47,7 @@ frmMenu::frmMenu(QWidget* parent) : QWidget(parent) {
   }
   ui::resizeWindowTwips(this, kWidth, kFullHeight);
   placeAtAnchor();
+  ui::enterPressesButtons(this);
 
   const int rights = mdM::UserRights;
   cmdQ->setEnabled(!blocked(Gate::ToolbarQuotation, rights));

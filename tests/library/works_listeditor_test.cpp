@@ -511,3 +511,62 @@ TEST_F(WorksTest, EditingKeysPassTheNumberFilter) {
   EXPECT_EQ(w.hfgW->textMatrix(1, 2), "2") << "Delete took the 5, Backspace the 1";
   w.Command4->click();
 }
+
+namespace {
+
+// Keys go where the keyboard sends them: to the focused control.
+void keyToFocus(Qt::Key key) {
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, key);
+}
+
+TEST_F(WorksTest, EnterInTheUnitBoxMovesOnAndAddsNothingToItsList) {
+  seedNames(QStringLiteral("種"), {"甲"});
+  seedNames("u", {QStringLiteral("式"), QStringLiteral("坪")});
+  seedWork("甲", "A", 2, 100, 1.2);
+  auto& w = openOnWorks(QStringLiteral("甲"));
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
+  click(w.hfgW, 1, 1);
+  ASSERT_TRUE(w.cbW->isVisible());
+  ASSERT_TRUE(w.cbW->hasFocus());
+  w.cbW->lineEdit()->selectAll();
+  type(QApplication::focusWidget(), QStringLiteral("才"));
+  keyToFocus(Qt::Key_Return);
+  EXPECT_EQ(w.cbW->count(), 2) << "the typed unit is not added to the list";
+  EXPECT_EQ(w.hfgW->textMatrix(1, 1), QStringLiteral("才"));
+  EXPECT_EQ(w.CellCol, 2);
+  EXPECT_TRUE(w.txtW->hasFocus());
+  // Later typing goes into the cost, not the unit box.
+  QTest::keyClicks(QApplication::focusWidget(), "5");
+  EXPECT_EQ(w.hfgW->textMatrix(1, 1), QStringLiteral("才"));
+  EXPECT_EQ(w.hfgW->textMatrix(1, 2), "5");
+  w.Command4->click();
+}
+
+TEST_F(ListEditorTest, EnterMovesFromTheNameToConfirmAndPressesIt) {
+  seedNames(QStringLiteral("種"), {"甲"});
+  auto& w = open();
+  w.Tab1->setTab(1);
+  edit(w, w.Command2, [&](library::frmEm& em) {
+    QApplication::setActiveWindow(&em);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&em));
+    em.cmdNew->setFocus();
+    keyToFocus(Qt::Key_Return);  // 新增
+    ASSERT_FALSE(em.fm->isHidden());
+    em.txt->setFocus();
+    em.txt->insert(QStringLiteral("油漆"));
+    keyToFocus(Qt::Key_Return);
+    EXPECT_TRUE(em.cmdY->hasFocus());
+    keyToFocus(Qt::Key_Return);  // 確定
+    EXPECT_TRUE(em.fm->isHidden());
+    ASSERT_EQ(em.LsM->count(), 2);
+    EXPECT_EQ(em.LsM->item(1)->text(), QStringLiteral("油漆"));
+    em.close();
+  });
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
+}  // namespace

@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QValidator>
 #include <atomic>
@@ -109,6 +111,22 @@ class EnterFilter : public QObject {
   }
 };
 
+class EnterClicksFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+      return false;
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!button || !button->isEnabled()) return false;
+    button->click();
+    return true;
+  }
+};
+
 class SelectAllFilter : public QObject {
  public:
   using QObject::QObject;
@@ -188,7 +206,10 @@ QString filterEntryText(const QString& text, EntryKind kind, bool* dropped) {
 
 void installEntryFilter(QWidget* field, EntryKind kind) {
   QLineEdit* edit = qobject_cast<QLineEdit*>(field);
-  if (auto* combo = qobject_cast<QComboBox*>(field)) edit = combo->lineEdit();
+  if (auto* combo = qobject_cast<QComboBox*>(field)) {
+    edit = combo->lineEdit();
+    combo->setInsertPolicy(QComboBox::NoInsert);
+  }
   if (edit) {
     if (dynamic_cast<const EntryValidator*>(edit->validator())) return;
     edit->setValidator(new EntryValidator(edit, kind, edit->validator()));
@@ -205,7 +226,15 @@ void enterMovesToNextField(QWidget* field) { field->installEventFilter(sharedFil
 
 void selectAllOnFocus(QWidget* field) { field->installEventFilter(sharedFilter<SelectAllFilter>()); }
 
+void enterPressesButtons(QWidget* window) {
+  const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+  for (QAbstractButton* b : buttons)
+    if (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b))
+      b->installEventFilter(sharedFilter<EnterClicksFilter>());
+}
+
 void applyFieldConventions(QWidget* window, const QList<QWidget*>& except) {
+  enterPressesButtons(window);
   const QList<QWidget*> children = window->findChildren<QWidget*>();
   for (QWidget* w : children) {
     if (except.contains(w)) continue;
@@ -219,7 +248,14 @@ void applyFieldConventions(QWidget* window, const QList<QWidget*>& except) {
   }
 }
 
+QLocale chineseLocale() {
+  QLocale locale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+  locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+  return locale;
+}
+
 bool installTranslations(QCoreApplication& app) {
+  QLocale::setDefault(chineseLocale());
   auto* translator = new QTranslator(&app);
   if (!translator->load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete translator;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -192,6 +193,54 @@ TEST(Conventions, EnterMovesToTheNextFieldWhichSelectsItsText) {
   EXPECT_EQ(combo->count(), 0);  // Enter moved on; the combo box did not take the text as an item
   QTest::keyClick(own, Qt::Key_Return);
   EXPECT_TRUE(own->hasFocus());
+}
+
+TEST(Conventions, EnterPressesTheFocusedButton) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* ok = new QPushButton(QStringLiteral("確定"));
+  auto* tool = new QToolButton;
+  auto* disabled = new QPushButton(QStringLiteral("刪除"));
+  disabled->setEnabled(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{ok, tool, disabled}) layout->addWidget(w);
+  applyFieldConventions(&window);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  int okClicks = 0, toolClicks = 0, disabledClicks = 0;
+  QObject::connect(ok, &QPushButton::clicked, [&] { ++okClicks; });
+  QObject::connect(tool, &QToolButton::clicked, [&] { ++toolClicks; });
+  QObject::connect(disabled, &QPushButton::clicked, [&] { ++disabledClicks; });
+
+  QTest::keyClick(ok, Qt::Key_Return);
+  QTest::keyClick(ok, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(ok, Qt::Key_Return, Qt::ControlModifier);  // a shortcut, not a press
+  QTest::keyClick(tool, Qt::Key_Return);
+  QTest::keyClick(disabled, Qt::Key_Return);
+  EXPECT_EQ(okClicks, 2);
+  EXPECT_EQ(toolClicks, 1);
+  EXPECT_EQ(disabledClicks, 0);
+}
+
+// A combo box with Enter handling of its own (left out of the Enter rule) still never takes the typed
+// text into its list: Enter reaches its text box, which would add it.
+TEST(Conventions, AnEditableComboBoxNeverAddsItsTypedTextToItsList) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* combo = new QComboBox;
+  combo->setEditable(true);
+  combo->addItems({QStringLiteral("坪"), QStringLiteral("式")});
+  layout->addWidget(combo);
+  applyFieldConventions(&window, {combo});
+  installEntryFilter(combo, EntryKind::GridCell);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  combo->setFocus();
+  combo->setEditText(QString());
+  QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("才"));
+  QApplication::sendEvent(combo, &typed);
+  QTest::keyClick(combo, Qt::Key_Return);
+  EXPECT_EQ(combo->currentText(), QStringLiteral("才"));
+  EXPECT_EQ(combo->count(), 2);
 }
 
 TEST(Conventions, TwipsFollowTheLogicalResolution) {
