@@ -233,6 +233,9 @@ bool frmEng::workKeyPress(const QString& typed, int key) {
     ui::beep();
     return true;
   }
+  if ((CellCol == 2 || CellCol == 3) && !typed.isEmpty() && !isEnter(key) &&
+      !ui::numberEntryFits(txtW, typed))
+    return true;
   if (isEnter(key)) {
     NextWorkCell();
     return true;
@@ -448,6 +451,7 @@ bool frmEng::subItemKeyPress(const QString& typed, int key) {
     ui::beep();
     return true;
   }
+  if (CellCol == 1 && !typed.isEmpty() && !isEnter(key) && !ui::numberEntryFits(txtD, typed)) return true;
   if (isEnter(key)) {
     NextSubItemCell();
     return true;

@@ -546,6 +546,52 @@ TEST_F(WorksTest, EnterInTheUnitBoxMovesOnAndAddsNothingToItsList) {
   w.Command4->click();
 }
 
+// Costs, ratios and markups keep the 15 significant digits a double holds; a further digit beeps.
+TEST_F(WorksTest, NumberCellsKeepFifteenSignificantDigits) {
+  seedNames(QStringLiteral("種"), {"甲"});
+  seedWork("甲", "A", 2, 100, 1.2);
+  seedSubItems("A", 1);
+  auto& w = openOnWorks(QStringLiteral("甲"));
+  struct Case {
+    QString typed;
+    QString kept;
+    int beeps;
+  };
+  const QList<Case> cases = {
+      {"123456789012345", "123456789012345", 0},
+      {"1234567890123456", "123456789012345", 1},
+      {"12345678901234567890", "123456789012345", 5},
+      {"0.00012345678901234567", "0.000123456789012345", 2},  // leading zeros hold no digit
+      {"1234567890.1234567", "1234567890.12345", 2},
+  };
+  for (int col : {2, 3}) {
+    popup(w.hfgW, 1, 0, QStringLiteral("修改"));
+    for (const Case& c : cases) {
+      click(w.hfgW, 1, col);
+      ASSERT_TRUE(w.txtW->isVisible());
+      const int beeps = ui::beepCount();
+      type(w.txtW, c.typed);  // over the selected old value
+      EXPECT_EQ(w.hfgW->textMatrix(1, col), c.kept) << col << " " << c.typed.toStdString();
+      EXPECT_EQ(ui::beepCount() - beeps, c.beeps) << col << " " << c.typed.toStdString();
+    }
+    // A digit typed over a selected one keeps the count.
+    w.txtW->setSelection(0, 1);
+    const int beeps = ui::beepCount();
+    type(w.txtW, "9");
+    EXPECT_EQ(ui::beepCount(), beeps);
+    EXPECT_EQ(w.hfgW->textMatrix(1, col), "9234567890.12345");
+    w.Command4->click();
+  }
+  click(w.hfgW, 1, 0);
+  popup(w.hfgD, 1, 0, QStringLiteral("修改"));
+  click(w.hfgD, 1, 1);
+  ASSERT_TRUE(w.txtD->isVisible());
+  const int beeps = ui::beepCount();
+  type(w.txtD, "12345678901234567");
+  EXPECT_EQ(w.hfgD->textMatrix(1, 1), "123456789012345");
+  EXPECT_EQ(ui::beepCount() - beeps, 2);
+}
+
 TEST_F(ListEditorTest, EnterMovesFromTheNameToConfirmAndPressesIt) {
   seedNames(QStringLiteral("種"), {"甲"});
   auto& w = open();

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/text/numbers.h"
 #include "platform/text/text.h"
 
 namespace tavo::ui {
@@ -220,6 +221,19 @@ void installEntryFilter(QWidget* field, EntryKind kind) {
   }
   if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return filterDocument(plain, kind);
   if (auto* rich = qobject_cast<QTextEdit*>(field)) return filterDocument(rich, kind);
+}
+
+bool numberEntryFits(const QLineEdit* field, const QString& typed) {
+  QString after = field->text();
+  int at = field->cursorPosition();
+  if (field->hasSelectedText()) {
+    at = field->selectionStart();
+    after.remove(at, field->selectedText().size());
+  }
+  after.insert(at, typed);
+  if (text::significantDigits(after) <= text::kMaxSignificantDigits) return true;
+  beep();
+  return false;
 }
 
 void enterMovesToNextField(QWidget* field) { field->installEventFilter(sharedFilter<EnterFilter>()); }

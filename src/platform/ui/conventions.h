@@ -13,6 +13,7 @@
 #include <QString>
 
 class QCoreApplication;
+class QLineEdit;
 class QWidget;
 
 namespace tavo::ui {
@@ -41,6 +42,11 @@ QString filterEntryText(const QString& text, EntryKind kind, bool* dropped = nul
 // with a beep when the field has the focus. A validator the field already has keeps working after it.
 // An editable combo box never adds its typed text to its list: its list is what the program put there.
 void installEntryFilter(QWidget* field, EntryKind kind = EntryKind::Field);
+
+// A number entry keeps at most text::kMaxSignificantDigits significant digits (what a double holds): true
+// when `typed`, put into `field` as a key press would (over its selection, at its cursor), stays within
+// them; otherwise beeps and returns false, and the caller drops the key.
+bool numberEntryFits(const QLineEdit* field, const QString& typed);
 
 // Enter (Return or the keypad's Enter) in `field` moves the focus to the next field, as Tab does.
 void enterMovesToNextField(QWidget* field);
