@@ -122,7 +122,7 @@ std::optional<QString> runFileDialog(const FileDialogRequest& r, QFileDialog::Ac
     dialog.selectNameFilter(filters.at(index));
     // A name typed without an extension gets the one of the chosen type before the dialog checks it, so
     // saving "abc" over an existing "abc.tvo" asks first, as saving "abc.tvo" does.
-    if (mode == QFileDialog::AcceptSave) {
+    if (mode == QFileDialog::AcceptSave && r.defaultSuffix.isEmpty()) {
       dialog.setDefaultSuffix(filterSuffix(r.filters.at(index)));
       QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                        [&dialog, &r, filters](const QString& f) {
@@ -131,6 +131,7 @@ std::optional<QString> runFileDialog(const FileDialogRequest& r, QFileDialog::Ac
                        });
     }
   }
+  if (mode == QFileDialog::AcceptSave && !r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
   if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();

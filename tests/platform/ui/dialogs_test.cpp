@@ -222,14 +222,21 @@ TEST(QtDialogs, SavingOverAnExistingFileAsksFirstEvenWithoutTheExtension) {
     QString typed;
     QList<QMessageBox::StandardButton> answers;  // to the questions asked, in order
     std::optional<QString> result;
+    int filterIndex = 2;
+    QString defaultSuffix;
   };
   const QList<Case> cases = {
       {QStringLiteral("舊"), {QMessageBox::No, QMessageBox::Yes}, existing},
       {QStringLiteral("舊.tvo"), {QMessageBox::Yes}, existing},
       {QStringLiteral("舊"), {QMessageBox::No}, std::nullopt},  // then the dialog is cancelled
       {QStringLiteral("新"), {}, folder + QStringLiteral("/新.tvo")},
+      // All files chosen: the caller's extension stands in for the type's.
+      {QStringLiteral("舊"), {QMessageBox::Yes}, existing, 1, "tvo"},
+      {QStringLiteral("舊"), {}, folder + QStringLiteral("/舊"), 1},
   };
   for (const Case& c : cases) {
+    request.filterIndex = c.filterIndex;
+    request.defaultSuffix = c.defaultSuffix;
     QStringList questions;
     bool stayedOpen = true;
     whenModalShown([&](QWidget* w) {
