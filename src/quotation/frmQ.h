@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ui/windows.h"
 #include "quotation/quotationmodel.h"
 
 namespace tavo::db {
@@ -55,6 +56,8 @@ struct QuotationFileData;
 }  // namespace tavo::quotefile
 
 namespace tavo::quotation {
+
+using tavo::ui::placeTwips;
 
 // What outlives a close of the quotation window: one per run.
 struct QuotationSession {
@@ -113,7 +116,9 @@ class frmQ : public QMainWindow {
   // Sets the model's flag and disables (true) or enables (false) the eight area print entries.
   void setNoAreaLevel(bool on);
 
-  QString CurrentFilePath;                     // the open quotation file, empty while unsaved
+  QString CurrentFilePath;  // the open quotation file, empty while unsaved
+  // The customer's telephone, fax and contact as the last customer pick or file opening found them.
+  QString QuoteCusTel, QuoteCusFax, QuoteCusContact;
   std::shared_ptr<tavo::db::Database> StatDb;  // sta.mdb of the program folder; null when it did not open
   bool PricesHidden = false;                   // the user may not see prices (also in the model)
   bool CostsHidden = false;                    // the user may not see costs
@@ -317,7 +322,6 @@ class frmQ : public QMainWindow {
   void FormatLineGrid(bool leafView);
   void ApplyColumnRights();
   // Twips helpers for controls on the client area.
-  static void placeTwips(QWidget* w, int left, int top, int width, int height);
   static int leftTwips(const QWidget* w);
   static int topTwips(const QWidget* w);
   static int widthTwips(const QWidget* w);
@@ -415,9 +419,9 @@ class frmQ : public QMainWindow {
   void runOpening();
   // Adds a problem of the opening; all of them are shown in one message at its end.
   void openingProblem(const QString& what);
-  // Fills a list control from the first column of a statement; false (and a problem noted) on error.
-  bool fillList(const QString& what, const QString& sql, const QVariantList& params,
-                const std::function<void(const QString&)>& add);
+  // Reads a pick list from the main database into `items`; false (and a problem noted) on error.
+  bool fillList(const QString& what, const std::function<QStringList(tavo::db::Database&)>& read,
+                QStringList& items);
   bool pageEndMuted() const;
   void designFeeChanged();
   void supervisionFeeChanged();

@@ -2,6 +2,7 @@
 // timed autosave and the recent-file entries, over the .tvo reader and writer of the quotation files.
 #include <QFileInfo>
 
+#include "library/quotationlookups.h"
 #include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/quotetree.h"
@@ -11,7 +12,7 @@
 #include "quotefile/quotationfile.h"
 #include "quotefile/recentfiles.h"
 #include "shell/helpers.h"
-#include "shell/mdM.h"
+#include "shell/session.h"
 
 namespace tavo::quotation {
 
@@ -67,7 +68,7 @@ void frmQ::fillFromBoxes(QuotationFileData& d) const {
   d.quoteNumber = txtNo->text();
   d.siteAddress = txtAddr->text();
   d.quoteDate = txtQD->text();
-  for (int i = 0; i < 5; ++i) d.notes[i] = cbPe[i]->currentText();
+  for (int i = 0; i < quotefile::NoteCount; ++i) d.notes[i] = cbPe[i]->currentText();
   d.designFee = {tD->text(), Dop1->isChecked(), txtDp->text(), txtdx->text(), txtDt->text()};
   d.supervisionFee = {tL->text(), Lop1->isChecked(), txtLp->text(), txtlx->text(), txtLt->text()};
   d.tax = {lbNtax->text(), cbTax->currentText(), lbTax->text(),
@@ -108,6 +109,16 @@ bool writeOrReport(const QString& path, const QuotationFileData& data) {
     return false;
   }
 }
+
+// New and Open ask before a quotation with lines is replaced: Cancel, or a Yes whose save does not
+// happen, keeps it open (false); No lets it go unsaved.
+bool mayReplaceQuotation(frmQ& w) {
+  if (!w.quotationHasLines()) return true;
+  const Answer a =
+      msgBox(QStringLiteral("是否存檔?"), Buttons::YesNoCancel, Icon::Question, kApplicationTitle);
+  if (a == Answer::Cancel) return false;
+  return a != Answer::Yes || w.SaveQuotationAs();
+}
 }  // namespace
 
 // Writes the quotation to the path the save dialog returned; only a successful save moves the window
@@ -122,7 +133,8 @@ bool frmQ::saveChosenFile(const QString& chosen) {
 }
 
 bool frmQ::SaveQuotationAs() {
-  const std::optional<QString> chosen = dialogs().saveFile(quotationDialog(mdM::SaveFolder, QString()));
+  const std::optional<QString> chosen =
+      dialogs().saveFile(quotationDialog(tavo::shell::session().folders.saves, QString()));
   if (!chosen) {
     msgBox(QStringLiteral("取消另存檔案"), Buttons::OK, Icon::None, kApplicationTitle);
     return false;
@@ -131,7 +143,7 @@ bool frmQ::SaveQuotationAs() {
 }
 
 bool frmQ::SaveQuotation() {
-  QString folder = mdM::SaveFolder;
+  QString folder = tavo::shell::session().folders.saves;
   QString name;
   if (!CurrentFilePath.isEmpty()) {
     const QFileInfo info(CurrentFilePath);
@@ -187,9 +199,9 @@ void frmQ::resetToNewQuotation() {
   // The previous customer's telephone, fax and contact must not print on the new quotation.
   lbCtel->clear();
   lbConn->clear();
-  mdM::QuoteCusTel.clear();
-  mdM::QuoteCusFax.clear();
-  mdM::QuoteCusContact.clear();
+  QuoteCusTel.clear();
+  QuoteCusFax.clear();
+  QuoteCusContact.clear();
   CurrentFilePath.clear();
   selectRoot();
   ResetPageEndFields();
@@ -206,12 +218,7 @@ bool frmQ::quotationHasLines() const {
 void frmQ::NewQuotation() {
   autosave_->restart();
   selectRoot();
-  if (quotationHasLines()) {
-    const Answer a =
-        msgBox(QStringLiteral("是否存檔?"), Buttons::YesNoCancel, Icon::Question, kApplicationTitle);
-    if (a == Answer::Cancel) return;
-    if (a == Answer::Yes && !SaveQuotationAs()) return;
-  }
+  if (!mayReplaceQuotation(*this)) return;
   resetToNewQuotation();
 }
 
@@ -234,18 +241,14 @@ void frmQ::OpenQuotationFile() {
   autosave_->restart();
   LoadingFile = true;
   selectRoot();
-  if (quotationHasLines()) {
-    const Answer a =
-        msgBox(QStringLiteral("是否存檔?"), Buttons::YesNoCancel, Icon::Question, kApplicationTitle);
-    if (a == Answer::Cancel) return;
-    if (a == Answer::Yes && !SaveQuotationAs()) return;
-  }
+  if (!mayReplaceQuotation(*this)) return;
 
   QString path;
   if (OpenRecent) {
     path = recentPath_;
   } else {
-    const std::optional<QString> chosen = dialogs().openFile(quotationDialog(mdM::SaveFolder, QString()));
+    const std::optional<QString> chosen =
+        dialogs().openFile(quotationDialog(tavo::shell::session().folders.saves, QString()));
     if (!chosen) {
       msgBox(QStringLiteral("取消開啟檔案"), Buttons::OK, Icon::None, kApplicationTitle);
       return;
@@ -300,7 +303,7 @@ void frmQ::applyFileData(const QuotationFileData& d, const QuoteTree& tree) {
   setNoAreaLevel(noAreaLevel);
 
   if (d.hasPageEnd) {
-    for (int i = 0; i < 5; ++i) cbPe[i]->setEditText(d.notes[i]);
+    for (int i = 0; i < quotefile::NoteCount; ++i) cbPe[i]->setEditText(d.notes[i]);
   }
   // Basis first, then the base: the file's base replaces what the basis handler put there.
   auto fee = [](const quotefile::FeeLine& f, QLineEdit* name, QRadioButton* byTotal, QRadioButton* byPing,
@@ -335,22 +338,22 @@ void frmQ::applyFileData(const QuotationFileData& d, const QuoteTree& tree) {
 
 void frmQ::lookUpCustomer() {
   // The previous customer's values never stay beside a quotation of another customer.
-  mdM::QuoteCusTel.clear();
-  mdM::QuoteCusFax.clear();
-  mdM::QuoteCusContact.clear();
+  QuoteCusTel.clear();
+  QuoteCusFax.clear();
+  QuoteCusContact.clear();
   lbCtel->clear();
   lbConn->clear();
-  if (!mdM::MainDatabase) return;
+  const std::shared_ptr<tavo::db::Database> db = tavo::shell::session().mainDatabase;
+  if (!db) return;
   try {
-    auto rs = mdM::MainDatabase->openRecordset(
-        QStringLiteral("select 電話1, 公司傳真, 連絡人 from 客戶 where 客戶名稱 = ?"), {txtCn->text()},
-        tavo::db::RecordsetType::Snapshot);
-    if (rs.eof()) return;
-    mdM::QuoteCusTel = tavo::shell::PairForDisplay(rs.text(0));
-    mdM::QuoteCusFax = tavo::shell::PairForDisplay(rs.text(1));
-    mdM::QuoteCusContact = rs.text(2);
-    lbCtel->setText(mdM::QuoteCusTel);
-    lbConn->setText(mdM::QuoteCusContact);
+    const std::optional<tavo::library::CustomerContact> found =
+        tavo::library::findCustomer(*db, txtCn->text());
+    if (!found) return;
+    QuoteCusTel = tavo::shell::PairForDisplay(found->telephone);
+    QuoteCusFax = tavo::shell::PairForDisplay(found->fax);
+    QuoteCusContact = found->contact;
+    lbCtel->setText(QuoteCusTel);
+    lbConn->setText(QuoteCusContact);
   } catch (const tavo::db::DbError& e) {
     msgBox(e.numberAndDescription(), Buttons::OK, Icon::Exclamation, kApplicationTitle);
   }

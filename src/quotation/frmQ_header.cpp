@@ -6,7 +6,6 @@
 #include "quotation/frmQ.h"
 #include "records/recordBooks.h"
 #include "shell/appWindows.h"
-#include "shell/mdM.h"
 
 namespace tavo::quotation {
 
@@ -17,18 +16,18 @@ QString frmQ::quoteNumberFor(const QString& dateText) {
 }
 
 void frmQ::PickCustomer() {
-  mdM::CusPickMode = true;
-  mdM::CusPicked = false;
   // The book may be open from the toolbar; it comes back modal, in pick mode.
   if (QWidget* open = tavo::shell::openAppWindow(tavo::shell::AppWindow::Customers)) open->close();
-  QWidget* book = tavo::records::makeCustomerBook();
-  tavo::ui::showModal(book);
-  if (!mdM::CusPicked) return;
-  txtCn->setText(mdM::QuoteCusName);
-  cbEcn->setEditText(mdM::QuoteCusName);
-  txtAddr->setText(mdM::QuoteCusAddress);
-  lbConn->setText(mdM::QuoteCusContact);
-  lbCtel->setText(mdM::QuoteCusTel);
+  const std::optional<tavo::records::CustomerPick> pick = tavo::records::pickCustomer();
+  if (!pick) return;
+  QuoteCusTel = pick->telephone;
+  QuoteCusFax = pick->fax;
+  QuoteCusContact = pick->contact;
+  txtCn->setText(pick->name);
+  cbEcn->setEditText(pick->name);
+  txtAddr->setText(pick->address);
+  lbConn->setText(pick->contact);
+  lbCtel->setText(pick->telephone);
 }
 
 void frmQ::cbEcn_Click(int index) {
