@@ -22,6 +22,7 @@
 #include "shell/frmMenu.h"
 #include "shell/frmSet.h"
 #include "shell/mdM.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 
 namespace tavo {
@@ -36,10 +37,9 @@ class LayoutTest : public ::testing::Test {
     if (screen != QSize(1366, 768) && screen != QSize(1280, 720))
       GTEST_SKIP() << "runs on the screens its CTest entries give it";
     ASSERT_TRUE(shell::prepareProgramFolder());
-    ASSERT_TRUE(mdM::OpenMainDatabase([](const QString&) { return std::nullopt; }, [](const QString&) {}));
-    mdM::UserRights = 4095;
+    session_->mainDatabase = openMainDatabaseIn(test::programFolder());
+    session_->user.rights = 4095;
   }
-  void TearDown() override { mdM::MainDatabase.reset(); }
 
   // "100" or "150", for the pictures' names.
   static QString scale() {
@@ -61,6 +61,7 @@ class LayoutTest : public ::testing::Test {
     }
   }
 
+  SessionGuard session_;
   ui::ScopedScriptedDialogs dialogs;
 };
 
