@@ -15,6 +15,7 @@
 #include "library/frmEng.h"
 #include "library/library.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/conventions.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "shell/OpenMainDatabase.h"
@@ -36,6 +37,9 @@ class LayoutTest : public ::testing::Test {
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     if (screen != QSize(1366, 768) && screen != QSize(1280, 720))
       GTEST_SKIP() << "runs on the screens its CTest entries give it";
+    // The program's start-up: its fonts and Qt's texts in Chinese.
+    installFonts();
+    ui::installTranslations(*qApp);
     ASSERT_TRUE(shell::prepareProgramFolder());
     session_->mainDatabase = openMainDatabaseIn(test::programFolder());
     session_->user.rights = 4095;
@@ -57,6 +61,7 @@ class LayoutTest : public ::testing::Test {
       QApplication::processEvents();
       const QString part = tabs ? QStringLiteral("%1-tab%2").arg(name).arg(t) : name;
       EXPECT_EQ(test::layoutProblems(window, except), QStringList()) << part.toStdString();
+      EXPECT_EQ(test::cutTexts(window), QStringList()) << part.toStdString();
       test::saveScreenshot(window, part + "-" + scale());
     }
   }
@@ -99,6 +104,13 @@ TEST_F(LayoutTest, TheCheckFindsOverlapsAndOversizedWindows) {
   EXPECT_TRUE(problems[0].contains(QStringLiteral("確定")) && problems[0].contains(QStringLiteral("取消")))
       << problems[0].toStdString();
   EXPECT_EQ(test::layoutProblems(&window, {cancel}), QStringList());
+  EXPECT_EQ(test::cutTexts(&window), QStringList());
+  auto* cutLabel = new QLabel(QStringLiteral("使用者名稱(&U):"), &window);
+  cutLabel->setGeometry(10, 290, 30, 20);
+  cutLabel->show();
+  const QStringList cut = test::cutTexts(&window);
+  ASSERT_EQ(cut.size(), 1);
+  EXPECT_TRUE(cut[0].startsWith(QStringLiteral("QLabel \"使用者名稱(&U):\""))) << cut[0].toStdString();
 
   const QSize screen = window.screen()->availableGeometry().size();
   window.resize(screen.width() / 2, screen.height());

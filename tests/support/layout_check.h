@@ -19,10 +19,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QWidget>
+
+#include "platform/ui/controls.h"
 
 namespace tavo::test {
 
@@ -125,6 +128,32 @@ inline QStringList layoutProblems(const QWidget* window, const QList<const QWidg
     }
   }
   return problems;
+}
+
+// The labels and buttons of `window` whose text is wider or taller than the control shows it (a text cut
+// at an edge), as "name: text needs WxH in WxH".
+inline QStringList cutTexts(const QWidget* window) {
+  QList<layout_detail::Control> controls;
+  layout_detail::collect(window, window, window->rect(), controls);
+  QStringList cut;
+  for (const auto& c : controls) {
+    const auto* label = qobject_cast<const QLabel*>(c.widget);
+    if (label ? label->wordWrap() || label->textFormat() == Qt::RichText
+              : !qobject_cast<const QPushButton*>(c.widget))
+      continue;
+    const QString text = ui::shownText(c.widget);
+    if (text.trimmed().isEmpty()) continue;
+    const QSize room = ui::textRoom(c.widget).size();
+    const QSize needed = c.widget->fontMetrics().size(0, text);
+    if (needed.width() > room.width() || needed.height() > room.height())
+      cut << QStringLiteral("%1: text needs %2x%3 in %4x%5")
+                 .arg(layout_detail::nameOf(c.widget))
+                 .arg(needed.width())
+                 .arg(needed.height())
+                 .arg(room.width())
+                 .arg(room.height());
+  }
+  return cut;
 }
 
 // Writes a picture of `window` as <TAVO3_SCREENSHOT_DIR>/<name>.png when that variable is set.

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -266,6 +267,28 @@ TEST(Controls, WideComboBoxDropsDownWiderThanItself) {
   EXPECT_EQ(popup->width(), 500);
   EXPECT_EQ(popup->height(), 300);
   combo->hidePopup();
+}
+
+TEST(Controls, ATextThatDoesNotFitShrinksItsFontUntilItDoes) {
+  QWidget window;
+  QFont font(QStringLiteral("新細明體"));
+  font.setPointSize(9);
+  window.setFont(font);
+  auto* narrow = new QPushButton(QStringLiteral("工程資料\n&&詞庫"), &window);
+  narrow->setGeometry(0, 0, 45, 40);
+  auto* wide = new QPushButton(QStringLiteral("結束"), &window);
+  wide->setGeometry(50, 0, 45, 40);
+  auto* hopeless = new QLabel(QStringLiteral("一二三四五六七八九十"), &window);
+  hopeless->setGeometry(0, 50, 20, 20);
+  for (QWidget* w : std::initializer_list<QWidget*>{narrow, wide, hopeless}) shrinkTextToFit(w, 6.0);
+
+  EXPECT_LT(narrow->font().pointSizeF(), 9.0);
+  const QSize needed = narrow->fontMetrics().size(0, shownText(narrow));
+  EXPECT_EQ(shownText(narrow), QStringLiteral("工程資料\n&詞庫"));
+  EXPECT_LE(needed.width(), textRoom(narrow).width());
+  EXPECT_LE(needed.height(), textRoom(narrow).height());
+  EXPECT_EQ(wide->font().pointSizeF(), 9.0) << "a text that fits keeps its font";
+  EXPECT_EQ(hopeless->font().pointSizeF(), 6.0) << "never below the smallest size";
 }
 
 TEST(Controls, DatePickerRaisesCloseUpWhenItsCalendarCloses) {
