@@ -23,7 +23,6 @@ struct LookupListDef {
   QString orderField;
   QString textField;
   QString caption;
-  int left, top, width, height;
 };
 inline constexpr int kLookupListCount = 13;
 const std::array<LookupListDef, kLookupListCount>& lookupLists();

@@ -13,6 +13,7 @@
 #include "shell/OpenMainDatabase.h"
 #include "shell/firstStartDatabases.h"
 #include "shell/mdM.h"
+#include "shell/session.h"
 #include "test_support.h"
 
 using tavo::test::readFile;
@@ -33,10 +34,8 @@ class OwnProgramFolder {
       writeFile(data + "/" + QString::fromUtf8(file), QByteArray(3000, 'x'));
     qputenv("TAVO3_DATA", data.toUtf8());
     qputenv("TAVO3_HOME", folder().toUtf8());
-    mdM::MainDatabase.reset();
   }
   ~OwnProgramFolder() {
-    mdM::MainDatabase.reset();
     qunsetenv("TAVO3_DATA");
     qputenv("TAVO3_HOME", saved_);
   }
@@ -46,6 +45,7 @@ class OwnProgramFolder {
  private:
   QTemporaryDir dir_;
   QByteArray saved_;
+  tavo::shell::SessionGuard session_;
 };
 
 QStringList filesNamed(const QString& root, const QString& name) {
