@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
@@ -67,6 +68,22 @@ void band(QWidget* window, const QString& caption, const QColor& colour, int top
   l->setIndent(6);
 }
 
+// A box is one line of Xp.ini: a line break pasted into it would split that line and move every value
+// after it, so line breaks are dropped. Nothing else is checked.
+class OneLineValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    for (qsizetype i = input.size() - 1; i >= 0; --i) {
+      const QChar c = input.at(i);
+      if (c != u'\r' && c != u'\n' && c != QChar(0x2028) && c != QChar(0x2029)) continue;
+      input.remove(i, 1);
+      if (i < pos) --pos;
+    }
+    return Acceptable;
+  }
+};
+
 }  // namespace
 
 frmXlSet::frmXlSet(QWidget* parent)
@@ -108,6 +125,7 @@ frmXlSet::frmXlSet(QWidget* parent)
         auto* t = new QLineEdit(frame);
         t->setObjectName(QStringLiteral("t%1").arg(k + 1));
         t->setAlignment(Qt::AlignCenter);
+        t->setValidator(new OneLineValidator(t));
         placeTwips(t, i % 2 == 0 ? 720 : 1350, i < 2 ? 600 : 970, 570, 315);
         t_[k++] = t;
       }
