@@ -1,10 +1,9 @@
 // Reading how a sheet looks without changing it: hidden columns and the style record of a cell.
 #include <gtest/gtest.h>
-#include <zip.h>
+#include <xlsxwriter.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <map>
 
 #include "platform/workbook/workbook.h"
 
@@ -12,42 +11,29 @@ using namespace tavo::workbook;
 
 namespace {
 
-// A package with one sheet whose columns B:C have width 0, E is hidden, F has a style of its own; row 2
-// carries a row style; A1 and B1 share style 2, C1 has style 3.
+// One sheet: B:C of width 0, D shown, E hidden, F with a format of its own; A1 and B1 share a format,
+// C1 has another; row 2 has a row format.
 QString writeSheet(const QString& path) {
-  const std::map<std::string, std::string> parts = {
-      {"[Content_Types].xml",
-       R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-       R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-       R"(<Default Extension="xml" ContentType="application/xml"/>)"
-       R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
-       R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
-       R"(</Types>)"},
-      {"_rels/.rels",
-       R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="/xl/workbook.xml"/>)"
-       R"(</Relationships>)"},
-      {"xl/workbook.xml",
-       R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-       R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-       R"(<sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
-      {"xl/_rels/workbook.xml.rels",
-       R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-       R"(</Relationships>)"},
-      {"xl/worksheets/sheet1.xml",
-       R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-       R"(<cols><col min="2" max="3" width="0" customWidth="1"/><col min="4" max="4" width="12" hidden="0"/>)"
-       R"(<col min="5" max="5" width="9" hidden="1"/><col min="6" max="6" width="9" style="4"/></cols><sheetData>)"
-       R"(<row r="1"><c r="A1" s="2"><v>1</v></c><c r="B1" s="2"/><c r="C1" s="3"/></row>)"
-       R"(<row r="2" s="5" customFormat="1"><c r="A2"/></row>)"
-       R"(</sheetData></worksheet>)"},
-  };
-  int error = 0;
-  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  for (const auto& [name, xml] : parts)
-    zip_file_add(za, name.c_str(), zip_source_buffer(za, xml.data(), xml.size(), 0), 0);
-  zip_close(za);
+  lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "Data");
+  lxw_format* bold = workbook_add_format(wb);
+  format_set_bold(bold);
+  lxw_format* boxed = workbook_add_format(wb);
+  format_set_border(boxed, LXW_BORDER_THIN);
+  lxw_format* amount = workbook_add_format(wb);
+  format_set_num_format(amount, "#,##0");
+  lxw_format* centred = workbook_add_format(wb);
+  format_set_align(centred, LXW_ALIGN_CENTER);
+  lxw_row_col_options hidden = {1, 0, 0};
+  worksheet_set_column(ws, 1, 2, 0, nullptr);
+  worksheet_set_column(ws, 3, 3, 12, nullptr);
+  worksheet_set_column_opt(ws, 4, 4, 9, nullptr, &hidden);
+  worksheet_set_column(ws, 5, 5, 9, amount);
+  worksheet_write_number(ws, 0, 0, 1, bold);
+  worksheet_write_blank(ws, 0, 1, bold);
+  worksheet_write_blank(ws, 0, 2, boxed);
+  worksheet_set_row(ws, 1, 20, centred);
+  workbook_close(wb);
   return path;
 }
 
@@ -77,15 +63,21 @@ TEST_F(FormatReadTest, HiddenColumnsAreThoseMarkedHiddenOrOfWidthZero) {
 TEST_F(FormatReadTest, StyleIndexTellsWhichCellsShareAFormat) {
   Workbook wb = Workbook::open(path_);
   Worksheet& ws = wb.worksheet(1);
-  EXPECT_EQ(ws.cell(1, 1).styleIndex(), 2);
-  EXPECT_EQ(ws.cell(1, 2).styleIndex(), ws.cell(1, 1).styleIndex());
-  EXPECT_EQ(ws.cell(1, 3).styleIndex(), 3);
-  // A cell of a styled row or column that holds nothing yet reports the format it would get.
-  EXPECT_EQ(ws.cell(2, 2).styleIndex(), 5);
-  EXPECT_EQ(ws.cell(3, 6).styleIndex(), 4);
+  const int bold = ws.cell(1, 1).styleIndex();
+  EXPECT_NE(bold, 0);
+  EXPECT_EQ(ws.cell(1, 2).styleIndex(), bold);
+  EXPECT_NE(ws.cell(1, 3).styleIndex(), bold);
+  EXPECT_EQ(ws.range("B1:C1").styleIndex(), bold) << "a range answers for its top-left cell";
+  // A cell that holds nothing yet reports the format its row or column gives it.
+  EXPECT_EQ(ws.cell(5, 6).numberFormat(), QStringLiteral("#,##0"));
+  EXPECT_NE(ws.cell(5, 6).styleIndex(), 0);
+  EXPECT_EQ(ws.cell(2, 4).horizontalAlignment(), HAlign::Center);
+  EXPECT_NE(ws.cell(2, 4).styleIndex(), 0);
   EXPECT_EQ(ws.cell(3, 1).styleIndex(), 0);
-  // A range answers for its top-left cell.
-  EXPECT_EQ(ws.range("C1:F3").styleIndex(), 3);
+  // A format changed on one cell no longer is the one its neighbour shares.
+  ws.cell(1, 2).setHorizontalAlignment(HAlign::Right);
+  EXPECT_NE(ws.cell(1, 2).styleIndex(), bold);
+  EXPECT_EQ(ws.cell(1, 1).styleIndex(), bold);
 }
 
 }  // namespace
