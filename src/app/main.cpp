@@ -5,6 +5,7 @@
 #include "app/registerWindows.h"
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
+#include "quotation/quotationworkspace.h"
 #include "shell/frmSplash.h"
 #include "shell/startup.h"
 
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
     QTextStream(stderr) << error << "\n";
     return 1;
   }
-  tavo::app::registerWindows();
+  // The open quotation with what outlives a close of its window: one for the whole run.
+  tavo::quotation::QuotationWorkspace quotation;
+  tavo::app::registerWindows(quotation);
   auto* splash = new tavo::shell::frmSplash();
   splash->show();
   return app.exec();

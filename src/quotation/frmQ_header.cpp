@@ -1,5 +1,5 @@
 // The two header rows: customer, case name, salesperson, category, number, site address and date, and
-// the customer pick through the customer book.
+// the customer pick through the customer book. The boxes show the document's header and write into it.
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/windows.h"
@@ -16,6 +16,47 @@ QString frmQ::quoteNumberFor(const QString& dateText) {
   return dateText.split(u'/').join(QString()) + QStringLiteral("_");
 }
 
+void frmQ::connectHeader() {
+  auto written = [this] {
+    if (!showingDocument_) headerFromBoxes();
+  };
+  for (QLineEdit* box : {txtCn, txtNo, txtAddr, txtQD}) connect(box, &QLineEdit::textChanged, this, written);
+  for (QComboBox* box : {cbEcn, cbSal, cbK}) connect(box, &QComboBox::editTextChanged, this, written);
+}
+
+void frmQ::headerFromBoxes() {
+  QuotationHeader h = document().header();
+  h.customerName = txtCn->text();
+  h.caseName = cbEcn->currentText();
+  h.salesperson = cbSal->currentText();
+  h.category = cbK->currentText();
+  h.quoteNumber = txtNo->text();
+  h.siteAddress = txtAddr->text();
+  h.quoteDate = txtQD->text();
+  document().setHeader(h);
+}
+
+void frmQ::showHeader() {
+  ++showingDocument_;
+  const QuotationHeader& h = document().header();
+  auto line = [](QLineEdit* box, const QString& t) {
+    if (box->text() != t) box->setText(t);
+  };
+  auto combo = [](QComboBox* box, const QString& t) {
+    if (box->currentText() != t) box->setEditText(t);
+  };
+  line(txtCn, h.customerName);
+  combo(cbEcn, h.caseName);
+  combo(cbSal, h.salesperson);
+  combo(cbK, h.category);  // its change reloads the category's areas
+  line(txtNo, h.quoteNumber);
+  line(txtAddr, h.siteAddress);
+  line(txtQD, h.quoteDate);
+  lbCtel->setText(h.customerTel);
+  lbConn->setText(h.customerContact);
+  --showingDocument_;
+}
+
 void frmQ::PickCustomer() {
   mdM::CusPickMode = true;
   mdM::CusPicked = false;
@@ -24,11 +65,13 @@ void frmQ::PickCustomer() {
   QWidget* book = tavo::records::makeCustomerBook();
   tavo::ui::showModal(book);
   if (!mdM::CusPicked) return;
-  txtCn->setText(mdM::QuoteCusName);
-  cbEcn->setEditText(mdM::QuoteCusName);
-  txtAddr->setText(mdM::QuoteCusAddress);
-  lbConn->setText(mdM::QuoteCusContact);
-  lbCtel->setText(mdM::QuoteCusTel);
+  QuotationHeader h = document().header();
+  h.customerName = h.caseName = mdM::QuoteCusName;
+  h.siteAddress = mdM::QuoteCusAddress;
+  h.customerContact = mdM::QuoteCusContact;
+  h.customerTel = mdM::QuoteCusTel;
+  h.customerFax = mdM::QuoteCusFax;
+  document().setHeader(h);
 }
 
 void frmQ::cbEcn_Click(int index) {

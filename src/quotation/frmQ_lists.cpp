@@ -132,8 +132,8 @@ void frmQ::LoadWorkList() {
 
 void frmQ::LoadDescriptionList() {
   QStringList items;
-  fillList(QStringLiteral("規格"), QStringLiteral("select d from w2d where w = ?"), {GTxM(EditRow, ColWork)},
-           [&](const QString& v) { items << v; });
+  fillList(QStringLiteral("規格"), QStringLiteral("select d from w2d where w = ?"),
+           {GTxM(model().editRow(), ColWork)}, [&](const QString& v) { items << v; });
   const QString text = cbD->currentText();
   cbD->clear();
   cbD->addItems(items);

@@ -140,6 +140,9 @@ class QuotationModel {
   // taken at that moment; a press on the header cell ending on the last line chooses every line.
   void setSelRow(int row);
   void setSelRowEnd(int row);
+  // The rows as last pressed and released (SelRow -1: a left press outside the row-header column).
+  int SelRow() const { return selRowPressed_; }
+  int SelRowEnd() const { return selRowReleased_; }
   // The lines chosen are all still in the view: copy and delete may act.
   bool hasSelection() const;
   // EditRow: the line pressed last (row 0: the header). The row commands insert and paste at this line,
@@ -205,6 +208,8 @@ class QuotationModel {
   };
   RowRef rowRef(int row) const;
   RowRef selRow_;
+  int selRowPressed_ = -1;
+  int selRowReleased_ = 0;
   QList<LineId> selection_;
   RowRef editRow_;
 

@@ -43,8 +43,8 @@ TEST_F(FrmQTest, OpensWithTheRootTodayAndThePickListsOfTheLibrary) {
   EXPECT_TRUE(w.tv->node(1).selected());
   EXPECT_EQ(w.lbPath->text(), QStringLiteral("Ｑ"));
   EXPECT_TRUE(w.AtLeaf());
-  EXPECT_EQ(w.NodeIndex, 1);
-  EXPECT_TRUE(w.CurrentFilePath.isEmpty());
+  EXPECT_EQ(w.model().NodeKey(), QuoteTree::RootKey);
+  EXPECT_TRUE(w.CurrentFilePath().isEmpty());
   EXPECT_TRUE(w.StatDb != nullptr);
 
   // Header: dates with every digit of the era year.
@@ -190,8 +190,8 @@ TEST_F(FrmQTest, RightsHideCostAndPriceColumns) {
     SCOPED_TRACE(c.rights);
     mdM::UserRights = c.rights;
     frmQ& w = open();
-    EXPECT_EQ(w.PricesHidden, c.prices);
-    EXPECT_EQ(w.CostsHidden, c.costs);
+    EXPECT_EQ(w.PricesHidden(), c.prices);
+    EXPECT_EQ(w.CostsHidden(), c.costs);
     for (int col : {6, 7, 8, 9, 10}) EXPECT_EQ(w.hfgQ->colWidth(col) == 0, c.hidden.contains(col)) << col;
     // An inner view shows the path column, wider when something is hidden.
     w.FormatLineGrid(false);
@@ -258,8 +258,8 @@ TEST_F(FrmQTest, ClosingAsksAndKeepsTheWindowUnlessNoOrASave) {
 TEST_F(FrmQTest, MembersOutliveACloseAndTheNextOpeningStartsNew) {
   {
     frmQ& w = open();
-    w.GroupMode = 3;
-    w.AreaCover = true;
+    w.printOptions().GroupMode = PrintOptions::Group::ByWorkTypePerArea;
+    w.printOptions().AreaCover = true;
     openFile(w, casesDir() + "/two-areas/expected.tvo");
     ASSERT_EQ(w.tv->count(), 6);
     dialogs.answer(Answer::No);
@@ -267,13 +267,13 @@ TEST_F(FrmQTest, MembersOutliveACloseAndTheNextOpeningStartsNew) {
     flushDeletes();
   }
   frmQ& again = open();
-  EXPECT_EQ(again.GroupMode, 3);
-  EXPECT_TRUE(again.AreaCover);
+  EXPECT_EQ(again.printOptions().GroupMode, PrintOptions::Group::ByWorkTypePerArea);
+  EXPECT_TRUE(again.printOptions().AreaCover);
   EXPECT_EQ(again.tv->count(), 1);
   EXPECT_EQ(again.txtCn->text(), QStringLiteral("新客戶"));
   EXPECT_EQ(again.txtQD->text(), QStringLiteral("115/12/12"));
   EXPECT_FALSE(again.NoAreaLevel());
-  EXPECT_TRUE(again.CurrentFilePath.isEmpty());
+  EXPECT_TRUE(again.CurrentFilePath().isEmpty());
 }
 
 TEST_F(FrmQTest, RowsCopiedBeforeACloseCanBePastedAfterTheNextOpening) {
@@ -281,9 +281,9 @@ TEST_F(FrmQTest, RowsCopiedBeforeACloseCanBePastedAfterTheNextOpening) {
     frmQ& w = open();
     openFile(w, casesDir() + "/two-areas/expected.tvo");
     w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程"));
-    w.model().setSelRow(1);
-    w.model().setSelRowEnd(1);
-    ASSERT_TRUE(w.model().CopySelectedLines());
+    w.document().setSelRow(1);
+    w.document().setSelRowEnd(1);
+    ASSERT_TRUE(w.document().CopySelectedLines());
     dialogs.answer(Answer::No);
     w.close();
     flushDeletes();
