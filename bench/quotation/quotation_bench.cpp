@@ -1,10 +1,13 @@
 // A 20,000-line quotation in 500 leaves (20 areas of 25 work types, 40 lines each): switching the view
-// from leaf to leaf and to the root, the totals of the root's view, and the memory the lines take.
+// from leaf to leaf and to the root, the totals of the root's view, and the memory the lines take; the
+// same switch through the document, and a typed price with the page-end figures following it.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <memory>
 
+#include "platform/text/numbers.h"
+#include "quotation/quotationdocument.h"
 #include "quotation/quotationmodel.h"
 
 using namespace tavo::quotation;
@@ -38,6 +41,20 @@ void buildQuotation(QuotationModel& m) {
     }
   }
   m.finishLoad();
+}
+
+// The same quotation read into a document, as opening its file does.
+void buildQuotation(QuotationDocument& doc) {
+  QuotationModel m;
+  buildQuotation(m);
+  tavo::quotefile::QuotationFileData d;
+  d.leafPaths = m.tree().leafPaths();
+  for (const QuoteLine& line : m.store().rows()) {
+    tavo::quotefile::FileRow row;
+    for (int col = ColPath; col <= ColWork; ++col) row[col - 1] = line.cell(col);
+    d.rows.append(row);
+  }
+  doc.fromFileData(d);
 }
 
 size_t heapInUse() { return mallinfo2().uordblks; }
@@ -91,6 +108,39 @@ void BM_UpdateLineTotalsAtRoot(benchmark::State& state) {
   state.counters["viewLines"] = m.viewRowCount();
 }
 BENCHMARK(BM_UpdateLineTotalsAtRoot)->Unit(benchmark::kMillisecond);
+
+// The window's node switch: through the document, which tells the views.
+void BM_DocumentSwitchLeafToLeaf(benchmark::State& state) {
+  QuotationDocument doc;
+  buildQuotation(doc);
+  int leaf = 0;
+  doc.SwitchNodeView(leafPath(leaf));
+  for (auto _ : state) {
+    leaf = (leaf + 37) % (Areas * TypesPerArea);
+    doc.SwitchNodeView(leafPath(leaf));
+  }
+  state.counters["viewLines"] = doc.model().viewRowCount();
+}
+BENCHMARK(BM_DocumentSwitchLeafToLeaf)->Unit(benchmark::kMillisecond);
+
+// A price typed on a leaf while the page-end figures are worked out: the line, the view's totals and
+// the quotation's figures (fee base 依總價, fee, tax) all follow.
+void BM_TypedPriceWithPageEndFollowing(benchmark::State& state) {
+  QuotationDocument doc;
+  buildQuotation(doc);
+  doc.setFeeRate(QuotationDocument::Fee::Design, QStringLiteral("0.05"));
+  doc.setCounted(QuotationDocument::Fee::Design, 1);
+  doc.RecalcPageEndTotals();
+  doc.takeLinesTotalIntoBases();
+  doc.SwitchNodeView(leafPath(123));
+  int price = 1300;
+  for (auto _ : state) {
+    price = price == 1300 ? 1400 : 1300;
+    doc.setCellAndRecalc(1, ColPrice, QString::number(price));
+  }
+  state.counters["quotedTotal"] = tavo::text::readNumber(doc.pageEnd().quotedTotal);
+}
+BENCHMARK(BM_TypedPriceWithPageEndFollowing)->Unit(benchmark::kMillisecond);
 
 // Heap taken by the whole quotation with the root shown: the store and a view of every line.
 void BM_MemoryOf20000Lines(benchmark::State& state) {

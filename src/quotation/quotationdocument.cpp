@@ -342,12 +342,7 @@ void QuotationDocument::setDiscount(const QString& discount) {
   emit pageEndChanged();
 }
 
-QString QuotationDocument::quotationTotalText() const {
-  // The root's view as a flush would build it, on a copy: the node on view and its edits stay.
-  QuotationModel copy = model_;
-  copy.SwitchNodeView(QuoteTree::RootKey);
-  return copy.lineTotals().sum;
-}
+QString QuotationDocument::quotationTotalText() const { return model_.quotationSum(); }
 
 void QuotationDocument::RecalcPageEndTotals() {
   PageEndInput in;

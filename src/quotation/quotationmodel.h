@@ -131,6 +131,9 @@ class QuotationModel {
   // UpdateLineTotals: recomputes the totals row from every line of the view. The totals are those of the
   // view: a leaf's lines, or every line below the node; at the root the quotation's.
   const LineTotals& UpdateLineTotals();
+  // 合計 of the whole quotation: what the root's view would total after a switch to the root, worked out
+  // without leaving the node shown (the leaf on view counts with its lines as they are now).
+  QString quotationSum() const;
   // The totals as last computed (the labels keep them until the next recomputation).
   const LineTotals& lineTotals() const { return totals_; }
 

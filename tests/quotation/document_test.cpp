@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include "fixture.h"
 #include "pageend_cases.h"
 #include "quotation/quotationdocument.h"
 #include "quotefile/quotationfile.h"
@@ -64,6 +65,35 @@ TEST(DocumentFileCases, ReadThroughTheDocumentAndWrittenBack) {
     ++roundTrips;
   }
   EXPECT_GT(roundTrips, 0);
+}
+
+// The quotation's 合計 worked out in place is the root's after a switch, whatever is on view.
+TEST(QuotationModelSum, IsTheRootsTotalWhateverIsShown) {
+  QuotationModel m;
+  load(m, {"A/x", "A/y", "B"},
+       {"A/x|a|||1|10.1|10.1||||", "A/y|b|||2|0.2|0.4||||", "B|c|||1|7|7||||", "A/x|d|||3|1|3||||"});
+  auto expectRootsSum = [&m](const char* state) {
+    SCOPED_TRACE(state);
+    QuotationModel copy = m;
+    copy.SwitchNodeView(QuoteTree::RootKey);
+    EXPECT_EQ(m.quotationSum(), copy.lineTotals().sum);
+  };
+  expectRootsSum("root shown");
+  m.SwitchNodeView(P("A"));
+  expectRootsSum("inner node shown");
+  m.SwitchNodeView(P("A/x"));
+  m.setCellAndRecalc(1, ColQty, "5");
+  m.appendEmptyViewLines(3);
+  expectRootsSum("leaf edited, empty lines after");
+  for (int row = 1; row <= m.viewRowCount(); ++row)
+    for (int col = ColName; col <= ColWork; ++col) m.SetLineCell(row, col, QString());
+  expectRootsSum("every line of the leaf emptied");
+  m.SwitchNodeView(P("B"));
+  m.setCellAndRecalc(1, ColPrice, "8");
+  ASSERT_TRUE(m.DeleteTreeNode());
+  expectRootsSum("a leaf deleted: its stored lines no longer count");
+  QuotationModel fresh;
+  EXPECT_EQ(fresh.quotationSum(), QStringLiteral("0"));
 }
 
 TEST(QuotationDocument, FileDataCarriesHeaderLinesAndPageEnd) {

@@ -1,5 +1,6 @@
 // The page-end panel: its figures, the entry of the tax rate, and the panel in the window.
 #include <QKeyEvent>
+#include <QSignalSpy>
 
 #include "frmq_fixture.h"
 
@@ -73,6 +74,37 @@ TEST_F(FrmQTest, FiguresNotYetWorkedOutStayEmptyWhenLinesChange) {
   w.setCellAndRecalc(1, ColQty, QStringLiteral("2"));
   EXPECT_TRUE(w.lbNtax->text().isEmpty());
   EXPECT_TRUE(w.txtDp->text().isEmpty());
+}
+
+TEST_F(FrmQTest, AQuantityTypedInTheGridMakesTheDocumentsFiguresFollow) {
+  frmQ& w = open();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  openFile(w, casesDir() + "/two-areas/expected.tvo");
+  w.TogglePageEndPanel();
+  ASSERT_EQ(w.document().pageEnd().totalBeforeTax, QStringLiteral("132770"));
+  w.TogglePageEndPanel();  // put away: it lies over the grid
+  w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程"));
+  QSignalSpy figures(&w.document(), &QuotationDocument::pageEndChanged);
+
+  // 10 → 11 of 3500 on the leaf's first line: the quotation's total goes from 107400 to 110900.
+  tavo::test::clickGridCell(w.hfgQ, 1, ColQty);
+  tavo::test::typeIntoEditor(w, QStringLiteral("11"));
+  ASSERT_EQ(w.lbSumT->text(), QStringLiteral("52900"));
+  const PageEnd& p = w.document().pageEnd();
+  EXPECT_GT(figures.count(), 0);
+  EXPECT_EQ(p.linesTotal, QStringLiteral("110900"));
+  EXPECT_EQ(p.designFee.base, QStringLiteral("110900"));
+  EXPECT_EQ(p.designFee.amount, QStringLiteral("5545"));
+  EXPECT_EQ(p.totalBeforeTax, QStringLiteral("136445"));
+  EXPECT_EQ(p.tax, QStringLiteral("6822"));
+  EXPECT_EQ(p.totalWithTax, QStringLiteral("143267"));
+  // The panel shows the document's figures, and a save writes them.
+  EXPECT_EQ(w.txtDp->text(), QStringLiteral("110900"));
+  EXPECT_EQ(w.txtDt->text(), QStringLiteral("5545"));
+  EXPECT_EQ(w.lbNtax->text(), QStringLiteral("136445"));
+  EXPECT_EQ(w.lbHtax->text(), QStringLiteral("143267"));
+  EXPECT_EQ(w.document().fileDataWithoutSwitch().tax.totalBeforeTax, QStringLiteral("136445"));
 }
 
 TEST_F(FrmQTest, PanelFieldsFollowTheirEntries) {
