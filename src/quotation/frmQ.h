@@ -16,7 +16,7 @@
 // calculation-mode entries, splitter drag), frmQ_layout.cpp (LayoutPanes, FormatLineGrid,
 // ApplyColumnRights), frmQ_header.cpp (header and customer pick), frmQ_lists.cpp (the pick lists with
 // LoadAreaList, LoadWorkList, LoadDescriptionList and hasw), frmQ_file.cpp (new, open, save, autosave,
-// recent files), pageEnd.cpp (page-end panel), and the editing half (frmQ_edit*.cpp: tree menus,
+// recent files), frmQ_pageEnd.cpp (page-end panel), and the editing half (frmQ_edit*.cpp: tree menus,
 // chooser, grid mouse, in-cell editors, work pick, adjustments), attached by attachEditing().
 #include <QCheckBox>
 #include <QComboBox>

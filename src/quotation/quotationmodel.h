@@ -1,9 +1,9 @@
 #pragma once
 // The in-memory quotation of the quotation window without any widget: the tree, the line store, the view
 // of the node shown, the calculation modes, the totals row, the row clipboard and the one-line undo.
-// The window mirrors the tree and the view into its controls and calls these routines; the quotation
-// file, the statistics and the prints read the same model. Keep one model for the whole run: the row
-// clipboard and the undo snapshot outlive a new or opened quotation, as the window's members do.
+// A QuotationDocument holds the model and runs these routines for every change, so that the views and
+// the page end follow; the quotation file, the statistics and the prints read the same model. Keep one
+// model for the whole run: the row clipboard and the undo snapshot outlive a new or opened quotation.
 //
 // Rows of the view are numbered as the grid's rows, 1..viewRowCount() (row 0 is the grid's header);
 // columns as the grid's columns, 1..12 (see Col).
@@ -63,7 +63,7 @@ class QuotationModel {
   const LineStore& store() const { return store_; }
 
   // ----- The node shown -----
-  // The node selected and shown (NodeKey = NodePath); the tree widget selects it.
+  // The node selected and shown (its key is its full path); the tree widget selects it.
   const QString& NodeKey() const { return nodeKey_; }
   // The path under which the view is stored when a leaf is left (the label lbPath); empty after
   // beginLoad until the root is shown.

@@ -130,6 +130,16 @@ class Editing : public FrmQTest {
     entry->trigger();
   }
   static QLineEdit* editorBox(frmQ& w) { return tavo::test::editorBox(w); }
+  // Line 1 of the leaf shown: "a", 1 at cost 800 and ratio 1.25, so price 1000.
+  static void fillOneLine(frmQ& w) {
+    QuotationDocument& doc = w.document();
+    doc.SetLineCell(1, ColName, "a");
+    doc.SetLineCell(1, ColQty, "1");
+    doc.SetLineCell(1, ColCost, "800");
+    doc.SetLineCell(1, ColRatio, "1.25");
+    doc.RecalcLineCell(1, ColPrice);
+    doc.RecalcLineCell(1, ColAmount);
+  }
   static void typeInto(frmQ& w, const QString& text) { tavo::test::typeIntoEditor(w, text); }
   static QString numbers(const frmQ& w, int row) {
     QStringList out;
@@ -611,13 +621,7 @@ TEST_F(Editing, RatioAndTotalAdjustmentsFromTheTotalsRow) {
   frmQ& w = show();
   buildTree(w);
   clickNode(w, P("客廳/木作工程"));
-  w.document().SetLineCell(1, ColName, "a");
-  w.document().SetLineCell(1, ColQty, "1");
-  w.document().SetLineCell(1, ColCost, "800");
-  w.document().SetLineCell(1, ColRatio, "1.25");
-  w.document().RecalcLineCell(1, ColPrice);
-  w.document().RecalcLineCell(1, ColAmount);
-  w.showView();
+  fillOneLine(w);
 
   dialogs.type("abc").answer(Answer::OK).type("1.5");
   QTest::mouseDClick(w.lbSc, Qt::LeftButton);
@@ -653,13 +657,7 @@ TEST_F(Editing, ABlankAnswerEndsEitherAdjustment) {
   frmQ& w = show();
   treeMenu(w, w.mAddT);
   choose(w, {"木作工程"});
-  w.document().SetLineCell(1, ColName, "a");
-  w.document().SetLineCell(1, ColQty, "1");
-  w.document().SetLineCell(1, ColCost, "800");
-  w.document().SetLineCell(1, ColRatio, "1.25");
-  w.document().RecalcLineCell(1, ColPrice);
-  w.document().RecalcLineCell(1, ColAmount);
-  w.showView();
+  fillOneLine(w);
   for (QLabel* label : {w.lbSc, w.lbSum}) {
     dialogs.type("  ");
     QTest::mouseDClick(label, Qt::LeftButton);
