@@ -6,7 +6,7 @@
 #include "records/recordBooks.h"
 #include "shell/appWindows.h"
 #include "shell/frmSet.h"
-#include "shell/mdM.h"
+#include "shell/session.h"
 
 namespace tavo::app {
 
@@ -22,7 +22,7 @@ void registerWindows(quotation::QuotationWorkspace& quotation) {
   // Lookup lists edited in an open library window are saved on the way out too.
   tavo::shell::setExitCheck(tavo::library::saveOpenLibraryLists);
   tavo::library::setLibraryPrintHandler([](tavo::library::LibraryPrint which) {
-    if (mdM::MainDatabase) tavo::library::printLibraryList(which, *mdM::MainDatabase);
+    if (auto db = tavo::shell::session().mainDatabase) tavo::library::printLibraryList(which, *db);
   });
   registerAppWindow(AppWindow::Settings, [] {
     auto* w = new tavo::shell::frmSet();

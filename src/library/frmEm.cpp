@@ -15,6 +15,7 @@
 #include "platform/ui/windows.h"
 #include "shell/mdM.h"
 #include "shell/rights.h"
+#include "shell/session.h"
 
 namespace tavo::library {
 
@@ -34,9 +35,7 @@ const KindTexts& textsOf(ListKind kind) {
   return kind == ListKind::WorkTypes ? workTypes : categories;
 }
 
-void tell(const QString& text) {
-  ui::msgBox(text, ui::Buttons::OK, ui::Icon::None, QStringLiteral("Tavo III"));
-}
+void tell(const QString& text) { ui::msgBox(text, ui::Buttons::OK, ui::Icon::None, ui::kApplicationTitle); }
 
 void showError(const db::DbError& e) {
   ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
@@ -55,7 +54,7 @@ frmEm::frmEm(const QColor& background, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       kind_(listKindFromText(mdEng::EditListKind)),
       background_(background),
-      readOnly_(shell::blocked(shell::Gate::LibraryReadOnly, mdM::UserRights)) {
+      readOnly_(shell::blocked(shell::Gate::LibraryReadOnly, shell::session().user.rights)) {
   setWindowTitle(textsOf(kind_).caption);
   setBackground(this, background_);
 
@@ -111,7 +110,7 @@ frmEm::frmEm(const QColor& background, QWidget* parent)
   FillList();
 }
 
-db::Database* frmEm::database() { return mdM::MainDatabase.get(); }
+db::Database* frmEm::database() { return shell::session().mainDatabase.get(); }
 
 QStringList frmEm::entries() const {
   QStringList names;
@@ -204,9 +203,9 @@ void frmEm::cmdDel_Click() {
     return;
   }
   const QString name = item->text();
-  const ui::Answer a = ui::msgBox(
-      QStringLiteral("確定刪除【") + name + QStringLiteral("】\r\n") + textsOf(kind_).deleteLine,
-      ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Tavo III"), ui::DefaultButton::Second);
+  const ui::Answer a =
+      ui::msgBox(QStringLiteral("確定刪除【") + name + QStringLiteral("】\r\n") + textsOf(kind_).deleteLine,
+                 ui::Buttons::YesNo, ui::Icon::Question, ui::kApplicationTitle, ui::DefaultButton::Second);
   if (a != ui::Answer::Yes || !database()) return;
   try {
     // The name's entries and dependent rows go, and the rest is renumbered 1..n, all at once.

@@ -24,6 +24,7 @@
 #include "shell/OpenMainDatabase.h"
 #include "shell/mdM.h"
 #include "shell/rights.h"
+#include "shell/session.h"
 
 namespace tavo::library {
 
@@ -35,11 +36,6 @@ frmEng*& openInstance() {
 }
 
 }  // namespace
-
-void placeTwips(QWidget* w, int left, int top, int width, int height) {
-  w->setGeometry(ui::twipsToPixelsX(left), ui::twipsToPixelsY(top), ui::twipsToPixelsX(width),
-                 ui::twipsToPixelsY(height));
-}
 
 QMenu* makeGridMenu(QWidget* parent, std::array<QAction**, 7> actions) {
   auto* menu = new QMenu(parent);
@@ -79,7 +75,7 @@ frmEng::~frmEng() {
   if (openInstance() == this) openInstance() = nullptr;
 }
 
-db::Database* frmEng::database() { return mdM::MainDatabase.get(); }
+db::Database* frmEng::database() { return shell::session().mainDatabase.get(); }
 
 void frmEng::showError(const db::DbError& e) {
   ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
@@ -87,7 +83,7 @@ void frmEng::showError(const db::DbError& e) {
 
 int frmEng::askApply() {
   const ui::Answer a = ui::msgBox(QStringLiteral("正在編輯中\r\n是否套用?"), ui::Buttons::YesNoCancel,
-                                  ui::Icon::Question, QStringLiteral("Tavo III"));
+                                  ui::Icon::Question, ui::kApplicationTitle);
   return int(a);
 }
 
@@ -116,7 +112,7 @@ void frmEng::placeOver(ui::FlexGrid* grid, QWidget* editor, int row, int col, bo
 void frmEng::Load() {
   Tab1->setTab(2);
   cbT->setDropDownHeight(500);
-  readOnly_ = shell::blocked(shell::Gate::LibraryReadOnly, mdM::UserRights);
+  readOnly_ = shell::blocked(shell::Gate::LibraryReadOnly, shell::session().user.rights);
 
   mdM::OpenMainDatabase();
   if (!database()) {

@@ -193,6 +193,8 @@ class frmEng : public QWidget {
                  bool gridFont);
   bool workKeyPress(const QString& typed, int key);
   bool subItemKeyPress(const QString& typed, int key);
+  // Moves the selected area one place up (-1) or down (+1), across the area grids.
+  void moveArea(int step);
   // Moves the current row of the works or sub-items grid; false when nothing was selected.
   bool moveGridRow(ui::FlexGrid* grid, int step);
   // Before another work is shown: pending sub-item edits are applied, dropped, or (false) kept.

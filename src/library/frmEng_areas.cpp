@@ -222,7 +222,7 @@ void frmEng::mDelA_Click() {
   // An empty grid 0 has nothing to delete.
   if (hfgA[size_t(AreaGridIndex)]->rows() == 0 || hfgA[size_t(AreaGridIndex)]->isHidden()) return;
   const ui::Answer a = ui::msgBox(QStringLiteral("確定刪除?"), ui::Buttons::YesNo, ui::Icon::Question,
-                                  QStringLiteral("Tavo III"), ui::DefaultButton::Second);
+                                  ui::kApplicationTitle, ui::DefaultButton::Second);
   // No keeps whatever edits were pending.
   if (a != ui::Answer::Yes) return;
   txtA->hide();
@@ -251,67 +251,49 @@ void frmEng::mEditA_Click() {
   setAreasPending(true);
 }
 
-void frmEng::cmdUpA_Click() {
-  if (readOnly_) return;
-  ui::FlexGrid* g = hfgA[size_t(AreaGridIndex)];
-  if (g->isHidden() || g->rows() == 0 || g->text().isEmpty()) {
-    ui::msgBox(QStringLiteral("請先選取 再行調整順序"), ui::Buttons::OK, ui::Icon::None,
-               QStringLiteral("Tavo III"));
-    return;
-  }
-  setAreasPending(true);
-  const int r = g->row();
-  if (r > 0) {
-    const QString t = g->textMatrix(r, 0);
-    g->setTextMatrix(r, 0, g->textMatrix(r - 1, 0));
-    g->setTextMatrix(r - 1, 0, t);
-    g->setRow(r - 1);
-    g->setFocus();
-  } else if (AreaGridIndex == 0) {
-    ui::beep();
-    g->setFocus();
-  } else {
-    ui::FlexGrid* prev = hfgA[size_t(AreaGridIndex - 1)];
-    const QString t = g->textMatrix(0, 0);
-    g->setTextMatrix(0, 0, prev->textMatrix(AreaGridCapacity - 1, 0));
-    prev->setTextMatrix(AreaGridCapacity - 1, 0, t);
-    prev->setRow(AreaGridCapacity - 1);
-    prev->setCol(0);
-    prev->setFocus();
-    --AreaGridIndex;
-  }
-}
+void frmEng::cmdUpA_Click() { moveArea(-1); }
 
-void frmEng::cmdDnA_Click() {
+void frmEng::cmdDnA_Click() { moveArea(+1); }
+
+void frmEng::moveArea(int step) {
   if (readOnly_) return;
   ui::FlexGrid* g = hfgA[size_t(AreaGridIndex)];
   if (g->isHidden() || g->rows() == 0 || g->text().isEmpty()) {
     ui::msgBox(QStringLiteral("請先選取 再行調整順序"), ui::Buttons::OK, ui::Icon::None,
-               QStringLiteral("Tavo III"));
+               ui::kApplicationTitle);
     return;
   }
   setAreasPending(true);
+  const auto swapCells = [](ui::FlexGrid* a, int ra, ui::FlexGrid* b, int rb) {
+    const QString t = a->textMatrix(ra, 0);
+    a->setTextMatrix(ra, 0, b->textMatrix(rb, 0));
+    b->setTextMatrix(rb, 0, t);
+  };
   const int r = g->row();
-  const bool nextShown = AreaGridIndex + 1 < int(hfgA.size()) && !hfgA[size_t(AreaGridIndex + 1)]->isHidden();
-  if (r < g->rows() - 1) {
-    const QString t = g->textMatrix(r, 0);
-    g->setTextMatrix(r, 0, g->textMatrix(r + 1, 0));
-    g->setTextMatrix(r + 1, 0, t);
-    g->setRow(r + 1);
+  if (r + step >= 0 && r + step < g->rows()) {
+    swapCells(g, r, g, r + step);
+    g->setRow(r + step);
     g->setFocus();
-  } else if (r == AreaGridCapacity - 1 && nextShown) {
-    ui::FlexGrid* next = hfgA[size_t(AreaGridIndex + 1)];
-    const QString t = g->textMatrix(r, 0);
-    g->setTextMatrix(r, 0, next->textMatrix(0, 0));
-    next->setTextMatrix(0, 0, t);
-    next->setRow(0);
-    next->setCol(0);
-    next->setFocus();
-    ++AreaGridIndex;
-  } else {
+    return;
+  }
+  // At a grid's edge the area trades places with the neighbouring grid's nearest one; the first area
+  // goes no higher and the last no lower.
+  const int other = AreaGridIndex + step;
+  const bool crosses =
+      step < 0 ? AreaGridIndex > 0
+               : r == AreaGridCapacity - 1 && other < int(hfgA.size()) && !hfgA[size_t(other)]->isHidden();
+  if (!crosses) {
     ui::beep();
     g->setFocus();
+    return;
   }
+  ui::FlexGrid* next = hfgA[size_t(other)];
+  const int nextRow = step < 0 ? AreaGridCapacity - 1 : 0;
+  swapCells(g, r, next, nextRow);
+  next->setRow(nextRow);
+  next->setCol(0);
+  next->setFocus();
+  AreaGridIndex = other;
 }
 
 bool frmEng::ApplyAreas() { return applyAreasTo(cbK->currentText()); }

@@ -96,7 +96,7 @@ bool frmEng::SaveLookupLists() {
       if (!hasText(stored)) continue;
       lists[size_t(i)] = stored;
       ui::msgBox(QStringLiteral("工程案名至少須保留一項，原有的項目已保留"), ui::Buttons::OK,
-                 ui::Icon::Exclamation, QStringLiteral("Tavo III"));
+                 ui::Icon::Exclamation, ui::kApplicationTitle);
     }
     writeLookupLists(*database(), lists);
   } catch (const db::DbError& e) {

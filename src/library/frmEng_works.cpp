@@ -226,7 +226,7 @@ bool frmEng::workKeyPress(const QString& typed, int key) {
   // the name.
   if (CellCol == 0 && !hfgD->textMatrix(1, 0).isEmpty() && hfgD->rows() != 2)
     ui::msgBox(QStringLiteral("此工種包含細項加成"), ui::Buttons::OK, ui::Icon::Exclamation,
-               QStringLiteral("Tavo III"));
+               ui::kApplicationTitle);
   if ((CellCol == 2 || CellCol == 3) && !numericKey(typed, key)) {
     ui::beep();
     return true;
@@ -305,9 +305,9 @@ void frmEng::mDelW_Click() {
   // The header row is no work.
   if (CellRow < hfgW->fixedRows() || CellRow >= hfgW->rows()) return;
   const QString name = hfgW->textMatrix(CellRow, 0);
-  const ui::Answer a = ui::msgBox(
-      QStringLiteral("確定刪除? 【") + name + QStringLiteral("】\r\n如刪除會將所有加成一並刪除"),
-      ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Tavo III"), ui::DefaultButton::Second);
+  const ui::Answer a =
+      ui::msgBox(QStringLiteral("確定刪除? 【") + name + QStringLiteral("】\r\n如刪除會將所有加成一並刪除"),
+                 ui::Buttons::YesNo, ui::Icon::Question, ui::kApplicationTitle, ui::DefaultButton::Second);
   // No keeps whatever edits were pending.
   if (a != ui::Answer::Yes) return;
   txtW->hide();
@@ -321,7 +321,7 @@ bool frmEng::moveGridRow(ui::FlexGrid* grid, int step) {
   if (readOnly_) return false;
   if (grid->text().isEmpty()) {
     ui::msgBox(QStringLiteral("請先選取 再行調整順序"), ui::Buttons::OK, ui::Icon::None,
-               QStringLiteral("Tavo III"));
+               ui::kApplicationTitle);
     return false;
   }
   const int r = grid->row();
@@ -514,7 +514,7 @@ void frmEng::mDelD_Click() {
   if (readOnly_) return;
   if (CellRow < hfgD->fixedRows() || CellRow >= hfgD->rows()) return;
   const ui::Answer a = ui::msgBox(QStringLiteral("確定刪除?"), ui::Buttons::YesNo, ui::Icon::Question,
-                                  QStringLiteral("Tavo III"), ui::DefaultButton::Second);
+                                  ui::kApplicationTitle, ui::DefaultButton::Second);
   if (a != ui::Answer::Yes) return;
   txtD->hide();
   hfgD->removeItem(CellRow);

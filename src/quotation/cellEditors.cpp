@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include "library/quotationlookups.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/conventions.h"
@@ -17,7 +18,7 @@
 #include "quotation/frmQ_editLibrary.h"
 #include "quotation/quotationdocument.h"
 #include "quotation/quotationmodel.h"
-#include "shell/mdM.h"
+#include "shell/session.h"
 
 namespace tavo::quotation {
 namespace {
@@ -138,7 +139,7 @@ int CellEditors::editRow() const { return m_.editRow(); }
 
 db::Database* CellEditors::library() const {
   if (hooks_.library) return hooks_.library();
-  return mdM::MainDatabase.get();
+  return shell::session().mainDatabase.get();
 }
 
 void CellEditors::showRow(int row) {
@@ -254,10 +255,7 @@ void CellEditors::ShowCellEditor() {
         w_.cbD->clear();
         if (db::Database* db = library()) {
           try {
-            for (auto rs = db->openRecordset(QStringLiteral("select d from w2d where w = ?"),
-                                             {m_.GTxM(row, ColWork)}, db::RecordsetType::Snapshot);
-                 !rs.eof(); rs.moveNext())
-              w_.cbD->addItem(rs.text(0));
+            w_.cbD->addItems(tavo::library::workSubItems(*db, m_.GTxM(row, ColWork)));
           } catch (const db::DbError& e) {
             showDbError(e);
           }

@@ -17,10 +17,7 @@ namespace {
 
 QPointer<frmAddw> theWindow;
 
-void placeTwips(QWidget* w, int left, int top, int width, int height) {
-  w->setGeometry(ui::twipsToPixelsX(left), ui::twipsToPixelsY(top), ui::twipsToPixelsX(width),
-                 ui::twipsToPixelsY(height));
-}
+using tavo::ui::placeTwips;
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "quotation/frmAddw_names.h"
 
-#include "platform/db/db.h"
+#include "library/quotationlookups.h"
 #include "shell/rights.h"
 
 namespace tavo::quotation {
@@ -27,34 +27,14 @@ QString addNamesRefusalMessage(AddNamesRefusal refusal) {
 }
 
 bool hasw(db::Database& db, const QString& work, const QString& type) {
-  for (auto rs = db.openRecordset(QStringLiteral("select w from t2w where t = ? and w = ?"), {type, work},
-                                  db::RecordsetType::Snapshot);
-       !rs.eof(); rs.moveNext())
-    if (rs.text(0) == work) return true;
-  return false;
+  return tavo::library::hasWorkExactly(db, type, work);
 }
 
 AddedNames addLineNamesToLibrary(db::Database& db, const QString& type, const QList<QuoteLine>& lines) {
-  AddedNames result;
-  db::Transaction tx(db);
-  auto max = db.openRecordset(QStringLiteral("select max(sort) from t2w where t = ?"), {type},
-                              db::RecordsetType::Snapshot);
-  qlonglong sort = max.value(0).isNull() ? 2 : max.value(0).toLongLong() + 1;
-  max.close();
-  for (const QuoteLine& line : lines) {
-    const QString& name = line.cell(ColName);
-    if (name.isEmpty()) continue;
-    if (hasw(db, name, type)) {
-      result.known << name;
-      continue;
-    }
-    db.execute(QStringLiteral("insert into t2w (t, w, sort, u, c, s) values (?, ?, ?, ?, ?, ?)"),
-               {type, name, sort, line.cell(ColUnit), line.number(ColCost), line.number(ColRatio)});
-    ++sort;
-    ++result.added;
-  }
-  tx.commit();
-  return result;
+  std::vector<tavo::library::NewWork> works;
+  for (const QuoteLine& line : lines)
+    works.push_back({line.cell(ColName), line.cell(ColUnit), line.number(ColCost), line.number(ColRatio)});
+  return tavo::library::appendWorks(db, type, works);
 }
 
 }  // namespace tavo::quotation

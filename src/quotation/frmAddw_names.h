@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "library/quotationlookups.h"
 #include "quotation/quotationmodel.h"
 
 namespace tavo::db {
@@ -29,10 +30,8 @@ QString addNamesRefusalMessage(AddNamesRefusal refusal);
 // matching ignores it, so "Abc" is a new work beside "ABC").
 bool hasw(db::Database& db, const QString& work, const QString& type);
 
-struct AddedNames {
-  int added = 0;      // works appended
-  QStringList known;  // names the type held already, in line order
-};
+// added: works appended; known: names the type held already, in line order.
+using AddedNames = tavo::library::AddedWorks;
 
 // Appends every named line, in order, as a work of `type` (t2w: type, name, next sort, unit, cost and
 // ratio read as numbers), after the type's existing works; a type without works starts at 2, where the

@@ -22,6 +22,7 @@
 #include "shell/OpenMainDatabase.h"
 #include "shell/mdM.h"
 #include "shell/rights.h"
+#include "shell/session.h"
 
 namespace tavo::quotation {
 
@@ -69,6 +70,8 @@ QLabel* captionLabel(QWidget* parent, const char* name, const QString& text, dou
 
 }  // namespace
 
+static_assert(std::tuple_size_v<decltype(frmQ::mRF)> == quotefile::RecentFiles::Size);
+
 void frmQ::setToday(std::function<QDate()> today) { todaySource() = std::move(today); }
 QDate frmQ::today() { return todaySource() ? todaySource()() : QDate::currentDate(); }
 void frmQ::setTickSourceFactory(std::function<std::unique_ptr<quotefile::TickSource>()> factory) {
@@ -83,7 +86,8 @@ frmQ::frmQ(QuotationWorkspace& workspace, QWidget* parent)
   std::unique_ptr<quotefile::TickSource> source =
       tickSourceFactory() ? tickSourceFactory()() : std::make_unique<quotefile::QtTickSource>();
   autosave_ = std::make_unique<quotefile::Autosave>(
-      std::move(source), [] { return mdM::AutoSaveMinutes; }, [this] { WriteAutosave(); });
+      std::move(source), [] { return tavo::shell::session().autoSave.minutes(); },
+      [this] { WriteAutosave(); });
   buildControls();
   connectHandlers();
   runOpening();
@@ -294,7 +298,7 @@ void frmQ::buildMenus() {
   action(mFile, mOpen, "mOpen", QStringLiteral("開啟舊檔(&O)"));
   action(mFile, mSaveF, "mSaveF", QStringLiteral("儲存檔案(&S)"));
   action(mFile, mSaveAs, "mSaveAs", QStringLiteral("另存新檔(&A)"));
-  for (int k = 0; k < 5; ++k) {
+  for (int k = 0; k < quotefile::RecentFiles::Size; ++k) {
     mRF[k] = new QAction(QStringLiteral("noF"), this);
     mRF[k]->setObjectName(QStringLiteral("mRF(%1)").arg(k));
     mRF[k]->setVisible(false);
@@ -416,7 +420,8 @@ void frmQ::connectHandlers() {
   connect(mOpen, &QAction::triggered, this, [this] { OpenQuotationFile(); });
   connect(mSaveF, &QAction::triggered, this, [this] { SaveQuotation(); });
   connect(mSaveAs, &QAction::triggered, this, [this] { SaveQuotationAs(); });
-  for (int k = 0; k < 5; ++k) connect(mRF[k], &QAction::triggered, this, [this, k] { OpenRecentFile(k); });
+  for (int k = 0; k < quotefile::RecentFiles::Size; ++k)
+    connect(mRF[k], &QAction::triggered, this, [this, k] { OpenRecentFile(k); });
   connect(mExit, &QAction::triggered, this, &frmQ::CloseQuotationWindow);
   connect(mClose, &QAction::triggered, this, &frmQ::CloseQuotationWindow);
   // SelectCalcMode: each entry checks itself and unchecks its partner; nothing is recomputed.
@@ -484,8 +489,9 @@ void frmQ::runOpening() {
   document().newQuotation({});
   document().setPageEnd(PageEnd());
 
-  document().setRights(tavo::shell::blocked(tavo::shell::Gate::PricesHidden, mdM::UserRights),
-                       tavo::shell::blocked(tavo::shell::Gate::CostsHidden, mdM::UserRights));
+  document().setRights(
+      tavo::shell::blocked(tavo::shell::Gate::PricesHidden, tavo::shell::session().user.rights),
+      tavo::shell::blocked(tavo::shell::Gate::CostsHidden, tavo::shell::session().user.rights));
   ApplyPageEndRights();
 
   mdM::LoadPrintRanges();
@@ -500,7 +506,7 @@ void frmQ::runOpening() {
   LoadCategoryList();
   LoadAreaList();
   LoadStaffList();
-  cbSal->setEditText(mdM::LoginChineseName);
+  cbSal->setEditText(tavo::shell::session().user.chineseName);
   LoadCaseWordList();
   LoadUnitList();
   LoadRatioAndTaxLists();
@@ -526,7 +532,7 @@ void frmQ::runOpening() {
   showPageEnd();
   selectRoot();
 
-  if (mdM::AutoSaveOn) autosave_->start();
+  if (tavo::shell::session().autoSave.on) autosave_->start();
   attachEditing();
   opening_ = false;
 

@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ui/windows.h"
 #include "quotation/quotationworkspace.h"
 
 namespace tavo::db {
@@ -54,6 +55,8 @@ struct QuotationFileData;
 }  // namespace tavo::quotefile
 
 namespace tavo::quotation {
+
+using tavo::ui::placeTwips;
 
 class frmQ : public QMainWindow {
   Q_OBJECT
@@ -294,7 +297,6 @@ class frmQ : public QMainWindow {
   void FormatLineGrid(bool leafView);
   void ApplyColumnRights();
   // Twips helpers for controls on the client area.
-  static void placeTwips(QWidget* w, int left, int top, int width, int height);
   static int leftTwips(const QWidget* w);
   static int topTwips(const QWidget* w);
   static int widthTwips(const QWidget* w);
@@ -381,9 +383,9 @@ class frmQ : public QMainWindow {
   void runOpening();
   // Adds a problem of the opening; all of them are shown in one message at its end.
   void openingProblem(const QString& what);
-  // Fills a list control from the first column of a statement; false (and a problem noted) on error.
-  bool fillList(const QString& what, const QString& sql, const QVariantList& params,
-                const std::function<void(const QString&)>& add);
+  // Reads a pick list from the main database into `items`; false (and a problem noted) on error.
+  bool fillList(const QString& what, const std::function<QStringList(tavo::db::Database&)>& read,
+                QStringList& items);
   void connectDocument();
   void connectHeader();
   // The header boxes into the document (the customer's telephone, fax and contact kept).

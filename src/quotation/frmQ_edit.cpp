@@ -17,8 +17,8 @@
 #include "quotation/frmAddw.h"
 #include "quotation/frmQ.h"
 #include "quotation/frmQ_editLibrary.h"
-#include "shell/mdM.h"
 #include "shell/rights.h"
+#include "shell/session.h"
 
 namespace tavo::quotation {
 
@@ -28,9 +28,7 @@ using ui::Icon;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Tavo III");
-
-void warn(const QString& message, const QString& title = kTitle) {
+void warn(const QString& message, const QString& title = ui::kApplicationTitle) {
   ui::msgBox(message, Buttons::OK, Icon::Exclamation, title);
 }
 
@@ -53,7 +51,7 @@ EditingController::EditingController(frmQ& window) : QObject(&window), w_(window
   hooks.showView = [] {};
   hooks.showTotals = [] {};
   hooks.loadDescriptions = [this] { w_.LoadDescriptionList(); };
-  hooks.library = [] { return mdM::MainDatabase.get(); };
+  hooks.library = [] { return shell::session().mainDatabase.get(); };
   editors_ = new CellEditors(w_.document(), controls, EditState{w_.EditCol, w_.PlacingEditor}, hooks, this);
   chooser_ = new frmChooser(w_.lstAK, w_.mADAK, w_.mADakO, w_.mADakC, this);
   connect(chooser_, &frmChooser::confirmed, this, [this] {
@@ -122,7 +120,7 @@ void EditingController::enableTreeMenu() {
 
 void EditingController::fillChooser(bool areas, bool inserts) {
   QStringList names;
-  if (db::Database* db = mdM::MainDatabase.get()) {
+  if (db::Database* db = shell::session().mainDatabase.get()) {
     try {
       names = areas ? library::categoryAreas(*db, w_.cbK->currentText()) : library::workTypes(*db);
     } catch (const db::DbError& e) {
@@ -168,7 +166,8 @@ void EditingController::AddChildNodes() {
   const auto moveLines = [] {
     return ui::msgBox(
                QStringLiteral("此階層含有資料！\r\n是否要新增子階層？\r\n如果點選是,會將資料移至子階層"),
-               Buttons::YesNo, Icon::Question, kTitle, ui::DefaultButton::Second) == Answer::Yes;
+               Buttons::YesNo, Icon::Question, ui::kApplicationTitle,
+               ui::DefaultButton::Second) == Answer::Yes;
   };
   const NodeEditResult result = w_.document().AddChildNodes(names, w_.ChooserTypes, moveLines);
   chooser_->hide();
@@ -199,8 +198,8 @@ void EditingController::InsertSiblingNodes() {
 
 void EditingController::DeleteTreeNode() {
   const QString key = currentKey();
-  if (ui::msgBox(QStringLiteral("確定刪除 (") + key + u')', Buttons::YesNo, Icon::Question, kTitle,
-                 ui::DefaultButton::Second) != Answer::Yes)
+  if (ui::msgBox(QStringLiteral("確定刪除 (") + key + u')', Buttons::YesNo, Icon::Question,
+                 ui::kApplicationTitle, ui::DefaultButton::Second) != Answer::Yes)
     return;
   const QuotationModel& m = w_.model();
   if (!w_.document().DeleteTreeNode()) return;
@@ -275,7 +274,7 @@ void EditingController::enableRowMenu() {
   w_.mInsQcp->setEnabled(m.ClipFull() && editable);
   w_.mInsQ->setEnabled(editable);
   w_.mUndo->setEnabled(m.canUndo());
-  w_.mAdd2W->setEnabled(shell::hasRight(mdM::UserRights, int(shell::Right::LibraryEdit)));
+  w_.mAdd2W->setEnabled(shell::hasRight(shell::session().user.rights, int(shell::Right::LibraryEdit)));
 }
 
 void EditingController::hfgQ_MouseUp() { w_.document().setSelRowEnd(w_.hfgQ->rowSel()); }
@@ -384,7 +383,8 @@ void EditingController::ScaleToTargetTotal() {
 
 void EditingController::AddLineNamesToLibrary() {
   editors_->HideCellEditors();
-  quotation::AddLineNamesToLibrary(w_.model(), mdM::MainDatabase.get(), mdM::UserRights);
+  quotation::AddLineNamesToLibrary(w_.model(), shell::session().mainDatabase.get(),
+                                   shell::session().user.rights);
 }
 
 }  // namespace tavo::quotation

@@ -2,6 +2,7 @@
 // timed autosave and the recent-file entries, over the .tvo reader and writer of the quotation files.
 #include <QFileInfo>
 
+#include "library/quotationlookups.h"
 #include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/quotetree.h"
@@ -10,7 +11,7 @@
 #include "quotefile/quotationfile.h"
 #include "quotefile/recentfiles.h"
 #include "shell/helpers.h"
-#include "shell/mdM.h"
+#include "shell/session.h"
 
 namespace tavo::quotation {
 
@@ -62,6 +63,16 @@ bool writeOrReport(const QString& path, const QuotationFileData& data) {
     return false;
   }
 }
+
+// New and Open ask before a quotation with lines is replaced: Cancel, or a Yes whose save does not
+// happen, keeps it open (false); No lets it go unsaved.
+bool mayReplaceQuotation(frmQ& w) {
+  if (!w.document().hasLines()) return true;
+  const Answer a =
+      msgBox(QStringLiteral("是否存檔?"), Buttons::YesNoCancel, Icon::Question, kApplicationTitle);
+  if (a == Answer::Cancel) return false;
+  return a != Answer::Yes || w.SaveQuotationAs();
+}
 }  // namespace
 
 // Writes the quotation to the path the save dialog returned; only a successful save moves the window
@@ -76,7 +87,8 @@ bool frmQ::saveChosenFile(const QString& chosen) {
 }
 
 bool frmQ::SaveQuotationAs() {
-  const std::optional<QString> chosen = dialogs().saveFile(quotationDialog(mdM::SaveFolder, QString()));
+  const std::optional<QString> chosen =
+      dialogs().saveFile(quotationDialog(tavo::shell::session().folders.saves, QString()));
   if (!chosen) {
     msgBox(QStringLiteral("取消另存檔案"), Buttons::OK, Icon::None, kApplicationTitle);
     return false;
@@ -85,7 +97,7 @@ bool frmQ::SaveQuotationAs() {
 }
 
 bool frmQ::SaveQuotation() {
-  QString folder = mdM::SaveFolder;
+  QString folder = tavo::shell::session().folders.saves;
   QString name;
   if (!CurrentFilePath().isEmpty()) {
     const QFileInfo info(CurrentFilePath());
@@ -137,9 +149,6 @@ void frmQ::resetToNewQuotation() {
   h.category = document().header().category;
   h.quoteDate = quoteDateText(today());
   h.quoteNumber = quoteNumberFor(h.quoteDate);
-  mdM::QuoteCusTel.clear();
-  mdM::QuoteCusFax.clear();
-  mdM::QuoteCusContact.clear();
   document().newQuotation(h);
   setNoAreaLevel(false);
   rebuildTreeWidget();
@@ -149,12 +158,7 @@ void frmQ::resetToNewQuotation() {
 void frmQ::NewQuotation() {
   autosave_->restart();
   selectRoot();
-  if (document().hasLines()) {
-    const Answer a =
-        msgBox(QStringLiteral("是否存檔?"), Buttons::YesNoCancel, Icon::Question, kApplicationTitle);
-    if (a == Answer::Cancel) return;
-    if (a == Answer::Yes && !SaveQuotationAs()) return;
-  }
+  if (!mayReplaceQuotation(*this)) return;
   resetToNewQuotation();
 }
 
@@ -177,18 +181,14 @@ void frmQ::OpenQuotationFile() {
   autosave_->restart();
   document().setLoadingFile(true);
   selectRoot();
-  if (document().hasLines()) {
-    const Answer a =
-        msgBox(QStringLiteral("是否存檔?"), Buttons::YesNoCancel, Icon::Question, kApplicationTitle);
-    if (a == Answer::Cancel) return;
-    if (a == Answer::Yes && !SaveQuotationAs()) return;
-  }
+  if (!mayReplaceQuotation(*this)) return;
 
   QString path;
   if (OpenRecent()) {
     path = recentPath_;
   } else {
-    const std::optional<QString> chosen = dialogs().openFile(quotationDialog(mdM::SaveFolder, QString()));
+    const std::optional<QString> chosen =
+        dialogs().openFile(quotationDialog(tavo::shell::session().folders.saves, QString()));
     if (!chosen) {
       msgBox(QStringLiteral("取消開啟檔案"), Buttons::OK, Icon::None, kApplicationTitle);
       return;
@@ -223,26 +223,20 @@ void frmQ::OpenQuotationFile() {
 
 void frmQ::lookUpCustomer() {
   // The previous customer's values never stay beside a quotation of another customer.
-  mdM::QuoteCusTel.clear();
-  mdM::QuoteCusFax.clear();
-  mdM::QuoteCusContact.clear();
   QuotationHeader h = document().header();
   h.customerTel.clear();
   h.customerFax.clear();
   h.customerContact.clear();
   document().setHeader(h);
-  if (!mdM::MainDatabase) return;
+  const std::shared_ptr<tavo::db::Database> db = tavo::shell::session().mainDatabase;
+  if (!db) return;
   try {
-    auto rs = mdM::MainDatabase->openRecordset(
-        QStringLiteral("select 電話1, 公司傳真, 連絡人 from 客戶 where 客戶名稱 = ?"), {h.customerName},
-        tavo::db::RecordsetType::Snapshot);
-    if (rs.eof()) return;
-    mdM::QuoteCusTel = tavo::shell::PairForDisplay(rs.text(0));
-    mdM::QuoteCusFax = tavo::shell::PairForDisplay(rs.text(1));
-    mdM::QuoteCusContact = rs.text(2);
-    h.customerTel = mdM::QuoteCusTel;
-    h.customerFax = mdM::QuoteCusFax;
-    h.customerContact = mdM::QuoteCusContact;
+    const std::optional<tavo::library::CustomerContact> found =
+        tavo::library::findCustomer(*db, h.customerName);
+    if (!found) return;
+    h.customerTel = tavo::shell::PairForDisplay(found->telephone);
+    h.customerFax = tavo::shell::PairForDisplay(found->fax);
+    h.customerContact = found->contact;
     document().setHeader(h);
   } catch (const tavo::db::DbError& e) {
     msgBox(e.numberAndDescription(), Buttons::OK, Icon::Exclamation, kApplicationTitle);

@@ -6,7 +6,6 @@
 #include "quotation/frmQ.h"
 #include "records/recordBooks.h"
 #include "shell/appWindows.h"
-#include "shell/mdM.h"
 
 namespace tavo::quotation {
 
@@ -58,19 +57,16 @@ void frmQ::showHeader() {
 }
 
 void frmQ::PickCustomer() {
-  mdM::CusPickMode = true;
-  mdM::CusPicked = false;
   // The book may be open from the toolbar; it comes back modal, in pick mode.
   if (QWidget* open = tavo::shell::openAppWindow(tavo::shell::AppWindow::Customers)) open->close();
-  QWidget* book = tavo::records::makeCustomerBook();
-  tavo::ui::showModal(book);
-  if (!mdM::CusPicked) return;
+  const std::optional<tavo::records::CustomerPick> pick = tavo::records::pickCustomer();
+  if (!pick) return;
   QuotationHeader h = document().header();
-  h.customerName = h.caseName = mdM::QuoteCusName;
-  h.siteAddress = mdM::QuoteCusAddress;
-  h.customerContact = mdM::QuoteCusContact;
-  h.customerTel = mdM::QuoteCusTel;
-  h.customerFax = mdM::QuoteCusFax;
+  h.customerName = h.caseName = pick->name;
+  h.siteAddress = pick->address;
+  h.customerContact = pick->contact;
+  h.customerTel = pick->telephone;
+  h.customerFax = pick->fax;
   document().setHeader(h);
 }
 

@@ -17,9 +17,6 @@ using tavo::ui::pixelsToTwipsY;
 using tavo::ui::twipsToPixelsX;
 using tavo::ui::twipsToPixelsY;
 
-void frmQ::placeTwips(QWidget* w, int left, int top, int width, int height) {
-  w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
 int frmQ::leftTwips(const QWidget* w) { return pixelsToTwipsX(w->x()); }
 int frmQ::topTwips(const QWidget* w) { return pixelsToTwipsY(w->y()); }
 int frmQ::widthTwips(const QWidget* w) { return pixelsToTwipsX(w->width()); }

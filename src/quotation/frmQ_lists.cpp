@@ -2,32 +2,34 @@
 // units, ratios and tax rates, line notes, page-end notes, works and sub-items. Every value is bound, so
 // names with quotes work. A list that cannot be read stays empty: during the opening the problem goes
 // into the opening's one message, later it is shown at once.
+#include "library/quotationlookups.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/dialogs.h"
 #include "quotation/frmAddw_names.h"
 #include "quotation/frmQ.h"
 #include "quotation/pageEnd.h"
-#include "shell/mdM.h"
+#include "shell/session.h"
 
 namespace tavo::quotation {
 
-bool frmQ::fillList(const QString& what, const QString& sql, const QVariantList& params,
-                    const std::function<void(const QString&)>& add) {
+namespace lookups = tavo::library;
+
+bool frmQ::fillList(const QString& what, const std::function<QStringList(tavo::db::Database&)>& read,
+                    QStringList& items) {
   auto problem = [&](const QString& text) {
     if (opening_)
       openingProblem(text);
     else
       tavo::ui::msgBox(text, tavo::ui::Buttons::OK, tavo::ui::Icon::Exclamation, tavo::ui::kApplicationTitle);
   };
-  if (!mdM::MainDatabase) {
+  const std::shared_ptr<tavo::db::Database> db = tavo::shell::session().mainDatabase;
+  if (!db) {
     problem(QStringLiteral("主資料庫未開啟，無法載入選單"));
     return false;
   }
   try {
-    for (auto rs = mdM::MainDatabase->openRecordset(sql, params, tavo::db::RecordsetType::Snapshot);
-         !rs.eof(); rs.moveNext())
-      add(rs.text(0));
+    items << read(*db);
     return true;
   } catch (const tavo::db::DbError& e) {
     problem(what + QStringLiteral("：") + e.description() + QStringLiteral("（%1）").arg(e.number()));
@@ -37,8 +39,7 @@ bool frmQ::fillList(const QString& what, const QString& sql, const QVariantList&
 
 void frmQ::LoadCategoryList() {
   QStringList items;
-  fillList(QStringLiteral("工程類別"), QStringLiteral("select k from 別"), {},
-           [&](const QString& v) { items << v; });
+  fillList(QStringLiteral("工程類別"), lookups::categories, items);
   cbK->clear();
   cbK->addItems(items);
   // Selecting the first category reloads the area list through the category's change.
@@ -52,24 +53,24 @@ void frmQ::LoadCategoryList() {
 
 void frmQ::LoadAreaList() {
   QStringList items;
-  fillList(QStringLiteral("區域"), QStringLiteral("select a from k2a where k = ?"), {cbK->currentText()},
-           [&](const QString& v) { items << v; });
+  const QString category = cbK->currentText();
+  fillList(
+      QStringLiteral("區域"), [&](tavo::db::Database& db) { return lookups::categoryAreas(db, category); },
+      items);
   LsA->clear();
   LsA->addItems(items);
 }
 
 void frmQ::LoadStaffList() {
   QStringList items;
-  fillList(QStringLiteral("負責業務"), QStringLiteral("select 中文姓名 from 員工"), {},
-           [&](const QString& v) { items << v; });
+  fillList(QStringLiteral("負責業務"), lookups::staffNames, items);
   cbSal->clear();
   cbSal->addItems(items);
 }
 
 void frmQ::LoadCaseWordList() {
   QStringList items;
-  fillList(QStringLiteral("工程案名"), QStringLiteral("select 案 from 案"), {},
-           [&](const QString& v) { items << v; });
+  fillList(QStringLiteral("工程案名"), lookups::caseWords, items);
   cbEcn->clear();
   cbEcn->addItems(items);
   if (!items.isEmpty()) {
@@ -82,16 +83,14 @@ void frmQ::LoadCaseWordList() {
 
 void frmQ::LoadUnitList() {
   QStringList items;
-  fillList(QStringLiteral("單位"), QStringLiteral("select u from u order by sort"), {},
-           [&](const QString& v) { items << v; });
+  fillList(QStringLiteral("單位"), lookups::units, items);
   cbU->clear();
   cbU->addItems(items);
 }
 
 void frmQ::LoadRatioAndTaxLists() {
   QStringList ratios;
-  fillList(QStringLiteral("比例"), QStringLiteral("select sc from sc order by sort"), {},
-           [&](const QString& v) { ratios << v; });
+  fillList(QStringLiteral("比例"), lookups::ratios, ratios);
   cbS->clear();
   cbS->addItems(ratios);
   cbTax->clear();
@@ -101,16 +100,14 @@ void frmQ::LoadRatioAndTaxLists() {
 
 void frmQ::LoadLineNoteList() {
   QStringList items;
-  fillList(QStringLiteral("備註"), QStringLiteral("select ps from Qps order by sort"), {},
-           [&](const QString& v) { items << v; });
+  fillList(QStringLiteral("備註"), lookups::lineNotes, items);
   cbPs->clear();
   cbPs->addItems(items);
 }
 
 void frmQ::LoadPageEndNoteLists() {
   QStringList items;
-  fillList(QStringLiteral("頁尾備註"), QStringLiteral("select ps from ps order by sort"), {},
-           [&](const QString& v) { items << v; });
+  fillList(QStringLiteral("頁尾備註"), lookups::pageEndNotes, items);
   for (QComboBox* box : cbPe) {
     const QString text = box->currentText();
     box->clear();
@@ -123,8 +120,9 @@ void frmQ::LoadWorkList() {
   const QStringList parts = lbPath->text().split(QuoteTree::PathSeparator);
   QStringList works;
   for (int i = parts.size() - 1; i >= 0 && works.isEmpty(); --i)
-    if (!fillList(QStringLiteral("工項"), QStringLiteral("select w from t2w where t = ? order by sort"),
-                  {parts.at(i)}, [&](const QString& v) { works << v; }))
+    if (!fillList(
+            QStringLiteral("工項"),
+            [&](tavo::db::Database& db) { return lookups::typeWorks(db, parts.at(i)); }, works))
       break;
   Ls->clear();
   Ls->addItems(works);
@@ -132,8 +130,9 @@ void frmQ::LoadWorkList() {
 
 void frmQ::LoadDescriptionList() {
   QStringList items;
-  fillList(QStringLiteral("規格"), QStringLiteral("select d from w2d where w = ?"),
-           {GTxM(model().editRow(), ColWork)}, [&](const QString& v) { items << v; });
+  const QString work = GTxM(model().editRow(), ColWork);
+  fillList(
+      QStringLiteral("規格"), [&](tavo::db::Database& db) { return lookups::workSubItems(db, work); }, items);
   const QString text = cbD->currentText();
   cbD->clear();
   cbD->addItems(items);
@@ -141,9 +140,10 @@ void frmQ::LoadDescriptionList() {
 }
 
 bool frmQ::hasw(const QString& work, const QString& type) {
-  if (!mdM::MainDatabase) return false;
+  const std::shared_ptr<tavo::db::Database> db = tavo::shell::session().mainDatabase;
+  if (!db) return false;
   try {
-    return tavo::quotation::hasw(*mdM::MainDatabase, work, type);
+    return tavo::quotation::hasw(*db, work, type);
   } catch (const db::DbError&) {
     return false;
   }

@@ -177,7 +177,7 @@ void frmQ::connectPageEnd() {
       if (!showingDocument_) f(args...);
     };
   };
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < int(cbPe.size()); ++i)
     connect(cbPe[i], &QComboBox::editTextChanged, this,
             write([this, i](const QString& t) { document().setNote(i, t); }));
   auto counted = [this, write](QCheckBox* box, std::function<void(int)> set) {
@@ -227,7 +227,7 @@ void frmQ::showPageEnd() {
   auto check = [](QCheckBox* box, int v) {
     box->setCheckState(v == 0 ? Qt::Unchecked : v == 1 ? Qt::Checked : Qt::PartiallyChecked);
   };
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < int(cbPe.size()); ++i)
     if (cbPe[i]->currentText() != p.notes[i]) cbPe[i]->setEditText(p.notes[i]);
   auto fee = [&](const FeeLine& f, QLineEdit* name, QRadioButton* byTotal, QRadioButton* byPing, QLabel* unit,
                  QLineEdit* base, QLineEdit* rate, QLabel* amount) {

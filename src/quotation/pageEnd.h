@@ -16,7 +16,7 @@ using FeeLine = quotefile::FeeLine;
 
 // A check value: 0 clear, 1 ticked, 2 grayed (a third state a file may hold).
 struct PageEnd {
-  std::array<QString, 5> notes;
+  std::array<QString, quotefile::NoteCount> notes;
   FeeLine designFee{QStringLiteral("設計費"), true, {}, {}, {}};
   FeeLine supervisionFee{QStringLiteral("監工費"), true, {}, {}, {}};
   QString taxRate = QStringLiteral("5%");  // such as "5%"

@@ -17,8 +17,8 @@ namespace {
 constexpr QChar PathSeparator = QChar(0x2027);  // "‧"
 const QString CrLf = QStringLiteral("\r\n");
 
-const char16_t* const CellNames[12] = {u"階層", u"品名", u"規格",     u"單位", u"數量", u"單價",
-                                       u"金額", u"成本", u"成本複計", u"比例", u"備註", u"工程細項"};
+const char16_t* const CellNames[CellCount] = {u"階層", u"品名", u"規格",     u"單位", u"數量", u"單價",
+                                              u"金額", u"成本", u"成本複計", u"比例", u"備註", u"工程細項"};
 const char16_t* const HeaderNames[7] = {u"客戶名稱", u"工程案名", u"負責業務", u"工程類別",
                                         u"單號",     u"工程地址", u"報價日期"};
 const char16_t* const FeeFieldNames[5] = {u"名稱", u"計費方式", u"計算基礎", u"費率", u"金額"};
@@ -59,8 +59,8 @@ void forEachValue(const QuotationFileData& d, F&& f) {
   for (int i = 0; i < 7; ++i) f(*header[i], Where{Where::Header, i});
   for (int i = 0; i < d.leafPaths.size(); ++i) f(d.leafPaths.at(i), Where{Where::Tree, i});
   for (int r = 0; r < d.rows.size(); ++r)
-    for (int c = 0; c < 12; ++c) f(d.rows.at(r)[c], Where{Where::Cell, r, c});
-  for (int i = 0; i < 5; ++i) f(d.notes[i], Where{Where::Note, i});
+    for (int c = 0; c < CellCount; ++c) f(d.rows.at(r)[c], Where{Where::Cell, r, c});
+  for (int i = 0; i < NoteCount; ++i) f(d.notes[i], Where{Where::Note, i});
   const FeeLine* fees[2] = {&d.designFee, &d.supervisionFee};
   for (int k = 0; k < 2; ++k) {
     const auto kind = k == 0 ? Where::DesignFee : Where::SupervisionFee;
@@ -125,7 +125,7 @@ QString buildText(const QuotationFileData& d) {
   line(u"");
   line(u"[Grid]");
   for (const FileRow& row : d.rows) {
-    for (int c = 0; c < 12; ++c) {
+    for (int c = 0; c < CellCount; ++c) {
       if (c > 0) out += u'|';
       out += row[c];
     }
@@ -241,7 +241,7 @@ ReadResult failure(ReadError error, int line, const QString& text) {
 }  // namespace
 
 QString cellName(int column) {
-  return column >= 0 && column < 12 ? QString::fromUtf16(CellNames[column]) : QString();
+  return column >= 0 && column < CellCount ? QString::fromUtf16(CellNames[column]) : QString();
 }
 
 SaveError::SaveError(int number, QString description, QString badCharacter)
@@ -398,7 +398,7 @@ ReadResult readQuotationFile(const QByteArray& bytes) {
     int column = 0;
     for (QStringView piece : line.tokenize(separator)) {
       row[column] = piece.toString();
-      if (++column == 12) break;
+      if (++column == CellCount) break;
     }
     d.rows.append(std::move(row));
   }

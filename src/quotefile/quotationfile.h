@@ -14,7 +14,10 @@ namespace tavo::quotefile {
 
 // One line-store row: the twelve cells of a quotation line (leaf path, 品名, 規格, 單位, 數量, 單價, 金額,
 // 成本, 成本複計, 比例, 備註, library work name), as texts.
-using FileRow = std::array<QString, 12>;
+inline constexpr int CellCount = 12;
+// The page-end notes a file holds.
+inline constexpr int NoteCount = 5;
+using FileRow = std::array<QString, CellCount>;
 // Names of the twelve cells, used in error messages.
 QString cellName(int column);
 
@@ -60,7 +63,7 @@ struct QuotationFileData {
   // The line store, rows 1 to the last, in store order.
   QList<FileRow> rows;
 
-  std::array<QString, 5> notes;  // cbPe(0) to cbPe(4)
+  std::array<QString, NoteCount> notes;  // cbPe(0) to cbPe(4)
   FeeLine designFee{QStringLiteral("設計費"), true, {}, {}, {}};
   FeeLine supervisionFee{QStringLiteral("監工費"), true, {}, {}, {}};
   TaxLine tax;

@@ -1,18 +1,20 @@
 #include "records/recordBooks.h"
 
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "platform/ui/conventions.h"
 #include "platform/ui/windows.h"
-#include "shell/mdM.h"
 #include "shell/rights.h"
+#include "shell/session.h"
 
 namespace tavo::records {
 
-RecordBookWindow::RecordBookWindow(Book book, QWidget* parent) : QWidget(parent), book_(book) {
+RecordBookWindow::RecordBookWindow(Book book, QWidget* parent,
+                                   std::function<void(const CustomerPick&)> onPick)
+    : QWidget(parent), book_(book), onPick_(std::move(onPick)) {
   static const char* names[] = {"frmCus", "frmPrv", "frmSta"};
   static const QString captions[] = {QStringLiteral("客戶資料"), QStringLiteral("廠商資料"),
                                      QStringLiteral("員工資料")};
@@ -33,7 +35,7 @@ RecordBookWindow::RecordBookWindow(Book book, QWidget* parent) : QWidget(parent)
   if (book == Customers) {
     cmd2Q = new QPushButton(QStringLiteral("傳回報價單"), this);
     cmd2Q->setObjectName("cmd2Q");
-    cmd2Q->setVisible(mdM::CusPickMode);
+    cmd2Q->setVisible(bool(onPick_));
     buttons->addWidget(cmd2Q);
     connect(cmd2Q, &QPushButton::clicked, this, &RecordBookWindow::cmd2Q_Click);
     auto* form = new QFormLayout();
@@ -65,23 +67,17 @@ RecordBookWindow::RecordBookWindow(Book book, QWidget* parent) : QWidget(parent)
 void RecordBookWindow::applyEditGate() {
   using tavo::shell::Gate;
   static const Gate gates[] = {Gate::CustomersEditHidden, Gate::VendorsEditHidden, Gate::StaffEditHidden};
-  const bool hide = tavo::shell::blocked(gates[book_], mdM::UserRights);
+  const bool hide = tavo::shell::blocked(gates[book_], tavo::shell::session().user.rights);
   for (QPushButton* b : {cmdAdd, cmdEdit, cmdDel, cmdPp}) b->setVisible(!hide);
 }
 
 void RecordBookWindow::cmd2Q_Click() {
-  mdM::QuoteCusName = T2->text();
-  mdM::QuoteCusAddress = siteCity->text() + siteAddress->text();
-  mdM::QuoteCusTel = telArea->text() + telNumber->text();
-  mdM::QuoteCusFax = faxArea->text() + faxNumber->text();
-  mdM::QuoteCusContact = contact->text();
-  mdM::CusPicked = true;
+  if (!onPick_) return;
+  auto cell = [](QString text) { return text.replace(u'|', u'｜'); };
+  onPick_({cell(T2->text()), cell(siteCity->text() + siteAddress->text()),
+           cell(telArea->text() + telNumber->text()), cell(faxArea->text() + faxNumber->text()),
+           cell(contact->text())});
   close();
-}
-
-void RecordBookWindow::closeEvent(QCloseEvent* event) {
-  if (book_ == Customers) mdM::CusPicked = mdM::CusPickMode && mdM::CusPicked;
-  event->accept();
 }
 
 namespace {
@@ -95,5 +91,14 @@ QWidget* make(RecordBookWindow::Book book) {
 QWidget* makeCustomerBook() { return make(RecordBookWindow::Customers); }
 QWidget* makeVendorBook() { return make(RecordBookWindow::Vendors); }
 QWidget* makeStaffBook() { return make(RecordBookWindow::Staff); }
+
+std::optional<CustomerPick> pickCustomer() {
+  auto answer = std::make_shared<std::optional<CustomerPick>>();
+  auto* book = new RecordBookWindow(RecordBookWindow::Customers, nullptr,
+                                    [answer](const CustomerPick& pick) { *answer = pick; });
+  book->setAttribute(Qt::WA_DeleteOnClose);
+  ui::showModal(book);
+  return *answer;
+}
 
 }  // namespace tavo::records

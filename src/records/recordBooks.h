@@ -5,14 +5,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 namespace tavo::records {
+
+// The customer the book hands back to a quotation: name, site address (city then address), telephone
+// (area code then number), fax and contact person.
+struct CustomerPick {
+  QString name, address, telephone, fax, contact;
+  bool operator==(const CustomerPick&) const = default;
+};
 
 class RecordBookWindow : public QWidget {
   Q_OBJECT
  public:
   enum Book { Customers, Vendors, Staff };
-  explicit RecordBookWindow(Book book, QWidget* parent = nullptr);
+  // A customer book given `onPick` is in pick mode: it shows 傳回報價單, which hands the customer shown
+  // to onPick and closes the book.
+  explicit RecordBookWindow(Book book, QWidget* parent = nullptr,
+                            std::function<void(const CustomerPick&)> onPick = {});
 
   QPushButton* cmdAdd = nullptr;
   QPushButton* cmdEdit = nullptr;
@@ -35,14 +47,15 @@ class RecordBookWindow : public QWidget {
   void applyEditGate();
   void cmd2Q_Click();
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   Book book_;
+  std::function<void(const CustomerPick&)> onPick_;
 };
 
 QWidget* makeCustomerBook();
+// Opens the customer book modally in pick mode. The customer handed back has every "|" replaced by "｜",
+// since no cell of a quotation may hold one; closing the book without handing one back gives nothing.
+std::optional<CustomerPick> pickCustomer();
 QWidget* makeVendorBook();
 QWidget* makeStaffBook();
 

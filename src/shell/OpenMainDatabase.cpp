@@ -4,7 +4,7 @@
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
 #include "platform/ui/dialogs.h"
-#include "shell/mdM.h"
+#include "shell/session.h"
 
 using namespace tavo::text;
 
@@ -25,18 +25,12 @@ namespace mdM {
 bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage) {
   using tavo::db::DbError;
   const QString programFolder = tavo::text::programFolder();
-  const QString iniPath = findFileNoCase(programFolder, QStringLiteral("Mdbpath.ini"));
-  const QStringList lines = readSettingsLines(iniPath);
-  auto folderLine = [&](int index) {
-    const QString line = settingsLine(lines, index);
-    return line.isEmpty() ? programFolder : line;
-  };
-  DbFolder = folderLine(0);
-  PrintTemplateFolder = folderLine(1);
-  SaveFolder = folderLine(2);
+  const QString iniPath = tavo::shell::settingsPath(tavo::shell::Folders::kFileName);
+  tavo::shell::Session& s = tavo::shell::session();
+  s.folders = tavo::shell::Folders::read(iniPath);
 
   try {
-    MainDatabase = tavo::shell::openMainDatabaseIn(DbFolder);
+    s.mainDatabase = tavo::shell::openMainDatabaseIn(s.folders.database);
     return true;
   } catch (const DbError& e) {
     namespace err = tavo::db::err;
@@ -55,16 +49,17 @@ bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage
     QString typed = *answer;
     while (typed.size() > 1 && typed.endsWith(u'/')) typed.chop(1);
     try {
-      MainDatabase = tavo::shell::openMainDatabaseIn(typed);
+      s.mainDatabase = tavo::shell::openMainDatabaseIn(typed);
     } catch (const DbError& again) {
       showMessage(again.numberAndDescription());
       return false;
     }
-    DbFolder = typed;
+    s.folders.database = typed;
   }
   // Written only now that the typed folder has proved itself.
   try {
-    writeSettingsLines(iniPath, {DbFolder, DbFolder, DbFolder});
+    const QString& folder = s.folders.database;
+    tavo::shell::Folders{folder, folder, folder}.write(iniPath);
   } catch (const std::exception& e) {
     showMessage(QStringLiteral("無法寫入 Mdbpath.ini\r\n") + QString::fromUtf8(e.what()));
   }

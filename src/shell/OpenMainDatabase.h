@@ -17,12 +17,12 @@ using AskFolder = std::function<std::optional<QString>(const QString& prompt)>;
 // Shows a plain message (OK only, no title of its own).
 using ShowMessage = std::function<void(const QString& message)>;
 
-// Reads Mdbpath.ini into DbFolder, PrintTemplateFolder and SaveFolder (a missing or empty line reads as
-// the program folder) and opens DbFolder/tavo3.mdb into MainDatabase. When the database is not found
+// Reads Mdbpath.ini into the session's folders (a missing or empty line reads as the program folder) and
+// opens <database folder>/tavo3.mdb into the session's main database. When the database is not found
 // (3024, 3043, 3044) it asks for the folder once, opens the database there and only then rewrites
 // Mdbpath.ini with that folder on all three lines; this run's template and save folders stay as read.
 // A cancelled or empty answer, a failed second open or any other error shows the error number and
-// description and changes nothing: MainDatabase keeps what it held. True when MainDatabase was replaced.
+// description and changes nothing: the main database stays what it was. True when it was replaced.
 bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage);
 // The same, asking and telling through the program's dialogs, as every window's load does.
 bool OpenMainDatabase();

@@ -12,7 +12,7 @@
 #include "shell/frmMenu.h"
 #include "shell/frmSplash.h"
 #include "shell/login.h"
-#include "shell/mdM.h"
+#include "shell/session.h"
 
 namespace tavo::shell {
 
@@ -23,10 +23,7 @@ frmLogin::frmLogin(frmSplash* splash)
   setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
   setAttribute(Qt::WA_DeleteOnClose);
   ui::resizeWindowTwips(this, 3855, 1545);
-  auto place = [](QWidget* w, int l, int t, int width, int h) {
-    w->setGeometry(ui::twipsToPixelsX(l), ui::twipsToPixelsY(t), ui::twipsToPixelsX(width),
-                   ui::twipsToPixelsY(h));
-  };
+  const auto place = ui::placeTwips;
   auto* name = new QLabel(QStringLiteral("使用者名稱(&U):"), this);
   place(name, 105, 150, 1200, 270);
   txtUserName = new QLineEdit(this);
@@ -95,7 +92,7 @@ void frmLogin::fail() {
   txtUserName->selectAll();
   if (++failures_ == 3) {
     ui::msgBox(QStringLiteral("錯誤三次,結束系統"), ui::Buttons::OK, ui::Icon::Critical,
-               QStringLiteral("Tavo III"));
+               ui::kApplicationTitle);
     ending_ = true;
     EndProgram();
   }
@@ -104,7 +101,7 @@ void frmLogin::fail() {
 void frmLogin::cmdOK_Click() {
   LoginOutcome outcome;
   try {
-    outcome = checkLogin(mdM::MainDatabase.get(), txtUserName->text(), txtPassword->text());
+    outcome = checkLogin(session().mainDatabase.get(), txtUserName->text(), txtPassword->text());
   } catch (const std::exception& e) {
     // A database or password-library failure is told and counts as a failed attempt, never a crash.
     const auto* dbError = dynamic_cast<const tavo::db::DbError*>(&e);
@@ -124,10 +121,10 @@ void frmLogin::cmdOK_Click() {
     return;
   }
   LoginSucceeded = true;
-  mdM::UserRights = outcome.rights;
+  session().user.rights = outcome.rights;
   if (outcome.kind == LoginOutcome::Staff) {
-    mdM::LoginChineseName = outcome.chineseName;
-    mdM::LoginEnglishName = outcome.englishName;
+    session().user.chineseName = outcome.chineseName;
+    session().user.englishName = outcome.englishName;
   }
   failures_ = 0;
   txtPassword->clear();

@@ -9,6 +9,7 @@
 #include "shell/appWindows.h"
 #include "shell/mdM.h"
 #include "shell/rights.h"
+#include "shell/session.h"
 
 namespace tavo::shell {
 
@@ -48,7 +49,7 @@ frmMenu::frmMenu(QWidget* parent) : QWidget(parent) {
   ui::resizeWindowTwips(this, kWidth, kFullHeight);
   placeAtAnchor();
 
-  const int rights = mdM::UserRights;
+  const int rights = session().user.rights;
   cmdQ->setEnabled(!blocked(Gate::ToolbarQuotation, rights));
   cmdC->setEnabled(!blocked(Gate::ToolbarCustomers, rights));
   cmdP->setEnabled(!blocked(Gate::ToolbarVendors, rights));
@@ -61,10 +62,7 @@ frmMenu::frmMenu(QWidget* parent) : QWidget(parent) {
     if (QWidget* w = showAppWindow(AppWindow::Quotation))
       w->setWindowState(w->windowState() | Qt::WindowMaximized);
   });
-  connect(cmdC, &QPushButton::clicked, this, [] {
-    mdM::CusPickMode = false;
-    showAppWindow(AppWindow::Customers);
-  });
+  connect(cmdC, &QPushButton::clicked, this, [] { showAppWindow(AppWindow::Customers); });
   connect(cmdP, &QPushButton::clicked, this, [] { showAppWindow(AppWindow::Vendors); });
   connect(cmdSt, &QPushButton::clicked, this, [] { showAppWindow(AppWindow::Staff); });
   connect(cmdSa, &QPushButton::clicked, this, [] {
@@ -104,7 +102,7 @@ bool frmMenu::eventFilter(QObject* watched, QEvent* event) {
 
 void frmMenu::Command1_Click() {
   if (ui::msgBox(QStringLiteral("是否要結束禾嵐工坊?"), ui::Buttons::YesNo, ui::Icon::Question,
-                 QStringLiteral("Tavo III"), ui::DefaultButton::Second) != ui::Answer::Yes)
+                 ui::kApplicationTitle, ui::DefaultButton::Second) != ui::Answer::Yes)
     return;
   if (QWidget* q = openAppWindow(AppWindow::Quotation); q && q->isVisible()) {
     q->setWindowState(q->windowState() | Qt::WindowMaximized);

@@ -21,15 +21,14 @@
 #include "platform/ui/windows.h"
 #include "shell/OpenMainDatabase.h"
 #include "shell/login.h"
-#include "shell/mdM.h"
 #include "shell/passwordHash.h"
 #include "shell/rights.h"
+#include "shell/session.h"
 
 namespace tavo::shell {
 namespace {
 
 const QString kMark = QStringLiteral("★");
-const QString kTitle = QStringLiteral("Tavo III");
 
 struct RightColumn {
   QString row0;
@@ -74,17 +73,17 @@ class DigitsOnly : public QObject {
 };
 
 QString storedSuperHash() {
-  if (!mdM::MainDatabase) return {};
-  auto rs = mdM::MainDatabase->openRecordset("select super_pass from super where super_id = ?",
-                                             {kSuperUserId}, db::RecordsetType::Snapshot);
+  if (!session().mainDatabase) return {};
+  auto rs = session().mainDatabase->openRecordset("select super_pass from super where super_id = ?",
+                                                  {kSuperUserId}, db::RecordsetType::Snapshot);
   return rs.eof() ? QString() : rs.text(0);
 }
 
 void showError(const std::exception& e) {
   if (auto* d = dynamic_cast<const db::DbError*>(&e))
-    ui::msgBox(d->numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical, kTitle);
+    ui::msgBox(d->numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical, ui::kApplicationTitle);
   else
-    ui::msgBox(QString::fromUtf8(e.what()), ui::Buttons::OK, ui::Icon::Critical, kTitle);
+    ui::msgBox(QString::fromUtf8(e.what()), ui::Buttons::OK, ui::Icon::Critical, ui::kApplicationTitle);
 }
 
 }  // namespace
@@ -225,11 +224,12 @@ frmSet::frmSet(QWidget* parent) : QWidget(parent) {
   LoadRightsGrid();
   InitRightsGridLayout();
   loadCompany();
-  txtMdbPath->setText(mdM::DbFolder);
-  txtPrpath->setText(mdM::PrintTemplateFolder);
-  txtFlpath->setText(mdM::SaveFolder);
-  ckAutosv->setChecked(mdM::AutoSaveOn);
-  txtAutosv->setText(QString::number(mdM::AutoSaveMinutes));
+  const Session& s = session();
+  txtMdbPath->setText(s.folders.database);
+  txtPrpath->setText(s.folders.templates);
+  txtFlpath->setText(s.folders.saves);
+  ckAutosv->setChecked(s.autoSave.on);
+  txtAutosv->setText(QString::number(s.autoSave.minutes()));
   SSTab->setTab(1);
 }
 
@@ -240,10 +240,10 @@ void frmSet::LoadRightsGrid() {
   hfgSec->setFixedRows(2);
   hfgSec->setFixedCols(2);
   hfgSec->setRows(2);
-  if (!mdM::MainDatabase) return;
+  if (!session().mainDatabase) return;
   try {
-    auto rs = mdM::MainDatabase->openRecordset("select 中文姓名, 權限 from 員工 order by 員工編號", {},
-                                               db::RecordsetType::Snapshot);
+    auto rs = session().mainDatabase->openRecordset("select 中文姓名, 權限 from 員工 order by 員工編號", {},
+                                                    db::RecordsetType::Snapshot);
     hfgSec->setRows(rs.recordCount() + 2);
     for (int r = 2; !rs.eof(); rs.moveNext(), ++r) {
       hfgSec->setTextMatrix(r, 1, rs.text(0));
@@ -297,16 +297,17 @@ void frmSet::ToggleRightCell(int r, int c) {
 }
 
 void frmSet::SaveRights() {
-  ui::msgBox(QStringLiteral("所做的變更下次啟動才會生效"), ui::Buttons::OK, ui::Icon::Information, kTitle);
-  if (!mdM::MainDatabase) return;
+  ui::msgBox(QStringLiteral("所做的變更下次啟動才會生效"), ui::Buttons::OK, ui::Icon::Information,
+             ui::kApplicationTitle);
+  if (!session().mainDatabase) return;
   try {
-    db::Transaction tx(*mdM::MainDatabase);
+    db::Transaction tx(*session().mainDatabase);
     for (int r = 2; r < hfgSec->rows(); ++r) {
       int n = 0;
       for (int c = 2; c <= 13; ++c)
         if (hfgSec->textMatrix(r, c) == kMark) n += 1 << (c - 2);
-      mdM::MainDatabase->execute("update 員工 set 權限 = ? where 中文姓名 = ?",
-                                 {n, hfgSec->textMatrix(r, 1)});
+      session().mainDatabase->execute("update 員工 set 權限 = ? where 中文姓名 = ?",
+                                      {n, hfgSec->textMatrix(r, 1)});
     }
     tx.commit();
   } catch (const std::exception& e) {
@@ -330,7 +331,7 @@ void frmSet::checkOldPassword() {
 void frmSet::cmdCp_Click() {
   if (cpstxt->text() != npstxt->text()) {
     ui::msgBox(QStringLiteral("新密碼 和 確定密碼 不同\r\n請重新輸入新密碼 和 確定密碼"), ui::Buttons::OK,
-               ui::Icon::Exclamation, kTitle);
+               ui::Icon::Exclamation, ui::kApplicationTitle);
     npstxt->clear();
     cpstxt->clear();
     npstxt->setFocus();
@@ -339,7 +340,7 @@ void frmSet::cmdCp_Click() {
   // An empty super-user password would leave the whole system open.
   if (npstxt->text().isEmpty()) {
     ui::msgBox(QStringLiteral("新密碼不可空白\r\n請重新輸入新密碼 和 確定密碼"), ui::Buttons::OK,
-               ui::Icon::Exclamation, kTitle);
+               ui::Icon::Exclamation, ui::kApplicationTitle);
     npstxt->setFocus();
     return;
   }
@@ -349,48 +350,46 @@ void frmSet::cmdCp_Click() {
       checkOldPassword();
       return;
     }
-    mdM::MainDatabase->execute("update super set super_pass = ? where super_id = ?",
-                               {hashPassword(npstxt->text()), kSuperUserId});
+    session().mainDatabase->execute("update super set super_pass = ? where super_id = ?",
+                                    {hashPassword(npstxt->text()), kSuperUserId});
   } catch (const std::exception& e) {
     showError(e);
     return;
   }
-  ui::msgBox(QStringLiteral("密碼變更完成"), ui::Buttons::OK, ui::Icon::Information, kTitle);
+  ui::msgBox(QStringLiteral("密碼變更完成"), ui::Buttons::OK, ui::Icon::Information, ui::kApplicationTitle);
 }
 
 void frmSet::loadCompany() {
-  if (!mdM::MainDatabase) return;
+  if (!session().mainDatabase) return;
   try {
-    auto rs = mdM::MainDatabase->openRecordset("company", {}, db::RecordsetType::Snapshot);
-    if (rs.eof()) return;
-    QLineEdit* boxes[] = {txtCo_name, txtCo_add, txtCo_tel, txtCo_fax, txtCo_no, txtCo_email};
-    for (int i = 0; i < 6; ++i) boxes[i]->setText(rs.text(i));
+    const Company c = Company::read(*session().mainDatabase);
+    txtCo_name->setText(c.name);
+    txtCo_add->setText(c.address);
+    txtCo_tel->setText(c.telephone);
+    txtCo_fax->setText(c.fax);
+    txtCo_no->setText(c.taxNumber);
+    txtCo_email->setText(c.email);
   } catch (const std::exception& e) {
     showError(e);
   }
 }
 
 void frmSet::Command3_Click() {
-  if (!mdM::MainDatabase) return;
+  if (!session().mainDatabase) return;
   try {
-    auto rs = mdM::MainDatabase->openRecordset("company");
-    QLineEdit* boxes[] = {txtCo_name, txtCo_add, txtCo_tel, txtCo_fax, txtCo_no, txtCo_email};
-    if (rs.eof())
-      rs.addNew();
-    else
-      rs.edit();
-    for (int i = 0; i < 6; ++i) rs.setValue(i, boxes[i]->text());
-    rs.update();
+    Company{txtCo_name->text(), txtCo_add->text(), txtCo_tel->text(),
+            txtCo_fax->text(),  txtCo_no->text(),  txtCo_email->text()}
+        .write(*session().mainDatabase);
   } catch (const std::exception& e) {
     showError(e);
     return;
   }
-  ui::msgBox(QStringLiteral("變更完成"), ui::Buttons::OK, ui::Icon::Information, kTitle);
+  ui::msgBox(QStringLiteral("變更完成"), ui::Buttons::OK, ui::Icon::Information, ui::kApplicationTitle);
 }
 
 void frmSet::cmdExp_Click() {
   ui::FileDialogRequest request;
-  request.folder = mdM::DbFolder;
+  request.folder = session().folders.database;
   request.filters = ui::parseFileFilter(QStringLiteral("(tavo3.mdb)|tavo3.mdb"));
   request.fileName = QStringLiteral("Tavo3.mdb");
   const std::optional<QString> chosen = ui::dialogs().openFile(request);
@@ -402,38 +401,34 @@ void frmSet::cmdExp_Click() {
 }
 
 void frmSet::Command4_Click() {
-  const QString dbFolder = txtMdbPath->text();
+  const Folders folders{txtMdbPath->text(), txtPrpath->text(), txtFlpath->text()};
   std::shared_ptr<db::Database> opened;
   try {
-    opened = openMainDatabaseIn(dbFolder);
+    opened = openMainDatabaseIn(folders.database);
   } catch (const std::exception& e) {
     // The old folders and connection stay in force; Mdbpath.ini is not touched.
     showError(e);
     return;
   }
   try {
-    text::writeSettingsLines(text::findFileNoCase(text::programFolder(), "Mdbpath.ini"),
-                             {dbFolder, txtPrpath->text(), txtFlpath->text()});
+    folders.write(settingsPath(Folders::kFileName));
   } catch (const std::exception& e) {
     showError(e);
     return;
   }
-  mdM::DbFolder = dbFolder;
-  mdM::PrintTemplateFolder = txtPrpath->text();
-  mdM::SaveFolder = txtFlpath->text();
-  mdM::MainDatabase = opened;
+  session().folders = folders;
+  session().mainDatabase = opened;
 }
 
 void frmSet::Command5_Click() {
+  const AutoSaveSettings settings{ckAutosv->isChecked(), txtAutosv->text()};
   try {
-    text::writeSettingsLines(text::findFileNoCase(text::programFolder(), "Auto.ini"),
-                             {ckAutosv->isChecked() ? "1" : "0", txtAutosv->text()});
+    settings.write(settingsPath(AutoSaveSettings::kFileName));
   } catch (const std::exception& e) {
     showError(e);
     return;
   }
-  mdM::AutoSaveOn = ckAutosv->isChecked();
-  mdM::AutoSaveMinutes = text::toInt16(text::readNumber(txtAutosv->text()));
+  session().autoSave = settings;
 }
 
 }  // namespace tavo::shell

@@ -10,7 +10,7 @@
 #include "platform/text/settingsfile.h"
 #include "platform/text/text.h"
 #include "shell/firstStartDatabases.h"
-#include "shell/mdM.h"
+#include "shell/settings.h"
 
 using namespace tavo::text;
 
@@ -50,17 +50,14 @@ bool prepareProgramFolder(QString* error) {
   }
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   try {
-    auto ensure = [&](const QString& name, const QStringList& lines) {
-      const QString path = findFileNoCase(folder, name);
-      if (!QFileInfo::exists(path)) writeSettingsLines(path, lines);
+    auto ensure = [&](const char* name, const auto& delivered) {
+      const QString path = findFileNoCase(folder, QString::fromLatin1(name));
+      if (!QFileInfo::exists(path)) delivered.write(path);
     };
-    // Mdbpath.ini is Big5: a program folder it cannot name (a home folder in another script) is left to
-    // the reader's default for an empty line, the program folder, rather than stopping the first start.
-    const QString named = fitsCp950(folder) ? folder : QString();
-    ensure("Mdbpath.ini", {named, named, named});
-    ensure("auto.ini", mdM::defaultAutoSaveLines());
-    ensure("Xp.ini", mdM::defaultPrintRanges());
-    ensure("fastP.ini", {"0"});
+    ensure(Folders::kFileName, Folders::defaults());
+    ensure(AutoSaveSettings::kFileName, AutoSaveSettings{});
+    ensure(PrintRanges::kFileName, PrintRanges{});
+    ensure(FixedHeader::kFileName, FixedHeader{});
   } catch (const std::exception& e) {
     if (error) *error = QString::fromUtf8(e.what());
     return false;

@@ -31,7 +31,6 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
   });
   QTest::mouseClick(w->cmdC, Qt::LeftButton);
   EXPECT_EQ(runs, 1);
-  EXPECT_FALSE(mdM::CusPicked);
   EXPECT_EQ(QStringList({w->txtCn->text(), w->cbEcn->currentText(), w->txtAddr->text()}), before);
 
   // The book open from the toolbar comes back modal, in pick mode, and returns its customer.
@@ -61,13 +60,12 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
   QTest::mouseClick(w->cmdC, Qt::LeftButton);
   ui::setModalRunner(nullptr);
   EXPECT_EQ(runs, 2);
-  EXPECT_TRUE(mdM::CusPicked);
   EXPECT_EQ(w->txtCn->text(), QStringLiteral("林美華"));
   EXPECT_EQ(w->cbEcn->currentText(), QStringLiteral("林美華")) << "the bare customer name";
   EXPECT_EQ(w->txtAddr->text(), QStringLiteral("台北市中山路1號"));
   EXPECT_EQ(w->lbConn->text(), QStringLiteral("林小姐"));
   EXPECT_EQ(w->lbCtel->text(), "022345");
-  EXPECT_EQ(mdM::QuoteCusFax, "025678");
+  EXPECT_EQ(w->document().header().customerFax, "025678");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(browsing.isNull());
   // A case word picked afterwards follows the customer's name.

@@ -42,6 +42,7 @@
 #include "shell/frmSplash.h"
 #include "shell/mdM.h"
 #include "shell/passwordHash.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 #include "window_helpers.h"
 
@@ -80,16 +81,11 @@ struct LibraryContent {
 
 class Journey : public ::testing::Test {
  protected:
+  shell::SessionGuard session_;
   void SetUp() override {
     // A program folder of its own, empty: the program's first start fills it.
     ASSERT_TRUE(home_.isValid());
     qputenv("TAVO3_HOME", home_.path().toUtf8());
-    mdM::MainDatabase.reset();
-    mdM::UserRights = 0;
-    mdM::LoginChineseName.clear();
-    mdM::LoginEnglishName.clear();
-    mdM::CusPickMode = false;
-    mdM::CusPicked = false;
     ended = 0;
     shell::setEndProgramAction([this] { ++ended; });
     frmQ::setToday([] { return QDate(2026, 12, 12); });
@@ -112,7 +108,6 @@ class Journey : public ::testing::Test {
       if (w && !w->parentWidget()) delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(dialogs.pending(), 0) << "answers left unused";
-    mdM::MainDatabase.reset();
     frmQ::setToday(nullptr);
     frmQ::setTickSourceFactory(nullptr);
   }
@@ -198,10 +193,7 @@ class Journey : public ::testing::Test {
   }
   // A right click answered by choosing an entry of the pop-up menu that opens.
   void popup(ui::FlexGrid* g, int r, int c, const QString& entry) {
-    menuChoice_ = entry;
-    click(g, r, c, Qt::RightButton);
-    EXPECT_TRUE(menuChoice_.isEmpty()) << "no menu opened for " << entry.toStdString();
-    menuChoice_.clear();
+    tavo::test::popupGridCell(g, r, c, menuChoice_, entry);
   }
   int libraryMenusShown() const { return libraryMenus_; }
 
@@ -321,15 +313,8 @@ class Journey : public ::testing::Test {
     w.mADakO->trigger();
   }
 
-  static void gridMouse(frmQ& w, QTest::MouseAction action, Qt::MouseButton button, int r, int c) {
-    const QPoint p = w.hfgQ->cellRect(r, c).center();
-    QWidget* target = w.hfgQ->childAt(p);
-    ASSERT_NE(target, nullptr);
-    QTest::mouseEvent(action, target, button, {}, target->mapFrom(w.hfgQ, p));
-  }
   static void press(frmQ& w, int r, int c, Qt::MouseButton button = Qt::LeftButton) {
-    gridMouse(w, QTest::MousePress, button, r, c);
-    gridMouse(w, QTest::MouseRelease, button, r, c);
+    tavo::test::pressGridCell(w.hfgQ, r, c, button);
   }
   static QLineEdit* editorBox(frmQ& w) { return tavo::test::editorBox(w); }
   static void typeInto(frmQ& w, const QString& text) { tavo::test::typeIntoEditor(w, text); }
@@ -397,15 +382,7 @@ class Journey : public ::testing::Test {
  private:
   void runLibraryMenu(QMenu* menu) {
     ++libraryMenus_;
-    if (menuChoice_.isEmpty()) return;
-    const QString wanted = menuChoice_;
-    menuChoice_.clear();
-    for (QAction* a : menu->actions())
-      if (a->text() == wanted) {
-        a->trigger();
-        return;
-      }
-    ADD_FAILURE() << "no menu entry " << wanted.toStdString();
+    tavo::test::chooseMenuEntry(menu, menuChoice_);
   }
 
   QTemporaryDir home_;

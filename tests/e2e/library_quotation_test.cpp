@@ -32,7 +32,7 @@ TEST_F(Journey, FirstStartLoginAndTheLibraryEnteredThroughItsWindow) {
   ASSERT_NE(menu, nullptr) << "the toolbar appears after the login";
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_TRUE(loginWindow.isNull()) << "the login window is gone";
-  EXPECT_EQ(mdM::UserRights, 4095);
+  EXPECT_EQ(tavo::shell::session().user.rights, 4095);
   for (QPushButton* b : {menu->cmdQ, menu->cmdC, menu->cmdP, menu->cmdSt, menu->cmdSa, menu->cmdPws})
     EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -175,7 +175,7 @@ TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
   // The autosave comes while a line is being edited: the user stays where he is.
   ASSERT_NE(FakeTicks::last, nullptr);
   ASSERT_TRUE(FakeTicks::last->active) << "the delivered auto.ini turns the autosave on";
-  FakeTicks::last->fire(mdM::AutoSaveMinutes + 1);
+  FakeTicks::last->fire(tavo::shell::session().autoSave.minutes() + 1);
   EXPECT_TRUE(QFileInfo::exists(quotefile::autosavePath()));
   EXPECT_EQ(w->lbPath->text(), bedroom);
   EXPECT_TRUE(w->txt->isVisible());

@@ -22,7 +22,7 @@ TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {
   addStaff("amy", QStringLiteral("王小美"), "secret", kPrices | kQuotation | kLibraryQuery);
   shell::frmMenu* menu = login(l, "amy", "secret");
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(mdM::UserRights, kPrices | kQuotation | kLibraryQuery);
+  EXPECT_EQ(tavo::shell::session().user.rights, kPrices | kQuotation | kLibraryQuery);
   EXPECT_TRUE(menu->cmdQ->isEnabled());
   EXPECT_TRUE(menu->cmdSa->isEnabled());
   for (QPushButton* b : {menu->cmdC, menu->cmdP, menu->cmdSt, menu->cmdPws})
@@ -180,7 +180,7 @@ TEST_F(Journey, RightsChangedInTheSettingsWindowCountFromTheNextLogin) {
   dialogs.answer(Answer::OK);
   QTest::mouseClick(settings->Command2, Qt::LeftButton);
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("所做的變更下次啟動才會生效"));
-  EXPECT_EQ(mdM::UserRights, 4095) << "the running login keeps its rights";
+  EXPECT_EQ(tavo::shell::session().user.rights, 4095) << "the running login keeps its rights";
   EXPECT_EQ(rows(QStringLiteral("select 中文姓名, 權限 from 員工 order by 中文姓名")),
             QStringList({QStringLiteral("王小美|1541"), QStringLiteral("林大同|1028")}));
   QPointer<shell::frmSet> guard(settings);
@@ -194,8 +194,8 @@ TEST_F(Journey, RightsChangedInTheSettingsWindowCountFromTheNextLogin) {
   ASSERT_NE(l, nullptr);
   menu = login(l, "amy", "secret");
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(mdM::UserRights, 1541);
-  EXPECT_EQ(mdM::LoginChineseName, QStringLiteral("王小美"));
+  EXPECT_EQ(tavo::shell::session().user.rights, 1541);
+  EXPECT_EQ(tavo::shell::session().user.chineseName, QStringLiteral("王小美"));
   EXPECT_TRUE(menu->cmdSa->isEnabled());
   EXPECT_FALSE(menu->cmdPws->isEnabled());
   frmQ* w = openQuotation(menu);

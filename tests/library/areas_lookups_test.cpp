@@ -86,7 +86,7 @@ TEST_F(LibraryWindowTest, ProgramExitSavesTheLookupListsOfAnOpenWindow) {
 }
 
 TEST_F(LibraryWindowTest, ReadOnlyUserChangesNothing) {
-  mdM::UserRights = 1024;
+  tavo::shell::session().user.rights = 1024;
   seedNames(QStringLiteral("別"), {"甲"});
   seedAreas("甲", 3);
   seedNames("u", {"式"});
@@ -409,7 +409,7 @@ TEST_F(LibraryWindowTest, TheCaseWordListIsNeverEmptiedWhileOtherListsMayBe) {
 }
 
 TEST_F(LibraryWindowTest, ListEditorReachedWithoutTheEditRightWritesNothing) {
-  mdM::UserRights = 1024;
+  tavo::shell::session().user.rights = 1024;
   seedNames(QStringLiteral("別"), {"甲", "乙"});
   seedAreas(QStringLiteral("甲"), 2);
   db->execute(QStringLiteral("update 別 set k_id = k_id + 5"));

@@ -17,6 +17,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "shell/OpenMainDatabase.h"
 #include "shell/mdM.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 
 namespace tavo::test {
@@ -30,6 +31,7 @@ inline QStringList column(ui::FlexGrid* g, int col = 0, int from = 0) {
 
 class LibraryWindowTest : public ::testing::Test {
  protected:
+  shell::SessionGuard session_;
   void SetUp() override {
     ASSERT_TRUE(shell::prepareProgramFolder());
     db = shell::openMainDatabaseIn(programFolder());
@@ -37,18 +39,10 @@ class LibraryWindowTest : public ::testing::Test {
     for (const char* table : {"別", "種", "k2a", "t2w", "w2d"})
       db->execute(QStringLiteral("delete from %1").arg(QString::fromUtf8(table)));
     for (const auto& l : library::lookupLists()) db->execute(QStringLiteral("delete from %1").arg(l.table));
-    mdM::UserRights = 4095;
+    session_->user.rights = 4095;
     previousRunner = library::setPopupRunner([this](QMenu* menu) {
       menus << menu;
-      if (choice.isEmpty()) return;
-      const QString wanted = choice;
-      choice.clear();
-      for (QAction* a : menu->actions())
-        if (a->text() == wanted) {
-          a->trigger();
-          return;
-        }
-      ADD_FAILURE() << "no menu entry " << wanted.toStdString();
+      tavo::test::chooseMenuEntry(menu, choice);
     });
   }
   void TearDown() override {
@@ -57,7 +51,6 @@ class LibraryWindowTest : public ::testing::Test {
       delete window.data();
     }
     library::setPopupRunner(previousRunner);
-    mdM::MainDatabase.reset();
   }
 
   // Opens the window, shown, so that mouse clicks reach its grids.
@@ -104,10 +97,7 @@ class LibraryWindowTest : public ::testing::Test {
   }
   // Right click answered by choosing a pop-up entry.
   void popup(ui::FlexGrid* g, int r, int c, const QString& entry) {
-    choice = entry;
-    click(g, r, c, Qt::RightButton);
-    EXPECT_TRUE(choice.isEmpty()) << "no menu opened for " << entry.toStdString();
-    choice.clear();
+    tavo::test::popupGridCell(g, r, c, choice, entry);
   }
 
   ui::ScopedScriptedDialogs dialogs;

@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
 
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "platform/ui/windows.h"
 #include "records/recordBooks.h"
 #include "shell/OpenMainDatabase.h"
 #include "shell/appWindows.h"
@@ -20,6 +23,7 @@
 #include "shell/frmSplash.h"
 #include "shell/mdM.h"
 #include "shell/passwordHash.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 
 using namespace tavo;
@@ -29,10 +33,11 @@ namespace {
 
 class LoginTest : public ::testing::Test {
  protected:
+  shell::SessionGuard session_;
   void SetUp() override {
     ASSERT_TRUE(shell::prepareProgramFolder());
     ASSERT_TRUE(mdM::OpenMainDatabase([](const QString&) { return std::nullopt; }, [](const QString&) {}));
-    db = mdM::MainDatabase.get();
+    db = tavo::shell::session().mainDatabase.get();
     db->execute("delete from 員工");
     ended = 0;
     shell::setEndProgramAction([this] { ++ended; });
@@ -42,7 +47,8 @@ class LoginTest : public ::testing::Test {
     for (QWidget* w : QApplication::topLevelWidgets()) delete w;
   }
   void addStaff(const QString& english, const QString& chinese, const QString& password, int rights) {
-    auto rs = mdM::MainDatabase->openRecordset("員工");  // the login window reopens the database
+    auto rs =
+        tavo::shell::session().mainDatabase->openRecordset("員工");  // the login window reopens the database
     rs.addNew();
     rs.setValue("英文姓名", english);
     rs.setValue("中文姓名", chinese);
@@ -127,9 +133,8 @@ TEST_F(LoginTest, ThreeFailuresEndTheProgramAndASuccessOpensTheToolbar) {
   login->txtPassword->setText("secret");
   login->cmdOK_Click();
   EXPECT_TRUE(login->LoginSucceeded);
-  EXPECT_EQ(mdM::UserRights, 6);
-  EXPECT_EQ(mdM::LoginChineseName, QStringLiteral("王小美"));
-  EXPECT_TRUE(mdM::LoginPassword.isEmpty());
+  EXPECT_EQ(tavo::shell::session().user.rights, 6);
+  EXPECT_EQ(tavo::shell::session().user.chineseName, QStringLiteral("王小美"));
   EXPECT_EQ(ended, 1);
   QCoreApplication::processEvents();
   bool toolbarShown = false;
@@ -148,7 +153,7 @@ TEST_F(LoginTest, ToolbarButtonsFollowTheRights) {
       {4095, true, true, true, true, true, true},
   };
   for (const auto& c : cases) {
-    mdM::UserRights = c.rights;
+    tavo::shell::session().user.rights = c.rights;
     shell::frmMenu menu;
     EXPECT_EQ(menu.cmdQ->isEnabled(), c.q) << c.rights;
     EXPECT_EQ(menu.cmdC->isEnabled(), c.c) << c.rights;
@@ -163,7 +168,7 @@ TEST_F(LoginTest, ToolbarButtonsFollowTheRights) {
 
 TEST_F(LoginTest, ToolbarStripAndExit) {
   ui::ScopedScriptedDialogs dialogs;
-  mdM::UserRights = 4095;
+  tavo::shell::session().user.rights = 4095;
   auto* menu = new shell::frmMenu();
   menu->Command2_Click();
   EXPECT_EQ(menu->heightTwips(), shell::frmMenu::kStripHeight);
@@ -203,29 +208,41 @@ TEST_F(LoginTest, ToolbarStripAndExit) {
 }
 
 TEST_F(LoginTest, CustomerBookPickAndGate) {
-  mdM::UserRights = 16;  // customer query only
-  mdM::CusPickMode = true;
-  mdM::CusPicked = false;
-  records::RecordBookWindow book(records::RecordBookWindow::Customers);
-  EXPECT_FALSE(book.cmdAdd->isVisibleTo(&book));
-  EXPECT_TRUE(book.cmd2Q->isVisibleTo(&book));
-  book.T2->setText(QStringLiteral("林先生"));
-  book.siteCity->setText(QStringLiteral("台北市"));
-  book.siteAddress->setText(QStringLiteral("中山路1號"));
-  book.telArea->setText("02");
-  book.telNumber->setText("12345678");
-  book.cmd2Q_Click();
-  EXPECT_TRUE(mdM::CusPicked);
-  EXPECT_EQ(mdM::QuoteCusAddress, QStringLiteral("台北市中山路1號"));
-  EXPECT_EQ(mdM::QuoteCusTel, "0212345678");
+  session_->user.rights = 16;  // customer query only
+  const auto runBook = [](std::function<void(records::RecordBookWindow&)> drive) {
+    ui::setModalRunner([&](QWidget* w) { drive(*static_cast<records::RecordBookWindow*>(w)); });
+    std::optional<records::CustomerPick> pick = records::pickCustomer();
+    ui::setModalRunner(nullptr);
+    return pick;
+  };
+  const std::optional<records::CustomerPick> pick = runBook([](records::RecordBookWindow& book) {
+    EXPECT_FALSE(book.cmdAdd->isVisibleTo(&book));
+    EXPECT_TRUE(book.cmd2Q->isVisibleTo(&book));
+    book.T2->setText(QStringLiteral("林|先生"));
+    book.siteCity->setText(QStringLiteral("台北市"));
+    book.siteAddress->setText(QStringLiteral("中山路1號|2樓"));
+    book.telArea->setText("02");
+    book.telNumber->setText("12345678");
+    book.faxArea->setText("02|");
+    book.faxNumber->setText("87654321");
+    book.contact->setText(QStringLiteral("林|小姐"));
+    book.cmd2Q_Click();
+  });
+  // The five fields, with the quotation file's cell separator replaced.
+  EXPECT_EQ(pick, (records::CustomerPick{QStringLiteral("林｜先生"), QStringLiteral("台北市中山路1號｜2樓"),
+                                         "0212345678", QStringLiteral("02｜87654321"),
+                                         QStringLiteral("林｜小姐")}));
+  // Closing the book without handing a customer back gives nothing.
+  EXPECT_EQ(runBook([](records::RecordBookWindow& book) {
+              book.T2->setText(QStringLiteral("林先生"));
+              book.close();
+            }),
+            std::nullopt);
 
-  mdM::UserRights = 8;
-  mdM::CusPickMode = false;
+  session_->user.rights = 8;
   records::RecordBookWindow browse(records::RecordBookWindow::Customers);
   EXPECT_TRUE(browse.cmdAdd->isVisibleTo(&browse));
   EXPECT_FALSE(browse.cmd2Q->isVisibleTo(&browse));
-  browse.close();
-  EXPECT_FALSE(mdM::CusPicked);
 }
 
 TEST_F(LoginTest, ADatabaseThatCannotBeOpenedIsToldAndCountsAsAFailure) {
@@ -238,12 +255,12 @@ TEST_F(LoginTest, ADatabaseThatCannotBeOpenedIsToldAndCountsAsAFailure) {
   const QString ini = text::findFileNoCase(text::programFolder(), "Mdbpath.ini");
   const QStringList kept = text::readSettingsLines(ini);
   text::writeSettingsLines(ini, {broken.path(), broken.path(), broken.path()});
-  mdM::MainDatabase.reset();
+  tavo::shell::session().mainDatabase.reset();
   {
     ui::ScopedScriptedDialogs dialogs;
     for (int i = 0; i < 8; ++i) dialogs.answer(ui::Answer::OK);
     auto* login = new shell::frmLogin();
-    ASSERT_FALSE(mdM::MainDatabase);
+    ASSERT_FALSE(tavo::shell::session().mainDatabase);
     login->txtUserName->setText("kexo");
     login->txtPassword->setText("tavo3");
     for (int attempt = 1; attempt <= 3; ++attempt) {
@@ -276,7 +293,7 @@ TEST_F(LoginTest, SplashLinesAndTheLoginKeys) {
   EXPECT_EQ(login->txtPassword->selectedText(), "tavo3");
   press(login->txtPassword, Qt::Key_Return);
   EXPECT_TRUE(login->LoginSucceeded);
-  EXPECT_EQ(mdM::UserRights, 4095);
+  EXPECT_EQ(tavo::shell::session().user.rights, 4095);
   EXPECT_EQ(ended, 0);
   // Esc ends the program.
   auto* second = new shell::frmLogin();

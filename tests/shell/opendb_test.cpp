@@ -10,6 +10,7 @@
 #include "shell/firstStartDatabases.h"
 #include "shell/mdM.h"
 #include "shell/passwordHash.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 #include "test_support.h"
 
@@ -45,11 +46,8 @@ QString folderWithDatabase(QTemporaryDir& dir) {
 
 class OpenMainDatabaseTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    mdM::MainDatabase.reset();
-    QFile::remove(mdbPath());
-  }
-  void TearDown() override { mdM::MainDatabase.reset(); }
+  tavo::shell::SessionGuard session_;
+  void SetUp() override { QFile::remove(mdbPath()); }
 };
 
 }  // namespace
@@ -106,19 +104,19 @@ TEST_F(OpenMainDatabaseTest, OpensFromTheFoldersOfMdbpathIni) {
   writeFile(mdbPath(), ini);
   Dialogs d;
   EXPECT_TRUE(mdM::OpenMainDatabase(d.ask(), d.show()));
-  ASSERT_TRUE(mdM::MainDatabase);
-  EXPECT_EQ(mdM::MainDatabase->path(), folder + "/tavo3.mdb");
-  EXPECT_EQ(mdM::DbFolder, folder);
-  EXPECT_EQ(mdM::PrintTemplateFolder, "/tpl");
-  EXPECT_EQ(mdM::SaveFolder, "/save");
+  ASSERT_TRUE(tavo::shell::session().mainDatabase);
+  EXPECT_EQ(tavo::shell::session().mainDatabase->path(), folder + "/tavo3.mdb");
+  EXPECT_EQ(tavo::shell::session().folders.database, folder);
+  EXPECT_EQ(tavo::shell::session().folders.templates, "/tpl");
+  EXPECT_EQ(tavo::shell::session().folders.saves, "/save");
   EXPECT_TRUE(d.prompts.isEmpty());
   EXPECT_TRUE(d.messages.isEmpty());
   EXPECT_EQ(readFile(mdbPath()), ini);
 
   // Every call opens anew and replaces the connection.
-  const auto first = mdM::MainDatabase;
+  const auto first = tavo::shell::session().mainDatabase;
   EXPECT_TRUE(mdM::OpenMainDatabase(d.ask(), d.show()));
-  EXPECT_NE(mdM::MainDatabase, first);
+  EXPECT_NE(tavo::shell::session().mainDatabase, first);
 }
 
 TEST_F(OpenMainDatabaseTest, MissingDatabaseAsksRetriesAndRewritesMdbpathIni) {
@@ -131,7 +129,7 @@ TEST_F(OpenMainDatabaseTest, MissingDatabaseAsksRetriesAndRewritesMdbpathIni) {
   QDir().mkpath(programFolder() + "/empty");
   for (const auto& c : cases) {
     writeFile(mdbPath(), (c.dbFolder + "\r\n/tpl\r\n/save\r\n").toUtf8());
-    mdM::MainDatabase.reset();
+    tavo::shell::session().mainDatabase.reset();
     Dialogs d;
     d.answer = typed + "/";
     EXPECT_TRUE(mdM::OpenMainDatabase(d.ask(), d.show())) << c.number;
@@ -145,12 +143,12 @@ TEST_F(OpenMainDatabaseTest, MissingDatabaseAsksRetriesAndRewritesMdbpathIni) {
           << prompt.toStdString();
     }
     EXPECT_TRUE(d.messages.isEmpty());
-    ASSERT_TRUE(mdM::MainDatabase);
-    EXPECT_EQ(mdM::MainDatabase->path(), typed + "/tavo3.mdb");
-    EXPECT_EQ(mdM::DbFolder, typed);
+    ASSERT_TRUE(tavo::shell::session().mainDatabase);
+    EXPECT_EQ(tavo::shell::session().mainDatabase->path(), typed + "/tavo3.mdb");
+    EXPECT_EQ(tavo::shell::session().folders.database, typed);
     // This run keeps its other folders; from the next start all three are the typed one.
-    EXPECT_EQ(mdM::PrintTemplateFolder, "/tpl");
-    EXPECT_EQ(mdM::SaveFolder, "/save");
+    EXPECT_EQ(tavo::shell::session().folders.templates, "/tpl");
+    EXPECT_EQ(tavo::shell::session().folders.saves, "/save");
     EXPECT_EQ(readFile(mdbPath()), (typed + "\r\n" + typed + "\r\n" + typed + "\r\n").toUtf8());
   }
 }
@@ -166,7 +164,7 @@ TEST_F(OpenMainDatabaseTest, CancelledEmptyOrWrongAnswerChangesNothing) {
   for (const auto& c : cases) {
     writeFile(mdbPath(), ini);
     auto previous = tavo::db::Database::create(wrongDir.path() + "/previous.mdb");
-    mdM::MainDatabase = previous;
+    tavo::shell::session().mainDatabase = previous;
     Dialogs d;
     d.answer = c.answer;
     EXPECT_FALSE(mdM::OpenMainDatabase(d.ask(), d.show()));
@@ -174,10 +172,10 @@ TEST_F(OpenMainDatabaseTest, CancelledEmptyOrWrongAnswerChangesNothing) {
     ASSERT_EQ(d.messages.size(), 1);
     EXPECT_TRUE(d.messages[0].startsWith(QString::number(c.shownNumber) + "\r\n"))
         << d.messages[0].toStdString();
-    EXPECT_EQ(mdM::MainDatabase, previous);
-    EXPECT_EQ(mdM::DbFolder, missing);
+    EXPECT_EQ(tavo::shell::session().mainDatabase, previous);
+    EXPECT_EQ(tavo::shell::session().folders.database, missing);
     EXPECT_EQ(readFile(mdbPath()), ini);
-    mdM::MainDatabase.reset();
+    tavo::shell::session().mainDatabase.reset();
     previous.reset();
     QFile::remove(wrongDir.path() + "/previous.mdb");
   }
@@ -193,7 +191,7 @@ TEST_F(OpenMainDatabaseTest, OtherErrorsShowNumberAndDescriptionWithoutAsking) {
   EXPECT_TRUE(d.prompts.isEmpty());
   ASSERT_EQ(d.messages.size(), 1);
   EXPECT_TRUE(d.messages[0].startsWith("3343\r\n"));
-  EXPECT_FALSE(mdM::MainDatabase);
+  EXPECT_FALSE(tavo::shell::session().mainDatabase);
   EXPECT_EQ(readFile(mdbPath()), ini);
 }
 
@@ -202,9 +200,9 @@ TEST_F(OpenMainDatabaseTest, MissingMdbpathIniReadsAsTheProgramFolder) {
   QFile::remove(mdbPath());
   Dialogs d;
   EXPECT_TRUE(mdM::OpenMainDatabase(d.ask(), d.show()));
-  EXPECT_EQ(mdM::DbFolder, programFolder());
-  EXPECT_EQ(mdM::PrintTemplateFolder, programFolder());
-  EXPECT_EQ(mdM::SaveFolder, programFolder());
+  EXPECT_EQ(tavo::shell::session().folders.database, programFolder());
+  EXPECT_EQ(tavo::shell::session().folders.templates, programFolder());
+  EXPECT_EQ(tavo::shell::session().folders.saves, programFolder());
 }
 
 // A program folder whose name Big5 cannot hold (a home folder named in another script) cannot be written
@@ -217,8 +215,9 @@ TEST_F(OpenMainDatabaseTest, AProgramFolderBig5CannotNameStillStartsAndOpens) {
   const bool prepared = tavo::shell::prepareProgramFolder(&error);
   Dialogs d;
   const bool opened = prepared && mdM::OpenMainDatabase(d.ask(), d.show());
-  const QString dbFolder = mdM::DbFolder;
-  const QString dbPath = mdM::MainDatabase ? mdM::MainDatabase->path() : QString();
+  const QString dbFolder = tavo::shell::session().folders.database;
+  const QString dbPath =
+      tavo::shell::session().mainDatabase ? tavo::shell::session().mainDatabase->path() : QString();
   qputenv("TAVO3_HOME", home);
   ASSERT_TRUE(prepared) << error.toStdString();
   EXPECT_TRUE(opened);

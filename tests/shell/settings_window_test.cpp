@@ -13,6 +13,7 @@
 #include "shell/login.h"
 #include "shell/mdM.h"
 #include "shell/passwordHash.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 
 using namespace tavo;
@@ -21,15 +22,16 @@ namespace {
 
 class SettingsWindowTest : public ::testing::Test {
  protected:
+  shell::SessionGuard session_;
   void SetUp() override {
     ASSERT_TRUE(shell::prepareProgramFolder());
     ASSERT_TRUE(mdM::OpenMainDatabase([](const QString&) { return std::nullopt; }, [](const QString&) {}));
-    mdM::MainDatabase->execute("delete from 員工");
-    mdM::MainDatabase->execute("update super set super_pass = ? where super_id = 'kexo'",
-                               {shell::hashPassword("tavo3")});
+    tavo::shell::session().mainDatabase->execute("delete from 員工");
+    tavo::shell::session().mainDatabase->execute("update super set super_pass = ? where super_id = 'kexo'",
+                                                 {shell::hashPassword("tavo3")});
   }
   void addStaff(const QString& number, const QString& name, int rights) {
-    auto rs = mdM::MainDatabase->openRecordset("員工");
+    auto rs = tavo::shell::session().mainDatabase->openRecordset("員工");
     rs.addNew();
     rs.setValue("員工編號", number);
     rs.setValue("中文姓名", name);
@@ -39,7 +41,8 @@ class SettingsWindowTest : public ::testing::Test {
     rs.update();
   }
   int rightsOf(const QString& name) {
-    auto rs = mdM::MainDatabase->openRecordset("select 權限 from 員工 where 中文姓名 = ?", {name});
+    auto rs = tavo::shell::session().mainDatabase->openRecordset("select 權限 from 員工 where 中文姓名 = ?",
+                                                                 {name});
     return int(rs.number(0));
   }
   ui::ScopedScriptedDialogs dialogs;
@@ -88,7 +91,7 @@ TEST_F(SettingsWindowTest, RightsGridShowsTogglesAndApplies) {
   EXPECT_EQ(rightsOf("o'neil"), 4095);  // only the twelve low bits are written back
 
   // The next login reads the applied rights.
-  auto out = shell::checkLogin(mdM::MainDatabase.get(), QStringLiteral("王小明x"), "pw");
+  auto out = shell::checkLogin(tavo::shell::session().mainDatabase.get(), QStringLiteral("王小明x"), "pw");
   EXPECT_EQ(out.rights, 2049);
 }
 
@@ -109,22 +112,26 @@ TEST_F(SettingsWindowTest, PasswordChange) {
   w.cmdCp_Click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("新密碼 和 確定密碼 不同\r\n請重新輸入新密碼 和 確定密碼"));
   EXPECT_EQ(w.npstxt->text(), QString());
-  EXPECT_TRUE(shell::verifyPassword(mdM::MainDatabase->openRecordset("select super_pass from super").text(0),
-                                    "tavo3"));
+  EXPECT_TRUE(shell::verifyPassword(
+      tavo::shell::session().mainDatabase->openRecordset("select super_pass from super").text(0), "tavo3"));
 
   dialogs.answer(ui::Answer::OK);
   w.cmdCp_Click();  // both empty: refused
-  EXPECT_EQ(shell::checkLogin(mdM::MainDatabase.get(), "kexo", "").kind, shell::LoginOutcome::Failed);
+  EXPECT_EQ(shell::checkLogin(tavo::shell::session().mainDatabase.get(), "kexo", "").kind,
+            shell::LoginOutcome::Failed);
 
   w.npstxt->setText("n'ew");
   w.cpstxt->setText("n'ew");
   dialogs.answer(ui::Answer::OK);
   w.cmdCp_Click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("密碼變更完成"));
-  const QString stored = mdM::MainDatabase->openRecordset("select super_pass from super").text(0);
+  const QString stored =
+      tavo::shell::session().mainDatabase->openRecordset("select super_pass from super").text(0);
   EXPECT_FALSE(stored.contains("n'ew"));
-  EXPECT_EQ(shell::checkLogin(mdM::MainDatabase.get(), "kexo", "n'ew").kind, shell::LoginOutcome::SuperUser);
-  EXPECT_EQ(shell::checkLogin(mdM::MainDatabase.get(), "kexo", "tavo3").kind, shell::LoginOutcome::Failed);
+  EXPECT_EQ(shell::checkLogin(tavo::shell::session().mainDatabase.get(), "kexo", "n'ew").kind,
+            shell::LoginOutcome::SuperUser);
+  EXPECT_EQ(shell::checkLogin(tavo::shell::session().mainDatabase.get(), "kexo", "tavo3").kind,
+            shell::LoginOutcome::Failed);
 }
 
 TEST_F(SettingsWindowTest, CompanyRecordRoundTrips) {
@@ -144,7 +151,7 @@ TEST_F(SettingsWindowTest, CompanyRecordRoundTrips) {
   EXPECT_EQ(again.txtCo_name->text(), QStringLiteral("禾嵐室內裝修"));
   EXPECT_EQ(again.txtCo_add->text(), QStringLiteral("台北市'中山路"));
   EXPECT_EQ(again.txtCo_email->text(), "a@b.tw");
-  auto rs = mdM::MainDatabase->openRecordset("company");
+  auto rs = tavo::shell::session().mainDatabase->openRecordset("company");
   EXPECT_EQ(rs.recordCount(), 1);
 }
 
@@ -152,12 +159,12 @@ TEST_F(SettingsWindowTest, FolderApplyKeepsOldConnectionWhenTheDatabaseIsMissing
   shell::frmSet w;
   const QString mdbPath = text::programFolder() + "/Mdbpath.ini";
   const QByteArray before = tavo::test::readFile(mdbPath);
-  auto oldDb = mdM::MainDatabase;
+  auto oldDb = tavo::shell::session().mainDatabase;
   w.txtMdbPath->setText(text::programFolder() + "/nowhere");
   dialogs.answer(ui::Answer::OK);
   w.Command4_Click();
   EXPECT_EQ(dialogs.shown().size(), 1u);
-  EXPECT_EQ(mdM::MainDatabase, oldDb);
+  EXPECT_EQ(tavo::shell::session().mainDatabase, oldDb);
   EXPECT_EQ(tavo::test::readFile(mdbPath), before);
 
   // Browse: a cancel changes nothing, a chosen file fills all three boxes with its folder.
@@ -169,8 +176,8 @@ TEST_F(SettingsWindowTest, FolderApplyKeepsOldConnectionWhenTheDatabaseIsMissing
   EXPECT_EQ(w.txtPrpath->text(), text::programFolder());
   w.txtFlpath->setText(text::programFolder() + "/quotes");
   w.Command4_Click();
-  EXPECT_NE(mdM::MainDatabase, oldDb);
-  EXPECT_EQ(mdM::SaveFolder, text::programFolder() + "/quotes");
+  EXPECT_NE(tavo::shell::session().mainDatabase, oldDb);
+  EXPECT_EQ(tavo::shell::session().folders.saves, text::programFolder() + "/quotes");
   EXPECT_EQ(text::readSettingsLines(mdbPath),
             (QStringList{text::programFolder(), text::programFolder(), text::programFolder() + "/quotes"}));
 }
@@ -182,15 +189,15 @@ TEST_F(SettingsWindowTest, AutosaveApplyRewritesAutoIni) {
   w.Command5_Click();
   EXPECT_EQ(tavo::test::readFile(text::findFileNoCase(text::programFolder(), "auto.ini")),
             QByteArray("1\r\n07\r\n"));
-  mdM::AutoSaveOn = false;
+  tavo::shell::session().autoSave.on = false;
   mdM::ReadAutoSaveSettings();
-  EXPECT_TRUE(mdM::AutoSaveOn);
-  EXPECT_EQ(mdM::AutoSaveMinutes, 7);
+  EXPECT_TRUE(tavo::shell::session().autoSave.on);
+  EXPECT_EQ(tavo::shell::session().autoSave.minutes(), 7);
   w.ckAutosv->setChecked(false);
   w.txtAutosv->setText("");
   w.Command5_Click();
-  EXPECT_FALSE(mdM::AutoSaveOn);
-  EXPECT_EQ(mdM::AutoSaveMinutes, 0);
+  EXPECT_FALSE(tavo::shell::session().autoSave.on);
+  EXPECT_EQ(tavo::shell::session().autoSave.minutes(), 0);
   EXPECT_EQ(tavo::test::readFile(text::findFileNoCase(text::programFolder(), "auto.ini")),
             QByteArray("0\r\n\r\n"));
 }
@@ -198,7 +205,7 @@ TEST_F(SettingsWindowTest, AutosaveApplyRewritesAutoIni) {
 TEST_F(SettingsWindowTest, ARightsApplyThatFailsOnOneRowWritesNoRow) {
   addStaff("A001", QStringLiteral("王小明"), 1);
   addStaff("A002", QStringLiteral("李大華"), 2);
-  mdM::MainDatabase->executeScript(
+  tavo::shell::session().mainDatabase->executeScript(
       "create trigger refuse before update on 員工 when new.中文姓名 = '李大華' "
       "begin select raise(abort, 'refused'); end;");
   shell::frmSet w;
@@ -209,7 +216,7 @@ TEST_F(SettingsWindowTest, ARightsApplyThatFailsOnOneRowWritesNoRow) {
   EXPECT_EQ(dialogs.shown().size(), 2u) << "the error is shown";
   EXPECT_EQ(rightsOf(QStringLiteral("王小明")), 1);
   EXPECT_EQ(rightsOf(QStringLiteral("李大華")), 2);
-  mdM::MainDatabase->executeScript("drop trigger refuse;");
+  tavo::shell::session().mainDatabase->executeScript("drop trigger refuse;");
 }
 
 TEST_F(SettingsWindowTest, ClosingWithoutAnApplyChangesNothing) {
@@ -219,13 +226,13 @@ TEST_F(SettingsWindowTest, ClosingWithoutAnApplyChangesNothing) {
   const QByteArray autoIni = tavo::test::readFile(text::findFileNoCase(folder, "auto.ini"));
   const auto rows = [] {
     QStringList out;
-    for (auto rs = mdM::MainDatabase->openRecordset("company"); !rs.eof(); rs.moveNext())
+    for (auto rs = tavo::shell::session().mainDatabase->openRecordset("company"); !rs.eof(); rs.moveNext())
       for (int i = 0; i < 6; ++i) out << rs.text(i);
     return out;
   };
   const QStringList companyBefore = rows();
-  const QString dbFolder = mdM::DbFolder;
-  const int minutes = mdM::AutoSaveMinutes;
+  const QString dbFolder = tavo::shell::session().folders.database;
+  const int minutes = tavo::shell::session().autoSave.minutes();
   {
     shell::frmSet w;
     w.ToggleRightCell(2, 13);
@@ -241,10 +248,11 @@ TEST_F(SettingsWindowTest, ClosingWithoutAnApplyChangesNothing) {
   }
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_EQ(rightsOf(QStringLiteral("王小明")), 3);
-  EXPECT_EQ(shell::checkLogin(mdM::MainDatabase.get(), "kexo", "tavo3").kind, shell::LoginOutcome::SuperUser);
+  EXPECT_EQ(shell::checkLogin(tavo::shell::session().mainDatabase.get(), "kexo", "tavo3").kind,
+            shell::LoginOutcome::SuperUser);
   EXPECT_EQ(rows(), companyBefore);
   EXPECT_EQ(tavo::test::readFile(text::findFileNoCase(folder, "Mdbpath.ini")), mdbIni);
   EXPECT_EQ(tavo::test::readFile(text::findFileNoCase(folder, "auto.ini")), autoIni);
-  EXPECT_EQ(mdM::DbFolder, dbFolder);
-  EXPECT_EQ(mdM::AutoSaveMinutes, minutes);
+  EXPECT_EQ(tavo::shell::session().folders.database, dbFolder);
+  EXPECT_EQ(tavo::shell::session().autoSave.minutes(), minutes);
 }

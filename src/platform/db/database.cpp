@@ -21,11 +21,11 @@ void initializeOnce() {
   });
 }
 
-std::shared_ptr<detail::Connection> connect(const QString& path) {
+std::shared_ptr<detail::Connection> connect(const QString& path, OpenMode mode = OpenMode::ReadWrite) {
   auto c = std::make_shared<detail::Connection>();
   c->path = path;
-  const int rc =
-      sqlite3_open_v2(QFile::encodeName(path).constData(), &c->handle, SQLITE_OPEN_READWRITE, nullptr);
+  const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c->handle, flags, nullptr);
   if (rc != SQLITE_OK) {
     const QString message = c->handle ? QString::fromUtf8(sqlite3_errmsg(c->handle)) : QString();
     throw detail::sqliteError(rc, message, path);
@@ -41,7 +41,7 @@ Database::Database(QString path, std::shared_ptr<detail::Connection> connection)
 
 Database::~Database() = default;
 
-std::shared_ptr<Database> Database::open(const QString& path) {
+std::shared_ptr<Database> Database::open(const QString& path, OpenMode mode) {
   initializeOnce();
   const QFileInfo file(path);
   const QString folder = file.absolutePath();
@@ -53,7 +53,7 @@ std::shared_ptr<Database> Database::open(const QString& path) {
   if (!file.exists()) throw DbError(err::FileNotFound, QStringLiteral("找不到檔案 '%1'。").arg(path));
   if (file.isDir() || !file.isReadable())
     throw DbError(err::DiskError, QStringLiteral("磁碟或網路錯誤：無法讀取檔案 '%1'。").arg(path));
-  auto c = connect(path);
+  auto c = connect(path, mode);
   // SQLite reads the file only at the first statement; read it now so that a file that is no database
   // (or a damaged one) fails here.
   {

@@ -72,6 +72,10 @@ QRect windowRectTwips(const QWidget* window) {
                pixelsToTwipsY(outer.height()));
 }
 
+void placeTwips(QWidget* w, int left, int top, int width, int height) {
+  w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+}
+
 void moveWindowTwips(QWidget* window, int left, int top) {
   // move() places a window's frame, as the twips positions mean.
   window->move(twipsToPixelsX(left), twipsToPixelsY(top));

@@ -17,6 +17,8 @@ int screenHeightTwips();
 // in for it.
 QRect windowRectTwips(const QWidget* window);
 void moveWindowTwips(QWidget* window, int left, int top);
+// Places a control inside its parent at a position and size given in twips.
+void placeTwips(QWidget* w, int left, int top, int width, int height);
 void resizeWindowTwips(QWidget* window, int width, int height);
 // Centres the window on the screen, horizontally or both ways.
 void centerWindow(QWidget* window, bool vertically = true);

@@ -31,7 +31,7 @@ QString P(const QString& rel) {
 class Editing : public FrmQTest {
  protected:
   frmQ& show(int rights = 0xFFF) {
-    mdM::UserRights = rights;
+    tavo::shell::session().user.rights = rights;
     frmQ& w = open();
     w.setWindowState(Qt::WindowNoState);
     w.resize(1280, 800);
@@ -102,14 +102,10 @@ class Editing : public FrmQTest {
 
   // ----- Grid -----
   static void mouse(frmQ& w, QTest::MouseAction action, Qt::MouseButton button, int r, int c) {
-    const QPoint p = w.hfgQ->cellRect(r, c).center();
-    QWidget* target = w.hfgQ->childAt(p);
-    ASSERT_NE(target, nullptr);
-    QTest::mouseEvent(action, target, button, {}, target->mapFrom(w.hfgQ, p));
+    tavo::test::gridMouse(w.hfgQ, action, button, r, c);
   }
   static void press(frmQ& w, int r, int c, Qt::MouseButton button = Qt::LeftButton) {
-    mouse(w, QTest::MousePress, button, r, c);
-    mouse(w, QTest::MouseRelease, button, r, c);
+    tavo::test::pressGridCell(w.hfgQ, r, c, button);
   }
   // A left press on the header of row `from`, dragged to row `to`.
   static void selectRows(frmQ& w, int from, int to) {
@@ -694,8 +690,8 @@ TEST_F(Editing, NamesOnViewGoIntoTheLibrary) {
   EXPECT_EQ(result->lstW->item(0)->text(), "平頂天花板");
   result->close();
   // The new works follow the type's works.
-  auto rs =
-      mdM::MainDatabase->openRecordset("select w, sort from t2w where t = ? order by sort", {"木作工程"});
+  auto rs = tavo::shell::session().mainDatabase->openRecordset(
+      "select w, sort from t2w where t = ? order by sort", {"木作工程"});
   QStringList works;
   for (; !rs.eof(); rs.moveNext()) works << rs.text(0) + ":" + rs.text(1);
   EXPECT_EQ(works, QStringList({"平頂天花板:2", "造型隔間牆:3", "新做書櫃:4", "新做鞋櫃:5"}));

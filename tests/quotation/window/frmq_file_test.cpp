@@ -53,7 +53,7 @@ TEST_F(FrmQTest, NewQuotationSavesTheGoldenBytes) {
   EXPECT_EQ(request.filterIndex, 2);
   ASSERT_EQ(request.filters.size(), 3);
   EXPECT_EQ(request.filters[1].patterns, QStringLiteral("*.tvo"));
-  EXPECT_EQ(request.folder, mdM::SaveFolder);
+  EXPECT_EQ(request.folder, tavo::shell::session().folders.saves);
   EXPECT_TRUE(request.fileName.isEmpty());
 }
 
@@ -74,7 +74,7 @@ TEST_F(FrmQTest, OpenThenSaveAsGivesTheSameBytes) {
   // The customer is looked up by name.
   EXPECT_EQ(w.lbCtel->text(), QStringLiteral("02 27001234"));
   EXPECT_EQ(w.lbConn->text(), QStringLiteral("林小姐"));
-  EXPECT_EQ(mdM::QuoteCusFax, QStringLiteral("02 27005678"));
+  EXPECT_EQ(w.document().header().customerFax, QStringLiteral("02 27005678"));
 
   const QString path = folder() + "/copy.tvo";
   dialogs.choose(path);
@@ -333,14 +333,14 @@ TEST_F(FrmQTest, CustomerLookUpBindsTheNameAndNewClearsThePreviousCustomer) {
   openFile(w, path);
   EXPECT_EQ(w.lbCtel->text(), QStringLiteral("03 5551234"));
   EXPECT_EQ(w.lbConn->text(), QStringLiteral("歐先生"));
-  EXPECT_EQ(mdM::QuoteCusContact, QStringLiteral("歐先生"));
+  EXPECT_EQ(w.document().header().customerContact, QStringLiteral("歐先生"));
 
   w.NewQuotation();
   EXPECT_TRUE(w.lbCtel->text().isEmpty());
   EXPECT_TRUE(w.lbConn->text().isEmpty());
-  EXPECT_TRUE(mdM::QuoteCusTel.isEmpty());
-  EXPECT_TRUE(mdM::QuoteCusFax.isEmpty());
-  EXPECT_TRUE(mdM::QuoteCusContact.isEmpty());
+  EXPECT_TRUE(w.document().header().customerTel.isEmpty());
+  EXPECT_TRUE(w.document().header().customerFax.isEmpty());
+  EXPECT_TRUE(w.document().header().customerContact.isEmpty());
   EXPECT_EQ(w.cbEcn->currentText(), QStringLiteral("住宅"));
 
   // A name the book does not know leaves no previous customer's values behind.
@@ -356,8 +356,8 @@ TEST_F(FrmQTest, CustomerLookUpBindsTheNameAndNewClearsThePreviousCustomer) {
 }
 
 TEST_F(FrmQTest, AutosaveWritesWithoutMovingTheUser) {
-  mdM::AutoSaveOn = true;
-  mdM::AutoSaveMinutes = 2;
+  tavo::shell::session().autoSave.on = true;
+  tavo::shell::session().autoSave.interval = "2";
   frmQ& w = open();
   ASSERT_TRUE(w.autosaveRunning());
   ASSERT_NE(FakeTicks::last, nullptr);

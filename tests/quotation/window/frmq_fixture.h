@@ -17,6 +17,7 @@
 #include "quotefile/quotationfile.h"
 #include "shell/firstStartDatabases.h"
 #include "shell/mdM.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 #include "test_support.h"
 #include "window_helpers.h"
@@ -80,9 +81,9 @@ inline void fillLibrary(tavo::db::Database& db) {
 
 class FrmQTest : public ::testing::Test {
  protected:
+  tavo::shell::SessionGuard session_;
   void SetUp() override {
     prepareDeliveredFiles();
-    mdM::MainDatabase.reset();
     restore(mainDbPath());
     restore(staDbPath());
     QFile::remove(ofIniPath());
@@ -91,13 +92,9 @@ class FrmQTest : public ::testing::Test {
       auto db = tavo::db::Database::open(mainDbPath());
       fillLibrary(*db);
     }
-    mdM::UserRights = 0xFFF;
-    mdM::LoginChineseName = QStringLiteral("王小明");
-    mdM::AutoSaveOn = false;
-    mdM::AutoSaveMinutes = 0;
-    mdM::QuoteCusTel.clear();
-    mdM::QuoteCusFax.clear();
-    mdM::QuoteCusContact.clear();
+    session_->user.rights = 0xFFF;
+    session_->user.chineseName = QStringLiteral("王小明");
+    session_->autoSave = {false, "0"};
     frmQ::setToday([] { return QDate(2026, 12, 12); });
     frmQ::setTickSourceFactory([] { return std::make_unique<FakeTicks>(); });
   }
@@ -107,7 +104,6 @@ class FrmQTest : public ::testing::Test {
       delete window_.data();
     }
     EXPECT_EQ(dialogs.pending(), 0) << "answers left unused";
-    mdM::MainDatabase.reset();
   }
 
   // A new window (the toolbar's factory), kept for the test.

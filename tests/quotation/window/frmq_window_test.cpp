@@ -188,7 +188,7 @@ TEST_F(FrmQTest, RightsHideCostAndPriceColumns) {
                                    {0xFFC, true, true, {6, 7, 8, 9, 10}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rights);
-    mdM::UserRights = c.rights;
+    tavo::shell::session().user.rights = c.rights;
     frmQ& w = open();
     EXPECT_EQ(w.PricesHidden(), c.prices);
     EXPECT_EQ(w.CostsHidden(), c.costs);
@@ -344,8 +344,7 @@ TEST_F(FrmQTest, CustomerPickFillsTheHeader) {
   EXPECT_EQ(w.txtAddr->text(), QStringLiteral("台北市中山路1號"));
   EXPECT_EQ(w.lbCtel->text(), QStringLiteral("022345"));
   EXPECT_EQ(w.lbConn->text(), QStringLiteral("王太太"));
-  EXPECT_EQ(mdM::QuoteCusFax, QStringLiteral("026789"));
-  EXPECT_TRUE(mdM::CusPickMode);
+  EXPECT_EQ(w.document().header().customerFax, QStringLiteral("026789"));
   // A case word picked afterwards follows the new customer.
   w.cbEcn_Click(0);
   EXPECT_EQ(w.cbEcn->currentText(), QStringLiteral("王小明住宅"));
@@ -354,7 +353,6 @@ TEST_F(FrmQTest, CustomerPickFillsTheHeader) {
 
 TEST_F(FrmQTest, CustomerPickClosesTheBookOpenFromTheToolbar) {
   tavo::shell::registerAppWindow(tavo::shell::AppWindow::Customers, tavo::records::makeCustomerBook);
-  mdM::CusPickMode = false;
   QPointer<QWidget> toolbarBook = tavo::shell::showAppWindow(tavo::shell::AppWindow::Customers);
   ASSERT_TRUE(toolbarBook);
   frmQ& w = open();

@@ -1,0 +1,53 @@
+// Both delivered reports of a 1,000-line quotation run to PDF: pt.mdb with 1,291 pbody rows (the detail
+// data of about 1,000 lines with their headings, subtotals and fillers: 38 pages) and 30 pfp rows. Bar:
+// both reports in at most 1 s.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "platform/report/report.h"
+#include "report_fixture.h"
+
+namespace {
+
+struct Fixture {
+  QTemporaryDir dir;
+  QString data;
+  Fixture() {
+    data = dir.path() + "/pt.mdb";
+    auto db = tavo::test::createPrintDatabase(data);
+    tavo::test::appendRows(*db, "pfp", tavo::test::coverRows(26));  // 26 work types: 30 rows
+    tavo::test::appendRows(*db, "pbody", tavo::test::detailRows(33 + 37 * 34));
+  }
+};
+
+void BM_CoverAndDetailToPdf(benchmark::State& state) {
+  static Fixture fixture;
+  int pages = 0;
+  for (auto _ : state) {
+    pages = 0;
+    for (const char* report : {"fp.rpt", "pb.rpt"}) {
+      tavo::report::ReportRenderer crPt;
+      crPt.setPdfFolder(fixture.dir.path() + "/pdf");
+      crPt.setDataFile(fixture.data);
+      crPt.setReportFile(tavo::test::deliveredReport(report));
+      crPt.run();
+      pages += crPt.lastPageCount();
+    }
+  }
+  state.counters["pages"] = pages;
+}
+BENCHMARK(BM_CoverAndDetailToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  tavo::test::installReportFonts();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The report layer: runs a report definition file (our own text format, see format.md beside this
+// header) over a database file and prints the pages on the default printer, or writes them to a PDF.
+//
+// Use, in the order the print commands set the properties:
+//   tavo::report::ReportRenderer crPt;
+//   crPt.setDataFile(folder + "/pt.mdb");        // opened read only, never written
+//   crPt.setReportFile(folder + "/fp.rpt");
+//   crPt.run();                                  // throws ReportError
+//
+// Everything that can be wrong with the definition or the data (a bad line, a table or field the data
+// file lacks) is raised before the first page is drawn, so no half report is ever printed.
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+namespace tavo::report {
+
+// The one error type of the layer, shaped like the database layer's: a number of the layer's own
+// (below) and a description in Traditional Chinese.
+class ReportError : public std::runtime_error {
+ public:
+  ReportError(int number, const QString& description);
+  int number() const { return number_; }
+  const QString& description() const { return description_; }
+  // "<number>" CR LF "<description>": how the system shows an error it has no message of its own for.
+  QString numberAndDescription() const;
+
+ private:
+  int number_;
+  QString description_;
+};
+
+namespace err {
+inline constexpr int ReportFileMissing = 8001;     // the report file does not exist
+inline constexpr int ReportFileUnreadable = 8002;  // it exists but cannot be read (a folder, no rights)
+inline constexpr int DefinitionError = 8003;       // a line of the report file is wrong (file and line named)
+inline constexpr int DataFileMissing = 8004;       // the data file (or its folder) does not exist
+inline constexpr int DataFileNotDatabase = 8005;   // the data file is no database or cannot be read
+inline constexpr int MissingTable = 8006;          // the definition names a table the data file lacks
+inline constexpr int MissingField = 8007;          // ... or a field its table lacks
+inline constexpr int NoPrinter = 8008;             // no default printer is installed
+inline constexpr int PdfNotWritten = 8009;         // the PDF file could not be written
+inline constexpr int PrintFailed = 8010;           // the printer could not be started
+}  // namespace err
+
+// Gives the name of the default printer, empty when there is none.
+using PrinterLookup = std::function<QString()>;
+// The system's default printer through Qt print support.
+QString systemDefaultPrinter();
+
+class ReportCanvas;
+
+// Stands in for the report control: three properties and one action.
+class ReportRenderer {
+ public:
+  // The PDF folder starts as TAVO3_REPORT_PDF (empty: the printer); the printer look-up as the system's.
+  ReportRenderer();
+
+  // The database the report reads (data file 0).
+  void setDataFile(const QString& path) { dataFile_ = path; }
+  // The report definition file.
+  void setReportFile(const QString& path) { reportFile_ = path; }
+  // Where run() writes a PDF named after the report file ("fp.rpt" gives "fp.pdf"), replacing one of that
+  // name; the folder is made when missing. Empty: run() prints on the default printer.
+  void setPdfFolder(const QString& folder) { pdfFolder_ = folder; }
+  void setPrinterLookup(PrinterLookup lookup) { printerLookup_ = std::move(lookup); }
+
+  // Runs the report now: on the default printer without a dialog, or to the PDF folder. Throws
+  // ReportError: nothing is printed or written when the definition or the data are wrong, and "no
+  // printer" when the look-up finds none; a PDF is written whole or not at all.
+  void run();
+  // Runs the report onto a canvas of the caller's (a recording or an image), with the same checks.
+  void render(ReportCanvas& canvas);
+
+  // The PDF the last run() wrote, and the pages of the last run or render.
+  const QString& lastPdf() const { return lastPdf_; }
+  int lastPageCount() const { return lastPageCount_; }
+
+ private:
+  QString dataFile_;
+  QString reportFile_;
+  QString pdfFolder_;
+  PrinterLookup printerLookup_;
+  QString lastPdf_;
+  int lastPageCount_ = 0;
+};
+
+}  // namespace tavo::report
