@@ -59,15 +59,21 @@ void buildQuotation(QuotationDocument& doc) {
 
 size_t heapInUse() { return mallinfo2().uordblks; }
 
-void BM_SwitchLeafToLeaf(benchmark::State& state) {
-  QuotationModel m;
-  buildQuotation(m);
+// Leaf after leaf, on the model itself or through the document.
+template <typename Quotation>
+void switchLeafToLeaf(benchmark::State& state, Quotation& q) {
+  buildQuotation(q);
   int leaf = 0;
-  m.SwitchNodeView(leafPath(leaf));
+  q.SwitchNodeView(leafPath(leaf));
   for (auto _ : state) {
     leaf = (leaf + 37) % (Areas * TypesPerArea);
-    m.SwitchNodeView(leafPath(leaf));
+    q.SwitchNodeView(leafPath(leaf));
   }
+}
+
+void BM_SwitchLeafToLeaf(benchmark::State& state) {
+  QuotationModel m;
+  switchLeafToLeaf(state, m);
   state.counters["viewLines"] = m.viewRowCount();
 }
 BENCHMARK(BM_SwitchLeafToLeaf)->Unit(benchmark::kMillisecond);
@@ -112,13 +118,7 @@ BENCHMARK(BM_UpdateLineTotalsAtRoot)->Unit(benchmark::kMillisecond);
 // The window's node switch: through the document, which tells the views.
 void BM_DocumentSwitchLeafToLeaf(benchmark::State& state) {
   QuotationDocument doc;
-  buildQuotation(doc);
-  int leaf = 0;
-  doc.SwitchNodeView(leafPath(leaf));
-  for (auto _ : state) {
-    leaf = (leaf + 37) % (Areas * TypesPerArea);
-    doc.SwitchNodeView(leafPath(leaf));
-  }
+  switchLeafToLeaf(state, doc);
   state.counters["viewLines"] = doc.model().viewRowCount();
 }
 BENCHMARK(BM_DocumentSwitchLeafToLeaf)->Unit(benchmark::kMillisecond);

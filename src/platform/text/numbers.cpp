@@ -1,7 +1,8 @@
 #include "platform/text/numbers.h"
 
+#include <locale.h>
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,15 +70,10 @@ double readNumber(const QString& text) {
     }
   }
   if (number.empty() || number == ".") return 0;
-  // from_chars reads "." as the decimal point whatever the process locale is; strtod would follow
-  // LC_NUMERIC and read "3.5" as 3 under a locale whose decimal point is a comma.
-  double v = 0;
-  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
-  if (ec == std::errc::result_out_of_range) {
-    // Too large when a whole part that is not 0 has too many digits; else too small: 0, as strtod gives.
-    const std::string whole = number.substr(0, number.find('.'));
-    v = whole.find_first_not_of('0') != std::string::npos ? HUGE_VAL : 0.0;
-  }
+  // Read in the "C" locale: "." is the decimal point whatever the process locale is; plain strtod would
+  // follow LC_NUMERIC and read "3.5" as 3 under a locale whose decimal point is a comma.
+  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+  const double v = strtod_l(number.c_str(), nullptr, cLocale);
   return negative ? -v : v;
 }
 
