@@ -11,6 +11,12 @@ function(tavo_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# tavo_add_data(TARGET ...): the targets that write delivered data into the build's data folder; building
+# the program (or anything that depends on tavo_data) runs them first.
+function(tavo_add_data)
+  add_dependencies(tavo_data ${ARGN})
+endfunction()
+
 # tavo_add_test(NAME SOURCES ... LIBS ...): one GoogleTest executable, its cases registered with CTest.
 # Every test runs offscreen, never opens a spreadsheet program and gets its own program folder.
 function(tavo_add_test name)

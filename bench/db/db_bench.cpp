@@ -1,10 +1,14 @@
 // Rewriting one scope of a library table the way every ordered list is saved (delete the scope, insert
-// its rows again with 1..n, all in one transaction) and reading it back in order. Bar: 50 ms for 5,000
-// rows.
+// its rows again with 1..n, all in one transaction) and reading it back in order. Bars: 50 ms for 5,000
+// rows; the rewrite through Recordset within 2x of the same delete and inserts with one prepared SQLite
+// statement, both timed in the same run.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 
+#include "platform/db/connection.h"
 #include "platform/db/db.h"
 #include "shell/firstStartDatabases.h"
 
@@ -81,6 +85,76 @@ void BM_RewriteAndReadScope_Execute(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_RewriteAndReadScope_Execute)->Unit(benchmark::kMillisecond);
+
+// The floor: a connection of its own on the same file, with the same collation, one prepared delete and
+// one prepared insert reset for every row.
+class PreparedRewrite {
+ public:
+  explicit PreparedRewrite(const QString& path) {
+    sqlite3_open_v2(path.toUtf8().constData(), &handle_, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_create_collation_v2(handle_, "BIG5", SQLITE_UTF8, nullptr, tavo::db::detail::collateBig5,
+                                nullptr);
+    sqlite3_prepare_v2(handle_, "delete from t2w where t = ?", -1, &delete_, nullptr);
+    sqlite3_prepare_v2(handle_, "insert into t2w values (?, ?, ?, ?, ?, ?)", -1, &insert_, nullptr);
+  }
+  ~PreparedRewrite() {
+    sqlite3_finalize(delete_);
+    sqlite3_finalize(insert_);
+    sqlite3_close_v2(handle_);
+  }
+  bool run(int n) {
+    const QByteArray type = QStringLiteral("水電").toUtf8(), unit = QStringLiteral("式").toUtf8();
+    bool ok = sqlite3_exec(handle_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_bind_text(delete_, 1, type.constData(), int(type.size()), SQLITE_STATIC);
+    ok = ok && sqlite3_step(delete_) == SQLITE_DONE;
+    sqlite3_reset(delete_);
+    for (int i = 1; ok && i <= n; ++i) {
+      const QByteArray name = QString("配線工程 %1").arg(i).toUtf8();
+      sqlite3_bind_text(insert_, 1, type.constData(), int(type.size()), SQLITE_STATIC);
+      sqlite3_bind_text(insert_, 2, name.constData(), int(name.size()), SQLITE_STATIC);
+      sqlite3_bind_int(insert_, 3, i + 1);
+      sqlite3_bind_text(insert_, 4, unit.constData(), int(unit.size()), SQLITE_STATIC);
+      sqlite3_bind_text(insert_, 5, "1250.5", -1, SQLITE_STATIC);
+      sqlite3_bind_double(insert_, 6, 1.35);
+      ok = sqlite3_step(insert_) == SQLITE_DONE;
+      sqlite3_reset(insert_);
+    }
+    return sqlite3_exec(handle_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+  }
+
+ private:
+  sqlite3* handle_ = nullptr;
+  sqlite3_stmt* delete_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+};
+
+void BM_RewriteScope_RecordsetAgainstPreparedStatement(benchmark::State& state) {
+  Fixture f;
+  PreparedRewrite prepared(f.db->path());
+  using Clock = std::chrono::steady_clock;
+  Clock::duration recordset{}, statement{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    rewriteScopeByRecordset(*f.db, kRows);
+    const auto t1 = Clock::now();
+    if (!prepared.run(kRows)) {
+      state.SkipWithError("the prepared statement failed");
+      return;
+    }
+    recordset += t1 - t0;
+    statement += Clock::now() - t1;
+  }
+  const double ratio = double(recordset.count()) / double(statement.count());
+  const auto ms = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count() / double(state.iterations());
+  };
+  state.counters["recordset_ms"] = ms(recordset);
+  state.counters["prepared_ms"] = ms(statement);
+  state.counters["ratio"] = ratio;
+  if (ratio > 2.0)
+    state.SkipWithError("the Recordset rewrite takes more than twice the prepared statement's time");
+}
+BENCHMARK(BM_RewriteScope_RecordsetAgainstPreparedStatement)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

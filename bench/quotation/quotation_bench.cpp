@@ -6,42 +6,17 @@
 
 #include <memory>
 
+#include "../shared/quotation20000.h"
 #include "platform/text/numbers.h"
 #include "quotation/quotationdocument.h"
 #include "quotation/quotationmodel.h"
 
 using namespace tavo::quotation;
+using namespace tavo::bench;
 
 namespace {
 
-constexpr int Areas = 20;
-constexpr int TypesPerArea = 25;
-constexpr int LinesPerLeaf = 40;
-
-QString leafPath(int leaf) {
-  return QuoteTree::RootKey + QuoteTree::PathSeparator + QStringLiteral("區域%1").arg(leaf / TypesPerArea) +
-         QuoteTree::PathSeparator + QStringLiteral("工種%1").arg(leaf % TypesPerArea);
-}
-
-// Read as the file reader does: the tree from the leaf paths, then the store row by row.
-void buildQuotation(QuotationModel& m) {
-  m.beginLoad();
-  for (int a = 0; a < Areas; ++a) {
-    const QString area = m.tree().addChild(QuoteTree::RootKey, QStringLiteral("區域%1").arg(a));
-    for (int t = 0; t < TypesPerArea; ++t) m.tree().addChild(area, QStringLiteral("工種%1").arg(t));
-  }
-  for (int leaf = 0; leaf < Areas * TypesPerArea; ++leaf) {
-    const QString path = leafPath(leaf);
-    for (int i = 0; i < LinesPerLeaf; ++i) {
-      const int qty = 1 + i % 9;
-      m.store().appendRow({path, QStringLiteral("木作隔間牆 %1").arg(i), QStringLiteral("矽酸鈣板 6mm"),
-                           QStringLiteral("坪"), QString::number(qty), QStringLiteral("1300"),
-                           QString::number(qty * 1300), QStringLiteral("1000"), QString::number(qty * 1000),
-                           QStringLiteral("1.3"), QStringLiteral("含五金"), QStringLiteral("木作隔間牆")});
-    }
-  }
-  m.finishLoad();
-}
+using tavo::bench::buildQuotation;
 
 // The same quotation read into a document, as opening its file does.
 void buildQuotation(QuotationDocument& doc) {

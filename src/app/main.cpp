@@ -5,6 +5,7 @@
 #include "app/registerWindows.h"
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
+#include "platform/ui/dialogs.h"
 #include "quotation/quotationworkspace.h"
 #include "shell/frmSplash.h"
 #include "shell/startup.h"
@@ -30,10 +31,14 @@ int main(int argc, char** argv) {
   tavo::ui::installTranslations(app);
   tavo::shell::installFonts();
   QString error;
-  if (!tavo::shell::prepareProgramFolder(&error)) {
+  QString notPrepared;
+  if (!tavo::shell::prepareProgramFolder(&error, &notPrepared)) {
     QTextStream(stderr) << error << "\n";
+    if (!notPrepared.isEmpty()) QTextStream(stderr) << notPrepared << "\n";
     return 1;
   }
+  if (!notPrepared.isEmpty())
+    tavo::ui::msgBox(notPrepared, tavo::ui::Buttons::OK, tavo::ui::Icon::Exclamation);
   // The open quotation with what outlives a close of its window: one for the whole run.
   tavo::quotation::QuotationWorkspace quotation;
   tavo::app::registerWindows(quotation);

@@ -37,8 +37,12 @@ const KindTexts& textsOf(ListKind kind) {
 
 void tell(const QString& text) { ui::msgBox(text, ui::Buttons::OK, ui::Icon::None, ui::kApplicationTitle); }
 
+// A duplicate name is a refusal like the editor's others (no icon); anything else is an error.
 void showError(const db::DbError& e) {
-  ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
+  if (e.number() == db::err::DuplicateKey)
+    tell(e.numberAndDescription());
+  else
+    ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
 }
 
 void setBackground(QWidget* w, const QColor& c) {
@@ -178,6 +182,8 @@ void frmEm::cmdY_Click() {
     }
   } catch (const db::DbError& e) {
     showError(e);
+    txt->setFocus();
+    txt->selectAll();
     return;
   }
   FillList();

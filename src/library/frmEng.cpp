@@ -78,7 +78,11 @@ frmEng::~frmEng() {
 db::Database* frmEng::database() { return shell::session().mainDatabase.get(); }
 
 void frmEng::showError(const db::DbError& e) {
-  ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
+  // A duplicate name is a refusal (warning); the grid keeps what was typed so it can be corrected.
+  if (e.number() == db::err::DuplicateKey)
+    ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Tavo III"));
+  else
+    ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
 }
 
 int frmEng::askApply() {

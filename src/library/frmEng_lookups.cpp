@@ -15,18 +15,21 @@
 
 namespace tavo::library {
 
+static_assert(kLookupListPlaces.size() == kLookupListCount);
+
 void frmEng::buildTab2() {
   for (int i = 0; i < kLookupListCount; ++i) {
     const LookupListDef& l = lookupLists()[size_t(i)];
+    const TwipsRect& at = kLookupListPlaces[size_t(i)];
     auto* caption = new QLabel(l.caption, page2);
-    placeTwips(caption, l.left, l.top - 255, l.width, 240);
+    placeTwips(caption, at.left, at.top - 255, at.width, 240);
     lbS[size_t(i)] = caption;
     auto* g = new ui::FlexGrid(page2);
     g->setCols(1);
     g->setFixedRows(0);
     g->setFixedCols(0);
     g->setRows(0);
-    placeTwips(g, l.left, l.top, l.width, l.height);
+    placeTwips(g, at.left, at.top, at.width, at.height);
     connect(g, &ui::FlexGrid::mouseDown, this,
             [this, i](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { hfgS_MouseDown(i, b); });
     connect(g, &ui::FlexGrid::scroll, this, [this] { txtS->hide(); });
@@ -48,7 +51,7 @@ void frmEng::buildTab2() {
 void frmEng::LoadLookupLists() {
   for (int i = 0; i < kLookupListCount; ++i) {
     ui::FlexGrid* g = hfgS[size_t(i)];
-    g->setColWidth(0, lookupLists()[size_t(i)].width - 350);
+    g->setColWidth(0, kLookupListPlaces[size_t(i)].width - 350);
     QStringList texts;
     try {
       texts = readLookupList(*database(), i);

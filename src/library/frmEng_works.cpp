@@ -68,6 +68,8 @@ void frmEng::buildTab1() {
   for (QWidget* e : {static_cast<QWidget*>(txtW), static_cast<QWidget*>(cbW)})
     ui::installEntryFilter(e, ui::EntryKind::GridCell);
   txtW->installEventFilter(this);
+  // Keys typed into an editable combo box reach it, not its text box: Enter is caught on both.
+  cbW->installEventFilter(this);
   cbW->lineEdit()->installEventFilter(this);
   connect(txtW, &QLineEdit::textChanged, this, [this](const QString& t) {
     hfgW->setText((CellCol == 2 || CellCol == 3) && t.isEmpty() ? QStringLiteral("0") : t);
@@ -231,6 +233,9 @@ bool frmEng::workKeyPress(const QString& typed, int key) {
     ui::beep();
     return true;
   }
+  if ((CellCol == 2 || CellCol == 3) && !typed.isEmpty() && !isEnter(key) &&
+      !ui::numberEntryFits(txtW, typed))
+    return true;
   if (isEnter(key)) {
     NextWorkCell();
     return true;
@@ -446,6 +451,7 @@ bool frmEng::subItemKeyPress(const QString& typed, int key) {
     ui::beep();
     return true;
   }
+  if (CellCol == 1 && !typed.isEmpty() && !isEnter(key) && !ui::numberEntryFits(txtD, typed)) return true;
   if (isEnter(key)) {
     NextSubItemCell();
     return true;

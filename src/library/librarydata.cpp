@@ -1,6 +1,7 @@
 #include "library/librarydata.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 #include "platform/db/db.h"
 
@@ -12,28 +13,49 @@ using db::Transaction;
 
 // Table and field names below are constants of the delivered structure; only values are ever bound.
 
+namespace {
+
+// Names that the database's text comparison (Latin case and width ignored) finds equal are one name: a
+// second one is refused, so a rename or delete by name can only ever meet the entry the user chose.
+[[noreturn]] void refuseDuplicate(const QString& list, const QString& name) {
+  throw db::DbError(db::err::DuplicateKey, QStringLiteral("%1「%2」重複").arg(list, name));
+}
+
+// After a scope was written in the open transaction: the first non-empty name stored twice in it, if any.
+void refuseDuplicatesIn(Database& db, const QString& table, const QString& field, const QString& scopeField,
+                        const QVariant& scope, const QString& list) {
+  const QString where = scopeField.isEmpty() ? QString() : QStringLiteral(" and %1 = ?").arg(scopeField);
+  auto rs =
+      db.openRecordset(QStringLiteral("select %2 from %1 where %2 <> ''%3 group by %2 having count(*) > 1 "
+                                      "limit 1")
+                           .arg(table, field, where),
+                       scopeField.isEmpty() ? QVariantList{} : QVariantList{scope}, RecordsetType::Snapshot);
+  if (!rs.eof()) refuseDuplicate(list, rs.text(0));
+}
+
+QString listLabel(const QString& caption) {
+  QString label = caption;
+  if (label.endsWith(QStringLiteral("："))) label.chop(1);
+  return label;
+}
+
+}  // namespace
+
 const std::array<LookupListDef, kLookupListCount>& lookupLists() {
   static const std::array<LookupListDef, kLookupListCount> lists{{
-      {"u", "sort", "u", QStringLiteral("單位："), 75, 675, 1440, 7140},
-      {QStringLiteral("行業"), "sort", QStringLiteral("行"), QStringLiteral("行業別："), 1575, 675, 1440,
-       7140},
-      {QStringLiteral("地區"), "sort", QStringLiteral("地"), QStringLiteral("地區性："), 3075, 675, 1515,
-       7140},
-      {QStringLiteral("收款"), "sort", QStringLiteral("收"), QStringLiteral("收款方式："), 6150, 675, 2190,
-       1515},
-      {QStringLiteral("付款"), "sort", QStringLiteral("付"), QStringLiteral("付款方式："), 8400, 675, 2340,
-       1515},
-      {"ps", "sort", "ps", QStringLiteral("頁尾備註："), 6150, 4575, 3075, 1515},
-      {QStringLiteral("工班"), "w_id", QStringLiteral("工班"), QStringLiteral("工班："), 4650, 675, 1440,
-       3315},
-      {QStringLiteral("材料"), "p_id", QStringLiteral("材料"), QStringLiteral("供應材料："), 4650, 4425, 1440,
-       3390},
-      {QStringLiteral("案"), "sort", QStringLiteral("案"), QStringLiteral("工程案名："), 6165, 6450, 3030,
-       1365},
-      {"Ctp", "tp_id", "tp", QStringLiteral("客戶分類："), 6165, 2475, 1485, 1740},
-      {"Ptp", "tp_id", "tp", QStringLiteral("廠商分類："), 7695, 2475, 1485, 1740},
-      {"Qps", "sort", "ps", QStringLiteral("報價單項備註："), 9225, 2475, 1485, 1740},
-      {"sc", "sort", "sc", QStringLiteral("比例："), 9270, 4545, 1410, 3270},
+      {"u", "sort", "u", QStringLiteral("單位：")},
+      {QStringLiteral("行業"), "sort", QStringLiteral("行"), QStringLiteral("行業別：")},
+      {QStringLiteral("地區"), "sort", QStringLiteral("地"), QStringLiteral("地區性：")},
+      {QStringLiteral("收款"), "sort", QStringLiteral("收"), QStringLiteral("收款方式：")},
+      {QStringLiteral("付款"), "sort", QStringLiteral("付"), QStringLiteral("付款方式：")},
+      {"ps", "sort", "ps", QStringLiteral("頁尾備註：")},
+      {QStringLiteral("工班"), "w_id", QStringLiteral("工班"), QStringLiteral("工班：")},
+      {QStringLiteral("材料"), "p_id", QStringLiteral("材料"), QStringLiteral("供應材料：")},
+      {QStringLiteral("案"), "sort", QStringLiteral("案"), QStringLiteral("工程案名：")},
+      {"Ctp", "tp_id", "tp", QStringLiteral("客戶分類：")},
+      {"Ptp", "tp_id", "tp", QStringLiteral("廠商分類：")},
+      {"Qps", "sort", "ps", QStringLiteral("報價單項備註：")},
+      {"sc", "sort", "sc", QStringLiteral("比例：")},
   }};
   return lists;
 }
@@ -58,6 +80,7 @@ void writeLookupLists(Database& db, const LookupTexts& lists) {
         QStringLiteral("insert into %1 (%2, %3) values (?, ?)").arg(l.table, l.orderField, l.textField);
     const QStringList& texts = lists[size_t(i)];
     for (int r = 0; r < texts.size(); ++r) db.execute(insert, {r + 1, texts.at(r)});
+    refuseDuplicatesIn(db, l.table, l.textField, {}, {}, listLabel(l.caption));
   }
   tx.commit();
 }
@@ -67,8 +90,10 @@ ListKind listKindFromText(const QString& editListKind) {
 }
 
 const ListKindDef& listKindDef(ListKind kind) {
-  static const ListKindDef categories{QStringLiteral("別"), "k_id", "k", "k2a", "k"};
-  static const ListKindDef workTypes{QStringLiteral("種"), "t_id", "t", "t2w", "t"};
+  static const ListKindDef categories{QStringLiteral("別"),      "k_id", "k", "k2a", "k",
+                                      QStringLiteral("工程類別")};
+  static const ListKindDef workTypes{QStringLiteral("種"),      "t_id", "t", "t2w", "t",
+                                     QStringLiteral("工程種類")};
   return kind == ListKind::WorkTypes ? workTypes : categories;
 }
 
@@ -91,19 +116,43 @@ void insertNames(Database& db, const ListKindDef& d, const QStringList& names) {
 }
 }  // namespace
 
+namespace {
+// An entry other than `except` (compared exactly) that equals `name` under the database's comparison.
+std::optional<QString> equalEntry(Database& db, const ListKindDef& d, const QString& name,
+                                  const QString& except = {}) {
+  auto rs = except.isNull()
+                ? db.openRecordset(
+                      QStringLiteral("select %2 from %1 where %2 = ? limit 1").arg(d.table, d.nameField),
+                      {name}, RecordsetType::Snapshot)
+                : db.openRecordset(
+                      QStringLiteral("select %2 from %1 where %2 = ? and %2 <> ? collate binary limit 1")
+                          .arg(d.table, d.nameField),
+                      {name, except}, RecordsetType::Snapshot);
+  if (rs.eof()) return std::nullopt;
+  return rs.text(0);
+}
+}  // namespace
+
 void addName(Database& db, ListKind kind, int position, const QString& name) {
   const ListKindDef& d = listKindDef(kind);
+  Transaction tx(db);
+  if (equalEntry(db, d, name)) refuseDuplicate(d.label, name);
   db.execute(
       QStringLiteral("insert into %1 (%2, %3) values (?, ?)").arg(d.table, d.positionField, d.nameField),
       {position, name});
+  tx.commit();
 }
 
+// Rename and delete match the exact text, so a name differing only in case or width from one stored before
+// names were kept apart is left alone.
 void renameName(Database& db, ListKind kind, const QString& oldName, const QString& newName) {
   const ListKindDef& d = listKindDef(kind);
   Transaction tx(db);
-  db.execute(QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(d.table, d.nameField),
+  if (equalEntry(db, d, newName, oldName)) refuseDuplicate(d.label, newName);
+  db.execute(QStringLiteral("update %1 set %2 = ? where %2 = ? collate binary").arg(d.table, d.nameField),
              {newName, oldName});
-  db.execute(QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(d.dependentTable, d.dependentField),
+  db.execute(QStringLiteral("update %1 set %2 = ? where %2 = ? collate binary")
+                 .arg(d.dependentTable, d.dependentField),
              {newName, oldName});
   tx.commit();
 }
@@ -111,8 +160,10 @@ void renameName(Database& db, ListKind kind, const QString& oldName, const QStri
 void deleteName(Database& db, ListKind kind, const QString& name) {
   const ListKindDef& d = listKindDef(kind);
   Transaction tx(db);
-  db.execute(QStringLiteral("delete from %1 where %2 = ?").arg(d.table, d.nameField), {name});
-  db.execute(QStringLiteral("delete from %1 where %2 = ?").arg(d.dependentTable, d.dependentField), {name});
+  db.execute(QStringLiteral("delete from %1 where %2 = ? collate binary").arg(d.table, d.nameField), {name});
+  db.execute(
+      QStringLiteral("delete from %1 where %2 = ? collate binary").arg(d.dependentTable, d.dependentField),
+      {name});
   const QStringList rest = readNames(db, kind);
   db.execute(QStringLiteral("delete from %1").arg(d.table));
   insertNames(db, d, rest);
@@ -141,6 +192,7 @@ void writeAreas(Database& db, const QString& category, const QStringList& areas)
   db.execute("delete from k2a where k = ?", {category});
   for (int i = 0; i < areas.size(); ++i)
     db.execute("insert into k2a (k, a, sort) values (?, ?, ?)", {category, areas.at(i), i + 1});
+  refuseDuplicatesIn(db, "k2a", "a", "k", category, QStringLiteral("區域"));
   tx.commit();
 }
 
@@ -177,6 +229,7 @@ void writeWorks(Database& db, const QString& workType, const std::vector<WorkRow
     db.execute("insert into t2w (t, w, sort, u, c, s) values (?, ?, ?, ?, ?, ?)",
                {workType, w.name, int(i) + 2, w.unit, numberOrZero(w.cost), numberOrZero(w.ratio)});
   }
+  refuseDuplicatesIn(db, "t2w", "w", "t", workType, QStringLiteral("施工項目"));
   for (const QString& name : removedWorks) {
     auto rs = db.openRecordset("select count(*) from t2w where w = ?", {name}, RecordsetType::Snapshot);
     if (rs.number(0) == 0) db.execute("delete from w2d where w = ?", {name});
@@ -199,6 +252,7 @@ void writeSubItems(Database& db, const QString& work, const std::vector<SubItemR
   for (size_t i = 0; i < items.size(); ++i)
     db.execute("insert into w2d (w, d, c, sort) values (?, ?, ?, ?)",
                {work, items[i].item, numberOrZero(items[i].markup), int(i) + 2});
+  refuseDuplicatesIn(db, "w2d", "d", "w", work, QStringLiteral("細項"));
   tx.commit();
 }
 

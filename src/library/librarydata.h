@@ -23,7 +23,6 @@ struct LookupListDef {
   QString orderField;
   QString textField;
   QString caption;
-  int left, top, width, height;
 };
 inline constexpr int kLookupListCount = 13;
 const std::array<LookupListDef, kLookupListCount>& lookupLists();
@@ -31,7 +30,9 @@ const std::array<LookupListDef, kLookupListCount>& lookupLists();
 using LookupTexts = std::array<QStringList, kLookupListCount>;
 
 QStringList readLookupList(db::Database& db, int index);
-// Empties each of the thirteen tables and writes its texts with order numbers 1..n, all or nothing.
+// Empties each of the thirteen tables and writes its texts with order numbers 1..n, all or nothing. In
+// this and every other scope written whole below, a non-empty text stored twice under the database's
+// comparison refuses the write with error 3022 and "<list>「text」重複".
 void writeLookupLists(db::Database& db, const LookupTexts& lists);
 
 // The two ordered name lists of the list editor: categories (別, whose areas live in k2a) and work types
@@ -43,17 +44,20 @@ ListKind listKindFromText(const QString& editListKind);
 struct ListKindDef {
   QString table, positionField, nameField;
   QString dependentTable, dependentField;
+  QString label;  // the list's name in its messages
 };
 const ListKindDef& listKindDef(ListKind kind);
 
 // The names in position order.
 QStringList readNames(db::Database& db, ListKind kind);
-// Adds (position, name) at the end of the table.
+// Adds (position, name) at the end of the table. A name equal to a listed one under the database's text
+// comparison (Latin case and width ignored) is refused with error 3022 and "<list>「name」重複".
 void addName(db::Database& db, ListKind kind, int position, const QString& name);
-// Renames every entry of that name and the dependent rows that copy it.
+// Renames the entry of exactly that text and the dependent rows that copy it; a new name equal to another
+// entry is refused like addName (a change of case or width of the entry itself is allowed).
 void renameName(db::Database& db, ListKind kind, const QString& oldName, const QString& newName);
-// Deletes the entries of that name with every dependent row of that name, then renumbers the rest 1..n
-// in their stored position order.
+// Deletes the entry of exactly that text with every dependent row of that text, then renumbers the rest
+// 1..n in their stored position order.
 void deleteName(db::Database& db, ListKind kind, const QString& name);
 // Rewrites the list table with exactly `names`, positions 1..n.
 void rewriteNames(db::Database& db, ListKind kind, const QStringList& names);

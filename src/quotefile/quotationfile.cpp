@@ -193,7 +193,7 @@ std::optional<int> readCheck(QStringView text) {
   const double v = text.trimmed().toDouble(&ok);
   if (!ok) return std::nullopt;
   const double r = std::nearbyint(v);  // default rounding mode: half to even
-  if (r < 0 || r > 2) return std::nullopt;
+  if (!std::isfinite(r) || r < 0 || r > 2) return std::nullopt;  // NaN would pass both comparisons
   return static_cast<int>(r);
 }
 

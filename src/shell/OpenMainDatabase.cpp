@@ -4,6 +4,7 @@
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
 #include "platform/ui/dialogs.h"
+#include "shell/firstStartDatabases.h"
 #include "shell/session.h"
 
 using namespace tavo::text;
@@ -15,7 +16,7 @@ QString mainDatabasePath(const QString& folder) {
 }
 
 std::shared_ptr<tavo::db::Database> openMainDatabaseIn(const QString& folder) {
-  return tavo::db::Database::open(mainDatabasePath(folder));
+  return openDeliveredDatabase(DeliveredDatabase::Main, mainDatabasePath(folder));
 }
 
 }  // namespace tavo::shell

@@ -33,7 +33,8 @@ namespace tavo::shell {
 
 // <folder>/tavo3.mdb (an existing file of that name in another letter case is taken).
 QString mainDatabasePath(const QString& folder);
-// Opens the main database of a folder; throws tavo::db::DbError as Database::open does.
+// Opens the main database of a folder, bringing its structure up to date (openDeliveredDatabase); throws
+// tavo::db::DbError as that does.
 std::shared_ptr<tavo::db::Database> openMainDatabaseIn(const QString& folder);
 
 }  // namespace tavo::shell

@@ -3,12 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
 #include "shell/passwordHash.h"
+#include "shell/startup.h"
 
 using namespace tavo::text;
 
@@ -29,6 +32,41 @@ QString initialSuperPassword() {
   if (password.isEmpty())
     throw std::runtime_error("delivered file data/db/initial-super.ini is missing or empty");
   return password;
+}
+
+// The stored queries of sta.mdb, dropped before an upgrade creates them again from sta-views.sql.
+const QStringList kStatisticsViews = {"TOTAL", "Aot", "T", "AotS", "SAoT", "ST", "AlbyP", "LC"};
+
+using UpgradeStep = void (*)(db::Database&);
+
+// Step n brings a file from version n to n + 1. Version 1 of sta.mdb: the stored queries group rows
+// without a level-1 or level-2 name as the empty text, and AlbyP keeps the rows of one path together.
+void statisticsToVersion1(db::Database& db) {
+  for (const QString& view : kStatisticsViews)
+    db.execute(QStringLiteral("DROP VIEW IF EXISTS \"%1\"").arg(view));
+  db.executeScript(deliveredText(QStringLiteral("db/sta-views.sql")));
+}
+
+std::vector<UpgradeStep> upgradeSteps(DeliveredDatabase which) {
+  switch (which) {
+    case DeliveredDatabase::Statistics:
+      return {statisticsToVersion1};
+    case DeliveredDatabase::Main:
+    case DeliveredDatabase::Print:
+      break;
+  }
+  return {};
+}
+
+int fileVersion(db::Database& db) {
+  auto rs = db.openRecordset(QStringLiteral("SELECT user_version FROM pragma_user_version"), {},
+                             db::RecordsetType::Snapshot);
+  return rs.eof() ? 0 : int(rs.number(0));
+}
+
+// The version is the program's own constant, never outside input; PRAGMA takes no bound value.
+void setFileVersion(db::Database& db, int version) {
+  db.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
 bool sameFolder(const QString& a, const QString& b) {
@@ -60,7 +98,8 @@ void createDeliveredDatabase(DeliveredDatabase which, const QString& path) {
       superPassword = initialSuperPassword();
       break;
     case DeliveredDatabase::Statistics:
-      scripts << deliveredText(QStringLiteral("db/sta.sql"));
+      scripts << deliveredText(QStringLiteral("db/sta.sql"))
+              << deliveredText(QStringLiteral("db/sta-views.sql"));
       break;
     case DeliveredDatabase::Print:
       scripts << deliveredText(QStringLiteral("db/pt.sql"));
@@ -79,6 +118,7 @@ void createDeliveredDatabase(DeliveredDatabase which, const QString& path) {
             1)
           throw std::runtime_error("the delivered rows hold no single super user");
       }
+      setFileVersion(*db, structureVersion(which));
       tx.commit();
     }
     if (!QFile::rename(building, path)) throw std::runtime_error("cannot create " + path.toStdString());
@@ -88,16 +128,49 @@ void createDeliveredDatabase(DeliveredDatabase which, const QString& path) {
   }
 }
 
+int structureVersion(DeliveredDatabase which) { return int(upgradeSteps(which).size()); }
+
+std::shared_ptr<db::Database> openDeliveredDatabase(DeliveredDatabase which, const QString& path) {
+  auto db = db::Database::open(path);
+  const std::vector<UpgradeStep> steps = upgradeSteps(which);
+  const int current = int(steps.size());
+  const int version = fileVersion(*db);
+  if (version > current)
+    throw db::DbError(db::err::NotADatabase,
+                      QStringLiteral("資料庫 '%1' 的結構版本 %2 比本程式的版本 %3 新，本程式無法使用它。")
+                          .arg(path)
+                          .arg(version)
+                          .arg(current));
+  if (version < current) {
+    // A plain transaction rather than a savepoint: its rollback leaves the file byte for byte as it was.
+    db->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+      for (int v = std::max(version, 0); v < current; ++v) steps[size_t(v)](*db);
+      setFileVersion(*db, current);
+      db->execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+      try {
+        db->execute(QStringLiteral("ROLLBACK"));
+      } catch (const db::DbError&) {
+        // SQLite has rolled back on its own.
+      }
+      throw;
+    }
+  }
+  return db;
+}
+
 bool createMissingDatabases(QString* error) {
   const QString folder = programFolder();
-  const QString dbFolder =
-      settingsLine(readSettingsLines(findFileNoCase(folder, QStringLiteral("Mdbpath.ini"))), 0);
+  const QString ini = findFileNoCase(folder, QStringLiteral("Mdbpath.ini"));
+  const QString dbFolder = settingsLine(readSettingsLines(ini), 0);
   struct Wanted {
     DeliveredDatabase which;
     QString folder;
   };
   std::vector<Wanted> wanted = {{DeliveredDatabase::Statistics, folder}, {DeliveredDatabase::Print, folder}};
-  if (dbFolder.isEmpty() || sameFolder(dbFolder, folder))
+  // An empty or unreadable Mdbpath.ini lost the folder it named: the start asks for it instead.
+  if ((dbFolder.isEmpty() && !settingsFileDamaged(ini)) || sameFolder(dbFolder, folder))
     wanted.insert(wanted.begin(), {DeliveredDatabase::Main, folder});
   try {
     for (const Wanted& w : wanted) {

@@ -2,6 +2,11 @@
 // The three databases as delivered: built from the structure and rows in the data folder (db/*.sql) on
 // first start, and whenever one of them is missing.
 #include <QString>
+#include <memory>
+
+namespace tavo::db {
+class Database;
+}
 
 namespace tavo::shell {
 
@@ -24,5 +29,16 @@ void createDeliveredDatabase(DeliveredDatabase which, const QString& path);
 // a database folder elsewhere is never filled silently, so a database missing there goes through the
 // folder question of OpenMainDatabase. False with a message when a database cannot be created.
 bool createMissingDatabases(QString* error = nullptr);
+
+// The structure version this program gives a file (its PRAGMA user_version). A new file gets it at once;
+// an older file is brought to it when opened.
+int structureVersion(DeliveredDatabase which);
+
+// Opens a delivered database file and brings its structure up to this program's version. The steps from
+// the file's version on run in one transaction, so a file is upgraded whole or not at all. Throws
+// tavo::db::DbError: as Database::open does; 3343 for a file newer than the program; the error of the
+// failed step (3027 for a write-protected file) when an upgrade cannot be written. A refused file is left
+// as it was.
+std::shared_ptr<db::Database> openDeliveredDatabase(DeliveredDatabase which, const QString& path);
 
 }  // namespace tavo::shell

@@ -25,7 +25,7 @@ frmLogin::frmLogin(frmSplash* splash)
   ui::resizeWindowTwips(this, 3855, 1545);
   const auto place = ui::placeTwips;
   auto* name = new QLabel(QStringLiteral("使用者名稱(&U):"), this);
-  place(name, 105, 150, 1200, 270);
+  place(name, 105, 150, 1305, 270);  // wide enough for the whole caption, short of the text box
   txtUserName = new QLineEdit(this);
   txtUserName->setObjectName("txtUserName");
   place(txtUserName, 1425, 135, 2325, 345);
@@ -47,6 +47,7 @@ frmLogin::frmLogin(frmSplash* splash)
   ui::installEntryFilter(txtPassword);
   ui::selectAllOnFocus(txtUserName);
   ui::selectAllOnFocus(txtPassword);
+  ui::enterPressesButtons(this);
   connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
   connect(txtUserName, &QLineEdit::returnPressed, this, [this] {

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
@@ -43,11 +44,13 @@ frmMenu::frmMenu(QWidget* parent) : QWidget(parent) {
     if (caption.size() > 3) caption.insert(caption.size() / 2, u'\n');
     b->setText(caption);
     b->setGeometry(ui::twipsToPixelsX(s.left), 0, ui::twipsToPixelsX(s.width), ui::twipsToPixelsY(600));
+    ui::shrinkTextToFit(b);
     b->installEventFilter(this);
     *s.button = b;
   }
   ui::resizeWindowTwips(this, kWidth, kFullHeight);
   placeAtAnchor();
+  ui::enterPressesButtons(this);
 
   const int rights = session().user.rights;
   cmdQ->setEnabled(!blocked(Gate::ToolbarQuotation, rights));

@@ -26,6 +26,8 @@ TEST_F(Journey, FirstStartLoginAndTheLibraryEnteredThroughItsWindow) {
   ASSERT_NE(l, nullptr);
   for (const char* file : {"Mdbpath.ini", "auto.ini", "Xp.ini", "tavo3.mdb", "sta.mdb", "pt.mdb"})
     EXPECT_TRUE(QFileInfo::exists(folder() + "/" + file)) << file;
+  EXPECT_FALSE(QDir(folder() + "/Pother").entryList({"*.xlsx"}, QDir::Files).isEmpty())
+      << "the first start copies the print templates the build wrote";
   EXPECT_EQ(l->windowTitle(), QStringLiteral("登入"));
   QPointer<shell::frmLogin> loginWindow(l);
   shell::frmMenu* menu = login(l, "kexo", "tavo3");

@@ -308,6 +308,29 @@ TEST_F(LibraryWindowTest, AFailingApplyKeepsTheOldRowsAndTheEdits) {
   EXPECT_EQ(rows("select a, sort from k2a"), (QStringList{"A1|1", "A2|2"}));
 }
 
+// An area typed twice in one category, in another case or width, is refused as a duplicate with a warning;
+// the grid keeps what was typed so it can be corrected.
+TEST_F(LibraryWindowTest, AnAreaTwiceInOneCategoryIsRefusedAsADuplicate) {
+  seedNames(QStringLiteral("別"), {"甲"});
+  seedAreas("甲", 2);
+  auto& w = open();
+  w.Tab1->setTab(0);
+  popup(w.hfgA[0], 1, 0, QStringLiteral("新增"));
+  ASSERT_TRUE(w.txtA->isVisible());
+  type(w.txtA, QStringLiteral("ａ１"));
+  dialogs.answer(ui::Answer::OK);
+  w.cmAp->click();
+  ASSERT_FALSE(dialogs.shown().empty());
+  const QString prompt = dialogs.last().prompt;
+  EXPECT_TRUE(prompt == QStringLiteral("3022\r\n區域「A1」重複") ||
+              prompt == QStringLiteral("3022\r\n區域「ａ１」重複"))
+      << prompt.toStdString();
+  EXPECT_EQ(dialogs.last().icon, ui::Icon::Exclamation);
+  EXPECT_TRUE(w.areasPending());
+  EXPECT_EQ(column(w.hfgA[0]), (QStringList{"A1", "A2", QStringLiteral("ａ１")}));
+  EXPECT_EQ(rows("select a, sort from k2a"), (QStringList{"A1|1", "A2|2"}));
+}
+
 TEST_F(LibraryWindowTest, PendingAreasAreAskedForWhenLeavingTheTabChangingCategoryOrClosing) {
   seedNames(QStringLiteral("別"), {"甲", "乙"});
   seedAreas("甲", 3);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "libraryfixture.h"
 
 namespace tavo::library {
@@ -210,6 +212,118 @@ TEST_P(LibraryNames, AFailingCascadeLeavesBothTables) {
                           .arg(d.dependentTable));
   EXPECT_THROW(renameName(*f.db, kind, "甲", "丁"), DbError);
   EXPECT_EQ(readNames(*f.db, kind), (QStringList{"甲", "乙"}));
+}
+
+// Names equal under the database's comparison (Latin case, full and half width) are one name.
+TEST_P(LibraryNames, ANameEqualUnderTheComparisonIsRefusedAsADuplicate) {
+  LibraryDb f;
+  const ListKind kind = GetParam();
+  const ListKindDef& d = listKindDef(kind);
+  addName(*f.db, kind, 1, "abc");
+  addName(*f.db, kind, 2, QStringLiteral("甲"));
+  for (const QString& same :
+       {QStringLiteral("abc"), QStringLiteral("ABC"), QStringLiteral("ａｂｃ"), QStringLiteral("ＡbＣ")}) {
+    SCOPED_TRACE(same.toStdString());
+    try {
+      addName(*f.db, kind, 3, same);
+      ADD_FAILURE() << "added";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.number(), 3022);
+      EXPECT_EQ(e.description(), d.label + QStringLiteral("「") + same + QStringLiteral("」重複"));
+    }
+    try {
+      renameName(*f.db, kind, QStringLiteral("甲"), same);
+      ADD_FAILURE() << "renamed";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.number(), 3022);
+    }
+  }
+  EXPECT_EQ(readNames(*f.db, kind), (QStringList{"abc", QStringLiteral("甲")}));
+  // An entry may change the case or width of its own name.
+  renameName(*f.db, kind, "abc", QStringLiteral("ＡＢＣ"));
+  EXPECT_EQ(readNames(*f.db, kind), (QStringList{QStringLiteral("ＡＢＣ"), QStringLiteral("甲")}));
+  EXPECT_EQ(d.label, kind == ListKind::Categories ? QStringLiteral("工程類別") : QStringLiteral("工程種類"));
+}
+
+// Lists stored before names were kept apart may hold such names side by side: a rename or delete acts on
+// the entry chosen and its own dependent rows only.
+TEST_P(LibraryNames, RenameAndDeleteTouchOnlyTheChosenEntryOfOldEqualNames) {
+  LibraryDb f;
+  const ListKind kind = GetParam();
+  const ListKindDef& d = listKindDef(kind);
+  const QStringList names{"abc", "ABC", QStringLiteral("ａｂｃ")};
+  rewriteNames(*f.db, kind, names);
+  const QString insertDependent = kind == ListKind::Categories
+                                      ? "insert into k2a (k, a, sort) values (?, ?, 1)"
+                                      : "insert into t2w (t, w, sort) values (?, ?, 2)";
+  for (const QString& n : names) f.db->execute(insertDependent, {n, "of " + n});
+  const QString dependents =
+      QString("select %1 from %2 order by rowid").arg(d.dependentField, d.dependentTable);
+
+  renameName(*f.db, kind, "ABC", "xyz");
+  EXPECT_EQ(readNames(*f.db, kind), (QStringList{"abc", "xyz", QStringLiteral("ａｂｃ")}));
+  EXPECT_EQ(f.rows(dependents), (QStringList{"abc", "xyz", QStringLiteral("ａｂｃ")}));
+  deleteName(*f.db, kind, QStringLiteral("ａｂｃ"));
+  EXPECT_EQ(readNames(*f.db, kind), (QStringList{"abc", "xyz"}));
+  EXPECT_EQ(f.rows(dependents), (QStringList{"abc", "xyz"}));
+}
+
+// Every list the library window writes whole refuses a name it would hold twice, and keeps its old rows.
+TEST(LibraryScopes, ANameTwiceInOneListIsRefusedAndTheOldRowsStay) {
+  LibraryDb f;
+  writeAreas(*f.db, QStringLiteral("甲"), {QStringLiteral("客廳"), "Bath"});
+  writeAreas(*f.db, QStringLiteral("乙"), {QStringLiteral("客廳")});  // another category: its own list
+  writeWorks(*f.db, QStringLiteral("木作"), {{"Wall", "", "1", "1"}});
+  writeSubItems(*f.db, "Wall", {{"x", "1"}});
+  LookupTexts lookups;
+  lookups[0] = QStringList{QStringLiteral("坪"), "", ""};  // empty rows are no names
+  writeLookupLists(*f.db, lookups);
+
+  const struct {
+    const char* name;
+    std::function<void()> write;
+    QString prefix;  // the list's name; the name follows in whichever of its spellings
+  } cases[] = {
+      {"areas",
+       [&] {
+         writeAreas(*f.db, QStringLiteral("甲"), {"bath", QStringLiteral("客廳"), "BATH"});
+       },
+       QStringLiteral("區域「")},
+      {"works",
+       [&] {
+         writeWorks(*f.db, QStringLiteral("木作"),
+                    {{"wall", "", "", ""}, {QStringLiteral("ＷＡＬＬ"), "", "", ""}});
+       },
+       QStringLiteral("施工項目「")},
+      {"sub-items",
+       [&] {
+         writeSubItems(*f.db, "Wall", {{"y", "1"}, {"Y", "2"}});
+       },
+       QStringLiteral("細項「")},
+      {"lookup list",
+       [&] {
+         LookupTexts twice = lookups;
+         twice[1] = QStringList{"IT", "it"};
+         writeLookupLists(*f.db, twice);
+       },
+       QStringLiteral("行業別「")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.write();
+      ADD_FAILURE() << "written";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.number(), 3022);
+      EXPECT_TRUE(e.description().startsWith(c.prefix) && e.description().endsWith(QStringLiteral("」重複")))
+          << e.description().toStdString();
+    }
+  }
+  EXPECT_EQ(readAreas(*f.db, QStringLiteral("甲")), (QStringList{QStringLiteral("客廳"), "Bath"}));
+  EXPECT_EQ(readWorks(*f.db, QStringLiteral("木作")), (std::vector<WorkRow>{{"Wall", "", "1", "1"}}));
+  EXPECT_EQ(readSubItems(*f.db, "Wall"), (std::vector<SubItemRow>{{"x", "1"}}));
+  EXPECT_EQ(readLookupList(*f.db, 0), lookups[0]);
+  EXPECT_TRUE(readLookupList(*f.db, 1).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LibraryNames, ::testing::Values(ListKind::Categories, ListKind::WorkTypes),

@@ -408,6 +408,34 @@ TEST_F(ListEditorTest, TheLastCategoryIsKeptAndTheLastWorkTypeMayGo) {
   }
 }
 
+// A name equal to a listed one under the database's comparison is refused with the list's own message;
+// the typed name stays in the entry box to be corrected.
+TEST_F(ListEditorTest, ANameEqualToAListedOneIsRefused) {
+  seedNames(QStringLiteral("別"), {"abc", QStringLiteral("甲")});
+  auto& w = open();
+  w.Tab1->setTab(0);
+  edit(w, w.cmEdK, [&](library::frmEm& em) {
+    dialogs.answer(ui::Answer::OK);
+    em.cmdNew_Click();
+    em.txt->setText(QStringLiteral("ＡＢＣ"));
+    em.cmdY_Click();
+    EXPECT_EQ(dialogs.last().prompt, QStringLiteral("3022\r\n工程類別「ＡＢＣ」重複"));
+    EXPECT_EQ(dialogs.last().icon, ui::Icon::None);
+    EXPECT_FALSE(em.fm->isHidden());
+    EXPECT_EQ(em.txt->text(), QStringLiteral("ＡＢＣ"));
+
+    dialogs.answer(ui::Answer::OK);
+    select(em, QStringLiteral("甲"));
+    em.cmdEdit_Click();
+    em.txt->setText("ABC");
+    em.cmdY_Click();
+    EXPECT_EQ(dialogs.last().prompt, QStringLiteral("3022\r\n工程類別「ABC」重複"));
+    EXPECT_EQ(em.LsM->count(), 2);
+  });
+  EXPECT_EQ(rows(QStringLiteral("select k_id, k from 別")), (QStringList{"1|abc", QStringLiteral("2|甲")}));
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
 TEST_F(WorksTest, ADeleteAnsweredNoKeepsThePendingMovesOfAreasAndSubItems) {
   seedNames(QStringLiteral("別"), {"甲"});
   seedAreas(QStringLiteral("甲"), 3);
@@ -511,3 +539,108 @@ TEST_F(WorksTest, EditingKeysPassTheNumberFilter) {
   EXPECT_EQ(w.hfgW->textMatrix(1, 2), "2") << "Delete took the 5, Backspace the 1";
   w.Command4->click();
 }
+
+namespace {
+
+// Keys go where the keyboard sends them: to the focused control.
+void keyToFocus(Qt::Key key) {
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, key);
+}
+
+TEST_F(WorksTest, EnterInTheUnitBoxMovesOnAndAddsNothingToItsList) {
+  seedNames(QStringLiteral("種"), {"甲"});
+  seedNames("u", {QStringLiteral("式"), QStringLiteral("坪")});
+  seedWork("甲", "A", 2, 100, 1.2);
+  auto& w = openOnWorks(QStringLiteral("甲"));
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
+  click(w.hfgW, 1, 1);
+  ASSERT_TRUE(w.cbW->isVisible());
+  ASSERT_TRUE(w.cbW->hasFocus());
+  w.cbW->lineEdit()->selectAll();
+  type(QApplication::focusWidget(), QStringLiteral("才"));
+  keyToFocus(Qt::Key_Return);
+  EXPECT_EQ(w.cbW->count(), 2) << "the typed unit is not added to the list";
+  EXPECT_EQ(w.hfgW->textMatrix(1, 1), QStringLiteral("才"));
+  EXPECT_EQ(w.CellCol, 2);
+  EXPECT_TRUE(w.txtW->hasFocus());
+  // Later typing goes into the cost, not the unit box.
+  QTest::keyClicks(QApplication::focusWidget(), "5");
+  EXPECT_EQ(w.hfgW->textMatrix(1, 1), QStringLiteral("才"));
+  EXPECT_EQ(w.hfgW->textMatrix(1, 2), "5");
+  w.Command4->click();
+}
+
+// Costs, ratios and markups keep the 15 significant digits a double holds; a further digit beeps.
+TEST_F(WorksTest, NumberCellsKeepFifteenSignificantDigits) {
+  seedNames(QStringLiteral("種"), {"甲"});
+  seedWork("甲", "A", 2, 100, 1.2);
+  seedSubItems("A", 1);
+  auto& w = openOnWorks(QStringLiteral("甲"));
+  struct Case {
+    QString typed;
+    QString kept;
+    int beeps;
+  };
+  const QList<Case> cases = {
+      {"123456789012345", "123456789012345", 0},
+      {"1234567890123456", "123456789012345", 1},
+      {"12345678901234567890", "123456789012345", 5},
+      {"0.00012345678901234567", "0.000123456789012345", 2},  // leading zeros hold no digit
+      {"1234567890.1234567", "1234567890.12345", 2},
+  };
+  for (int col : {2, 3}) {
+    popup(w.hfgW, 1, 0, QStringLiteral("修改"));
+    for (const Case& c : cases) {
+      click(w.hfgW, 1, col);
+      ASSERT_TRUE(w.txtW->isVisible());
+      const int beeps = ui::beepCount();
+      type(w.txtW, c.typed);  // over the selected old value
+      EXPECT_EQ(w.hfgW->textMatrix(1, col), c.kept) << col << " " << c.typed.toStdString();
+      EXPECT_EQ(ui::beepCount() - beeps, c.beeps) << col << " " << c.typed.toStdString();
+    }
+    // A digit typed over a selected one keeps the count.
+    w.txtW->setSelection(0, 1);
+    const int beeps = ui::beepCount();
+    type(w.txtW, "9");
+    EXPECT_EQ(ui::beepCount(), beeps);
+    EXPECT_EQ(w.hfgW->textMatrix(1, col), "9234567890.12345");
+    w.Command4->click();
+  }
+  click(w.hfgW, 1, 0);
+  popup(w.hfgD, 1, 0, QStringLiteral("修改"));
+  click(w.hfgD, 1, 1);
+  ASSERT_TRUE(w.txtD->isVisible());
+  const int beeps = ui::beepCount();
+  type(w.txtD, "12345678901234567");
+  EXPECT_EQ(w.hfgD->textMatrix(1, 1), "123456789012345");
+  EXPECT_EQ(ui::beepCount() - beeps, 2);
+}
+
+TEST_F(ListEditorTest, EnterMovesFromTheNameToConfirmAndPressesIt) {
+  seedNames(QStringLiteral("種"), {"甲"});
+  auto& w = open();
+  w.Tab1->setTab(1);
+  edit(w, w.Command2, [&](library::frmEm& em) {
+    QApplication::setActiveWindow(&em);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&em));
+    em.cmdNew->setFocus();
+    keyToFocus(Qt::Key_Return);  // 新增
+    ASSERT_FALSE(em.fm->isHidden());
+    em.txt->setFocus();
+    em.txt->insert(QStringLiteral("油漆"));
+    keyToFocus(Qt::Key_Return);
+    EXPECT_TRUE(em.cmdY->hasFocus());
+    keyToFocus(Qt::Key_Return);  // 確定
+    EXPECT_TRUE(em.fm->isHidden());
+    ASSERT_EQ(em.LsM->count(), 2);
+    EXPECT_EQ(em.LsM->item(1)->text(), QStringLiteral("油漆"));
+    em.close();
+  });
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
+}  // namespace

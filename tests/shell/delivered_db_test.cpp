@@ -304,7 +304,7 @@ TEST_F(DeliveredDb, StatisticsQueriesReturnWhatTheirReadersTake) {
   db->execute("delete from 統計");
 
   // Areas Zone and Area (Zone first, against the alphabet), work types wire and carp, lines of an area
-  // itself and of the root. Numbers go in as text, as the rebuild writes them.
+  // itself and of the root, which group under the empty name. Numbers go in as text.
   auto rs = db->openRecordset("統計");
   const QVariantList lines[] = {
       {"Ｑ‧Zone‧wire", "100", "80", "Zone", "wire", 1, 1},
@@ -328,19 +328,22 @@ TEST_F(DeliveredDb, StatisticsQueriesReturnWhatTheirReadersTake) {
   }
   auto ratio = [](double top, double toc) { return QString::number(top / toc, 'g', 15); };
   EXPECT_EQ(rows(*db, "TOTAL"), QStringList{"366|216|150|" + ratio(366, 216)});
-  EXPECT_EQ(rows(*db, "Aot"), (QStringList{"Zone|350|210|140|" + ratio(350, 210), "Area|15|5|10|3"}));
+  EXPECT_EQ(rows(*db, "Aot"),
+            (QStringList{"Zone|350|210|140|" + ratio(350, 210), "Area|15|5|10|3", "|1|1|0|1"}));
   EXPECT_EQ(rows(*db, "aot"), rows(*db, "AoT"));
-  EXPECT_EQ(rows(*db, "T"), (QStringList{"wire|160|110|50|" + ratio(160, 110), "carp|200|100|100|2"}));
-  EXPECT_EQ(rows(*db, "AotS"), (QStringList{"Zone|350|3", "Area|15|2"}));
+  EXPECT_EQ(rows(*db, "T"),
+            (QStringList{"wire|160|110|50|" + ratio(160, 110), "carp|200|100|100|2", "|6|6|0|1"}));
+  EXPECT_EQ(rows(*db, "AotS"), (QStringList{"Zone|350|3", "Area|15|2", "|1|1"}));
   EXPECT_EQ(rows(*db, "SAoT"), (QStringList{"2|Zone|Ｑ‧Zone‧wire", "1|Zone|Ｑ‧Zone‧carp",
-                                            "1|Area|Ｑ‧Area‧wire", "1|Area|Ｑ‧Area", "1|<null>|Ｑ"}));
+                                            "1|Area|Ｑ‧Area‧wire", "1|Area|Ｑ‧Area", "1||Ｑ"}));
   EXPECT_EQ(rows(*db, "select AoT, Tre from SAoT where AoT = ?", {"area"}),
             (QStringList{"Area|Ｑ‧Area‧wire", "Area|Ｑ‧Area"}));
   EXPECT_EQ(rows(*db, "ST"), (QStringList{"2|wire|Ｑ‧Zone‧wire", "1|carp|Ｑ‧Zone‧carp", "1|wire|Ｑ‧Area‧wire",
-                                          "1|<null>|Ｑ‧Area", "1|<null>|Ｑ"}));
+                                          "1||Ｑ‧Area", "1||Ｑ"}));
   EXPECT_EQ(rows(*db, "LC").size(), 5);
 
-  // Numbering by work type, then the plain line list in group order.
+  // Numbering by work type, then the plain line list in group order; the unnamed group matches no row,
+  // so those rows keep their block number.
   const QStringList groups = rows(*db, "T");
   for (int d = 0; d < groups.size(); ++d)
     db->execute("Update 統計 Set sn = ? where T = ?", {d + 1, groups[d].section('|', 0, 0)});

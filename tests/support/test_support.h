@@ -15,6 +15,8 @@ QString programFolder();
 // Writes bytes to a file, creating its folder; returns the full path.
 QString writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// The permission bits of a file or folder (0700, 0600, ...) without following a link; 0 when it is missing.
+unsigned fileMode(const QString& path);
 
 // Converts spreadsheet files to PDF with LibreOffice, one soffice run for all of them, into outDir (with
 // a private HOME and user profile under it, so parallel tests never share LibreOffice's lock). Returns

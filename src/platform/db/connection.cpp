@@ -20,7 +20,6 @@ DbError::DbError(int number, const QString& description)
 QString DbError::numberAndDescription() const { return QString::number(number_) + "\r\n" + description_; }
 
 namespace detail {
-namespace {
 
 // Text order of the delivered files: Latin case and width ignored, Big5 order for Chinese. Plain ASCII
 // on both sides, the common case of keys and paths, is compared without decoding.
@@ -44,6 +43,8 @@ int collateBig5(void*, int lengthA, const void* a, int lengthB, const void* b) {
   return text::compareBig5(QString::fromUtf8(reinterpret_cast<const char*>(pa), lengthA),
                            QString::fromUtf8(reinterpret_cast<const char*>(pb), lengthB));
 }
+
+namespace {
 
 QString valueText(sqlite3_value* v) {
   return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));

@@ -57,4 +57,7 @@ class Statement {
 
 QString quoteIdentifier(const QString& name);
 
+// The collation BIG5 that every connection registers (sqlite3_create_collation_v2's comparison).
+int collateBig5(void*, int lengthA, const void* a, int lengthB, const void* b);
+
 }  // namespace tavo::db::detail

@@ -1,4 +1,5 @@
 #include <QRegularExpression>
+#include <memory>
 
 #include "platform/db/connection.h"
 #include "platform/db/db.h"
@@ -21,6 +22,11 @@ struct Recordset::State {
   enum class Mode { None, AddNew, Edit } mode = Mode::None;
   std::vector<QVariant> buffer;
   std::vector<bool> dirty;
+  // Appending row after row sets the same fields each time: the INSERT for that set of fields and the
+  // re-read of a row are prepared once and kept with the recordset (after conn, so they go first).
+  std::unique_ptr<detail::Statement> insert;
+  std::vector<bool> insertFields;
+  std::unique_ptr<detail::Statement> rereadStatement;
 
   qsizetype count() const { return qsizetype(rows.size()); }
 
@@ -47,17 +53,44 @@ struct Recordset::State {
   }
 
   std::vector<QVariant> reread(qint64 rowid) {
-    QStringList columns;
-    for (const QString& o : origins) columns << detail::quoteIdentifier(o);
-    detail::Statement st(*conn, QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
-                                    .arg(columns.join(QLatin1Char(',')), detail::quoteIdentifier(baseTable)));
+    if (!rereadStatement) {
+      QStringList columns;
+      for (const QString& o : origins) columns << detail::quoteIdentifier(o);
+      rereadStatement = std::make_unique<detail::Statement>(
+          *conn, QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
+                     .arg(columns.join(QLatin1Char(',')), detail::quoteIdentifier(baseTable)));
+    }
+    detail::Statement& st = *rereadStatement;
     st.bind({rowid});
     std::vector<QVariant> row;
-    if (st.step())
+    if (st.step()) {
+      row.reserve(size_t(st.columnCount()));
       for (int i = 0; i < st.columnCount(); ++i) row.push_back(st.column(i));
+    }
+    sqlite3_reset(st.get());
     // A row gone meanwhile (deleted by a statement) keeps the values that were written.
     if (row.size() != size_t(names.size())) return buffer;
     return row;
+  }
+
+  // The INSERT of the fields set in `dirty`, prepared when that set differs from the last one.
+  detail::Statement& insertStatement() {
+    if (insert && insertFields == dirty) return *insert;
+    QStringList columns, marks;
+    for (size_t i = 0; i < dirty.size(); ++i) {
+      if (!dirty[i]) continue;
+      columns << detail::quoteIdentifier(origins.at(qsizetype(i)));
+      marks << QStringLiteral("?");
+    }
+    const QString table = detail::quoteIdentifier(baseTable);
+    const QString sql = columns.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    insert.reset();
+    insert = std::make_unique<detail::Statement>(*conn, sql);
+    insertFields = dirty;
+    return *insert;
   }
 };
 
@@ -305,29 +338,15 @@ void Recordset::update() {
   if (st.mode == State::Mode::None)
     throw DbError(err::NotEditing,
                   QStringLiteral("尚未執行 AddNew 或 Edit 就執行了 Update 或 CancelUpdate。"));
-  QStringList columns;
   QVariantList values;
-  for (size_t i = 0; i < st.dirty.size(); ++i) {
-    if (!st.dirty[i]) continue;
-    columns << detail::quoteIdentifier(st.origins.at(qsizetype(i)));
-    values << st.buffer[i];
-  }
-  const QString table = detail::quoteIdentifier(st.baseTable);
+  values.reserve(qsizetype(st.dirty.size()) + 1);
+  for (size_t i = 0; i < st.dirty.size(); ++i)
+    if (st.dirty[i]) values << st.buffer[i];
   if (st.mode == State::Mode::AddNew) {
-    QString sql;
-    if (columns.isEmpty()) {
-      sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
-    } else {
-      QStringList marks;
-      for (qsizetype i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
-      sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    }
-    {
-      detail::Statement ins(*st.conn, sql);
-      ins.bind(values);
-      ins.step();
-    }
+    detail::Statement& ins = st.insertStatement();
+    ins.bind(values);
+    ins.step();
+    sqlite3_reset(ins.get());
     const qint64 rowid = sqlite3_last_insert_rowid(st.conn->handle);
     if (st.loaded) {
       const bool atEnd = st.pos >= st.count();
@@ -337,12 +356,14 @@ void Recordset::update() {
     }
   } else {
     const qint64 rowid = st.rowids[size_t(st.pos)];
-    if (!columns.isEmpty()) {
+    if (!values.isEmpty()) {
       QStringList sets;
-      for (const QString& c : columns) sets << c + QStringLiteral(" = ?");
-      detail::Statement upd(
-          *st.conn,
-          QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?").arg(table, sets.join(QLatin1Char(','))));
+      for (size_t i = 0; i < st.dirty.size(); ++i)
+        if (st.dirty[i])
+          sets << detail::quoteIdentifier(st.origins.at(qsizetype(i))) + QStringLiteral(" = ?");
+      detail::Statement upd(*st.conn,
+                            QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
+                                .arg(detail::quoteIdentifier(st.baseTable), sets.join(QLatin1Char(','))));
       values << rowid;
       upd.bind(values);
       upd.step();

@@ -119,6 +119,15 @@ QString numberText(double value) {
   return QString::fromStdString(out);
 }
 
+int significantDigits(const QString& text) {
+  int digits = 0;
+  for (QChar c : text) {
+    if (c < u'0' || c > u'9') continue;
+    if (digits > 0 || c != u'0') ++digits;
+  }
+  return digits;
+}
+
 QString rocDate(const QDate& date) {
   if (!date.isValid()) return {};
   return QStringLiteral("%1/%2/%3").arg(date.year() - 1911).arg(date.month()).arg(date.day());

@@ -22,6 +22,12 @@ int toInt16(double value);
 // no exponent ("-0" is written "0").
 QString numberText(double value);
 
+// The most significant digits a number entry keeps: what a double holds exactly.
+inline constexpr int kMaxSignificantDigits = 15;
+// The significant digits of a number as typed: its digits without the leading zeros ("0.0012" has 2,
+// "1200" has 4, "12.50" has 4).
+int significantDigits(const QString& text);
+
 // ROC date texts. rocDate: "<year-1911>/<month>/<day>" without leading zeros ("115/12/12", "99/1/5").
 // rocDatePadded: "ee/mm/dd" with month and day on two digits and the year on at least two ("115/01/05").
 QString rocDate(const QDate& date);

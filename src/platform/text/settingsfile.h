@@ -1,8 +1,10 @@
 #pragma once
 // Small settings files of the program folder: CP950 text, one value per line, every line ended by CR LF,
 // read and written whole.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cerrno>
 
 namespace tavo::text {
 
@@ -21,8 +23,32 @@ QString settingsLine(const QStringList& lines, int index, const QString& fallbac
 // file cannot be written; in both cases the previous file is left as it was.
 void writeSettingsLines(const QString& path, const QStringList& lines);
 
-// Writes bytes atomically with owner-only permissions; throws std::runtime_error on failure, leaving the
-// previous file untouched.
+// Writes bytes atomically with owner-only permissions: a temporary file beside the target, every byte
+// written and flushed to the disk, then renamed over the target. Throws std::runtime_error naming the path
+// and the system's reason on any failure, leaving the previous file byte for byte and no temporary file.
 void writeFileAtomic(const QString& path, const QByteArray& bytes);
+
+// Copies a file whole through writeFileAtomic (owner-only, all or nothing); throws std::runtime_error when
+// the source cannot be read or the target written.
+void copyFileAtomic(const QString& source, const QString& target);
+
+// Test seam: while a ScopedWriteFault lives, writeFileAtomic fails the way a full disk, a failed flush or a
+// failed rename does, so tests can prove a failed write loses nothing without filling a real disk.
+struct WriteFault {
+  enum class Stage { Write, Flush, Rename };
+  Stage stage = Stage::Write;
+  // Stage::Write: the bytes that still fit on the "disk", used up by every write while the fault lives.
+  qint64 freeBytes = 0;
+  int error = ENOSPC;  // the system's error number reported
+  QString onlyName;    // when set, only files of this name (without case) fail
+};
+
+class ScopedWriteFault {
+ public:
+  explicit ScopedWriteFault(WriteFault fault);
+  ~ScopedWriteFault();
+  ScopedWriteFault(const ScopedWriteFault&) = delete;
+  ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+};
 
 }  // namespace tavo::text

@@ -3,12 +3,56 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 namespace tavo::ui {
+
+QString shownText(const QWidget* control) {
+  QString text;
+  if (auto* label = qobject_cast<const QLabel*>(control)) text = label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(control)) text = button->text();
+  // "&&" shows "&"; a single "&" marks the shortcut and shows nothing.
+  text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  text.remove(u'&');
+  text.replace(u'\x01', u'&');
+  return text;
+}
+
+QRect textRoom(const QWidget* control) {
+  if (auto* button = qobject_cast<const QPushButton*>(control)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+  }
+  if (auto* label = qobject_cast<const QLabel*>(control)) {
+    const int m = label->margin();
+    return label->contentsRect().adjusted(m, m, -m, -m);
+  }
+  return control->rect();
+}
+
+void shrinkTextToFit(QWidget* control, double minimumPoints) {
+  const QString text = shownText(control);
+  if (text.isEmpty()) return;
+  const QSize room = textRoom(control).size();
+  QFont font = control->font();
+  if (font.pointSizeF() <= 0) return;  // a font sized in pixels is left as it is
+  auto fits = [&](const QFont& f) {
+    const QSize needed = QFontMetrics(f).size(0, text);
+    return needed.width() <= room.width() && needed.height() <= room.height();
+  };
+  if (fits(font)) return;
+  while (font.pointSizeF() - 0.5 >= minimumPoints && !fits(font)) font.setPointSizeF(font.pointSizeF() - 0.5);
+  control->setFont(font);
+}
 
 TabControl::TabControl(QWidget* parent) : QTabWidget(parent) {
   connect(this, &QTabWidget::currentChanged, this, [this](int index) {

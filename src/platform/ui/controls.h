@@ -76,6 +76,15 @@ class DatePicker : public QToolButton {
   QCalendarWidget* calendar_ = nullptr;
 };
 
+// The text a label or button shows: its text without the shortcut marks.
+QString shownText(const QWidget* control);
+// The room a label or push button has for its text, in its own pixels.
+QRect textRoom(const QWidget* control);
+// Shrinks the font of a label or push button whose text does not fit its room, half a point at a time
+// down to `minimumPoints`, so that the whole text shows; a text that fits keeps the font. Call once the
+// text and the size are set.
+void shrinkTextToFit(QWidget* control, double minimumPoints = 6.0);
+
 // A control that raises DragOver events, as FlexGrid and QuoteTree do.
 class DragOverTarget {
  public:

@@ -8,17 +8,20 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QValidator>
 #include <atomic>
 #include <cmath>
 #include <memory>
 
+#include "platform/text/numbers.h"
 #include "platform/text/text.h"
 
 namespace tavo::ui {
@@ -93,18 +96,33 @@ void filterDocument(Edit* edit, EntryKind kind) {
       });
 }
 
+// A plain Enter (Return or the keypad's Enter, no other modifier).
+bool isPlainEnter(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<const QKeyEvent*>(event);
+  return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+         (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 class EnterFilter : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
-        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-      return false;
+    if (!isPlainEnter(event)) return false;
     // The same way a Tab reaches the field, so the window's focus chain decides where it goes.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(watched, &tab);
+    return true;
+  }
+};
+
+class EnterClicksFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!isPlainEnter(event) || !button || !button->isEnabled()) return false;
+    button->click();
     return true;
   }
 };
@@ -188,7 +206,10 @@ QString filterEntryText(const QString& text, EntryKind kind, bool* dropped) {
 
 void installEntryFilter(QWidget* field, EntryKind kind) {
   QLineEdit* edit = qobject_cast<QLineEdit*>(field);
-  if (auto* combo = qobject_cast<QComboBox*>(field)) edit = combo->lineEdit();
+  if (auto* combo = qobject_cast<QComboBox*>(field)) {
+    edit = combo->lineEdit();
+    combo->setInsertPolicy(QComboBox::NoInsert);
+  }
   if (edit) {
     if (dynamic_cast<const EntryValidator*>(edit->validator())) return;
     edit->setValidator(new EntryValidator(edit, kind, edit->validator()));
@@ -201,11 +222,32 @@ void installEntryFilter(QWidget* field, EntryKind kind) {
   if (auto* rich = qobject_cast<QTextEdit*>(field)) return filterDocument(rich, kind);
 }
 
+bool numberEntryFits(const QLineEdit* field, const QString& typed) {
+  QString after = field->text();
+  int at = field->cursorPosition();
+  if (field->hasSelectedText()) {
+    at = field->selectionStart();
+    after.remove(at, field->selectedText().size());
+  }
+  after.insert(at, typed);
+  if (text::significantDigits(after) <= text::kMaxSignificantDigits) return true;
+  beep();
+  return false;
+}
+
 void enterMovesToNextField(QWidget* field) { field->installEventFilter(sharedFilter<EnterFilter>()); }
 
 void selectAllOnFocus(QWidget* field) { field->installEventFilter(sharedFilter<SelectAllFilter>()); }
 
+void enterPressesButtons(QWidget* window) {
+  const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+  for (QAbstractButton* b : buttons)
+    if (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b))
+      b->installEventFilter(sharedFilter<EnterClicksFilter>());
+}
+
 void applyFieldConventions(QWidget* window, const QList<QWidget*>& except) {
+  enterPressesButtons(window);
   const QList<QWidget*> children = window->findChildren<QWidget*>();
   for (QWidget* w : children) {
     if (except.contains(w)) continue;
@@ -219,7 +261,14 @@ void applyFieldConventions(QWidget* window, const QList<QWidget*>& except) {
   }
 }
 
+QLocale chineseLocale() {
+  QLocale locale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+  locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+  return locale;
+}
+
 bool installTranslations(QCoreApplication& app) {
+  QLocale::setDefault(chineseLocale());
   auto* translator = new QTranslator(&app);
   if (!translator->load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete translator;

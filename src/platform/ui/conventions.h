@@ -9,9 +9,11 @@
 // `currentIndexChanged`, check boxes and option buttons `toggled` (never `clicked`), date pickers
 // `valueChanged`, tab controls `tabClick`.
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 class QCoreApplication;
+class QLineEdit;
 class QWidget;
 
 namespace tavo::ui {
@@ -38,19 +40,34 @@ QString filterEntryText(const QString& text, EntryKind kind, bool* dropped = nul
 // Makes a text box (QLineEdit), an editable combo box (call after setEditable(true)) or a multi-line box
 // (QPlainTextEdit, QTextEdit) drop what `kind` refuses, whether typed, pasted or set by the program,
 // with a beep when the field has the focus. A validator the field already has keeps working after it.
+// An editable combo box never adds its typed text to its list: its list is what the program put there.
 void installEntryFilter(QWidget* field, EntryKind kind = EntryKind::Field);
+
+// A number entry keeps at most text::kMaxSignificantDigits significant digits (what a double holds): true
+// when `typed`, put into `field` as a key press would (over its selection, at its cursor), stays within
+// them; otherwise beeps and returns false, and the caller drops the key.
+bool numberEntryFits(const QLineEdit* field, const QString& typed);
 
 // Enter (Return or the keypad's Enter) in `field` moves the focus to the next field, as Tab does.
 void enterMovesToNextField(QWidget* field);
 // A text box or editable combo box that gets the focus selects its whole text.
 void selectAllOnFocus(QWidget* field);
+// Enter (Return or the keypad's Enter) on a focused push or tool button inside `window` presses it, as
+// the space bar does.
+void enterPressesButtons(QWidget* window);
 // Applies the three rules above to every text box and editable combo box inside `window`, and the entry
 // filter to its multi-line boxes, except for the widgets in `except` (editors with Enter handling of
-// their own). Call once the window's controls exist.
+// their own); and Enter presses its buttons. Call once the window's controls exist.
 void applyFieldConventions(QWidget* window, const QList<QWidget*>& except = {});
 
-// Loads Qt's own Traditional Chinese texts (message box and dialog buttons, text box context menus) into
-// `app`. False when the translation file is missing.
+// Qt's own texts in Traditional Chinese: loads Qt's translations (message box and dialog buttons, text
+// box context menus) into `app` and makes Traditional Chinese (Taiwan) the default locale, which names
+// the days and months of calendars and the file types of file dialogs. Numbers stay as the program
+// writes them everywhere: the locale takes no group separators, and the program never reads or writes
+// a number through the locale. False when the translation file is missing.
 bool installTranslations(QCoreApplication& app);
+
+// The default locale installTranslations sets.
+QLocale chineseLocale();
 
 }  // namespace tavo::ui

@@ -3,9 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include "platform/ui/conventions.h"
 
@@ -67,6 +70,41 @@ QString qtFilter(const FileFilter& f) {
   return f.description + u' ' + tail;
 }
 
+// The file list's sizes, dates and folder type in Chinese. Qt's file model writes them in the machine's
+// own locale and has no translated text for a folder, so the dialog shows them through this model.
+class ChineseFileTexts : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || !index.isValid() || index.column() == 0)
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    const QFileInfo info = files->fileInfo(source);
+    const QLocale locale;
+    switch (index.column()) {
+      case 1:  // size
+        if (info.isDir()) return QString();
+        if (info.size() < 1024) return QStringLiteral("%1 位元組").arg(info.size());
+        return locale.formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat);
+      case 2:  // type
+        if (info.isDir()) return QStringLiteral("資料夾");
+        break;
+      case 3:  // date modified
+        return locale.toString(info.lastModified(), QLocale::ShortFormat);
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+// The extension of a filter that lists one kind of file ("*.tvo" gives "tvo"); empty for "*.*" and lists.
+QString filterSuffix(const FileFilter& f) {
+  static const QRegularExpression single(QStringLiteral("^\\*\\.([^*?.;\\s]+)$"));
+  const QRegularExpressionMatch m = single.match(f.patterns.trimmed());
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
 std::optional<QString> runFileDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode) {
   QFileDialog dialog(dialogParent(), r.title);
   dialog.setWindowModality(Qt::ApplicationModal);
@@ -74,6 +112,7 @@ std::optional<QString> runFileDialog(const FileDialogRequest& r, QFileDialog::Ac
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   // Qt's own dialog: its texts follow the loaded translations and its filters take plain file names.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setProxyModel(new ChineseFileTexts(&dialog));
   if (!r.folder.isEmpty()) dialog.setDirectory(r.folder);
   QStringList filters;
   for (const FileFilter& f : r.filters) filters << qtFilter(f);
@@ -81,7 +120,18 @@ std::optional<QString> runFileDialog(const FileDialogRequest& r, QFileDialog::Ac
     dialog.setNameFilters(filters);
     const int index = r.filterIndex >= 1 && r.filterIndex <= filters.size() ? r.filterIndex - 1 : 0;
     dialog.selectNameFilter(filters.at(index));
+    // A name typed without an extension gets the one of the chosen type before the dialog checks it, so
+    // saving "abc" over an existing "abc.tvo" asks first, as saving "abc.tvo" does.
+    if (mode == QFileDialog::AcceptSave && r.defaultSuffix.isEmpty()) {
+      dialog.setDefaultSuffix(filterSuffix(r.filters.at(index)));
+      QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                       [&dialog, &r, filters](const QString& f) {
+                         const qsizetype i = filters.indexOf(f);
+                         if (i >= 0) dialog.setDefaultSuffix(filterSuffix(r.filters.at(i)));
+                       });
+    }
   }
+  if (mode == QFileDialog::AcceptSave && !r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
   if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();

@@ -39,6 +39,9 @@ struct FileDialogRequest {
   QList<FileFilter> filters;
   int filterIndex = 1;  // 1-based entry of `filters` selected at start
   QString fileName;     // preset file name, without folder
+  // Save dialogs: the extension a name typed without one gets before the dialog checks whether it
+  // exists; empty: the extension of the chosen file type when that type lists one kind ("*.tvo").
+  QString defaultSuffix;
 };
 
 class Dialogs {

@@ -180,7 +180,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QFrame(parent) {
   view_->setItemDelegate(new detail::GridDelegate(this));
   view_->setSelectionMode(QAbstractItemView::NoSelection);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view_->setTabKeyNavigation(false);
+  view_->setTabKeyNavigation(true);  // Tab and Shift+Tab walk the cells (handleKey)
   view_->setShowGrid(false);
   view_->setWordWrap(false);
   view_->setCornerButtonEnabled(false);
@@ -890,6 +890,7 @@ bool FlexGrid::handleMouse(QWidget* source, QEvent* event) {
 
 bool FlexGrid::handleKey(int key, Qt::KeyboardModifiers mods) {
   emit keyDown(key, mods);
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return tabToNextCell(key == Qt::Key_Tab);
   const int page = std::max(1, view_->viewport()->height() / std::max(1, twipsToPixelsY(defaultRowTwips_)));
   int r = mods & Qt::ShiftModifier ? rowSel_ : row_;
   int c = mods & Qt::ShiftModifier ? colSel_ : col_;
@@ -935,6 +936,32 @@ bool FlexGrid::handleKey(int key, Qt::KeyboardModifiers mods) {
     col_ = colSel_ = c;
   }
   if (r >= fixedRows_ && c >= fixedCols_) view_->scrollTo(model_->index(r - fixedRows_, c - fixedCols_));
+  scheduleRepaint();
+  return true;
+}
+
+// Tab and Shift+Tab walk the scrolling cells row by row; past the last (first) cell the focus leaves
+// the grid as it leaves any other control.
+bool FlexGrid::tabToNextCell(bool forward) {
+  if (rows_ <= fixedRows_ || cols_ <= fixedCols_) return false;
+  const int first = fixedRows_ * cols_ + fixedCols_;
+  int r = std::max(row_, fixedRows_);
+  int c = std::max(col_, fixedCols_);
+  const bool inFixed = row_ < fixedRows_ || col_ < fixedCols_;
+  if (!inFixed) {
+    c += forward ? 1 : -1;
+    if (c >= cols_) {
+      c = fixedCols_;
+      ++r;
+    } else if (c < fixedCols_) {
+      c = cols_ - 1;
+      --r;
+    }
+    if (r >= rows_ || r * cols_ + c < first) return false;
+  }
+  row_ = rowSel_ = r;
+  col_ = colSel_ = c;
+  view_->scrollTo(model_->index(r - fixedRows_, c - fixedCols_));
   scheduleRepaint();
   return true;
 }

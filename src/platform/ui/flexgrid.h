@@ -164,7 +164,9 @@ class FlexGrid : public QFrame, public DragOverTarget {
   void mouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
   void click();
   void dblClick();
-  // Raised before the grid moves its current cell for the key.
+  // Raised before the grid moves its current cell for the key. The arrows, Page Up and Page Down, Home and
+  // End (with Ctrl: the first and last row too) move the current cell, with Shift the selection's end;
+  // Tab and Shift+Tab move to the next and previous cell, row by row, and past the ends leave the grid.
   void keyDown(int key, Qt::KeyboardModifiers shift);
   void scroll();
   void dragOver(QWidget* source, int x, int y, int state);
@@ -219,6 +221,7 @@ class FlexGrid : public QFrame, public DragOverTarget {
   void dragSelect(int r, int c);
   void updateMouseCell(QPoint p);
   bool handleKey(int key, Qt::KeyboardModifiers mods);
+  bool tabToNextCell(bool forward);
   void setEditorText(QWidget* editor, const QString& text);
 
   // Painting, shared by the scrolling cells and the fixed ones.

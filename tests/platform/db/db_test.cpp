@@ -283,6 +283,37 @@ TEST_F(DbTest, AddNewEditUpdateWriteTheTableByPosition) {
   }
 }
 
+// One recordset appending rows that set different fields, with a refused row between them: each row gets
+// exactly its own fields (the rest their defaults) and is read back as stored.
+TEST_F(DbTest, AppendedRowsWithDifferentFieldsEachGetTheirOwn) {
+  auto rs = db->openRecordset("names");
+  EXPECT_TRUE(rs.eof());  // read now, so every appended row is read back into the recordset
+  const auto append = [&](const QVariantMap& fields) {
+    rs.addNew();
+    for (auto it = fields.begin(); it != fields.end(); ++it) rs.setValue(it.key(), it.value());
+    rs.update();
+  };
+  append({{"no", "1"}, {"name", "a"}, {"kind", 1}});
+  append({{"name", "b"}});
+  EXPECT_EQ(errorOf([&] { append({{"name", "A"}, {"qty", 3}}); }), 3022);
+  rs.cancelUpdate();
+  append({{"name", "c"}, {"qty", 3}});
+  append({});
+  append({{"no", "5"}, {"name", "e"}, {"kind", 2}});
+  EXPECT_EQ(
+      column(*db,
+             "select ifnull(no, '-') || ':' || ifnull(name, '-') || ':' || ifnull(qty, '-') || ':' || kind "
+             "from names"),
+      (QStringList{"1:a:-:1", "-:b:-:7", "-:c:3.0:7", "-:-:-:7", "5:e:-:2"}));
+  EXPECT_EQ(rs.recordCount(), 5);
+  rs.moveLast();
+  EXPECT_EQ(rs.text("name"), "e");
+  EXPECT_EQ(rs.value("kind").toInt(), 2);
+  rs.movePrevious();
+  EXPECT_TRUE(rs.value("name").isNull());
+  EXPECT_EQ(rs.value("kind").toInt(), 7);
+}
+
 TEST_F(DbTest, ReadOnlySourcesAndMisuseAreRefused) {
   addName("1", "a");
   for (const QString& source :

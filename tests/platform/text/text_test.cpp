@@ -119,6 +119,22 @@ TEST(Numbers, WritesPlainDecimal) {
   for (const auto& c : cases) EXPECT_EQ(numberText(c.value), QString(c.text)) << c.text;
 }
 
+TEST(Numbers, SignificantDigitsOfATypedNumber) {
+  const std::pair<const char*, int> cases[] = {
+      {"", 0},
+      {"0", 0},
+      {"0.0012", 2},
+      {"1200", 4},
+      {"12.50", 4},
+      {"-7", 1},
+      {"00012.3", 3},
+      {"1.", 1},
+      {"123456789012345", 15},
+      {"1234567890.123456", 16},
+  };
+  for (const auto& [text, digits] : cases) EXPECT_EQ(significantDigits(text), digits) << text;
+}
+
 TEST(Numbers, SixteenBitWholeNumbersHoldAtTheirBounds) {
   EXPECT_EQ(toInt16(7), 7);
   EXPECT_EQ(toInt16(2.5), 2);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -194,6 +196,54 @@ TEST(Conventions, EnterMovesToTheNextFieldWhichSelectsItsText) {
   EXPECT_TRUE(own->hasFocus());
 }
 
+TEST(Conventions, EnterPressesTheFocusedButton) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* ok = new QPushButton(QStringLiteral("確定"));
+  auto* tool = new QToolButton;
+  auto* disabled = new QPushButton(QStringLiteral("刪除"));
+  disabled->setEnabled(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{ok, tool, disabled}) layout->addWidget(w);
+  applyFieldConventions(&window);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  int okClicks = 0, toolClicks = 0, disabledClicks = 0;
+  QObject::connect(ok, &QPushButton::clicked, [&] { ++okClicks; });
+  QObject::connect(tool, &QToolButton::clicked, [&] { ++toolClicks; });
+  QObject::connect(disabled, &QPushButton::clicked, [&] { ++disabledClicks; });
+
+  QTest::keyClick(ok, Qt::Key_Return);
+  QTest::keyClick(ok, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(ok, Qt::Key_Return, Qt::ControlModifier);  // a shortcut, not a press
+  QTest::keyClick(tool, Qt::Key_Return);
+  QTest::keyClick(disabled, Qt::Key_Return);
+  EXPECT_EQ(okClicks, 2);
+  EXPECT_EQ(toolClicks, 1);
+  EXPECT_EQ(disabledClicks, 0);
+}
+
+// A combo box with Enter handling of its own (left out of the Enter rule) still never takes the typed
+// text into its list: Enter reaches its text box, which would add it.
+TEST(Conventions, AnEditableComboBoxNeverAddsItsTypedTextToItsList) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* combo = new QComboBox;
+  combo->setEditable(true);
+  combo->addItems({QStringLiteral("坪"), QStringLiteral("式")});
+  layout->addWidget(combo);
+  applyFieldConventions(&window, {combo});
+  installEntryFilter(combo, EntryKind::GridCell);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  combo->setFocus();
+  combo->setEditText(QString());
+  QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("才"));
+  QApplication::sendEvent(combo, &typed);
+  QTest::keyClick(combo, Qt::Key_Return);
+  EXPECT_EQ(combo->currentText(), QStringLiteral("才"));
+  EXPECT_EQ(combo->count(), 2);
+}
+
 TEST(Conventions, TwipsFollowTheLogicalResolution) {
   const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
   EXPECT_DOUBLE_EQ(twipsPerPixelX(), 1440.0 / dpi);
@@ -217,6 +267,28 @@ TEST(Controls, WideComboBoxDropsDownWiderThanItself) {
   EXPECT_EQ(popup->width(), 500);
   EXPECT_EQ(popup->height(), 300);
   combo->hidePopup();
+}
+
+TEST(Controls, ATextThatDoesNotFitShrinksItsFontUntilItDoes) {
+  QWidget window;
+  QFont font(QStringLiteral("新細明體"));
+  font.setPointSize(9);
+  window.setFont(font);
+  auto* narrow = new QPushButton(QStringLiteral("工程資料\n&&詞庫"), &window);
+  narrow->setGeometry(0, 0, 45, 40);
+  auto* wide = new QPushButton(QStringLiteral("結束"), &window);
+  wide->setGeometry(50, 0, 45, 40);
+  auto* hopeless = new QLabel(QStringLiteral("一二三四五六七八九十"), &window);
+  hopeless->setGeometry(0, 50, 20, 20);
+  for (QWidget* w : std::initializer_list<QWidget*>{narrow, wide, hopeless}) shrinkTextToFit(w, 6.0);
+
+  EXPECT_LT(narrow->font().pointSizeF(), 9.0);
+  const QSize needed = narrow->fontMetrics().size(0, shownText(narrow));
+  EXPECT_EQ(shownText(narrow), QStringLiteral("工程資料\n&詞庫"));
+  EXPECT_LE(needed.width(), textRoom(narrow).width());
+  EXPECT_LE(needed.height(), textRoom(narrow).height());
+  EXPECT_EQ(wide->font().pointSizeF(), 9.0) << "a text that fits keeps its font";
+  EXPECT_EQ(hopeless->font().pointSizeF(), 6.0) << "never below the smallest size";
 }
 
 TEST(Controls, DatePickerRaisesCloseUpWhenItsCalendarCloses) {

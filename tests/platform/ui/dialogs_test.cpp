@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -12,30 +13,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "modal_helpers.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/scripted_dialogs.h"
 
 using namespace tavo::ui;
 
-namespace {
-
-// Runs `inspect` on the modal dialog as soon as it is shown, so a real Qt dialog can be tested without a
-// person; the inspector must close it.
-template <class F>
-void whenModalShown(F inspect) {
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, inspect] {
-    if (QWidget* w = QApplication::activeModalWidget()) {
-      timer->stop();
-      timer->deleteLater();
-      inspect(w);
-    }
-  });
-  timer->start();
-}
-
-}  // namespace
+using tavo::test::whenModalShown;
 
 TEST(ScriptedDialogs, AnswersInOrderAndRecordsWhatWasShown) {
   ScopedScriptedDialogs d;
@@ -221,4 +205,70 @@ TEST(QtDialogs, FileDialogsShowTheFiltersAndLetTheCallerSeeACancel) {
   request.filterIndex = 2;
   request.fileName.clear();
   EXPECT_EQ(qt.saveFile(request), std::optional<QString>(folder + "/new.tvo"));
+}
+
+// The save dialog asks before a chosen name replaces a file, also when the name was typed without the
+// extension of the chosen file type; No keeps the dialog open, Yes returns the name.
+TEST(QtDialogs, SavingOverAnExistingFileAsksFirstEvenWithoutTheExtension) {
+  ASSERT_TRUE(installTranslations(*qApp));
+  const QString folder = tavo::test::programFolder() + QStringLiteral("/取代");
+  const QString existing = tavo::test::writeFile(folder + QStringLiteral("/舊.tvo"), "old");
+  FileDialogRequest request;
+  request.folder = folder;
+  request.filters = parseFileFilter(QStringLiteral("All Files (*.*)|*.*|禾嵐工坊 檔案(*.tvo)|*.tvo"));
+  request.filterIndex = 2;
+
+  struct Case {
+    QString typed;
+    QList<QMessageBox::StandardButton> answers;  // to the questions asked, in order
+    std::optional<QString> result;
+    int filterIndex = 2;
+    QString defaultSuffix;
+  };
+  const QList<Case> cases = {
+      {QStringLiteral("舊"), {QMessageBox::No, QMessageBox::Yes}, existing},
+      {QStringLiteral("舊.tvo"), {QMessageBox::Yes}, existing},
+      {QStringLiteral("舊"), {QMessageBox::No}, std::nullopt},  // then the dialog is cancelled
+      {QStringLiteral("新"), {}, folder + QStringLiteral("/新.tvo")},
+      // All files chosen: the caller's extension stands in for the type's.
+      {QStringLiteral("舊"), {QMessageBox::Yes}, existing, 1, "tvo"},
+      {QStringLiteral("舊"), {}, folder + QStringLiteral("/舊"), 1},
+  };
+  for (const Case& c : cases) {
+    request.filterIndex = c.filterIndex;
+    request.defaultSuffix = c.defaultSuffix;
+    QStringList questions;
+    bool stayedOpen = true;
+    whenModalShown([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr);
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      auto* save = dialog->findChild<QDialogButtonBox*>()->buttons().value(0);
+      for (QMessageBox::StandardButton answer : c.answers) {
+        name->setText(c.typed);
+        whenModalShown(
+            [&, answer](QWidget* q) {
+              auto* box = qobject_cast<QMessageBox*>(q);
+              ASSERT_NE(box, nullptr);
+              questions << box->text();
+              box->button(answer)->click();
+            },
+            dialog);
+        save->click();
+        if (answer == QMessageBox::No) stayedOpen = stayedOpen && dialog->isVisible();
+      }
+      if (c.answers.isEmpty()) {
+        name->setText(c.typed);
+        save->click();
+      }
+      if (dialog->isVisible()) dialog->reject();
+    });
+    EXPECT_EQ(QtDialogs().saveFile(request), c.result) << c.typed.toStdString();
+    EXPECT_EQ(questions.size(), c.answers.size()) << c.typed.toStdString();
+    for (const QString& q : questions)
+      EXPECT_EQ(q, QStringLiteral("舊.tvo 已存在。\n是否取代？")) << c.typed.toStdString();
+    EXPECT_TRUE(stayedOpen) << c.typed.toStdString();
+  }
+  EXPECT_EQ(tavo::test::readFile(existing), "old");
 }

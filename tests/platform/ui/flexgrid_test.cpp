@@ -323,6 +323,50 @@ TEST_F(FlexGridTest, KeyDownComesBeforeTheGridMovesItsCurrentCell) {
   EXPECT_EQ(grid->row(), 1);
 }
 
+TEST_F(FlexGridTest, KeysMoveTheCurrentCellAndTabLeavesPastTheEnds) {
+  auto* after = new QLineEdit(&window);
+  after->setGeometry(620, 10, 60, 24);
+  after->show();
+  auto* view = grid->findChild<QTableView*>();
+  struct Case {
+    int row, col;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int toRow, toCol;
+    bool focusStays;
+  };
+  const Case cases[] = {
+      {4, 2, Qt::Key_Right, Qt::NoModifier, 4, 3, true},
+      {4, 2, Qt::Key_Left, Qt::NoModifier, 4, 1, true},
+      {4, 1, Qt::Key_Left, Qt::NoModifier, 4, 1, true},  // the fixed column is never reached
+      {4, 2, Qt::Key_Up, Qt::NoModifier, 3, 2, true},
+      {39, 2, Qt::Key_Down, Qt::NoModifier, 39, 2, true},
+      {4, 3, Qt::Key_Home, Qt::NoModifier, 4, 1, true},
+      {4, 3, Qt::Key_End, Qt::NoModifier, 4, 5, true},
+      {4, 3, Qt::Key_Home, Qt::ControlModifier, 1, 1, true},
+      {4, 3, Qt::Key_End, Qt::ControlModifier, 39, 5, true},
+      {4, 2, Qt::Key_Tab, Qt::NoModifier, 4, 3, true},
+      {4, 5, Qt::Key_Tab, Qt::NoModifier, 5, 1, true},
+      {5, 1, Qt::Key_Tab, Qt::ShiftModifier, 4, 5, true},
+      {4, 3, Qt::Key_Backtab, Qt::ShiftModifier, 4, 2, true},
+      {0, 0, Qt::Key_Tab, Qt::NoModifier, 1, 1, true},  // from the header into the first cell
+      {39, 5, Qt::Key_Tab, Qt::NoModifier, 39, 5, false},
+      {1, 1, Qt::Key_Tab, Qt::ShiftModifier, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    grid->setRow(c.row);
+    grid->setCol(c.col);
+    view->setFocus();
+    QTest::keyClick(view, c.key, c.mods);
+    const std::string what = QStringLiteral("(%1,%2) key %3").arg(c.row).arg(c.col).arg(c.key).toStdString();
+    EXPECT_EQ(grid->row(), c.toRow) << what;
+    EXPECT_EQ(grid->col(), c.toCol) << what;
+    EXPECT_EQ(grid->rowSel(), c.toRow) << what;
+    EXPECT_EQ(grid->colSel(), c.toCol) << what;
+    EXPECT_EQ(view->hasFocus(), c.focusStays) << what;
+  }
+}
+
 TEST_F(FlexGridTest, DisabledGridTakesNoMouse) {
   int downs = 0;
   QObject::connect(grid, &FlexGrid::mouseDown, [&] { ++downs; });

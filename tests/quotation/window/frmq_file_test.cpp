@@ -1,4 +1,5 @@
 // The quotation window's file commands: new, open, save, save as, autosave and the recent-file entries.
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -241,6 +242,42 @@ TEST_F(FrmQTest, AFailedSaveKeepsTheOldFile) {
   }
   QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(w.CurrentFilePath(), path);
+}
+
+// A disk that fills during a save: the save-error message gives the system's reason, the old file stays
+// byte for byte, and the current path, the caption and the recent list stay as they were.
+TEST_F(FrmQTest, ASaveOnAFullDiskChangesNothing) {
+  frmQ& w = open();
+  addTwoLines(w);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("kept.tvo");
+  dialogs.choose(path);
+  ASSERT_TRUE(w.SaveQuotationAs()) << "the first save, with room";
+  const QByteArray before = tavo::test::readFile(path);
+  const QString caption = w.windowTitle();
+  const QStringList recent = w.recentFiles().visiblePaths();
+  w.txtCn->setText(QStringLiteral("改過的客戶"));
+
+  for (const auto stage :
+       {text::WriteFault::Stage::Write, text::WriteFault::Stage::Flush, text::WriteFault::Stage::Rename}) {
+    SCOPED_TRACE(int(stage));
+    text::ScopedWriteFault full({stage, 100, ENOSPC, {}});
+    dialogs.choose(path).answer(Answer::OK);
+    EXPECT_FALSE(w.SaveQuotation());
+    dialogs.choose(dir.path() + "/other.tvo").answer(Answer::OK);
+    EXPECT_FALSE(w.SaveQuotationAs());
+    EXPECT_TRUE(dialogs.messages().last().startsWith(QStringLiteral("存檔錯誤\r\n75\r\n")));
+    EXPECT_TRUE(dialogs.messages().last().contains("No space left on device"));
+    EXPECT_EQ(tavo::test::readFile(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.tvo"});
+    EXPECT_EQ(w.CurrentFilePath(), path);
+    EXPECT_EQ(w.windowTitle(), caption);
+    EXPECT_EQ(w.recentFiles().visiblePaths(), recent);
+  }
+  // With room again the same save goes through.
+  dialogs.choose(path);
+  EXPECT_TRUE(w.SaveQuotation());
+  EXPECT_NE(tavo::test::readFile(path), before);
 }
 
 TEST_F(FrmQTest, ACharacterOutsideBig5StopsTheSaveAndNamesIt) {

@@ -1,0 +1,87 @@
+#pragma once
+// Table 統計 of sta.mdb: a scratch copy of every line of the open quotation, rebuilt before every
+// statistics view and print, numbered by group for the group prints, and read through its stored queries.
+// No window is involved: the callers select the root first and show what these return or throw.
+//
+// Every routine throws tavo::db::DbError on a database failure; the caller shows its number and
+// description and ends the command.
+#include <QString>
+#include <vector>
+
+namespace tavo::db {
+class Database;
+}
+namespace tavo::quotation {
+class QuotationModel;
+}
+
+namespace tavo::quotefile {
+
+// How the group prints arrange the lines: by level-1 group (an area, or a work type without an area
+// level), by work type with the area in front of each name, or by work type with the areas below it.
+enum class GroupMode { ByLevel1 = 1, ByWorkType = 2, ByWorkTypeThenArea = 3 };
+
+// Deletes every row of 統計 and writes one row per line of the model's view, in view order: tre (the
+// leaf path, carried down its block), the cells 品名 to 備註, AoT and T (path elements 1 and 2, null where
+// the path lacks them), sn (the block number, 0 before the first path) and sot (the view row). Number
+// cells are read as the editor reads them, so no cell stops a rebuild. The root must be shown (an empty
+// quotation's view is one empty line): anything else throws std::logic_error and changes nothing.
+// One transaction: on a failure the table is left empty, never half a quotation or the previous one.
+void BuildStatisticsTable(db::Database& sta, const quotation::QuotationModel& model);
+
+// Gives the rows of each group of the stored query Aot (without an area level, or not by work type) or T
+// the group's number, 1 for the query's first row and on; rows that match no group keep their block
+// number. With GroupMode 2 every path loses its leading root-and-area part and every name gets its area
+// in front; with GroupMode 3 the area moves to the end of the path. Nothing changes when the query has no
+// row. One transaction.
+void NumberStatisticsGroups(db::Database& sta, bool byWorkType, bool noAreaLevel, GroupMode groupMode);
+
+// ----- Reads -----
+
+// Sums over all rows (TOTAL). AvgRat is rounded half to even to 2 decimals.
+struct StatisticsTotals {
+  double SumTop = 0;
+  double SumToc = 0;
+  double Profit = 0;
+  double AvgRat = 1;
+};
+StatisticsTotals readStatisticsTotals(db::Database& sta);
+
+// One group of Aot or T, in the query's order.
+struct StatisticsGroup {
+  QString name;
+  double SumTop = 0;
+  double SumToc = 0;
+  double Profit = 0;
+  double AvgRat = 1;  // rounded half to even to 2 decimals
+};
+enum class GroupQuery { Aot, T };
+std::vector<StatisticsGroup> readStatisticsGroups(db::Database& sta, GroupQuery query);
+
+// The sums of the lines of one path (compared as the table compares text), wherever they stand.
+struct PathSums {
+  double SumTop = 0;
+  double SumToc = 0;
+  double Profit = 0;
+};
+PathSums readPathSums(db::Database& sta, const QString& path);
+
+// One row of 統計. AoT and T read as empty text where they are null.
+struct StatisticsRow {
+  QString tre, Des, Siz, Uni;
+  double Qua = 0, Unp = 0, Top = 0, Unc = 0, Toc = 0, Rat = 0;
+  QString Rem, AoT, T;
+  int sn = 0;
+  int sot = 0;
+};
+// Every row in line order (sot).
+std::vector<StatisticsRow> readStatisticsRowsInLineOrder(db::Database& sta);
+
+// The paths of one level-1 group from SAoT, in the order they first appear: (AoT, Tre) pairs.
+struct AreaPath {
+  QString AoT;
+  QString Tre;
+};
+std::vector<AreaPath> readAreaPaths(db::Database& sta, const QString& area);
+
+}  // namespace tavo::quotefile

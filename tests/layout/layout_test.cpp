@@ -1,0 +1,150 @@
+// Every window fits the screen and shows no two controls over each other, on a 1366x768 screen at 100%
+// and a 1920x1080 screen at 150%; with TAVO3_SCREENSHOT_DIR set, pictures of them are kept.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "layout_check.h"
+#include "library/frmEm.h"
+#include "library/frmEng.h"
+#include "library/library.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/conventions.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "platform/ui/windows.h"
+#include "shell/OpenMainDatabase.h"
+#include "shell/frmLogin.h"
+#include "shell/frmMenu.h"
+#include "shell/frmSet.h"
+#include "shell/mdM.h"
+#include "shell/session.h"
+#include "shell/startup.h"
+
+namespace tavo {
+namespace {
+
+using namespace tavo::shell;
+
+class LayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    if (screen != QSize(1366, 768) && screen != QSize(1280, 720))
+      GTEST_SKIP() << "runs on the screens its CTest entries give it";
+    // The program's start-up: its fonts and Qt's texts in Chinese.
+    installFonts();
+    ui::installTranslations(*qApp);
+    ASSERT_TRUE(shell::prepareProgramFolder());
+    session_->mainDatabase = openMainDatabaseIn(test::programFolder());
+    session_->user.rights = 4095;
+  }
+
+  // "100" or "150", for the pictures' names.
+  static QString scale() {
+    return QString::number(qRound(QGuiApplication::primaryScreen()->devicePixelRatio() * 100));
+  }
+
+  // Shows `window` and checks it, and every tab of its tab control when it has one.
+  void check(QWidget* window, const QString& name, const QList<const QWidget*>& except = {}) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* tabs = window->findChild<ui::TabControl*>();
+    const int count = tabs ? tabs->count() : 1;
+    for (int t = 0; t < count; ++t) {
+      if (tabs) tabs->setTab(t);
+      QApplication::processEvents();
+      const QString part = tabs ? QStringLiteral("%1-tab%2").arg(name).arg(t) : name;
+      EXPECT_EQ(test::layoutProblems(window, except), QStringList()) << part.toStdString();
+      EXPECT_EQ(test::cutTexts(window), QStringList()) << part.toStdString();
+      test::saveScreenshot(window, part + "-" + scale());
+    }
+  }
+
+  SessionGuard session_;
+  ui::ScopedScriptedDialogs dialogs;
+};
+
+// The check itself: it finds a window too large for the screen and two controls over each other, and
+// leaves out what is hidden, what shows nothing, and a control's own parts.
+TEST_F(LayoutTest, TheCheckFindsOverlapsAndOversizedWindows) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* ok = new QPushButton(QStringLiteral("確定"), &window);
+  ok->setGeometry(10, 10, 100, 30);
+  auto* cancel = new QPushButton(QStringLiteral("取消"), &window);
+  cancel->setGeometry(105, 10, 100, 30);  // 5 pixels over 確定
+  auto* touching = new QLineEdit(&window);
+  touching->setGeometry(10, 39, 100, 24);  // one pixel row shared with 確定: rounding, not an overlap
+  auto* hidden = new QLineEdit(&window);
+  hidden->setGeometry(10, 10, 100, 24);
+  hidden->hide();
+  auto* empty = new QLabel(&window);
+  empty->setGeometry(0, 0, 400, 300);
+  auto* tabs = new ui::TabControl(&window);
+  tabs->setGeometry(10, 80, 380, 200);
+  auto* page0 = new QWidget;
+  auto* page1 = new QWidget;
+  tabs->addTab(page0, "a");
+  tabs->addTab(page1, "b");
+  (new QLineEdit(page0))->setGeometry(10, 10, 100, 24);
+  (new QLineEdit(page1))->setGeometry(10, 10, 100, 24);  // on the page not shown
+  auto* combo = new QComboBox(&window);
+  combo->setEditable(true);  // its own text box lies over it
+  combo->setGeometry(250, 10, 100, 24);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QStringList problems = test::layoutProblems(&window);
+  ASSERT_EQ(problems.size(), 1) << problems.join(" / ").toStdString();
+  EXPECT_TRUE(problems[0].contains(QStringLiteral("確定")) && problems[0].contains(QStringLiteral("取消")))
+      << problems[0].toStdString();
+  EXPECT_EQ(test::layoutProblems(&window, {cancel}), QStringList());
+  EXPECT_EQ(test::cutTexts(&window), QStringList());
+  auto* cutLabel = new QLabel(QStringLiteral("使用者名稱(&U):"), &window);
+  cutLabel->setGeometry(10, 290, 30, 20);
+  cutLabel->show();
+  const QStringList cut = test::cutTexts(&window);
+  ASSERT_EQ(cut.size(), 1);
+  EXPECT_TRUE(cut[0].startsWith(QStringLiteral("QLabel \"使用者名稱(&U):\""))) << cut[0].toStdString();
+
+  const QSize screen = window.screen()->availableGeometry().size();
+  window.resize(screen.width() / 2, screen.height());
+  window.move(0, 0);
+  QApplication::processEvents();
+  EXPECT_EQ(test::layoutProblems(&window, {cancel}).size(), 1) << "taller than the screen";
+}
+
+TEST_F(LayoutTest, LoginAndToolbar) {
+  auto* login = new shell::frmLogin;
+  check(login, "frmLogin");
+  login->setAttribute(Qt::WA_DeleteOnClose, false);
+  delete login;
+  shell::frmMenu menu;
+  check(&menu, "frmMenu");
+}
+
+TEST_F(LayoutTest, SettingsWindow) {
+  shell::frmSet w;
+  check(&w, "frmSet");
+}
+
+TEST_F(LayoutTest, LibraryWindowAndItsListEditor) {
+  auto* w = new library::frmEng;
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  check(w, "frmEng");
+  delete w;
+
+  mdEng::EditListKind = "t";
+  library::frmEm em(QColor(192, 192, 192));
+  check(&em, "frmEm");
+  em.cmdNew_Click();  // the entry panel below the list
+  check(&em, "frmEm-entry");
+}
+
+}  // namespace
+}  // namespace tavo

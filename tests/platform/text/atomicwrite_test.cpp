@@ -1,0 +1,112 @@
+// Atomic writes under a failing disk: every failure is reported with the system's reason, the previous file
+// stays byte for byte and no temporary file is left beside it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <stdexcept>
+
+#include "platform/text/settingsfile.h"
+#include "test_support.h"
+
+using namespace tavo::text;
+using tavo::test::readFile;
+using tavo::test::writeFile;
+
+namespace {
+
+struct FaultCase {
+  const char* name;
+  WriteFault fault;
+  const char* reason;  // what the message must say
+};
+
+std::vector<FaultCase> faultCases() {
+  return {
+      {"disk already full", {WriteFault::Stage::Write, 0, ENOSPC, {}}, "No space left on device"},
+      {"disk full after 5 bytes", {WriteFault::Stage::Write, 5, ENOSPC, {}}, "No space left on device"},
+      {"file size limit after 1 byte", {WriteFault::Stage::Write, 1, EFBIG, {}}, "File too large"},
+      {"flush to disk fails", {WriteFault::Stage::Flush, 0, EIO, {}}, "Input/output error"},
+      {"rename refused", {WriteFault::Stage::Rename, 0, EACCES, {}}, "Permission denied"},
+  };
+}
+
+}  // namespace
+
+TEST(AtomicWrite, EverySettingsFileKeepsItsOldBytesWhenTheWriteFails) {
+  const QStringList lines{QStringLiteral("/資料/新的資料夾/很長的名字"), "1", "30"};
+  for (const char* file : {"Mdbpath.ini", "auto.ini", "Xp.ini", "fastP.ini", "Of.ini"}) {
+    for (const FaultCase& c : faultCases()) {
+      SCOPED_TRACE(std::string(file) + ": " + c.name);
+      QTemporaryDir dir;
+      const QString path = dir.filePath(file);
+      writeFile(path, "old\r\nlines\r\n");
+      try {
+        ScopedWriteFault fault(c.fault);
+        writeSettingsLines(path, lines);
+        ADD_FAILURE() << "reported as written";
+      } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(path.toStdString()), std::string::npos) << what;
+        EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+      }
+      EXPECT_EQ(readFile(path), "old\r\nlines\r\n");
+      EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
+      // With the disk working again the same write goes through whole.
+      writeSettingsLines(path, lines);
+      EXPECT_EQ(readSettingsLines(path), lines);
+    }
+  }
+}
+
+TEST(AtomicWrite, AFailedFirstWriteLeavesNoFile) {
+  for (const FaultCase& c : faultCases()) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    {
+      ScopedWriteFault fault(c.fault);
+      EXPECT_THROW(writeFileAtomic(dir.filePath("auto.ini"), "1\r\n5\r\n"), std::runtime_error);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  }
+}
+
+// The free space is shared by the writes made while the disk is full, as on a real disk, and a fault for
+// one file name leaves the others alone.
+TEST(AtomicWrite, FreeSpaceIsUsedUpAcrossWritesAndFaultsCanAimAtOneFile) {
+  QTemporaryDir dir;
+  {
+    ScopedWriteFault fault({WriteFault::Stage::Write, 10, ENOSPC, {}});
+    writeFileAtomic(dir.filePath("a"), "123456");
+    EXPECT_THROW(writeFileAtomic(dir.filePath("b"), "123456"), std::runtime_error);
+  }
+  EXPECT_EQ(readFile(dir.filePath("a")), "123456");
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("b")));
+  {
+    ScopedWriteFault fault({WriteFault::Stage::Rename, 0, EIO, "Xp.ini"});
+    writeFileAtomic(dir.filePath("fastP.ini"), "0\r\n");
+    EXPECT_THROW(writeFileAtomic(dir.filePath("XP.INI"), "1\r\n"), std::runtime_error);
+  }
+  EXPECT_EQ(readFile(dir.filePath("fastP.ini")), "0\r\n");
+}
+
+TEST(AtomicWrite, WritesThroughALinkAndCopiesOwnerOnly) {
+  QTemporaryDir dir;
+  const QString real = writeFile(dir.filePath("real.ini"), "old");
+  ASSERT_TRUE(QFile::link(real, dir.filePath("link.ini")));
+  writeFileAtomic(dir.filePath("link.ini"), "new");
+  EXPECT_TRUE(QFileInfo(dir.filePath("link.ini")).isSymLink());
+  EXPECT_EQ(readFile(real), "new");
+
+  const QString source = writeFile(dir.filePath("src/報價單.xlsx"), QByteArray(50000, 'x'));
+  QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+  copyFileAtomic(source, dir.filePath("Print/報價單.xlsx"));
+  EXPECT_EQ(readFile(dir.filePath("Print/報價單.xlsx")), readFile(source));
+  EXPECT_EQ(tavo::test::fileMode(dir.filePath("Print/報價單.xlsx")), 0600u);
+  EXPECT_THROW(copyFileAtomic(dir.filePath("missing.xlsx"), dir.filePath("Print/x.xlsx")),
+               std::runtime_error);
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("Print/x.xlsx")));
+}

@@ -1,0 +1,317 @@
+#include "quotefile/statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "fixture.h"
+#include "platform/db/db.h"
+#include "quotation/quotationmodel.h"
+#include "shell/firstStartDatabases.h"
+
+using namespace tavo::quotefile;
+using tavo::db::Database;
+using tavo::db::DbError;
+using tavo::quotation::QuotationModel;
+using tavo::quotation::QuoteTree;
+using tavo::quotation::test::load;
+using tavo::quotation::test::P;
+
+namespace {
+
+class StatisticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString path = dir.path() + "/sta.mdb";
+    tavo::shell::createDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
+    sta = tavo::shell::openDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
+  }
+
+  // Rows of a stored query or statement, fields as text joined by "|", null shown as "<null>".
+  QStringList rows(const QString& source, const QVariantList& params = {}) {
+    QStringList out;
+    for (auto rs = sta->openRecordset(source, params); !rs.eof(); rs.moveNext()) {
+      QStringList fields;
+      for (int i = 0; i < rs.fieldCount(); ++i) fields << (rs.value(i).isNull() ? "<null>" : rs.text(i));
+      out << fields.join('|');
+    }
+    return out;
+  }
+  QStringList column(const QString& source, const QString& field) {
+    QStringList out;
+    for (auto rs = sta->openRecordset(source); !rs.eof(); rs.moveNext()) out << rs.text(field);
+    return out;
+  }
+
+  // Rebuilds 統計 from a quotation ("A/x|name|spec|unit|qty|price|amount|cost|costamt|ratio|note").
+  void build(const QStringList& leaves, const QStringList& lines) {
+    load(model, leaves, lines);
+    BuildStatisticsTable(*sta, model);
+  }
+
+  QTemporaryDir dir;
+  std::shared_ptr<Database> sta;
+  QuotationModel model;
+};
+
+// Lines owned by the root itself: a tree of the root alone whose block is the root's.
+void loadRootLines(QuotationModel& m, const QStringList& names) {
+  m.beginLoad();
+  for (const QString& name : names) m.store().appendRow({QuoteTree::RootKey, name, "", "", "1", "10", "10"});
+  m.finishLoad();
+}
+
+}  // namespace
+
+TEST_F(StatisticsTest, RebuildWritesOneRowPerViewLine) {
+  struct Case {
+    const char* what;
+    QStringList leaves, lines;
+    QStringList expected;  // 統計 in storage order
+  } cases[] = {
+      {"no lines: the empty view line", {}, {}, {"||||0|0|0|0|0|0||<null>|<null>|0|1"}},
+      {"a leaf one level below the root",
+       {"X"},
+       {"X|n|s|u|2|10|20|8|16|1.25|note"},
+       {"Ｑ‧X|n|s|u|2|10|20|8|16|1.25|note|X|<null>|1|1"}},
+      {"empty cells read as 0 and empty text",
+       {"A/t"},
+       {"A/t|only a name"},
+       {"Ｑ‧A‧t|only a name|||0|0|0|0|0|0||A|t|1|1"}},
+      {"number cells read as the editor reads them",
+       {"A/t"},
+       {"A/t|n||| 1,000|abc|12.5x|-3|.5|1.2.3"},
+       {"Ｑ‧A‧t|n|||1|0|12.5|-3|0.5|1.2||A|t|1|1"}},
+      {"the path of a block stands on its first row only",
+       {"A/x", "A/y/z"},
+       {"A/x|a", "A/x|b", "A/x|c", "A/y/z|d"},
+       {"Ｑ‧A‧x|a|||0|0|0|0|0|0||A|x|1|1", "Ｑ‧A‧x|b|||0|0|0|0|0|0||A|x|1|2",
+        "Ｑ‧A‧x|c|||0|0|0|0|0|0||A|x|1|3", "Ｑ‧A‧y‧z|d|||0|0|0|0|0|0||A|y|2|4"}},
+      {"names that would break pasted SQL are stored as they are",
+       {"O'Neil/x') or ('1'='1"},
+       {"O'Neil/x') or ('1'='1|it's"},
+       {"Ｑ‧O'Neil‧x') or ('1'='1|it's|||0|0|0|0|0|0||O'Neil|x') or ('1'='1|1|1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    model.clearQuotation();
+    if (!c.leaves.isEmpty() || !c.lines.isEmpty()) load(model, c.leaves, c.lines);
+    BuildStatisticsTable(*sta, model);
+    EXPECT_EQ(rows("統計"), c.expected);
+  }
+
+  loadRootLines(model, {"r1", "r2"});
+  BuildStatisticsTable(*sta, model);
+  EXPECT_EQ(rows("select tre, Des, AoT, T, sn, sot from 統計"),
+            (QStringList{"Ｑ|r1|<null>|<null>|1|1", "Ｑ|r2|<null>|<null>|1|2"}));
+}
+
+TEST_F(StatisticsTest, EmptyQuotationHasZeroTotalsAndNoGroup) {
+  BuildStatisticsTable(*sta, model);
+  const StatisticsTotals totals = readStatisticsTotals(*sta);
+  EXPECT_EQ(totals.SumTop, 0);
+  EXPECT_EQ(totals.SumToc, 0);
+  EXPECT_EQ(totals.Profit, 0);
+  EXPECT_EQ(totals.AvgRat, 1);
+  EXPECT_TRUE(readStatisticsGroups(*sta, GroupQuery::Aot).empty());
+  EXPECT_TRUE(readStatisticsGroups(*sta, GroupQuery::T).empty());
+  EXPECT_TRUE(rows("AotS").isEmpty());
+  EXPECT_EQ(rows("LC").size(), 1);
+
+  // No group: numbering changes nothing, even where it would rewrite paths.
+  for (GroupMode mode : {GroupMode::ByWorkType, GroupMode::ByWorkTypeThenArea}) {
+    NumberStatisticsGroups(*sta, true, false, mode);
+    NumberStatisticsGroups(*sta, false, false, mode);
+    EXPECT_EQ(rows("統計"), QStringList{"||||0|0|0|0|0|0||<null>|<null>|0|1"});
+  }
+}
+
+TEST_F(StatisticsTest, RebuildWithALeafShownIsRefusedAndChangesNothing) {
+  build({"A/x"}, {"A/x|old"});
+  model.SwitchNodeView(P("A/x"));
+  model.SetLineCell(1, tavo::quotation::ColName, QString("edited"));
+  EXPECT_THROW(BuildStatisticsTable(*sta, model), std::logic_error);
+  EXPECT_EQ(column("統計", "Des"), QStringList{"old"});
+
+  model.beginLoad();  // a file being read: no node shown yet
+  EXPECT_THROW(BuildStatisticsTable(*sta, model), std::logic_error);
+}
+
+TEST_F(StatisticsTest, FailedRebuildLeavesTheTableEmpty) {
+  build({"A/x"}, {"A/x|previous quotation"});
+  sta->executeScript(
+      "CREATE TRIGGER fail100 BEFORE INSERT ON 統計 WHEN NEW.sot = 100 BEGIN SELECT RAISE(ABORT, 'full'); "
+      "END;");
+  QStringList lines;
+  for (int i = 1; i <= 150; ++i) lines << QString("B/y|line %1").arg(i);
+  model.clearQuotation();
+  load(model, {"B/y"}, lines);
+  EXPECT_THROW(BuildStatisticsTable(*sta, model), DbError);
+  EXPECT_TRUE(rows("統計").isEmpty()) << "neither half of this quotation nor the previous one";
+
+  sta->executeScript("DROP TRIGGER fail100;");
+  BuildStatisticsTable(*sta, model);
+  EXPECT_EQ(rows("統計").size(), 150);
+  EXPECT_EQ(rows("select count(*) from 統計 where sn = 1"), QStringList{"150"});
+}
+
+TEST_F(StatisticsTest, NumberingAndGroupModeRewrites) {
+  struct Case {
+    const char* what;
+    QStringList leaves;
+    bool byWorkType;
+    bool noAreaLevel;
+    GroupMode mode;
+    QStringList expected;  // tre|Des|sn in storage order
+  } cases[] = {
+      {"by area, paths kept",
+       {"P/W", "P/V", "Q/W"},
+       false,
+       false,
+       GroupMode::ByLevel1,
+       {"Ｑ‧P‧W|P/W|1", "Ｑ‧P‧V|P/V|1", "Ｑ‧Q‧W|Q/W|2"}},
+      {"by work type: the area goes to the name",
+       {"P/W", "P/V", "Q/W"},
+       true,
+       false,
+       GroupMode::ByWorkType,
+       {"Ｑ‧W|PP/W|1", "Ｑ‧V|PP/V|2", "Ｑ‧W|QQ/W|1"}},
+      {"by work type then area: the area goes to the end",
+       {"P/W", "P/V", "Q/W"},
+       true,
+       false,
+       GroupMode::ByWorkTypeThenArea,
+       {"Ｑ‧W‧P|P/W|1", "Ｑ‧V‧P|P/V|2", "Ｑ‧W‧Q|Q/W|1"}},
+      {"without an area level the first level is the group",
+       {"W/x", "V"},
+       true,
+       true,
+       GroupMode::ByLevel1,
+       {"Ｑ‧W‧x|W/x|1", "Ｑ‧V|V|2"}},
+      {"lines directly under an area keep their block number",
+       {"A/W", "H", "B/W", "B/V"},
+       true,
+       false,
+       GroupMode::ByWorkType,
+       {"Ｑ‧W|AA/W|1", "Ｑ‧H|HH|2", "Ｑ‧W|BB/W|1", "Ｑ‧V|BB/V|3"}},
+      {"a path of the area alone stays in mode 2", {"A"}, false, false, GroupMode::ByWorkType, {"Ｑ‧A|AA|1"}},
+      {"the area's name further down the path is another node (mode 2)",
+       {"廳/客廳/x", "A/A/x"},
+       false,
+       false,
+       GroupMode::ByWorkType,
+       {"Ｑ‧客廳‧x|廳廳/客廳/x|1", "Ｑ‧A‧x|AA/A/x|2"}},
+      {"the area's name further down the path is another node (mode 3)",
+       {"廳/客廳/x", "A/A/x"},
+       false,
+       false,
+       GroupMode::ByWorkTypeThenArea,
+       {"Ｑ‧客廳‧x‧廳|廳/客廳/x|1", "Ｑ‧A‧x‧A|A/A/x|2"}},
+      {"names with quotes are numbered and rewritten",
+       {"O'Neil/x') or ('1'='1", "B/x') or ('1'='1"},
+       true,
+       false,
+       GroupMode::ByWorkType,
+       {"Ｑ‧x') or ('1'='1|O'NeilO'Neil/x') or ('1'='1|1", "Ｑ‧x') or ('1'='1|BB/x') or ('1'='1|1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList lines;
+    for (const QString& leaf : c.leaves) lines << leaf + "|" + leaf;
+    model.clearQuotation();
+    build(c.leaves, lines);
+    NumberStatisticsGroups(*sta, c.byWorkType, c.noAreaLevel, c.mode);
+    EXPECT_EQ(rows("select tre, Des, sn from 統計"), c.expected);
+  }
+
+  // A row without a level-1 name: mode 3 appends the separator; mode 2 leaves it.
+  loadRootLines(model, {"r"});
+  BuildStatisticsTable(*sta, model);
+  NumberStatisticsGroups(*sta, false, false, GroupMode::ByWorkType);
+  EXPECT_EQ(rows("select tre, Des, sn from 統計"), QStringList{"Ｑ|r|1"});
+  BuildStatisticsTable(*sta, model);
+  NumberStatisticsGroups(*sta, false, false, GroupMode::ByWorkTypeThenArea);
+  EXPECT_EQ(rows("select tre, Des, sn from 統計"), QStringList{"Ｑ‧|r|1"});
+}
+
+// Rows written straight into the table, so that one fixture holds what no single tree can: named and
+// unnamed groups at both levels and two spellings of one name.
+TEST_F(StatisticsTest, StoredQueriesKeepTheirContracts) {
+  struct Row {
+    QString tre;
+    double top, toc;
+    QVariant aot, t;
+  } fixture[] = {
+      {"Ｑ‧Zone‧Wire", 1, 1, "Zone", "Wire"}, {"Ｑ‧Zone‧Wire", 1, 2, "Zone", "Wire"},
+      {"Ｑ‧Area‧carp", 9, 8, "Area", "carp"}, {"Ｑ‧Area‧wire", 4, 0, "Area", "wire"},
+      {"Ｑ‧Area", 5, 5, "Area", QVariant()},  {"Ｑ", 1, 1, QVariant(), QVariant()},
+  };
+  int sot = 0;
+  for (const Row& r : fixture) {
+    ++sot;
+    sta->execute("insert into 統計 values (?, '', '', '', 0, 0, ?, 0, ?, 0, '', ?, ?, ?, ?)",
+                 {r.tre, r.top, r.toc, r.aot, r.t, sot, sot});
+  }
+
+  const StatisticsTotals totals = readStatisticsTotals(*sta);
+  EXPECT_EQ(rows("TOTAL").size(), 1);
+  EXPECT_EQ(
+      QString("%1|%2|%3|%4").arg(totals.SumTop).arg(totals.SumToc).arg(totals.Profit).arg(totals.AvgRat),
+      "21|17|4|1.24");
+
+  auto groups = [&](GroupQuery q) {
+    QStringList out;
+    for (const StatisticsGroup& g : readStatisticsGroups(*sta, q))
+      out << QString("%1|%2|%3|%4|%5").arg(g.name).arg(g.SumTop).arg(g.SumToc).arg(g.Profit).arg(g.AvgRat);
+    return out;
+  };
+  // AvgRat as read: 2 ÷ 3 gives 0.67, 9 ÷ 8 = 1.125 gives 1.12 (half to even).
+  EXPECT_EQ(groups(GroupQuery::Aot), (QStringList{"Zone|2|3|-1|0.67", "Area|18|13|5|1.38", "|1|1|0|1"}));
+  EXPECT_EQ(groups(GroupQuery::T), (QStringList{"Wire|6|3|3|2", "carp|9|8|1|1.12", "|6|6|0|1"}));
+  EXPECT_EQ(rows("aot"), rows("AoT"));
+  EXPECT_EQ(rows("AotS"), (QStringList{"Zone|2|2", "Area|18|3", "|1|1"}));
+  EXPECT_EQ(column("AotS", "Ct"), (QStringList{"2", "3", "1"}));
+  EXPECT_EQ(rows("SAoT"), (QStringList{"2|Zone|Ｑ‧Zone‧Wire", "1|Area|Ｑ‧Area‧carp", "1|Area|Ｑ‧Area‧wire",
+                                       "1|Area|Ｑ‧Area", "1||Ｑ"}));
+  EXPECT_EQ(rows("ST"), (QStringList{"2|Wire|Ｑ‧Zone‧Wire", "1|carp|Ｑ‧Area‧carp", "1|wire|Ｑ‧Area‧wire",
+                                     "1||Ｑ‧Area", "1||Ｑ"}));
+  EXPECT_EQ(rows("LC").size(), 5);
+
+  auto areaPaths = [&](const QString& area) {
+    QStringList out;
+    for (const AreaPath& p : readAreaPaths(*sta, area)) out << p.AoT + "|" + p.Tre;
+    return out;
+  };
+  EXPECT_EQ(areaPaths("area"), (QStringList{"Area|Ｑ‧Area‧carp", "Area|Ｑ‧Area‧wire", "Area|Ｑ‧Area"}));
+  EXPECT_EQ(areaPaths(""), QStringList{"|Ｑ"});
+  EXPECT_TRUE(areaPaths("x' or '1'='1").isEmpty());
+
+  const PathSums sums = readPathSums(*sta, "Ｑ‧Zone‧Wire");
+  EXPECT_EQ(QString("%1|%2|%3").arg(sums.SumTop).arg(sums.SumToc).arg(sums.Profit), "2|3|-1");
+  EXPECT_EQ(readPathSums(*sta, "Ｑ‧none").SumTop, 0);
+
+  // Numbering by work type matches names by equality: the unnamed group's rows keep their block number.
+  NumberStatisticsGroups(*sta, true, false, GroupMode::ByLevel1);
+  EXPECT_EQ(column("AlbyP", "sot"), (QStringList{"1", "2", "4", "3", "5", "6"}));
+  EXPECT_EQ(column("AlbyP", "sn"), (QStringList{"1", "1", "1", "2", "5", "6"}));
+}
+
+TEST_F(StatisticsTest, AlbyPKeepsTheRowsOfOnePathTogether) {
+  // Work type W holds x and y in area P and x again in area Q: numbered by work type, Q's x lines join
+  // P's x lines instead of forming a second run after y.
+  build({"P/W/x", "P/W/y", "Q/W/x", "Q/V"}, {"P/W/x|1", "P/W/x|2", "P/W/y|3", "Q/W/x|4", "Q/V|5"});
+  NumberStatisticsGroups(*sta, true, false, GroupMode::ByWorkType);
+  EXPECT_EQ(rows("select tre, Des, sn from AlbyP"),
+            (QStringList{"Ｑ‧W‧x|P1|1", "Ｑ‧W‧x|P2|1", "Ｑ‧W‧x|Q4|1", "Ｑ‧W‧y|P3|1", "Ｑ‧V|Q5|2"}));
+  EXPECT_EQ(rows("LC").size(), 3);
+  EXPECT_EQ(rows("ST"), (QStringList{"3|W|Ｑ‧W‧x", "1|W|Ｑ‧W‧y", "1|V|Ｑ‧V"}));
+
+  const std::vector<StatisticsRow> inLineOrder = readStatisticsRowsInLineOrder(*sta);
+  ASSERT_EQ(inLineOrder.size(), 5u);
+  EXPECT_EQ(inLineOrder[3].tre, "Ｑ‧W‧x");
+  EXPECT_EQ(inLineOrder[3].Des, "Q4");
+  EXPECT_EQ(inLineOrder[3].AoT, "Q");
+  EXPECT_EQ(inLineOrder[3].T, "W");
+  EXPECT_EQ(inLineOrder[3].sot, 4);
+}

@@ -1,0 +1,167 @@
+#pragma once
+// Layout checks for a shown window on the screen it is on: the whole window (frame included) lies in the
+// screen's available area, and no two visible controls overlap. A control is a leaf the user reads or
+// works (button, label, text box, combo box, list, grid, tab bar, ...); what it holds inside (a combo
+// box's text box, a grid's own view) belongs to it and is not compared. Header only.
+//
+// Use: show the window in a test process started on the screen to check (layout tests run once on a
+// 1366x768 screen at 100% and once on 1920x1080 at 150%, see tests/layout), bring the part to check into
+// view (a tab, a panel), then EXPECT_EQ(tavo::test::layoutProblems(window), QStringList()); the problems
+// name the controls. saveScreenshot keeps a picture when TAVO3_SCREENSHOT_DIR is set.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QWidget>
+
+#include "platform/ui/controls.h"
+
+namespace tavo::test {
+
+namespace layout_detail {
+
+inline bool isContainer(const QWidget* w) {
+  // A scroll area holds controls of its own; other scroll areas (lists, text boxes, grids) are controls.
+  if (qobject_cast<const QScrollArea*>(w)) return true;
+  if (qobject_cast<const QAbstractScrollArea*>(w)) return false;
+  for (const char* leaf :
+       {"QAbstractButton", "QLabel", "QLineEdit", "QComboBox", "QAbstractSpinBox", "QTabBar",
+        "QAbstractSlider", "QProgressBar", "tavo::ui::FlexGrid", "tavo::ui::QuoteTree", "QCalendarWidget"})
+    if (w->inherits(leaf)) return false;
+  return true;
+}
+
+inline QString nameOf(const QWidget* w) {
+  QString text;
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+  if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+  QString name =
+      w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+  if (!text.isEmpty()) name += QStringLiteral(" \"%1\"").arg(text.simplified());
+  return name;
+}
+
+// A label without text or picture shows nothing that could be covered.
+inline bool showsNothing(const QWidget* w) {
+  auto* l = qobject_cast<const QLabel*>(w);
+  return l && l->text().trimmed().isEmpty() && l->pixmap().isNull();
+}
+
+struct Control {
+  const QWidget* widget;
+  QRect rect;  // in the window's coordinates, clipped to what its parents show
+};
+
+inline void collect(const QWidget* window, const QWidget* parent, const QRect& clip, QList<Control>& out) {
+  for (QObject* o : parent->children()) {
+    auto* w = qobject_cast<const QWidget*>(o);
+    if (!w || w->isWindow() || !w->isVisibleTo(window)) continue;
+    const QRect rect = QRect(w->mapTo(window, QPoint(0, 0)), w->size()).intersected(clip);
+    if (rect.isEmpty()) continue;
+    if (isContainer(w))
+      collect(window, w, rect, out);
+    else if (!showsNothing(w))
+      out.append({w, rect});
+  }
+}
+
+}  // namespace layout_detail
+
+// The height of the title bar a desktop adds above a window, in the windows' pixels.
+inline constexpr int kTitleBarHeight = 32;
+
+// What is wrong with the layout of `window` as shown now; empty when nothing is. Controls in `except`
+// (one laid over others on purpose) are left out. Overlaps of a single pixel row or column, where two
+// edges placed in twips round onto the same pixel, are not counted.
+inline QStringList layoutProblems(const QWidget* window, const QList<const QWidget*>& except = {}) {
+  QStringList problems;
+  const QScreen* screen = window->screen();
+  const QRect available = screen->availableGeometry();
+  // A real desktop draws a title bar above a window that has one; the offscreen screen's frame is thin.
+  QRect frame = window->frameGeometry();
+  if (!(window->windowFlags() & Qt::FramelessWindowHint))
+    frame.setTop(frame.top() - (kTitleBarHeight - (window->geometry().top() - frame.top())));
+  frame.moveTop(std::max(frame.top(), available.top()));
+  if (frame.width() > available.width() || frame.height() > available.height())
+    problems << QStringLiteral("%1: %2x%3 larger than the screen's %4x%5")
+                    .arg(layout_detail::nameOf(window))
+                    .arg(frame.width())
+                    .arg(frame.height())
+                    .arg(available.width())
+                    .arg(available.height());
+  else if (!available.contains(frame))
+    problems << QStringLiteral("%1: at (%2,%3) %4x%5, partly off the screen's %6x%7")
+                    .arg(layout_detail::nameOf(window))
+                    .arg(frame.x())
+                    .arg(frame.y())
+                    .arg(frame.width())
+                    .arg(frame.height())
+                    .arg(available.width())
+                    .arg(available.height());
+
+  QList<layout_detail::Control> controls;
+  layout_detail::collect(window, window, window->rect(), controls);
+  for (qsizetype i = 0; i < controls.size(); ++i) {
+    if (except.contains(controls[i].widget)) continue;
+    for (qsizetype j = i + 1; j < controls.size(); ++j) {
+      if (except.contains(controls[j].widget)) continue;
+      const QRect both = controls[i].rect.intersected(controls[j].rect);
+      if (both.width() > 1 && both.height() > 1)
+        problems << QStringLiteral("%1 and %2 overlap (%3x%4 at %5,%6)")
+                        .arg(layout_detail::nameOf(controls[i].widget),
+                             layout_detail::nameOf(controls[j].widget))
+                        .arg(both.width())
+                        .arg(both.height())
+                        .arg(both.x())
+                        .arg(both.y());
+    }
+  }
+  return problems;
+}
+
+// The labels and buttons of `window` whose text is wider or taller than the control shows it (a text cut
+// at an edge), as "name: text needs WxH in WxH".
+inline QStringList cutTexts(const QWidget* window) {
+  QList<layout_detail::Control> controls;
+  layout_detail::collect(window, window, window->rect(), controls);
+  QStringList cut;
+  for (const auto& c : controls) {
+    const auto* label = qobject_cast<const QLabel*>(c.widget);
+    if (label ? label->wordWrap() || label->textFormat() == Qt::RichText
+              : !qobject_cast<const QPushButton*>(c.widget))
+      continue;
+    const QString text = ui::shownText(c.widget);
+    if (text.trimmed().isEmpty()) continue;
+    const QSize room = ui::textRoom(c.widget).size();
+    const QSize needed = c.widget->fontMetrics().size(0, text);
+    if (needed.width() > room.width() || needed.height() > room.height())
+      cut << QStringLiteral("%1: text needs %2x%3 in %4x%5")
+                 .arg(layout_detail::nameOf(c.widget))
+                 .arg(needed.width())
+                 .arg(needed.height())
+                 .arg(room.width())
+                 .arg(room.height());
+  }
+  return cut;
+}
+
+// Writes a picture of `window` as <TAVO3_SCREENSHOT_DIR>/<name>.png when that variable is set.
+inline void saveScreenshot(QWidget* window, const QString& name) {
+  const QString dir = qEnvironmentVariable("TAVO3_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  window->grab().save(dir + "/" + name + ".png");
+}
+
+}  // namespace tavo::test
