@@ -255,6 +255,33 @@ TEST_F(FrmQTest, ClosingAsksAndKeepsTheWindowUnlessNoOrASave) {
   EXPECT_TRUE(guard.isNull()) << "the window is discarded on close";
 }
 
+// The boxes show the document, whoever changed it, and what is typed in them lands in the document.
+TEST_F(FrmQTest, BoxesShowTheDocumentAndWriteIntoIt) {
+  frmQ& w = open();
+  QuotationHeader h = w.document().header();
+  h.siteAddress = QStringLiteral("台北市大安區");
+  h.customerTel = QStringLiteral("02 27001234");
+  h.customerContact = QStringLiteral("林小姐");
+  w.document().setHeader(h);
+  EXPECT_EQ(w.txtAddr->text(), h.siteAddress);
+  EXPECT_EQ(w.lbCtel->text(), h.customerTel);
+  EXPECT_EQ(w.lbConn->text(), h.customerContact);
+  w.cbEcn->setEditText(QStringLiteral("新裝修"));
+  EXPECT_EQ(w.document().header().caseName, QStringLiteral("新裝修"));
+  EXPECT_EQ(w.document().header().customerTel, h.customerTel) << "a typed box keeps the customer's telephone";
+
+  w.document().setFeeBasis(QuotationDocument::Fee::Supervision, false);
+  w.document().setDiscount(QStringLiteral("-300"));
+  EXPECT_TRUE(w.Lop2->isChecked());
+  EXPECT_EQ(w.lbl->text(), QStringLiteral("坪"));
+  EXPECT_EQ(w.txtOff->text(), QStringLiteral("-300"));
+  EXPECT_EQ(w.lbApr->text(), QStringLiteral("-300"));
+  w.cbPe[2]->setEditText(QStringLiteral("含稅"));
+  w.ckD->setChecked(true);
+  EXPECT_EQ(w.document().pageEnd().notes[2], QStringLiteral("含稅"));
+  EXPECT_EQ(w.document().pageEnd().designCounted, 1);
+}
+
 TEST_F(FrmQTest, MembersOutliveACloseAndTheNextOpeningStartsNew) {
   {
     frmQ& w = open();
