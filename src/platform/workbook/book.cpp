@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <list>
 
 #include "platform/text/paths.h"
 #include "platform/workbook/internal.h"
@@ -367,72 +368,95 @@ QByteArray Book::serialize() {
   }
   if (workbookDirty) parts[workbookPart] = serializeXml(workbookDoc);
 
-  // The template's package is edited in a memory buffer: parts not replaced keep their compressed
-  // bytes as they are.
+  return pack(parts, sheetParts, removed);
+}
+
+QByteArray Book::pack(const std::map<std::string, std::string>& parts,
+                      const std::map<std::string, std::vector<std::string>>& sheetParts,
+                      const std::set<std::string>& removed) const {
+  // The saved package is a new archive in a buffer of its own, written entry by entry in the template's
+  // order whatever that order is. Parts the program did not change are copied compressed as they are,
+  // straight from the template's archive, which stays open until the new one is closed. Changed parts
+  // are read from the strings of this function's caller, which outlive the archive; libzip is told
+  // never to free them. So no buffer ever has two owners.
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* src =
-      zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-  zip_t* out = src ? zip_open_from_source(src, 0, &error) : nullptr;
+  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* out = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
+  zip_error_fini(&error);
   if (!out) {
-    if (src) zip_source_free(src);
-    zip_error_fini(&error);
+    if (target) zip_source_free(target);
     fail(WorkbookError::Kind::Io, QStringLiteral("無法建立活頁簿內容"));
   }
-  zip_source_keep(src);
-  bool ok = true;
-  for (const std::string& name : removed) {
-    const zip_int64_t index = zip_name_locate(out, name.c_str(), 0);
-    if (index >= 0) ok = ok && zip_delete(out, static_cast<zip_uint64_t>(index)) == 0;
-  }
-  std::vector<std::pair<std::string, std::vector<zip_buffer_fragment_t>>> sources;
-  for (const auto& [name, data] : parts)
-    sources.push_back(
-        {name, {{reinterpret_cast<zip_uint8_t*>(const_cast<char*>(data.data())), data.size()}}});
-  for (const auto& [name, blocks] : sheetParts) {
-    std::vector<zip_buffer_fragment_t> fragments;
-    for (const std::string& block : blocks)
-      fragments.push_back({reinterpret_cast<zip_uint8_t*>(const_cast<char*>(block.data())), block.size()});
-    sources.push_back({name, std::move(fragments)});
-  }
-  for (const auto& [name, fragments] : sources) {
-    if (removed.count(name)) continue;
-    zip_source_t* s = zip_source_buffer_fragment(out, fragments.data(), fragments.size(), 0);
-    if (!s) {
-      ok = false;
-      break;
+  zip_source_keep(target);  // read after the archive is closed
+
+  std::list<std::vector<zip_buffer_fragment_t>> fragmentLists;  // alive until the archive is closed
+  auto fragmentsOf = [&](const std::string& name) -> const std::vector<zip_buffer_fragment_t>* {
+    auto toFragment = [](const std::string& s) {
+      return zip_buffer_fragment_t{reinterpret_cast<zip_uint8_t*>(const_cast<char*>(s.data())), s.size()};
+    };
+    if (auto it = parts.find(name); it != parts.end()) {
+      fragmentLists.push_back({toFragment(it->second)});
+    } else if (auto sheet = sheetParts.find(name); sheet != sheetParts.end()) {
+      std::vector<zip_buffer_fragment_t> list;
+      for (const std::string& block : sheet->second) list.push_back(toFragment(block));
+      static const std::string none;
+      if (list.empty()) list.push_back(toFragment(none));
+      fragmentLists.push_back(std::move(list));
+    } else {
+      return nullptr;
     }
-    // A changed part is added anew rather than replaced in place: libzip keeps the compression level
-    // only for entries whose method it sets fresh, and the default (best) is several times slower.
-    const zip_int64_t old = zip_name_locate(out, name.c_str(), 0);
-    if (old >= 0 && zip_delete(out, static_cast<zip_uint64_t>(old)) != 0) {
-      zip_source_free(s);
-      ok = false;
-      break;
+    return &fragmentLists.back();
+  };
+  std::set<std::string> written;
+  // Adds one entry; a changed part is deflated at a moderate level (libzip's default, the best, is
+  // several times slower), an unchanged one keeps its bytes and its method.
+  auto add = [&](const std::string& name, zip_int64_t from) {
+    if (removed.count(name) || !written.insert(name).second) return true;
+    zip_source_t* s = nullptr;
+    zip_int32_t method = ZIP_CM_DEFLATE;
+    zip_uint32_t level = kCompressionLevel;
+    if (const auto* fragments = fragmentsOf(name)) {
+      s = zip_source_buffer_fragment(out, fragments->data(), fragments->size(), 0);
+    } else if (from >= 0) {
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat_index(zip, static_cast<zip_uint64_t>(from), 0, &st) != 0) return false;
+      method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_STORE;
+      level = 0;
+      s = zip_source_zip(out, zip, static_cast<zip_uint64_t>(from), 0, 0, -1);
     }
+    if (!s) return false;
     const zip_int64_t index = zip_file_add(out, name.c_str(), s, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(s);
-      ok = false;
-      break;
+      return false;
     }
-    zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kCompressionLevel);
+    return zip_set_file_compression(out, static_cast<zip_uint64_t>(index), method, level) == 0;
+  };
+  bool ok = true;
+  const zip_int64_t entries = zip_get_num_entries(zip, 0);
+  for (zip_int64_t i = 0; ok && i < entries; ++i) {
+    const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+    ok = name && add(name, i);
   }
+  for (const auto& [name, data] : parts) ok = ok && add(name, -1);
+  for (const auto& [name, blocks] : sheetParts) ok = ok && add(name, -1);
   if (!ok || zip_close(out) != 0) {
     zip_discard(out);
-    zip_source_free(src);
+    zip_source_free(target);
     fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
   }
   QByteArray result;
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_source_stat(src, &st) == 0 && zip_source_open(src) == 0) {
+  if (zip_source_stat(target, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(target) == 0) {
     result.resize(static_cast<qsizetype>(st.size));
-    const zip_int64_t got = zip_source_read(src, result.data(), st.size);
-    zip_source_close(src);
+    const zip_int64_t got = zip_source_read(target, result.data(), st.size);
+    zip_source_close(target);
     if (got != static_cast<zip_int64_t>(st.size)) result.clear();
   }
-  zip_source_free(src);
+  zip_source_free(target);
   if (result.isEmpty()) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
   return result;
 }

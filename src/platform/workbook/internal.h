@@ -139,6 +139,10 @@ struct Book {
   // Registers a new part with its relationship from the workbook and its content type.
   void addWorkbookPart(const std::string& part, const char* relType, const char* contentType);
   QByteArray serialize();
+  // The package with the parts given replaced or added and those named removed; the others as read.
+  QByteArray pack(const std::map<std::string, std::string>& parts,
+                  const std::map<std::string, std::vector<std::string>>& sheetParts,
+                  const std::set<std::string>& removed) const;
 
   // Defined names (print area, print titles) of a sheet.
   QString definedName(const char* name, int sheetPosition) const;

@@ -1,0 +1,106 @@
+#pragma once
+// Reading and writing zip packages part by part, so tests can look inside a saved workbook and build
+// templates the way other tools write them.
+#include <zip.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavo::test {
+
+struct PartInfo {
+  QByteArray bytes;
+  quint32 crc = 0;
+  quint64 compressedSize = 0;
+};
+
+using PartList = std::vector<std::pair<std::string, QByteArray>>;
+
+// The parts of a package in their entry order.
+inline PartList readParts(const QString& path) {
+  PartList parts;
+  int error = 0;
+  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+  if (!za) return parts;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(za, i, 0, &st);
+    QByteArray bytes(static_cast<qsizetype>(st.size), '\0');
+    zip_file_t* f = zip_fopen_index(za, i, 0);
+    zip_fread(f, bytes.data(), st.size);
+    zip_fclose(f);
+    parts.emplace_back(st.name, bytes);
+  }
+  zip_close(za);
+  return parts;
+}
+
+inline std::map<std::string, PartInfo> readPackage(const QString& path) {
+  std::map<std::string, PartInfo> parts;
+  int error = 0;
+  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+  if (!za) return parts;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(za, i, 0, &st);
+    PartInfo info;
+    info.crc = st.crc;
+    info.compressedSize = st.comp_size;
+    info.bytes.resize(static_cast<qsizetype>(st.size));
+    zip_file_t* f = zip_fopen_index(za, i, 0);
+    zip_fread(f, info.bytes.data(), st.size);
+    zip_fclose(f);
+    parts[st.name] = info;
+  }
+  zip_close(za);
+  return parts;
+}
+
+// Writes the parts, deflated, in the order given. False when the package cannot be written.
+inline bool writeParts(const QString& path, const PartList& parts) {
+  int error = 0;
+  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!za) return false;
+  for (const auto& [name, bytes] : parts) {
+    zip_source_t* s = zip_source_buffer(za, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
+    if (!s || zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+      zip_source_free(s);
+      zip_discard(za);
+      return false;
+    }
+  }
+  return zip_close(za) == 0;
+}
+
+// Re-packs a package with the parts named in `leading` first and those in `trailing` last, in the order
+// given; every other part keeps its place between them.
+inline bool repack(const QString& from, const QString& to, const std::vector<std::string>& leading,
+                   const std::vector<std::string>& trailing) {
+  const PartList parts = readParts(from);
+  if (parts.empty()) return false;
+  auto take = [&](const std::string& name, PartList& into) {
+    auto it = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == name; });
+    if (it == parts.end()) return false;
+    into.push_back(*it);
+    return true;
+  };
+  PartList ordered;
+  for (const std::string& name : leading)
+    if (!take(name, ordered)) return false;
+  for (const auto& part : parts) {
+    const bool placed = std::count(leading.begin(), leading.end(), part.first) ||
+                        std::count(trailing.begin(), trailing.end(), part.first);
+    if (!placed) ordered.push_back(part);
+  }
+  for (const std::string& name : trailing)
+    if (!take(name, ordered)) return false;
+  return writeParts(to, ordered);
+}
+
+}  // namespace tavo::test
