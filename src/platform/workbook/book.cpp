@@ -29,6 +29,9 @@ constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument
 constexpr const char* kWorkbookRels = "_rels/.rels";
 constexpr const char* kContentTypes = "[Content_Types].xml";
 constexpr zip_uint32_t kCompressionLevel = 6;
+// Templates are a few pages of a form: far larger packages or parts are damaged or not templates.
+constexpr qint64 kMaxPackageSize = 64 << 20;
+constexpr zip_uint64_t kMaxPartSize = 64 << 20;
 
 constexpr std::initializer_list<const char*> kWorkbookOrder = {"fileVersion",    "fileSharing",
                                                                "workbookPr",     "workbookProtection",
@@ -100,18 +103,23 @@ std::string Book::readPart(const std::string& name) const {
   zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
   if (index < 0) index = zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
   if (index < 0) return {};
+  // The size the archive's directory claims is checked against a cap before anything is read, and the
+  // part grows by what is actually read: a damaged directory can make neither a huge allocation.
+  const QString unreadable =
+      QStringLiteral("不是活頁簿檔案（內容無法讀取：%1）：%2").arg(qstr(name.c_str()), path);
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-    fail(WorkbookError::Kind::NotWorkbook,
-         QStringLiteral("活頁簿內容無法讀取：%1（%2）").arg(path, qstr(name.c_str())));
-  std::string data(st.size, '\0');
+  if (zip_stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > kMaxPartSize)
+    fail(WorkbookError::Kind::NotWorkbook, unreadable);
+  std::string data;
   zip_file_t* file = zip_fopen_index(zip, index, 0);
-  const zip_int64_t got = file ? zip_fread(file, data.data(), st.size) : -1;
-  if (file) zip_fclose(file);
-  if (got != static_cast<zip_int64_t>(st.size))
-    fail(WorkbookError::Kind::NotWorkbook,
-         QStringLiteral("活頁簿內容無法讀取：%1（%2）").arg(path, qstr(name.c_str())));
+  if (!file) fail(WorkbookError::Kind::NotWorkbook, unreadable);
+  char chunk[64 * 1024];
+  zip_int64_t got = 0;
+  while ((got = zip_fread(file, chunk, sizeof chunk)) > 0 && data.size() + got <= st.size)
+    data.append(chunk, static_cast<size_t>(got));
+  zip_fclose(file);
+  if (got != 0 || data.size() != st.size) fail(WorkbookError::Kind::NotWorkbook, unreadable);
   return data;
 }
 
@@ -472,13 +480,17 @@ Workbook Workbook::open(const QString& path) {
   using Kind = WorkbookError::Kind;
   const QFileInfo info(path);
   if (!info.exists() || info.isDir()) fail(Kind::Missing, QStringLiteral("找不到活頁簿檔案：%1").arg(path));
+  if (info.size() > kMaxPackageSize)
+    fail(Kind::NotWorkbook, QStringLiteral("不是活頁簿檔案（檔案過大）：%1").arg(path));
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     fail(Kind::Io, QStringLiteral("無法讀取活頁簿檔案：%1（%2）").arg(path, file.errorString()));
   Workbook wb;
   Book& b = *wb.d_;
   b.path = path;
-  b.bytes = file.readAll();
+  b.bytes = file.read(kMaxPackageSize + 1);
+  if (b.bytes.size() > kMaxPackageSize)
+    fail(Kind::NotWorkbook, QStringLiteral("不是活頁簿檔案（檔案過大）：%1").arg(path));
   file.close();
 
   zip_error_t error;
