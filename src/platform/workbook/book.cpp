@@ -4,11 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <list>
 
 #include "platform/text/paths.h"
+#include "platform/workbook/filewrite.h"
 #include "platform/workbook/internal.h"
 #include "platform/workbook/xmlutil.h"
 
@@ -560,13 +559,7 @@ void Workbook::saveAs(const QString& path) {
   const QFileInfo source(d_->path);
   if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
     fail(WorkbookError::Kind::BadArgument, QStringLiteral("不可寫入範本檔案：%1").arg(path));
-  const QByteArray data = d_->serialize();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    fail(WorkbookError::Kind::Io, QStringLiteral("無法寫入活頁簿檔案：%1（%2）").arg(path, reason));
-  }
+  writeReplacing(path, d_->serialize());
 }
 
 QString Workbook::show(const QString& label) {
@@ -582,32 +575,27 @@ QString Workbook::show(const QString& label) {
     if (forbidden.contains(ch)) ch = QLatin1Char('_');
   base += QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
 
-  // Written under a hidden temporary name and renamed into place without replacing anything, so a
-  // failure leaves nothing behind and two prints in the same second get different files.
-  QTemporaryFile temp(folder + QStringLiteral("/.tavo3-XXXXXX.part"));
-  if (!temp.open() || temp.write(data) != data.size() || !temp.flush())
-    fail(Kind::Io, QStringLiteral("無法寫入輸出檔案：%1（%2）").arg(folder, temp.errorString()));
-  QString saved;
-  for (int n = 1; n < 1000 && saved.isEmpty(); ++n) {
-    const QString candidate = folder + QLatin1Char('/') + base +
-                              (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".xlsx");
-    if (QFileInfo::exists(candidate)) continue;
-    if (temp.rename(candidate)) {
-      saved = candidate;
-    } else if (!QFileInfo::exists(candidate)) {
-      fail(Kind::Io, QStringLiteral("無法寫入輸出檔案：%1（%2）").arg(candidate, temp.errorString()));
-    }
-  }
-  if (saved.isEmpty()) fail(Kind::Io, QStringLiteral("無法寫入輸出檔案：%1").arg(folder));
-  temp.setAutoRemove(false);
-  temp.close();
+  const QString saved = writeNew(
+      folder,
+      [&](int n) {
+        if (n >= 1000) return QString();
+        return folder + QLatin1Char('/') + base + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) +
+               QStringLiteral(".xlsx");
+      },
+      data);
 
   if (qEnvironmentVariable("TAVO3_NO_OPEN") == QLatin1String("1")) return saved;
   QStringList command = tavo::text::spreadsheetOpener();
   if (command.isEmpty())
     fail(Kind::NoSpreadsheetProgram, QStringLiteral("找不到試算表程式，檔案已存於：%1").arg(saved));
-  const QString program = command.takeFirst();
-  if (!QProcess::startDetached(program, command << saved))
+  // Detached, and with nothing to read or print: its messages are not this program's.
+  QProcess process;
+  process.setProgram(command.takeFirst());
+  process.setArguments(command << saved);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  if (!process.startDetached())
     fail(Kind::NoSpreadsheetProgram, QStringLiteral("無法開啟試算表程式，檔案已存於：%1").arg(saved));
   return saved;
 }
