@@ -25,7 +25,6 @@ void fail(WorkbookError::Kind kind, const QString& message) { throw WorkbookErro
 namespace {
 
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-constexpr const char* kWorkbookRels = "_rels/.rels";
 constexpr const char* kContentTypes = "[Content_Types].xml";
 constexpr zip_uint32_t kCompressionLevel = 6;
 // Templates are a few pages of a form: far larger packages or parts are damaged or not templates.

@@ -169,6 +169,21 @@ void Sheet::dropFormulaResults() {
 
 void Sheet::load() {
   if (loaded) return;
+  try {
+    parse();
+  } catch (const WorkbookError&) {
+    // A refused sheet is refused again at its next use, never used half read.
+    doc.reset();
+    root = sheetData = pugi::xml_node();
+    rows.clear();
+    columnStyles.clear();
+    hasFormulas = false;
+    loaded = false;
+    throw;
+  }
+}
+
+void Sheet::parse() {
   const std::string xml = book->readPart(part);
   if (!doc.load_buffer(xml.data(), xml.size(), kParseFlags) || !doc.child("worksheet"))
     fail(WorkbookError::Kind::NotWorkbook,

@@ -92,6 +92,17 @@ TEST(DamagedTemplate, IsRefusedAsNotAWorkbookWithinBoundedMemory) {
   EXPECT_LT(peakMemoryKb() - before, 100 * 1024) << "kilobytes more at the peak";
   EXPECT_FALSE(QFile::exists(dir.filePath("out.xlsx")));
 
+  // A refused sheet stays refused at its next use: it is never used half read.
+  Workbook refused = Workbook::open(dir.filePath("row.xlsx"));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      refused.worksheet(1).cell(40, 1).setValue(1);
+      ADD_FAILURE() << "attempt " << attempt << " wrote into the refused sheet";
+    } catch (const WorkbookError& e) {
+      EXPECT_EQ(e.kind(), WorkbookError::Kind::NotWorkbook);
+    }
+  }
+
   // The edges themselves are positions a template may use.
   const QString edge = withPartEdited(dir.filePath("edge.xlsx"), sheet, "<c r=\"G1\" s=\"2\"/></row>",
                                       "<c r=\"G1\" s=\"2\"/><c r=\"XFD1\"><v>5</v></c></row>");
