@@ -486,8 +486,9 @@ Workbook Workbook::open(const QString& path) {
   Workbook wb;
   Book& b = *wb.d_;
   b.path = path;
-  b.bytes = file.read(kMaxPackageSize + 1);
-  if (b.bytes.size() > kMaxPackageSize)
+  // readAll, not read(cap): that would reserve the whole cap for every template.
+  if (file.size() <= kMaxPackageSize) b.bytes = file.readAll();
+  if (file.size() > kMaxPackageSize || b.bytes.size() > kMaxPackageSize)
     fail(Kind::NotWorkbook, QStringLiteral("不是活頁簿檔案（檔案過大）：%1").arg(path));
   file.close();
 
