@@ -26,10 +26,11 @@ QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error));
 // A new file of the folder, owner-only, under a hidden temporary name; removed on failure unless kept.
 class TempFile {
  public:
-  explicit TempFile(const QString& folder) {
+  // `target` names the file being saved in the error.
+  TempFile(const QString& folder, const QString& target) {
     name_ = QFile::encodeName(folder + QStringLiteral("/.tavo3-XXXXXX.part"));
     fd_ = ::mkstemps(name_.data(), 5);
-    if (fd_ < 0) writeFailed(folder, errno);
+    if (fd_ < 0) writeFailed(target, errno);
   }
   ~TempFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -76,7 +77,7 @@ QString folderOf(const QString& path) {
 void setWriteFaults(const WriteFaults* faults) { injected = faults; }
 
 void writeReplacing(const QString& path, const QByteArray& bytes) {
-  TempFile temp(folderOf(path));
+  TempFile temp(folderOf(path), path);
   if (const int error = temp.write(bytes)) writeFailed(path, error);
   if (injected && injected->failAtRename) writeFailed(path, EIO);
   if (::rename(temp.name(), QFile::encodeName(path).constData()) != 0) writeFailed(path, errno);
@@ -85,7 +86,7 @@ void writeReplacing(const QString& path, const QByteArray& bytes) {
 
 QString writeNew(const QString& folder, const std::function<QString(int)>& candidate,
                  const QByteArray& bytes) {
-  TempFile temp(folder);
+  TempFile temp(folder, folder);
   if (const int error = temp.write(bytes)) writeFailed(folder, error);
   for (int n = 1;; ++n) {
     const QString path = candidate(n);

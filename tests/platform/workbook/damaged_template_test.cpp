@@ -1,7 +1,6 @@
 // Templates are files the user can edit or replace: a damaged one is refused as "not a workbook",
 // quickly and without reserving memory for what its directory or its positions claim.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,37 +15,17 @@ namespace {
 
 const QString kTemplate = QStringLiteral(TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx");
 
-long peakMemoryKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-// The template with one part's text changed.
-QString withPartEdited(const QString& to, const std::string& part, const QByteArray& from,
+QString withPartEdited(const QString& to, const std::string& part, const QByteArray& text,
                        const QByteArray& into) {
-  tavo::test::PartList parts = tavo::test::readParts(kTemplate);
-  for (auto& [name, bytes] : parts) {
-    if (name != part) continue;
-    EXPECT_TRUE(bytes.contains(from)) << name << " has no " << from.toStdString();
-    bytes.replace(from, into);
-  }
-  EXPECT_TRUE(tavo::test::writeParts(to, parts));
-  return to;
+  const QString path = tavo::test::withPartEdited(kTemplate, to, part, text, into);
+  EXPECT_FALSE(path.isEmpty()) << part << " has no " << text.toStdString();
+  return path;
 }
 
-// The template with the central directory claiming another uncompressed size for one part.
 QString withClaimedSize(const QString& to, const QByteArray& part, quint32 size) {
-  QByteArray bytes = tavo::test::readFile(kTemplate);
-  bool patched = false;
-  for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4)) {
-    const auto u16 = [&](qsizetype o) { return quint8(bytes[at + o]) | quint8(bytes[at + o + 1]) << 8; };
-    if (bytes.mid(at + 46, u16(28)) != part) continue;
-    for (int i = 0; i < 4; ++i) bytes[at + 24 + i] = char(size >> (8 * i));
-    patched = true;
-  }
-  EXPECT_TRUE(patched) << part.toStdString();
-  return tavo::test::writeFile(to, bytes);
+  const QString path = tavo::test::withClaimedSize(kTemplate, to, part, size);
+  EXPECT_FALSE(path.isEmpty()) << part.toStdString();
+  return path;
 }
 
 TEST(DamagedTemplate, IsRefusedAsNotAWorkbookWithinBoundedMemory) {
@@ -73,7 +52,7 @@ TEST(DamagedTemplate, IsRefusedAsNotAWorkbookWithinBoundedMemory) {
       {"huge column range",
        withPartEdited(dir.filePath("cols.xlsx"), sheet, "max=\"7\"", "max=\"2147483648\"")},
   };
-  const long before = peakMemoryKb();
+  const long before = tavo::test::peakMemoryKb();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     try {
@@ -89,7 +68,7 @@ TEST(DamagedTemplate, IsRefusedAsNotAWorkbookWithinBoundedMemory) {
       EXPECT_TRUE(e.message().contains(c.path)) << e.message().toStdString();
     }
   }
-  EXPECT_LT(peakMemoryKb() - before, 100 * 1024) << "kilobytes more at the peak";
+  EXPECT_LT(tavo::test::peakMemoryKb() - before, 100 * 1024) << "kilobytes more at the peak";
   EXPECT_FALSE(QFile::exists(dir.filePath("out.xlsx")));
 
   // A refused sheet stays refused at its next use: it is never used half read.

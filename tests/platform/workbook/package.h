@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing zip packages part by part, so tests can look inside a saved workbook and build
 // templates the way other tools write them.
+#include <sys/resource.h>
 #include <zip.h>
 
 #include <QByteArray>
@@ -22,12 +23,12 @@ struct PartInfo {
 
 using PartList = std::vector<std::pair<std::string, QByteArray>>;
 
-// The parts of a package in their entry order.
-inline PartList readParts(const QString& path) {
-  PartList parts;
+// Calls visit(stat, bytes) for every part of a package, in entry order.
+template <typename Visit>
+void forEachPart(const QString& path, Visit visit) {
   int error = 0;
   zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-  if (!za) return parts;
+  if (!za) return;
   for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
     zip_stat_t st;
     zip_stat_index(za, i, 0, &st);
@@ -35,31 +36,32 @@ inline PartList readParts(const QString& path) {
     zip_file_t* f = zip_fopen_index(za, i, 0);
     zip_fread(f, bytes.data(), st.size);
     zip_fclose(f);
-    parts.emplace_back(st.name, bytes);
+    visit(st, bytes);
   }
   zip_close(za);
+}
+
+// The parts of a package in their entry order.
+inline PartList readParts(const QString& path) {
+  PartList parts;
+  forEachPart(path,
+              [&](const zip_stat_t& st, const QByteArray& bytes) { parts.emplace_back(st.name, bytes); });
   return parts;
 }
 
 inline std::map<std::string, PartInfo> readPackage(const QString& path) {
   std::map<std::string, PartInfo> parts;
-  int error = 0;
-  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-  if (!za) return parts;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(za, i, 0, &st);
-    PartInfo info;
-    info.crc = st.crc;
-    info.compressedSize = st.comp_size;
-    info.bytes.resize(static_cast<qsizetype>(st.size));
-    zip_file_t* f = zip_fopen_index(za, i, 0);
-    zip_fread(f, info.bytes.data(), st.size);
-    zip_fclose(f);
-    parts[st.name] = info;
-  }
-  zip_close(za);
+  forEachPart(path, [&](const zip_stat_t& st, const QByteArray& bytes) {
+    parts[st.name] = PartInfo{bytes, st.crc, st.comp_size};
+  });
   return parts;
+}
+
+// The peak resident size of this process so far.
+inline long peakMemoryKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }
 
 // Writes the parts, deflated, in the order given. False when the package cannot be written.
@@ -101,6 +103,37 @@ inline bool repack(const QString& from, const QString& to, const std::vector<std
   for (const std::string& name : trailing)
     if (!take(name, ordered)) return false;
   return writeParts(to, ordered);
+}
+
+// A copy of the package at `from` with one part's text changed; "" when the part or the text is missing.
+inline QString withPartEdited(const QString& from, const QString& to, const std::string& part,
+                              const QByteArray& text, const QByteArray& into) {
+  PartList parts = readParts(from);
+  bool edited = false;
+  for (auto& [name, bytes] : parts) {
+    if (name != part || !bytes.contains(text)) continue;
+    bytes.replace(text, into);
+    edited = true;
+  }
+  return edited && writeParts(to, parts) ? to : QString();
+}
+
+// A copy of the package at `from` whose central directory claims another uncompressed size for one part;
+// "" when the part is missing.
+inline QString withClaimedSize(const QString& from, const QString& to, const QByteArray& part, quint32 size) {
+  QFile in(from);
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  QByteArray bytes = in.readAll();
+  bool patched = false;
+  for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4)) {
+    const auto u16 = [&](qsizetype o) { return quint8(bytes[at + o]) | quint8(bytes[at + o + 1]) << 8; };
+    if (bytes.mid(at + 46, u16(28)) != part) continue;
+    for (int i = 0; i < 4; ++i) bytes[at + 24 + i] = char(size >> (8 * i));
+    patched = true;
+  }
+  QFile out(to);
+  if (!patched || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return {};
+  return to;
 }
 
 }  // namespace tavo::test
