@@ -166,6 +166,8 @@ class FlexGrid : public QFrame, public DragOverTarget {
   void dblClick();
   // Raised before the grid moves its current cell for the key.
   void keyDown(int key, Qt::KeyboardModifiers shift);
+  // Raised after a key has moved the current cell (or the selection's end, with Shift).
+  void keyMoved(int key, Qt::KeyboardModifiers shift);
   void scroll();
   void dragOver(QWidget* source, int x, int y, int state);
 
