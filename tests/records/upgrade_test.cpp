@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -60,21 +61,49 @@ TEST(MainUpgrade, IndexesComeAndALaterSameLoginNameIsEmptied) {
 }
 
 TEST(MainUpgrade, AWriteProtectedFileOpensAsItIsAndUpgradesWhenWritable) {
-  if (geteuid() == 0) GTEST_SKIP() << "the super user writes any file";
   QTemporaryDir dir;
   const QString path = versionZeroFile(dir.path());
   const QByteArray before = test::readFile(path);
-  QFile::setPermissions(path, QFile::ReadOwner);
-  {
-    auto db = shell::openDeliveredDatabase(DeliveredDatabase::Main, path);
-    EXPECT_EQ(shell::checkLogin(db.get(), "Amy", "pw").kind, shell::LoginOutcome::Staff);
-    EXPECT_EQ(column(*db, "select count(*) from 員工"), QStringList({"4"}));
-    EXPECT_THROW(db->execute("delete from 員工"), db::DbError);
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  // 0: opened, the login and reads work, writes are refused; other codes say which step failed.
+  auto tryOpen = [&]() -> int {
+    try {
+      auto db = shell::openDeliveredDatabase(DeliveredDatabase::Main, path);
+      if (shell::checkLogin(db.get(), "Amy", "pw").kind != shell::LoginOutcome::Staff) return 2;
+      if (column(*db, "select count(*) from 員工") != QStringList{"4"}) return 3;
+      try {
+        db->execute("delete from 員工");
+        return 4;
+      } catch (const db::DbError& e) {
+        return e.number() == db::err::ReadOnly ? 0 : 5;
+      }
+    } catch (...) {
+      return 1;
+    }
+  };
+  if (geteuid() == 0) {
+    // The super user writes any file: the open runs in a child process that has given up its rights.
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::ExeOther);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+      _exit(tryOpen());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  } else {
+    EXPECT_EQ(tryOpen(), 0);
   }
   EXPECT_EQ(test::readFile(path), before);
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
   auto db = shell::openDeliveredDatabase(DeliveredDatabase::Main, path);
   EXPECT_EQ(column(*db, "select user_version from pragma_user_version"), QStringList({"1"}));
+  EXPECT_EQ(column(*db, "select 英文姓名 from 員工"), QStringList({"Amy", "<null>", "", ""}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTableView>
 #include <QTest>
 
@@ -249,6 +250,50 @@ TEST_F(Window, WithoutTheEditRightTheFourButtonsStayHidden) {
   RecordEditor full(Book::Customers);
   EXPECT_TRUE(full.cmdAdd->isVisibleTo(&full));
   EXPECT_FALSE(full.cmd2Q->isVisibleTo(&full));
+}
+
+TEST_F(Window, TheVendorsCrewAndMaterialFiltersFillFromTheLibraryLists) {
+  files.db->execute("insert into 廠商 (廠商編號, 廠商名稱) values ('01001', '甲')");
+  files.db->execute("delete from 工班");
+  files.db->execute("delete from 材料");
+  files.db->execute("insert into 工班 (w_id, 工班) values (2, '水電'), (1, '木作')");
+  RecordEditor w(Book::Vendors);
+  EXPECT_EQ(w.objectName(), "frmPrv");
+  EXPECT_EQ(w.cbW->count(), 2);
+  EXPECT_EQ(w.cbW->itemText(0), QStringLiteral("木作"));
+  EXPECT_EQ(w.cbW->currentText(), QStringLiteral("工班"));
+  EXPECT_EQ(w.cbP->count(), 0) << "an empty list keeps the box as it was";
+  EXPECT_EQ(w.cbP->currentText(), QStringLiteral("材料"));
+  EXPECT_EQ(bookState(Book::Vendors).RememberedPrefix, "01");
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(Window, ABookLoadedWithoutTheMainDatabaseOpensItOrRefusesItsListings) {
+  session_->mainDatabase.reset();
+  const QString inFolder = test::programFolder() + "/tavo3.mdb";
+  QFile::remove(inFolder);
+  dialogs.cancelInput().answer(Answer::OK).answer(Answer::OK);
+  {
+    RecordEditor w(Book::Customers);
+    ASSERT_EQ(dialogs.messages().size(), 2) << dialogs.messages().join("\n").toStdString();
+    const QString error = dialogs.messages().first();
+    EXPECT_EQ(dialogs.messages().last(), error) << "the listing refuses with the open's error";
+    EXPECT_EQ(w.HFG->textMatrix(1, 2), "") << "an empty list";
+    dialogs.answer(Answer::OK);
+    w.Command3->click();
+    EXPECT_EQ(dialogs.messages().last(), error);
+  }
+  files.db->execute("insert into 客戶 (客戶編號, 客戶名稱) values ('01001', '甲')");
+  ASSERT_TRUE(QFile::copy(files.db->path(), inFolder));
+  dialogs.clear();
+  {
+    RecordEditor w(Book::Customers);
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
+    EXPECT_EQ(names(w), QStringList({"甲"}));
+    EXPECT_TRUE(session_->mainDatabase);
+  }
+  session_->mainDatabase.reset();
+  QFile::remove(inFolder);
 }
 
 TEST_F(Window, Screenshots) {

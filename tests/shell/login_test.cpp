@@ -208,8 +208,9 @@ TEST_F(LoginTest, ToolbarStripAndExit) {
 }
 
 TEST_F(LoginTest, CustomerBookPickAndGate) {
-  session_->user.rights = 16;                                                 // customer query only
-  db->execute("insert into 客戶 (客戶編號, 客戶名稱) values ('A001', 'A')");  // the book lists as it opens
+  session_->user.rights = 16;  // customer query only
+  // The book lists as it opens.
+  db->execute("insert into 客戶 (客戶編號, 客戶名稱) values ('A001', 'A')");
   const auto runBook = [](std::function<void(records::RecordEditor&)> drive) {
     ui::setModalRunner([&](QWidget* w) { drive(*static_cast<records::RecordEditor*>(w)); });
     std::optional<records::CustomerPick> pick = records::pickCustomer();
