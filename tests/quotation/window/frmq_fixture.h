@@ -75,8 +75,9 @@ inline void fillLibrary(tavo::db::Database& db) {
   rows("insert into Qps (sort, ps) values (?, ?)", {{1, "含五金"}});
   rows("insert into ps (sort, ps) values (?, ?)",
        {{2, "付款方式: 簽約30%, 完工70%"}, {1, "本報價有效期限30天"}});
-  rows("insert into 客戶 (客戶名稱, 電話1, 公司傳真, 連絡人) values (?, ?, ?, ?)",
-       {{"林美華", "02;27001234", "02;27005678", "林小姐"}, {"O'Brien 林", "03;5551234", "", "歐先生"}});
+  rows("insert into 客戶 (客戶編號, 客戶名稱, 電話1, 公司傳真, 連絡人) values (?, ?, ?, ?, ?)",
+       {{"08001", "林美華", "02;27001234", "02;27005678", "林小姐"},
+        {"O001", "O'Brien 林", "03;5551234", "", "歐先生"}});
 }
 
 class FrmQTest : public ::testing::Test {

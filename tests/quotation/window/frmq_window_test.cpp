@@ -328,7 +328,7 @@ struct CustomerBookRunner {
   explicit CustomerBookRunner(bool pickIt) : pick(pickIt) {
     previous = tavo::ui::setModalRunner([this](QWidget* w) {
       ++shown;
-      auto* book = qobject_cast<tavo::records::RecordBookWindow*>(w);
+      auto* book = qobject_cast<tavo::records::RecordEditor*>(w);
       ASSERT_NE(book, nullptr);
       pickButtonShown = book->cmd2Q && !book->cmd2Q->isHidden();
       book->T2->setText(QStringLiteral("王小明"));
