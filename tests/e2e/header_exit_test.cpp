@@ -66,7 +66,7 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
   EXPECT_EQ(w->txtAddr->text(), QStringLiteral("台北市中山路1號"));
   EXPECT_EQ(w->lbConn->text(), QStringLiteral("林小姐"));
   EXPECT_EQ(w->lbCtel->text(), "022345");
-  EXPECT_EQ(w->QuoteCusFax, "025678");
+  EXPECT_EQ(w->document().header().customerFax, "025678");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(browsing.isNull());
   // A case word picked afterwards follows the customer's name.

@@ -109,7 +109,7 @@ class FrmQTest : public ::testing::Test {
 
   // A new window (the toolbar's factory), kept for the test.
   frmQ& open() {
-    window_ = static_cast<frmQ*>(makeQuotationWindow());
+    window_ = static_cast<frmQ*>(makeQuotationWindow(workspace));
     return *window_;
   }
   frmQ* window() { return window_.data(); }
@@ -122,6 +122,8 @@ class FrmQTest : public ::testing::Test {
   }
 
   tavo::ui::ScopedScriptedDialogs dialogs;
+  // What the program makes once per run: every window of a test works on it.
+  QuotationWorkspace workspace;
 
  private:
   QPointer<frmQ> window_;
