@@ -214,6 +214,15 @@ CREATE TABLE sc (
   sc TEXT COLLATE BIG5
 ) STRICT;
 
+-- A login name is unique where not empty (letter case ignored, as the login compares); the lists and the
+-- vendor links are found by number and by vendor name.
+CREATE UNIQUE INDEX 員工_英文姓名 ON 員工 (英文姓名) WHERE 英文姓名 <> '';
+CREATE INDEX 客戶_客戶編號 ON 客戶 (客戶編號);
+CREATE INDEX 廠商_廠商編號 ON 廠商 (廠商編號);
+CREATE INDEX 員工_員工編號 ON 員工 (員工編號);
+CREATE INDEX 商vs工_廠商名稱 ON 商vs工 (廠商名稱);
+CREATE INDEX 商vs料_廠商名稱 ON 商vs料 (廠商名稱);
+
 -- Type filters of the customer and vendor lists: every type stored, once, in text order; a missing type
 -- is offered as the empty text.
 CREATE VIEW Tp4C AS

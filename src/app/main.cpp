@@ -6,6 +6,7 @@
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
+#include "quotation/quotationworkspace.h"
 #include "shell/frmSplash.h"
 #include "shell/startup.h"
 
@@ -38,7 +39,9 @@ int main(int argc, char** argv) {
   }
   if (!notPrepared.isEmpty())
     tavo::ui::msgBox(notPrepared, tavo::ui::Buttons::OK, tavo::ui::Icon::Exclamation);
-  tavo::app::registerWindows();
+  // The open quotation with what outlives a close of its window: one for the whole run.
+  tavo::quotation::QuotationWorkspace quotation;
+  tavo::app::registerWindows(quotation);
   auto* splash = new tavo::shell::frmSplash();
   splash->show();
   return app.exec();

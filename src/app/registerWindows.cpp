@@ -10,10 +10,11 @@
 
 namespace tavo::app {
 
-void registerWindows() {
+void registerWindows(quotation::QuotationWorkspace& quotation) {
   using tavo::shell::AppWindow;
   using tavo::shell::registerAppWindow;
-  registerAppWindow(AppWindow::Quotation, tavo::quotation::makeQuotationWindow);
+  registerAppWindow(AppWindow::Quotation,
+                    [&quotation] { return tavo::quotation::makeQuotationWindow(quotation); });
   registerAppWindow(AppWindow::Customers, tavo::records::makeCustomerBook);
   registerAppWindow(AppWindow::Vendors, tavo::records::makeVendorBook);
   registerAppWindow(AppWindow::Staff, tavo::records::makeStaffBook);

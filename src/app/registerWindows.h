@@ -1,9 +1,14 @@
 #pragma once
 
+namespace tavo::quotation {
+struct QuotationWorkspace;
+}
+
 namespace tavo::app {
 
 // Tells the toolbar how each of its windows is made, attaches the library's exit check and its prints.
-// The program's start runs it once before the splash; tests that drive the toolbar run it too.
-void registerWindows();
+// Every quotation window works on `quotation`, which must outlive them. The program's start runs it once
+// before the splash; tests that drive the toolbar run it too.
+void registerWindows(quotation::QuotationWorkspace& quotation);
 
 }  // namespace tavo::app

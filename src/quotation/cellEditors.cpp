@@ -16,6 +16,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
 #include "quotation/frmQ_editLibrary.h"
+#include "quotation/quotationdocument.h"
 #include "quotation/quotationmodel.h"
 #include "shell/session.h"
 
@@ -66,9 +67,14 @@ int nextEditColumn(int col, bool pricesHidden, bool costsHidden) {
   }
 }
 
-CellEditors::CellEditors(QuotationModel& model, const EditorControls& controls, const EditState& state,
+CellEditors::CellEditors(QuotationDocument& document, const EditorControls& controls, const EditState& state,
                          EditorHooks hooks, QObject* parent)
-    : QObject(parent), m_(model), w_(controls), state_(state), hooks_(std::move(hooks)) {
+    : QObject(parent),
+      d_(document),
+      m_(document.model()),
+      w_(controls),
+      state_(state),
+      hooks_(std::move(hooks)) {
   for (QObject* o : std::initializer_list<QObject*>{w_.grid, w_.T, w_.c, w_.ca, w_.Ls, w_.LsA, w_.cbD, w_.cbU,
                                                     w_.cbS, w_.cbPs, w_.txt})
     connect(o, &QObject::destroyed, this, [this] { closing_ = true; });
@@ -115,7 +121,7 @@ void CellEditors::connectEditors() {
   connect(w_.cbPs, &QComboBox::activated, this, [this](int i) {
     if (!chosenFromList(w_.cbPs)) return;
     writeCell(w_.cbPs->itemText(i), false);
-    m_.UpdateLineTotals();
+    d_.UpdateLineTotals();
     showTotals();
   });
   connect(w_.c, &QAbstractButton::clicked, this, &CellEditors::dropWorkList);
@@ -128,6 +134,8 @@ void CellEditors::connectEditors() {
     if (state_.EditCol != ColNote) HideCellEditors();
   });
 }
+
+int CellEditors::editRow() const { return m_.editRow(); }
 
 db::Database* CellEditors::library() const {
   if (hooks_.library) return hooks_.library();
@@ -150,11 +158,11 @@ void CellEditors::writeCell(const QString& text, bool recalc) {
   if (row < 1 || row > m_.viewRowCount() || col < ColName || col > ColNote || !m_.canEditLines()) return;
   const QString cell = cellSafe(text);
   if (recalc) {
-    m_.setCellAndRecalc(row, col, cell);
+    d_.setCellAndRecalc(row, col, cell);
     showRow(row);
     showTotals();
   } else {
-    m_.SetLineCell(row, col, cell);
+    d_.SetLineCell(row, col, cell);
     showRow(row);
   }
 }
@@ -206,7 +214,7 @@ void CellEditors::placeOver(QWidget* editor, bool fitHeight, int extraTopPixels)
 }
 
 void CellEditors::placeNameEditor() {
-  const QRect cell = w_.grid->cellRect(state_.EditRow, ColName, w_.T->parentWidget());
+  const QRect cell = w_.grid->cellRect(editRow(), ColName, w_.T->parentWidget());
   const int left = cell.x() + 2;
   const int areaButton = m_.NoAreaLevel ? w_.ca->width() : 0;
   w_.T->setGeometry(left + areaButton, cell.y(), std::max(0, cell.width() - w_.c->width() - areaButton),
@@ -222,11 +230,11 @@ void CellEditors::placeNameEditor() {
 void CellEditors::ShowCellEditor() {
   HideCellEditors();
   QWidget* editor = editorOf(state_.EditCol);
-  if (!editor || state_.EditRow < 1 || state_.EditRow > m_.viewRowCount()) return;
+  if (!editor || editRow() < 1 || editRow() > m_.viewRowCount()) return;
   state_.PlacingEditor = true;
   w_.grid->setCol(state_.EditCol);
-  w_.grid->setRow(state_.EditRow);
-  const int row = state_.EditRow, col = state_.EditCol;
+  w_.grid->setRow(editRow());
+  const int row = editRow(), col = state_.EditCol;
   QString text = m_.GTxM(row, col);
 
   const QFont gridFont = w_.grid->font();
@@ -261,8 +269,8 @@ void CellEditors::ShowCellEditor() {
       // price alone gets a cost to work from. A price the user may not see is never copied into it.
       if (text.isEmpty() && !m_.PricesHidden) {
         text = m_.GTxM(row, ColPrice);
-        m_.SetLineCell(row, ColCost, text);
-        m_.SetLineCell(row, ColCostAmount,
+        d_.SetLineCell(row, ColCost, text);
+        d_.SetLineCell(row, ColCostAmount,
                        m_.viewLine(row).number(ColQty) * m_.viewLine(row).number(ColPrice));
         showRow(row);
       }
@@ -310,7 +318,7 @@ void CellEditors::dropWorkList() { dropList(w_.Ls, w_.LsA); }
 void CellEditors::dropAreaList() { dropList(w_.LsA, w_.Ls); }
 
 void CellEditors::subItemChosen(const QString& subItem) {
-  const int row = state_.EditRow;
+  const int row = editRow();
   writeCell(subItem, false);
   if (!m_.canEditLines() || row < 1 || row > m_.viewRowCount()) return;
   db::Database* db = library();
@@ -323,13 +331,13 @@ void CellEditors::subItemChosen(const QString& subItem) {
     return;
   }
   if (!cost) return;
-  m_.SetLineCell(row, ColCost, *cost);
-  for (int col : {ColPrice, ColAmount, ColCostAmount}) m_.RecalcLineCell(row, col);
+  d_.SetLineCell(row, ColCost, *cost);
+  for (int col : {ColPrice, ColAmount, ColCostAmount}) d_.RecalcLineCell(row, col);
   showRow(row);
 }
 
 void CellEditors::PickWorkIntoLine(const QString& work) {
-  const int row = state_.EditRow;
+  const int row = editRow();
   if (!m_.canEditLines() || row < 1 || row > m_.viewRowCount()) return;
   const QString nameText = cellSafe(m_.NoAreaLevel ? w_.T->text() + work : work);
   std::optional<LibraryWork> found;
@@ -342,7 +350,7 @@ void CellEditors::PickWorkIntoLine(const QString& work) {
     }
   }
   if (found) found->unit = cellSafe(found->unit);
-  const int newRow = m_.PickWorkIntoLine(row, nameText, cellSafe(work), found);
+  const int newRow = d_.PickWorkIntoLine(row, nameText, cellSafe(work), found);
   {
     Mute mute(muted_);  // the model has the name already, and the undo snapshot its former text
     w_.T->setText(nameText);
@@ -353,7 +361,7 @@ void CellEditors::PickWorkIntoLine(const QString& work) {
     return;
   }
   HideCellEditors();
-  state_.EditRow = newRow;
+  d_.setEditRow(newRow);
   if (hooks_.showView) {
     hooks_.showView();
   } else {

@@ -3,7 +3,7 @@
 // list buttons, combo boxes for 規格 (the line's description), unit, ratio and note, a number box for
 // quantity, price and cost), every change of its text written into the line at once, the line calculation
 // following, and Enter walking to the next cell of the row. The grid shows the quotation model's view; the
-// editors write the model and let the grid show the changed line again.
+// editors write through the document and let the grid show the changed line again.
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -23,6 +23,7 @@ class FlexGrid;
 
 namespace tavo::quotation {
 
+class QuotationDocument;
 class QuotationModel;
 
 // The controls of the editing half, as the quotation window holds them.
@@ -40,10 +41,9 @@ struct EditorControls {
   QLineEdit* txt = nullptr;   // quantity, price, cost
 };
 
-// The cell being edited and the placing flag: the window's members EditRow, EditCol and PlacingEditor,
-// which the window's other routines read too.
+// The column being edited and the placing flag: the window's members EditCol and PlacingEditor, which
+// the window's other routines read too. The row being edited is the model's editRow() (EditRow).
 struct EditState {
-  int& EditRow;
   int& EditCol;
   bool& PlacingEditor;
 };
@@ -66,7 +66,7 @@ class CellEditors : public QObject {
   Q_OBJECT
  public:
   // The state's members and the controls belong to the caller (the window).
-  CellEditors(QuotationModel& model, const EditorControls& controls, const EditState& state,
+  CellEditors(QuotationDocument& document, const EditorControls& controls, const EditState& state,
               EditorHooks hooks = {}, QObject* parent = nullptr);
 
   // ShowCellEditor: hides every editor, then places, fills and focuses the editor of column EditCol over
@@ -119,7 +119,11 @@ class CellEditors : public QObject {
   bool keyIsEnter(QEvent* event) const;
   bool numberKeyRefused(QEvent* event) const;
 
-  QuotationModel& m_;
+  // The row being edited (EditRow): the line pressed last, wherever it has moved since.
+  int editRow() const;
+
+  QuotationDocument& d_;
+  const QuotationModel& m_;
   EditorControls w_;
   EditState state_;
   EditorHooks hooks_;

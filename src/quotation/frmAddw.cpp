@@ -60,7 +60,7 @@ void frmAddw::report(int added, const QStringList& known) {
   lstW->addItems(known);
 }
 
-void AddLineNamesToLibrary(QuotationModel& m, db::Database* db, int userRights) {
+void AddLineNamesToLibrary(const QuotationModel& m, db::Database* db, int userRights) {
   const AddNamesRefusal refusal = addNamesAllowed(m, userRights);
   if (refusal != AddNamesRefusal::None) {
     ui::msgBox(addNamesRefusalMessage(refusal), ui::Buttons::OK, ui::Icon::Exclamation);

@@ -38,6 +38,6 @@ class frmAddw : public QWidget {
 // AddLineNamesToLibrary (the row menu's "品名加入施工資料庫"): adds the names on view as works of the work
 // type shown and reports in frmAddw. Refused with a message without the library edit right, and away
 // from a work-type leaf; a database error is shown and adds nothing.
-void AddLineNamesToLibrary(QuotationModel& m, db::Database* db, int userRights);
+void AddLineNamesToLibrary(const QuotationModel& m, db::Database* db, int userRights);
 
 }  // namespace tavo::quotation

@@ -74,30 +74,14 @@ QLabel* captionLabel(QWidget* parent, const char* name, const QString& text, dou
 
 static_assert(std::tuple_size_v<decltype(frmQ::mRF)> == quotefile::RecentFiles::Size);
 
-QuotationSession& quotationSession() {
-  static QuotationSession session;
-  return session;
-}
-
 void frmQ::setToday(std::function<QDate()> today) { todaySource() = std::move(today); }
 QDate frmQ::today() { return todaySource() ? todaySource()() : QDate::currentDate(); }
 void frmQ::setTickSourceFactory(std::function<std::unique_ptr<quotefile::TickSource>()> factory) {
   tickSourceFactory() = std::move(factory);
 }
 
-frmQ::frmQ(QWidget* parent)
-    : QMainWindow(parent),
-      LoadingFile(quotationSession().LoadingFile),
-      OpenRecent(quotationSession().OpenRecent),
-      AreaCover(quotationSession().AreaCover),
-      GroupMode(quotationSession().GroupMode),
-      CostColumns(quotationSession().CostColumns),
-      BlankPrices(quotationSession().BlankPrices),
-      NoCover(quotationSession().NoCover),
-      CostLayout(quotationSession().CostLayout),
-      FlatList(quotationSession().FlatList),
-      session_(quotationSession()),
-      recent_(std::make_unique<quotefile::RecentFiles>()) {
+frmQ::frmQ(QuotationWorkspace& workspace, QWidget* parent)
+    : QMainWindow(parent), workspace_(workspace), recent_(std::make_unique<quotefile::RecentFiles>()) {
   setObjectName(QStringLiteral("frmQ"));
   setWindowTitle(kCaption);
   setFont(pointFont(9.75));
@@ -413,11 +397,20 @@ void frmQ::buildMenus() {
 QList<QAction*> frmQ::areaPrintEntries() const { return {mPa, mAs, mPnw, mPac, mPas, mPwaS, mPwa, mPwac}; }
 
 void frmQ::setNoAreaLevel(bool on) {
-  model().NoAreaLevel = on;
+  document().setNoAreaLevel(on);
   for (QAction* a : areaPrintEntries()) a->setEnabled(!on);
 }
 
+void frmQ::connectDocument() {
+  QuotationDocument* doc = &document();
+  connect(doc, &QuotationDocument::viewChanged, this, &frmQ::showView);
+  connect(doc, &QuotationDocument::linesChanged, this, &frmQ::showLines);
+  connect(doc, &QuotationDocument::headerChanged, this, &frmQ::showHeader);
+  connect(doc, &QuotationDocument::pageEndChanged, this, &frmQ::showPageEnd);
+}
+
 void frmQ::connectHandlers() {
+  connectHeader();
   connect(cmdC, &QPushButton::clicked, this, &frmQ::PickCustomer);
   connect(cbEcn, &QComboBox::activated, this, &frmQ::cbEcn_Click);
   // Every edit of the category, typed or set, and every pick reload the area list.
@@ -439,7 +432,9 @@ void frmQ::connectHandlers() {
     connect(own, &QAction::triggered, this, [this, own, partner, set] {
       own->setChecked(true);
       partner->setChecked(false);
-      set(model().modes);
+      CalcModes modes = model().modes;
+      set(modes);
+      document().setModes(modes);
     });
   };
   mode(mEpCr, mEpCc, [](CalcModes& m) { m.priceEdit = CalcModes::PriceEdit::mEpCr; });
@@ -493,12 +488,14 @@ void frmQ::runOpening() {
     openingProblem(QStringLiteral("統計資料庫 sta.mdb：") + e.description() +
                    QStringLiteral("（%1）").arg(e.number()));
   }
-  CurrentFilePath.clear();
+  // A new window starts from a new quotation: header and page end as designed, no file. The row
+  // clipboard and the undo snapshot of the document stay.
+  document().newQuotation({});
+  document().setPageEnd(PageEnd());
 
-  PricesHidden = tavo::shell::blocked(tavo::shell::Gate::PricesHidden, tavo::shell::session().user.rights);
-  CostsHidden = tavo::shell::blocked(tavo::shell::Gate::CostsHidden, tavo::shell::session().user.rights);
-  model().PricesHidden = PricesHidden;
-  model().CostsHidden = CostsHidden;
+  document().setRights(
+      tavo::shell::blocked(tavo::shell::Gate::PricesHidden, tavo::shell::session().user.rights),
+      tavo::shell::blocked(tavo::shell::Gate::CostsHidden, tavo::shell::session().user.rights));
   ApplyPageEndRights();
 
   mdM::LoadPrintRanges();
@@ -530,11 +527,13 @@ void frmQ::runOpening() {
   DTP->setValue(today());
   FormatLineGrid(true);
 
-  model().clearQuotation();
-  model().modes = CalcModes();  // the menus start at their design checks
+  document().setModes(CalcModes());  // the menus start at their design checks
   setNoAreaLevel(false);
   rebuildTreeWidget();
   txtCn->setText(QStringLiteral("新客戶"));
+  // From here on the window shows what the document says changed.
+  connectDocument();
+  showPageEnd();
   selectRoot();
 
   if (tavo::shell::session().autoSave.on) autosave_->start();
@@ -594,12 +593,7 @@ void frmQ::HideCellEditors() {
 bool frmQ::SwitchNodeView(const QString& key) {
   if (!model().tree().contains(key)) return false;
   HideCellEditors();
-  NodeKey = NodePath = key;
-  const tavo::ui::TreeNode node = tv->node(key);
-  NodeIndex = node ? node.index() : 1;
-  model().SwitchNodeView(key);
-  showView();
-  return true;
+  return document().SwitchNodeView(key);  // shown through viewChanged
 }
 
 void frmQ::selectRoot() {
@@ -646,6 +640,11 @@ void frmQ::showViewRow(int row) {
   for (int col = ColPath; col <= ColWork; ++col) hfgQ->setTextMatrix(row, col, line.cell(col));
 }
 
+void frmQ::showLines(int first, int last) {
+  for (int row = first; row <= last; ++row) showViewRow(row);
+  showLineTotals();
+}
+
 void frmQ::showLineTotals() {
   const LineTotals& t = model().lineTotals();
   lbSumT->setText(t.sum);
@@ -658,31 +657,20 @@ void frmQ::showLineTotals() {
   lbScT->setVisible(t.ratioVisible);
 }
 
-void frmQ::UpdateLineTotals() {
-  model().UpdateLineTotals();
-  showLineTotals();
-}
+void frmQ::UpdateLineTotals() { document().UpdateLineTotals(); }
 
 QString frmQ::GTxM(int row, int col) const { return model().GTxM(row, col); }
 
-void frmQ::SetLineCell(int row, int col, const QString& value) {
-  model().SetLineCell(row, col, value);
-  if (row >= 1 && row <= model().viewRowCount()) hfgQ->setTextMatrix(row, col, model().GTxM(row, col));
-}
+void frmQ::SetLineCell(int row, int col, const QString& value) { document().SetLineCell(row, col, value); }
 
-void frmQ::SetLineCell(int row, int col, double value) {
-  model().SetLineCell(row, col, value);
-  if (row >= 1 && row <= model().viewRowCount()) hfgQ->setTextMatrix(row, col, model().GTxM(row, col));
-}
+void frmQ::SetLineCell(int row, int col, double value) { document().SetLineCell(row, col, value); }
 
 void frmQ::setCellAndRecalc(int row, int col, const QString& text) {
-  model().setCellAndRecalc(row, col, text);
-  showViewRow(row);
-  showLineTotals();
+  document().setCellAndRecalc(row, col, text);
 }
 
-QWidget* makeQuotationWindow() {
-  auto* w = new frmQ();
+QWidget* makeQuotationWindow(QuotationWorkspace& workspace) {
+  auto* w = new frmQ(workspace);
   w->setAttribute(Qt::WA_DeleteOnClose);
   return w;
 }

@@ -1,23 +1,22 @@
 #pragma once
 // The quotation window frmQ: the one window in which a quotation is built, saved and printed.
 //
-// The quotation itself lives in a QuotationModel (tree, line store, view, clipboard, undo); the window
-// mirrors it: the tree widget `tv` shows the model's tree, the line grid `hfgQ` shows the model's view.
-// The model is the truth. Whoever changes lines writes them into the model (SetLineCell,
-// setCellAndRecalc, the model's row commands) and then lets the window show them again (showViewRow,
-// showView, showLineTotals); whoever changes the tree changes the model's tree and calls
-// rebuildTreeWidget. The line store (the hidden grid of the original) is model().store().
+// The quotation itself lives in a QuotationDocument (model with tree, line store, view, clipboard and
+// undo; header; page end with its figures; file path); the window is a view of it: the tree widget `tv`
+// shows the model's tree, the line grid `hfgQ` the model's view, the header boxes and the page-end panel
+// the document's header and page end. The document is the truth. Every edit goes through it, and the
+// window shows again what the document says changed (linesChanged, viewChanged, headerChanged,
+// pageEndChanged); whoever changes the tree calls rebuildTreeWidget or adds the nodes to tv.
 //
-// The window exists once per run (the toolbar shows it, closing deletes it). Closing discards its
-// controls but not the members that must outlive a close: the model with its row clipboard and undo
-// snapshot, the print flags, LoadingFile and OpenRecent live in quotationSession(), and the window's
-// members of those names are references into it.
+// The window exists once per run (the toolbar shows it, closing deletes it). What must outlive a close
+// (the document with its row clipboard and undo snapshot, the print flags, OpenRecent) lives in the
+// QuotationWorkspace the program made and hands to the window.
 //
 // The window is split over several files: frmQ.cpp (controls, menus, opening, closing, view mirror,
 // calculation-mode entries, splitter drag), frmQ_layout.cpp (LayoutPanes, FormatLineGrid,
 // ApplyColumnRights), frmQ_header.cpp (header and customer pick), frmQ_lists.cpp (the pick lists with
 // LoadAreaList, LoadWorkList, LoadDescriptionList and hasw), frmQ_file.cpp (new, open, save, autosave,
-// recent files), pageEnd.cpp (page-end panel), and the editing half (frmQ_edit*.cpp: tree menus,
+// recent files), frmQ_pageEnd.cpp (page-end panel), and the editing half (frmQ_edit*.cpp: tree menus,
 // chooser, grid mouse, in-cell editors, work pick, adjustments), attached by attachEditing().
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +36,7 @@
 #include <memory>
 
 #include "platform/ui/windows.h"
-#include "quotation/quotationmodel.h"
+#include "quotation/quotationworkspace.h"
 
 namespace tavo::db {
 class Database;
@@ -59,29 +58,13 @@ namespace tavo::quotation {
 
 using tavo::ui::placeTwips;
 
-// What outlives a close of the quotation window: one per run.
-struct QuotationSession {
-  QuotationModel model;      // the quotation, with the row clipboard and the undo snapshot
-  bool LoadingFile = false;  // a file is being read: the page-end handlers do not recalculate
-  bool OpenRecent = false;   // the running open comes from a recent-file entry
-  // Print flags, set by the print commands and read by the print engines.
-  bool AreaCover = false;
-  int GroupMode = 0;  // 1 by level-1 group, 2 by work type, 3 by work type separated by area
-  bool CostColumns = false;
-  bool BlankPrices = false;
-  bool NoCover = false;
-  bool CostLayout = false;
-  bool FlatList = false;
-};
-QuotationSession& quotationSession();
-
 class frmQ : public QMainWindow {
   Q_OBJECT
  public:
   // Builds the controls and runs the opening steps: pick lists, recent files, print ranges, sta.mdb,
   // a new quotation with the root "Ｑ", today's date and number. Whatever could not be loaded is said
   // once, in one message, and the window opens all the same.
-  explicit frmQ(QWidget* parent = nullptr);
+  explicit frmQ(QuotationWorkspace& workspace, QWidget* parent = nullptr);
   ~frmQ() override;
 
   // ----- Test and start-up seams -----
@@ -92,19 +75,16 @@ class frmQ : public QMainWindow {
   static void setTickSourceFactory(std::function<std::unique_ptr<quotefile::TickSource>()> factory);
 
   // ===== Members (shared state read and set by the subsystems) =====
-  QuotationModel& model() { return session_.model; }
-  const QuotationModel& model() const { return session_.model; }
+  QuotationWorkspace& workspace() { return workspace_; }
+  QuotationDocument& document() { return workspace_.document; }
+  const QuotationDocument& document() const { return workspace_.document; }
+  // The lines and the tree, read only: edits go through document().
+  const QuotationModel& model() const { return workspace_.document.model(); }
 
   tavo::ui::QuoteTree* TreeNodes = nullptr;  // the node collection of tv
-  QString NodeKey;     // key (= full path) of the node taken last (node switch, tree mouse-down)
-  QString NodePath;    // full path of that node
-  int NodeIndex = 1;   // its index in the tree's collection, 1 = root
-  QString PrevPrefix;  // scratch of a tree rebuild
+  QString PrevPrefix;                        // scratch of a tree rebuild
 
   int EditCol = 0;
-  int EditRow = 0;
-  int SelRow = -1;
-  int SelRowEnd = 0;
   bool PlacingEditor = false;
   bool ChooserTypes = false;
   bool ChooserInserts = false;
@@ -116,22 +96,16 @@ class frmQ : public QMainWindow {
   // Sets the model's flag and disables (true) or enables (false) the eight area print entries.
   void setNoAreaLevel(bool on);
 
-  QString CurrentFilePath;  // the open quotation file, empty while unsaved
-  // The customer's telephone, fax and contact as the last customer pick or file opening found them.
-  QString QuoteCusTel, QuoteCusFax, QuoteCusContact;
+  // The open quotation file, empty while unsaved (the document's).
+  const QString& CurrentFilePath() const { return document().filePath(); }
   std::shared_ptr<tavo::db::Database> StatDb;  // sta.mdb of the program folder; null when it did not open
-  bool PricesHidden = false;                   // the user may not see prices (also in the model)
-  bool CostsHidden = false;                    // the user may not see costs
-
-  bool& LoadingFile;
-  bool& OpenRecent;
-  bool& AreaCover;
-  int& GroupMode;
-  bool& CostColumns;
-  bool& BlankPrices;
-  bool& NoCover;
-  bool& CostLayout;
-  bool& FlatList;
+  // The user may not see prices, costs (the model's, set from the rights when the window opens).
+  bool PricesHidden() const { return model().PricesHidden; }
+  bool CostsHidden() const { return model().CostsHidden; }
+  bool LoadingFile() const { return document().LoadingFile(); }
+  bool OpenRecent() const { return workspace_.OpenRecent; }
+  // The print flags as the last print entry left them; each print gets a copy.
+  PrintOptions& printOptions() { return workspace_.printOptions; }
 
   // Autosave tick counter (AutosaveTicks) and whether the timer runs.
   int AutosaveTicks() const;
@@ -291,15 +265,16 @@ class frmQ : public QMainWindow {
   QList<QAction*> areaPrintEntries() const;
 
   // ===== View mirror (frmQ.cpp) =====
-  // SwitchNodeView: hides the editors, takes the node (NodeKey, NodePath, NodeIndex), lets the model store
-  // the leaf left and build the node's view, shows the view, the totals, the grid format and lbPath. The
-  // tree's selection is not changed: callers that pass the root select it themselves (selectRoot).
+  // SwitchNodeView: hides the editors and lets the document store the leaf left and build the node's
+  // view, which the window then shows with the totals, the grid format and lbPath. The tree's selection
+  // is not changed: callers that pass the root select it themselves (selectRoot).
   bool SwitchNodeView(const QString& key);
   // Shows the root and marks it selected: what every save, open, new, statistics and print starts with.
   void selectRoot();
   // Rebuilds tv from the model's tree; the node shown is selected and its ancestors expanded.
   void rebuildTreeWidget();
-  // Writes the model's view into hfgQ (rows 1..n; cell 1 as the model has it) and formats it.
+  // Writes the model's view into hfgQ (rows 1..n; cell 1 as the model has it) and formats it: the
+  // window's answer to viewChanged.
   void showView();
   // Writes one view line of the model into its grid row (cells 1..12).
   void showViewRow(int row);
@@ -307,7 +282,7 @@ class frmQ : public QMainWindow {
   void showLineTotals();
   // UpdateLineTotals: recomputes the model's totals and shows them.
   void UpdateLineTotals();
-  // GTxM / SetLineCell: a cell of the view (model and grid together).
+  // GTxM / SetLineCell: a cell of the view, through the document.
   QString GTxM(int row, int col) const;
   void SetLineCell(int row, int col, const QString& value);
   void SetLineCell(int row, int col, double value);
@@ -368,30 +343,19 @@ class frmQ : public QMainWindow {
   void PushRecentFile(const QString& path);
   // Shows the recent-file entries of recentFiles() in mRF.
   void showRecentEntries();
-  // The quotation as the file stores it: the model's tree and store (root shown first) and the boxes.
+  // The quotation as the file stores it: the document's, with the root shown and selected first.
   quotefile::QuotationFileData fileData();
-  // The file data of the quotation without touching the view: the model is copied and flushed.
-  quotefile::QuotationFileData fileDataWithoutSwitch() const;
-  // Puts read file data and its tree into the window: tree, store, boxes, page end; the root shown.
-  void applyFileData(const quotefile::QuotationFileData& data, const QuoteTree& tree);
   // The customer look-up after an open: telephone, fax and contact from 客戶 by the name.
   void lookUpCustomer();
-  // The view (the root's, after a flush) holds a line with any text: new and open ask "是否存檔?" first.
-  bool quotationHasLines() const;
   // Closes the window as mClose and mExit do.
   void CloseQuotationWindow();
 
-  // ===== Page end (pageEnd.cpp) =====
-  void RecalcPageEndTotals();
-  void ResetPageEndFields();
+  // ===== Header (frmQ_header.cpp) and page end (frmQ_pageEnd.cpp): the document's, shown =====
+  void showHeader();
+  void showPageEnd();
   void TogglePageEndPanel();
   // Hides every control of the panel but the notes while prices are hidden (PricesHidden).
   void ApplyPageEndRights();
-  // The total of the whole quotation's lines (the root's 合計), from the model, whatever node is shown.
-  QString quotationTotalText() const;
-  // After lines changed: figures already worked out (panel opened, a field changed, a file read) follow
-  // the new total, fee bases 依總價 included, so that neither the panel nor a save keeps stale figures.
-  void PageEndFollowLines();
 
   // ===== Editing half (frmQ_edit*.cpp) =====
   // Called once at the end of the opening, after the root is shown: connects the tree's and the grid's
@@ -422,27 +386,30 @@ class frmQ : public QMainWindow {
   // Reads a pick list from the main database into `items`; false (and a problem noted) on error.
   bool fillList(const QString& what, const std::function<QStringList(tavo::db::Database&)>& read,
                 QStringList& items);
-  bool pageEndMuted() const;
-  void designFeeChanged();
-  void supervisionFeeChanged();
-  void designBasisClicked();
-  void supervisionBasisClicked();
-  void taxRateEntered();
+  void connectDocument();
+  void connectHeader();
+  // The header boxes into the document (the customer's telephone, fax and contact kept).
+  void headerFromBoxes();
+  // Shows view rows first..last and the totals row: the window's answer to linesChanged.
+  void showLines(int first, int last);
   // New quotation without the save question (the opening and NewQuotation's steps 4..15).
   void resetToNewQuotation();
-  void fillFromBoxes(quotefile::QuotationFileData& d) const;
 
-  QuotationSession& session_;
+  QuotationWorkspace& workspace_;
+  // The window writes the document into its controls: their change handlers write nothing back.
+  int showingDocument_ = 0;
   std::unique_ptr<quotefile::Autosave> autosave_;
   std::unique_ptr<quotefile::RecentFiles> recent_;
   QStringList openingProblems_;
   bool opening_ = false;
-  bool recalcRunning_ = false;
-  bool resettingPageEnd_ = false;
   QString recentPath_;  // the entry's path while a recent-file open runs
 };
 
-// The quotation window as the toolbar makes it: a new frmQ, deleted when it closes, shown maximised.
-QWidget* makeQuotationWindow();
+// A page-end check box as the document counts it: 0 clear, 1 ticked, 2 grayed.
+int checkValue(const QCheckBox* box);
+
+// The quotation window as the toolbar makes it: a new frmQ on the program's workspace, deleted when it
+// closes, shown maximised.
+QWidget* makeQuotationWindow(QuotationWorkspace& workspace);
 
 }  // namespace tavo::quotation

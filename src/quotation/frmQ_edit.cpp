@@ -46,16 +46,13 @@ EditingController::EditingController(frmQ& window) : QObject(&window), w_(window
   const EditorControls controls{w_.hfgQ, w_.T,   w_.c,   w_.ca,   w_.Ls, w_.LsA,
                                 w_.cbD,  w_.cbU, w_.cbS, w_.cbPs, w_.txt};
   EditorHooks hooks;
-  hooks.showRow = [this](int row) { w_.showViewRow(row); };
-  hooks.showView = [this] { w_.showView(); };
-  hooks.showTotals = [this] {
-    w_.showLineTotals();
-    w_.PageEndFollowLines();
-  };
+  // The window shows what the document says changed; the editors need not show it again.
+  hooks.showRow = [](int) {};
+  hooks.showView = [] {};
+  hooks.showTotals = [] {};
   hooks.loadDescriptions = [this] { w_.LoadDescriptionList(); };
   hooks.library = [] { return shell::session().mainDatabase.get(); };
-  editors_ =
-      new CellEditors(w_.model(), controls, EditState{w_.EditRow, w_.EditCol, w_.PlacingEditor}, hooks, this);
+  editors_ = new CellEditors(w_.document(), controls, EditState{w_.EditCol, w_.PlacingEditor}, hooks, this);
   chooser_ = new frmChooser(w_.lstAK, w_.mADAK, w_.mADakO, w_.mADakC, this);
   connect(chooser_, &frmChooser::confirmed, this, [this] {
     if (w_.ChooserInserts)
@@ -90,12 +87,8 @@ void EditingController::connectTree() {
 
 void EditingController::ShowTreeMenu(Qt::MouseButton button) {
   editors_->HideCellEditors();
-  // A right press selects nothing: the menu acts on the node selected, not on the one under the mouse.
-  if (const ui::TreeNode node = w_.tv->selectedItem()) {
-    w_.NodeKey = node.key();
-    w_.NodePath = node.fullPath();
-    w_.NodeIndex = node.index();
-  }
+  // A right press selects nothing: the menu acts on the node selected and shown, not on the one under
+  // the mouse.
   if (button != Qt::RightButton) return;
   enableTreeMenu();
   w_.mTV->popup(QCursor::pos());
@@ -103,7 +96,7 @@ void EditingController::ShowTreeMenu(Qt::MouseButton button) {
 
 void EditingController::enableTreeMenu() {
   const QuotationModel& m = w_.model();
-  const int depth = QuoteTree::depth(w_.NodePath);
+  const int depth = QuoteTree::depth(currentKey());
   const bool rootAlone = m.tree().isRootAlone();
   const bool noAreas = m.NoAreaLevel;
   if (depth == 0) {
@@ -176,7 +169,7 @@ void EditingController::AddChildNodes() {
                Buttons::YesNo, Icon::Question, ui::kApplicationTitle,
                ui::DefaultButton::Second) == Answer::Yes;
   };
-  const NodeEditResult result = w_.model().AddChildNodes(names, w_.ChooserTypes, moveLines);
+  const NodeEditResult result = w_.document().AddChildNodes(names, w_.ChooserTypes, moveLines);
   chooser_->hide();
   if (result.added.isEmpty()) {
     w_.UpdateLineTotals();
@@ -195,7 +188,7 @@ void EditingController::AddChildNodes() {
 
 void EditingController::InsertSiblingNodes() {
   const QString key = currentKey();
-  const NodeEditResult result = w_.model().InsertSiblingNodes(chooser_->selectedNames());
+  const NodeEditResult result = w_.document().InsertSiblingNodes(chooser_->selectedNames());
   for (const QString& added : result.added)
     w_.tv->add(key, ui::QuoteTree::Relationship::Previous, added, QuoteTree::lndname(added));
   if (ui::TreeNode node = w_.tv->node(key)) node.setSelected(true);
@@ -208,14 +201,13 @@ void EditingController::DeleteTreeNode() {
   if (ui::msgBox(QStringLiteral("確定刪除 (") + key + u')', Buttons::YesNo, Icon::Question,
                  ui::kApplicationTitle, ui::DefaultButton::Second) != Answer::Yes)
     return;
-  QuotationModel& m = w_.model();
-  if (!m.DeleteTreeNode()) return;
+  const QuotationModel& m = w_.model();
+  if (!w_.document().DeleteTreeNode()) return;
   if (ui::TreeNode node = w_.tv->node(key)) w_.tv->remove(node);
   w_.setNoAreaLevel(m.NoAreaLevel);
   const QString shown = m.NodeKey();
   w_.SwitchNodeView(shown);
   if (ui::TreeNode node = w_.tv->node(shown)) node.setSelected(true);
-  w_.PageEndFollowLines();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -232,7 +224,8 @@ void EditingController::connectGrid() {
 
 void EditingController::hfgQ_MouseDown(Qt::MouseButton button) {
   ui::FlexGrid* grid = w_.hfgQ;
-  QuotationModel& m = w_.model();
+  QuotationDocument& doc = w_.document();
+  const QuotationModel& m = w_.model();
   const int row = grid->mouseRow(), col = grid->mouseCol();
   // The path column only takes double-clicks, which open the leaf named there.
   if (col == ColPath) return;
@@ -245,28 +238,21 @@ void EditingController::hfgQ_MouseDown(Qt::MouseButton button) {
     return;
   }
   w_.EditCol = col;
-  w_.EditRow = row;
-  m.setEditRow(row);
+  doc.setEditRow(row);
 
   if (button == Qt::LeftButton) {
     if (col == 0) {
-      w_.SelRow = row;
-      m.setSelRow(row);
+      doc.setSelRow(row);
       editors_->HideCellEditors();
     } else if (row == 0 || col == ColAmount || col == ColCostAmount) {
-      w_.SelRow = -1;
-      m.setSelRow(-1);
+      doc.setSelRow(-1);
       editors_->HideCellEditors();
     } else {
-      w_.SelRow = -1;
-      m.setSelRow(-1);
-      if (grid->rows() == row + 1) {
-        // A press on the last line gives ten more to type into.
-        m.appendEmptyViewLines(10);
-        w_.showView();
-      }
+      doc.setSelRow(-1);
+      // A press on the last line gives ten more to type into.
+      if (grid->rows() == row + 1) doc.appendEmptyViewLines(10);
       grid->setCol(w_.EditCol);
-      grid->setRow(w_.EditRow);
+      grid->setRow(row);
       if (w_.EditCol != ColWork) editors_->ShowCellEditor();
     }
   } else if (button == Qt::RightButton) {
@@ -280,7 +266,7 @@ void EditingController::hfgQ_MouseDown(Qt::MouseButton button) {
 void EditingController::enableRowMenu() {
   const QuotationModel& m = w_.model();
   const bool editable = m.canEditLines();
-  const bool selected = w_.SelRow != -1 && !(w_.SelRow == 0 && w_.SelRowEnd == 0) && m.hasSelection();
+  const bool selected = m.SelRow() != -1 && !(m.SelRow() == 0 && m.SelRowEnd() == 0) && m.hasSelection();
   w_.mCpq->setEnabled(selected);
   // A view that cannot be edited (the root, an inner node) takes no line.
   w_.mDelQ->setEnabled(selected && editable);
@@ -291,10 +277,7 @@ void EditingController::enableRowMenu() {
   w_.mAdd2W->setEnabled(shell::hasRight(shell::session().user.rights, int(shell::Right::LibraryEdit)));
 }
 
-void EditingController::hfgQ_MouseUp() {
-  w_.SelRowEnd = w_.hfgQ->rowSel();
-  w_.model().setSelRowEnd(w_.SelRowEnd);
-}
+void EditingController::hfgQ_MouseUp() { w_.document().setSelRowEnd(w_.hfgQ->rowSel()); }
 
 void EditingController::hfgQ_MouseMove(int x, int y) {
   ui::FlexGrid* grid = w_.hfgQ;
@@ -308,8 +291,7 @@ void EditingController::hfgQ_MouseMove(int x, int y) {
 
 void EditingController::hfgQ_DblClick() {
   const QString text = w_.hfgQ->textMatrix(w_.hfgQ->mouseRow(), w_.hfgQ->mouseCol());
-  const ui::TreeNode node = w_.tv->node(w_.NodeIndex);
-  GetL(node ? node.key() : currentKey(), text);
+  GetL(currentKey(), text);
 }
 
 bool EditingController::GetL(const QString& nodeKey, const QString& text) {
@@ -329,20 +311,19 @@ bool EditingController::GetL(const QString& nodeKey, const QString& text) {
 // Menus
 
 void EditingController::connectMenus() {
-  connect(w_.mInsQ, &QAction::triggered, this, [this] { rowCommand(&QuotationModel::InsertBlankLine); });
-  connect(w_.mInsQcp, &QAction::triggered, this, [this] { rowCommand(&QuotationModel::InsertCopiedLines); });
-  connect(w_.mDelQ, &QAction::triggered, this, [this] { rowCommand(&QuotationModel::DeleteSelectedLines); });
-  connect(w_.mCpq, &QAction::triggered, this, [this] { w_.model().CopySelectedLines(); });
-  connect(w_.mPstQ, &QAction::triggered, this, [this] { rowCommand(&QuotationModel::PasteLines); });
-  connect(w_.mUndo, &QAction::triggered, this, [this] { rowCommand(&QuotationModel::UndoLineEdit); });
+  connect(w_.mInsQ, &QAction::triggered, this, [this] { rowCommand(&QuotationDocument::InsertBlankLine); });
+  connect(w_.mInsQcp, &QAction::triggered, this,
+          [this] { rowCommand(&QuotationDocument::InsertCopiedLines); });
+  connect(w_.mDelQ, &QAction::triggered, this,
+          [this] { rowCommand(&QuotationDocument::DeleteSelectedLines); });
+  connect(w_.mCpq, &QAction::triggered, this, [this] { w_.document().CopySelectedLines(); });
+  connect(w_.mPstQ, &QAction::triggered, this, [this] { rowCommand(&QuotationDocument::PasteLines); });
+  connect(w_.mUndo, &QAction::triggered, this, [this] { rowCommand(&QuotationDocument::UndoLineEdit); });
   connect(w_.mAdd2W, &QAction::triggered, this, &EditingController::AddLineNamesToLibrary);
 }
 
-void EditingController::rowCommand(bool (QuotationModel::*command)()) {
-  if (!(w_.model().*command)()) return;
-  editors_->HideCellEditors();
-  w_.showView();
-  w_.PageEndFollowLines();
+void EditingController::rowCommand(bool (QuotationDocument::*command)()) {
+  if ((w_.document().*command)()) editors_->HideCellEditors();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -363,7 +344,7 @@ bool EditingController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void EditingController::SetRatioForAll() {
-  QuotationModel& m = w_.model();
+  const QuotationModel& m = w_.model();
   for (;;) {
     editors_->HideCellEditors();
     if (const AdjustRefusal r = adjustmentAllowed(m); r != AdjustRefusal::None)
@@ -374,25 +355,20 @@ void EditingController::SetRatioForAll() {
       warn(QStringLiteral("請輸入數字"));
       continue;
     }
-    quotation::SetRatioForAll(m, answer);
-    w_.showView();
-    w_.PageEndFollowLines();
+    w_.document().SetRatioForAll(answer);
     return;
   }
 }
 
 void EditingController::ScaleToTargetTotal() {
-  QuotationModel& m = w_.model();
+  const QuotationModel& m = w_.model();
   for (;;) {
     editors_->HideCellEditors();
     AdjustRefusal refusal = adjustmentAllowed(m);
     // No factor can be formed from a total of 0: say so before asking for the amount.
-    if (refusal == AdjustRefusal::None && text::readNumber(m.UpdateLineTotals().sum) == 0)
+    if (refusal == AdjustRefusal::None && text::readNumber(w_.document().UpdateLineTotals().sum) == 0)
       refusal = AdjustRefusal::ZeroTotal;
-    if (refusal != AdjustRefusal::None) {
-      w_.showLineTotals();
-      return warn(adjustRefusalMessage(refusal));
-    }
+    if (refusal != AdjustRefusal::None) return warn(adjustRefusalMessage(refusal));
     const QString answer = ui::inputBox(QStringLiteral("請輸入金額")).trimmed();
     if (answer.isEmpty()) return;
     const std::optional<double> target = parseAdjustNumber(answer);
@@ -400,9 +376,7 @@ void EditingController::ScaleToTargetTotal() {
       warn(QStringLiteral("請輸入數字"));
       continue;
     }
-    quotation::ScaleToTargetTotal(m, *target);
-    w_.showView();
-    w_.PageEndFollowLines();
+    w_.document().ScaleToTargetTotal(*target);
     return;
   }
 }

@@ -8,6 +8,7 @@
 
 #include "quotation/cellEditors.h"
 #include "quotation/frmChooser.h"
+#include "quotation/quotationdocument.h"
 
 namespace tavo::quotation {
 
@@ -66,8 +67,9 @@ class EditingController : public QObject {
   void connectGrid();
   void connectMenus();
   void fillChooser(bool areas, bool inserts);
-  // A row command of mQ: runs it on the model and shows the view again when it acted.
-  void rowCommand(bool (QuotationModel::*command)());
+  // A row command of mQ: runs it on the document (which shows the view again) and puts the editors away
+  // when it acted.
+  void rowCommand(bool (QuotationDocument::*command)());
   void showRefusedNames(const QStringList& names);
   // The node the tree menu acts on: the model's node shown, which the tree selects.
   QString currentKey() const;

@@ -128,7 +128,7 @@ void frmQ::FormatLineGrid(bool leafView) {
                                             u"成 本", u"成本複計", u"比例",           u"備 註"};
   for (int col = 1; col <= 11; ++col) g.setTextMatrix(0, col, QString::fromUtf16(headers[col]));
 
-  g.setColWidth(1, leafView ? 0 : (PricesHidden || CostsHidden ? 2200 : 1000));
+  g.setColWidth(1, leafView ? 0 : (PricesHidden() || CostsHidden() ? 2200 : 1000));
   g.setColWidth(2, 3000);
   g.setColWidth(3, 1200);
   g.setColWidth(4, 750);
@@ -169,11 +169,11 @@ void frmQ::FormatLineGrid(bool leafView) {
 }
 
 void frmQ::ApplyColumnRights() {
-  if (!PricesHidden && !CostsHidden) return;
+  if (!PricesHidden() && !CostsHidden()) return;
   QList<int> cols;
-  if (PricesHidden && CostsHidden)
+  if (PricesHidden() && CostsHidden())
     cols = {6, 7, 8, 9, 10};
-  else if (PricesHidden)
+  else if (PricesHidden())
     cols = {6, 7, 10};
   else
     cols = {8, 9, 10};

@@ -130,7 +130,7 @@ void frmQ::LoadWorkList() {
 
 void frmQ::LoadDescriptionList() {
   QStringList items;
-  const QString work = GTxM(EditRow, ColWork);
+  const QString work = GTxM(model().editRow(), ColWork);
   fillList(
       QStringLiteral("規格"), [&](tavo::db::Database& db) { return lookups::workSubItems(db, work); }, items);
   const QString text = cbD->currentText();

@@ -79,6 +79,27 @@ bool QuotationModel::SwitchNodeView(const QString& key) {
   return true;
 }
 
+QString QuotationModel::quotationSum() const {
+  // Added in the order the root's view lists the lines, so the sum is the root's to the last bit.
+  QHash<QString, QList<int>> runsByPath;
+  const auto& runs = store_.runs();
+  for (int i = 0; i < int(runs.size()); ++i) runsByPath[runs[i].path].append(i);
+  const bool leafShown = atLeaf_ && !shownPath_.isEmpty();
+  double sum = 0;
+  for (const QString& leaf : tree_.leafPaths()) {
+    if (leafShown && leaf == shownPath_) {
+      // Its trailing empty lines hold no amount: trimmed or not, the leaf adds the same.
+      for (const QuoteLine& line : view_) sum += line.number(ColAmount);
+      continue;
+    }
+    const auto it = runsByPath.constFind(leaf);
+    if (it == runsByPath.cend()) continue;
+    for (int runIndex : *it)
+      for (const QuoteLine& stored : runs[runIndex].lines) sum += stored.number(ColAmount);
+  }
+  return tavo::text::numberText(sum);
+}
+
 void QuotationModel::LstNd(const QString& key) {
   const QStringList leaves = tree_.leafPaths(key);
   // Index the runs once: an inner node near the root has hundreds of leaves.

@@ -1,9 +1,9 @@
 #pragma once
 // The in-memory quotation of the quotation window without any widget: the tree, the line store, the view
 // of the node shown, the calculation modes, the totals row, the row clipboard and the one-line undo.
-// The window mirrors the tree and the view into its controls and calls these routines; the quotation
-// file, the statistics and the prints read the same model. Keep one model for the whole run: the row
-// clipboard and the undo snapshot outlive a new or opened quotation, as the window's members do.
+// A QuotationDocument holds the model and runs these routines for every change, so that the views and
+// the page end follow; the quotation file, the statistics and the prints read the same model. Keep one
+// model for the whole run: the row clipboard and the undo snapshot outlive a new or opened quotation.
 //
 // Rows of the view are numbered as the grid's rows, 1..viewRowCount() (row 0 is the grid's header);
 // columns as the grid's columns, 1..12 (see Col).
@@ -63,7 +63,7 @@ class QuotationModel {
   const LineStore& store() const { return store_; }
 
   // ----- The node shown -----
-  // The node selected and shown (NodeKey = NodePath); the tree widget selects it.
+  // The node selected and shown (its key is its full path); the tree widget selects it.
   const QString& NodeKey() const { return nodeKey_; }
   // The path under which the view is stored when a leaf is left (the label lbPath); empty after
   // beginLoad until the root is shown.
@@ -131,6 +131,9 @@ class QuotationModel {
   // UpdateLineTotals: recomputes the totals row from every line of the view. The totals are those of the
   // view: a leaf's lines, or every line below the node; at the root the quotation's.
   const LineTotals& UpdateLineTotals();
+  // 合計 of the whole quotation: what the root's view would total after a switch to the root, worked out
+  // without leaving the node shown (the leaf on view counts with its lines as they are now).
+  QString quotationSum() const;
   // The totals as last computed (the labels keep them until the next recomputation).
   const LineTotals& lineTotals() const { return totals_; }
 
@@ -140,6 +143,9 @@ class QuotationModel {
   // taken at that moment; a press on the header cell ending on the last line chooses every line.
   void setSelRow(int row);
   void setSelRowEnd(int row);
+  // The rows as last pressed and released (SelRow -1: a left press outside the row-header column).
+  int SelRow() const { return selRowPressed_; }
+  int SelRowEnd() const { return selRowReleased_; }
   // The lines chosen are all still in the view: copy and delete may act.
   bool hasSelection() const;
   // EditRow: the line pressed last (row 0: the header). The row commands insert and paste at this line,
@@ -205,6 +211,8 @@ class QuotationModel {
   };
   RowRef rowRef(int row) const;
   RowRef selRow_;
+  int selRowPressed_ = -1;
+  int selRowReleased_ = 0;
   QList<LineId> selection_;
   RowRef editRow_;
 

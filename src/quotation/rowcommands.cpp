@@ -31,11 +31,13 @@ QList<int> QuotationModel::rowsOfLines(const QList<LineId>& ids) const {
 }
 
 void QuotationModel::setSelRow(int row) {
+  selRowPressed_ = row;
   selRow_ = rowRef(row);
   selection_.clear();
 }
 
 void QuotationModel::setSelRowEnd(int row) {
+  selRowReleased_ = row;
   selection_.clear();
   int anchor = 0;
   if (selRow_.mark == RowMark::None) return;

@@ -47,11 +47,28 @@ void statisticsToVersion1(db::Database& db) {
   db.executeScript(deliveredText(QStringLiteral("db/sta-views.sql")));
 }
 
+// Version 1 of tavo3.mdb: the record books' number fields and the vendor link tables are indexed, and a
+// login name (英文姓名) is unique where not empty. Of stored rows sharing a login name (letter case
+// ignored, as the login compares) the first keeps it and the later ones get Null, which no login matches.
+void mainToVersion1(db::Database& db) {
+  db.execute(
+      QStringLiteral("UPDATE 員工 SET 英文姓名 = NULL WHERE 英文姓名 <> '' AND EXISTS (SELECT 1 FROM 員工 e "
+                     "WHERE e.英文姓名 = 員工.英文姓名 AND e.rowid < 員工.rowid)"));
+  db.executeScript(QStringLiteral(
+      "CREATE UNIQUE INDEX IF NOT EXISTS 員工_英文姓名 ON 員工 (英文姓名) WHERE 英文姓名 <> '';"
+      "CREATE INDEX IF NOT EXISTS 客戶_客戶編號 ON 客戶 (客戶編號);"
+      "CREATE INDEX IF NOT EXISTS 廠商_廠商編號 ON 廠商 (廠商編號);"
+      "CREATE INDEX IF NOT EXISTS 員工_員工編號 ON 員工 (員工編號);"
+      "CREATE INDEX IF NOT EXISTS 商vs工_廠商名稱 ON 商vs工 (廠商名稱);"
+      "CREATE INDEX IF NOT EXISTS 商vs料_廠商名稱 ON 商vs料 (廠商名稱);"));
+}
+
 std::vector<UpgradeStep> upgradeSteps(DeliveredDatabase which) {
   switch (which) {
     case DeliveredDatabase::Statistics:
       return {statisticsToVersion1};
     case DeliveredDatabase::Main:
+      return {mainToVersion1};
     case DeliveredDatabase::Print:
       break;
   }
@@ -154,7 +171,14 @@ std::shared_ptr<db::Database> openDeliveredDatabase(DeliveredDatabase which, con
       } catch (const db::DbError&) {
         // SQLite has rolled back on its own.
       }
-      throw;
+      try {
+        throw;
+      } catch (const db::DbError& e) {
+        // A write-protected main database still serves the login and every read; its steps run at the
+        // next writable open, and writes are refused as for any write-protected file.
+        if (which == DeliveredDatabase::Main && e.number() == db::err::ReadOnly) return db;
+        throw;
+      }
     }
   }
   return db;

@@ -17,6 +17,7 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
   shell::frmLogin* l = start();
   ASSERT_NE(l, nullptr);
   seedLibrary();
+  shell::session().mainDatabase->execute("insert into 客戶 (客戶編號, 客戶名稱) values ('A001', 'A')");
   shell::frmMenu* menu = login(l, "kexo", "tavo3");
   ASSERT_NE(menu, nullptr);
   frmQ* w = openQuotation(menu);
@@ -37,10 +38,10 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
   QTest::mouseClick(menu->cmdC, Qt::LeftButton);
   QPointer<QWidget> browsing = shell::openAppWindow(shell::AppWindow::Customers);
   ASSERT_FALSE(browsing.isNull());
-  EXPECT_FALSE(static_cast<records::RecordBookWindow*>(browsing.data())->cmd2Q->isVisibleTo(browsing));
+  EXPECT_FALSE(static_cast<records::RecordEditor*>(browsing.data())->cmd2Q->isVisibleTo(browsing));
   ui::setModalRunner([&](QWidget* window) {
     ++runs;
-    auto* book = qobject_cast<records::RecordBookWindow*>(window);
+    auto* book = qobject_cast<records::RecordEditor*>(window);
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->objectName(), "frmCus");
     EXPECT_EQ(QApplication::activeModalWidget(), book) << "no other window takes input meanwhile";
@@ -65,7 +66,7 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
   EXPECT_EQ(w->txtAddr->text(), QStringLiteral("台北市中山路1號"));
   EXPECT_EQ(w->lbConn->text(), QStringLiteral("林小姐"));
   EXPECT_EQ(w->lbCtel->text(), "022345");
-  EXPECT_EQ(w->QuoteCusFax, "025678");
+  EXPECT_EQ(w->document().header().customerFax, "025678");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(browsing.isNull());
   // A case word picked afterwards follows the customer's name.
@@ -74,7 +75,7 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
   EXPECT_EQ(w->cbEcn->currentText(), QStringLiteral("林美華新裝修"));
   // The toolbar's customer button opens the book for plain use again.
   QTest::mouseClick(menu->cmdC, Qt::LeftButton);
-  auto* book = qobject_cast<records::RecordBookWindow*>(shell::openAppWindow(shell::AppWindow::Customers));
+  auto* book = qobject_cast<records::RecordEditor*>(shell::openAppWindow(shell::AppWindow::Customers));
   ASSERT_NE(book, nullptr);
   EXPECT_FALSE(book->cmd2Q->isVisibleTo(book));
   EXPECT_TRUE(dialogs.shown().empty());

@@ -91,7 +91,7 @@ class Journey : public ::testing::Test {
     frmQ::setToday([] { return QDate(2026, 12, 12); });
     frmQ::setTickSourceFactory([] { return std::make_unique<FakeTicks>(); });
     previousPopupRunner_ = library::setPopupRunner([this](QMenu* menu) { runLibraryMenu(menu); });
-    app::registerWindows();
+    app::registerWindows(quotationWorkspace_);
   }
 
   void TearDown() override {
@@ -386,6 +386,8 @@ class Journey : public ::testing::Test {
   }
 
   QTemporaryDir home_;
+  // The open quotation of the run, as the program makes it.
+  quotation::QuotationWorkspace quotationWorkspace_;
   QString menuChoice_;
   int libraryMenus_ = 0;
   library::PopupRunner previousPopupRunner_;

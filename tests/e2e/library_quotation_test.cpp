@@ -11,7 +11,7 @@
 #include "platform/text/settingsfile.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/frmAddw.h"
-#include "quotation/pageEnd.h"
+#include "quotation/frmQ.h"
 #include "quotefile/quotationfile.h"
 
 namespace tavo::e2e {
@@ -228,7 +228,7 @@ TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
   dialogs.choose(QDir(folder()).filePath(QStringLiteral("王小明")));
   w->mSaveAs->trigger();
   ASSERT_TRUE(QFileInfo::exists(path)) << "a name without extension is saved as .tvo";
-  EXPECT_EQ(w->CurrentFilePath, path);
+  EXPECT_EQ(w->CurrentFilePath(), path);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("報價系統\t- ") + path);
   EXPECT_EQ(dialogs.last().request.filterIndex, 2);
   const QStringList header = headerValues(*w);
@@ -256,7 +256,7 @@ TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
   const size_t shownBefore = dialogs.shown().size();
   w->mRF[0]->trigger();
   EXPECT_EQ(dialogs.shown().size(), shownBefore) << dialogs.messages().join(" / ").toStdString();
-  EXPECT_EQ(w->CurrentFilePath, path);
+  EXPECT_EQ(w->CurrentFilePath(), path);
   EXPECT_EQ(headerValues(*w), header);
   EXPECT_EQ(panelValues(*w), panel);
   EXPECT_EQ(storeRows(*w), store);
@@ -386,7 +386,7 @@ TEST_F(Journey, ANewcomerQuotesOverTheEmptyDeliveredLibrary) {
   w->mSaveF->trigger();
   EXPECT_EQ(dialogs.last().request.folder, folder());
   EXPECT_EQ(dialogs.last().request.fileName, QString());
-  EXPECT_EQ(w->CurrentFilePath, path);
+  EXPECT_EQ(w->CurrentFilePath(), path);
 
   // 建立新檔 asks, saves under another name, then starts over.
   const QString copy = QDir(folder()).filePath("b.tvo");
@@ -396,7 +396,7 @@ TEST_F(Journey, ANewcomerQuotesOverTheEmptyDeliveredLibrary) {
   EXPECT_TRUE(w->model().tree().isRootAlone());
   EXPECT_EQ(w->cbTax->currentText(), "5%");
   EXPECT_EQ(w->lbNtax->text(), QString());
-  EXPECT_TRUE(w->CurrentFilePath.isEmpty());
+  EXPECT_TRUE(w->CurrentFilePath().isEmpty());
 
   dialogs.choose(path);
   w->mOpen->trigger();

@@ -2,6 +2,7 @@
 // print, every folder is 0700 and every file 0600.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +34,9 @@ TEST(ProgramFolderModes, FirstStartAutosaveAndPrintLeaveOnlyOwnerOnlyFoldersAndF
     tavo::quotefile::writeAutosave(quotation);
     auto db = tavo::db::Database::open(folder + "/tavo3.mdb");
     tavo::ui::ScopedScriptedDialogs dialogs;
+    EXPECT_TRUE(tavo::library::printLibraryList(tavo::library::LibraryPrint::Categories, *db, &saved));
+    // An output folder removed while the program runs is made again by the next print, owner-only too.
+    QDir(folder + "/output").removeRecursively();
     EXPECT_TRUE(tavo::library::printLibraryList(tavo::library::LibraryPrint::Categories, *db, &saved));
   }
   qputenv("PATH", path);

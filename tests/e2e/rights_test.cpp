@@ -30,8 +30,8 @@ TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {
 
   frmQ* w = openQuotation(menu);
   ASSERT_NE(w, nullptr);
-  EXPECT_FALSE(w->PricesHidden);
-  EXPECT_TRUE(w->CostsHidden);
+  EXPECT_FALSE(w->PricesHidden());
+  EXPECT_TRUE(w->CostsHidden());
   EXPECT_EQ(w->cbSal->currentText(), QStringLiteral("王小美"));
   buildLivingRoomLeaf(*w);
   pickWork(*w, 1, QStringLiteral("平頂天花板"));
@@ -110,7 +110,7 @@ TEST_F(Journey, WithoutThePriceRightThePageEndShowsItsNotesAndNoPriceFigure) {
   ASSERT_NE(menu, nullptr);
   frmQ* w = openQuotation(menu);
   ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(w->PricesHidden);
+  EXPECT_TRUE(w->PricesHidden());
   buildLivingRoomLeaf(*w);
   pickWork(*w, 1, QStringLiteral("平頂天花板"));
   EXPECT_EQ(totals(*w), QStringList({"-", "2800", "-", "-"}));
@@ -200,8 +200,8 @@ TEST_F(Journey, RightsChangedInTheSettingsWindowCountFromTheNextLogin) {
   EXPECT_FALSE(menu->cmdPws->isEnabled());
   frmQ* w = openQuotation(menu);
   ASSERT_NE(w, nullptr);
-  EXPECT_FALSE(w->PricesHidden);
-  EXPECT_TRUE(w->CostsHidden);
+  EXPECT_FALSE(w->PricesHidden());
+  EXPECT_TRUE(w->CostsHidden());
   library::frmEng* lib = openLibrary(menu);
   ASSERT_NE(lib, nullptr);
   EXPECT_FALSE(lib->readOnly());

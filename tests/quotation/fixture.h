@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "quotation/quotationdocument.h"
 #include "quotation/quotationmodel.h"
 
 namespace tavo::quotation::test {
@@ -32,6 +33,20 @@ inline void load(QuotationModel& m, const QStringList& leaves, const QStringList
     m.store().appendRow(cells);
   }
   m.finishLoad();
+}
+
+// The same quotation read into a document as a file would be; the root shown.
+inline void load(QuotationDocument& doc, const QStringList& leaves, const QStringList& rows) {
+  quotefile::QuotationFileData d;
+  for (const QString& leaf : leaves) d.leafPaths << P(leaf);
+  for (const QString& row : rows) {
+    QStringList cells = row.split(u'|');
+    cells[0] = cells[0].isEmpty() && row.startsWith(u'|') ? QString() : P(cells[0]);
+    quotefile::FileRow fileRow;
+    for (int i = 0; i < int(fileRow.size()) && i < cells.size(); ++i) fileRow[i] = cells[i];
+    d.rows << fileRow;
+  }
+  doc.fromFileData(d);
 }
 
 // Column `col` of every view line, or of every store row, in order.

@@ -244,6 +244,9 @@ TEST_F(DeliveredDb, RecordKeysRefuseDuplicatesWithoutCaseAndNewStaffHasNoRightsO
   // Numbers are not unique.
   EXPECT_NO_THROW(db->execute("insert into 客戶 (客戶編號, 客戶名稱) values (?, ?)", {"A001", "x"}));
   EXPECT_NO_THROW(db->execute("insert into 客戶 (客戶編號, 客戶名稱) values (?, ?)", {"A001", "y"}));
+  // A login name is unique where not empty, letter case ignored.
+  db->execute("insert into 員工 (中文姓名, 英文姓名) values (?, ?)", {"乙", "Amy"});
+  EXPECT_THROW(db->execute("insert into 員工 (中文姓名, 英文姓名) values (?, ?)", {"丙", "amy"}), DbError);
 }
 
 TEST_F(DeliveredDb, LibraryPrintQueriesGroupAndOrderAsTheLibraryDoes) {

@@ -209,13 +209,15 @@ TEST_F(LoginTest, ToolbarStripAndExit) {
 
 TEST_F(LoginTest, CustomerBookPickAndGate) {
   session_->user.rights = 16;  // customer query only
-  const auto runBook = [](std::function<void(records::RecordBookWindow&)> drive) {
-    ui::setModalRunner([&](QWidget* w) { drive(*static_cast<records::RecordBookWindow*>(w)); });
+  // The book lists as it opens.
+  db->execute("insert into 客戶 (客戶編號, 客戶名稱) values ('A001', 'A')");
+  const auto runBook = [](std::function<void(records::RecordEditor&)> drive) {
+    ui::setModalRunner([&](QWidget* w) { drive(*static_cast<records::RecordEditor*>(w)); });
     std::optional<records::CustomerPick> pick = records::pickCustomer();
     ui::setModalRunner(nullptr);
     return pick;
   };
-  const std::optional<records::CustomerPick> pick = runBook([](records::RecordBookWindow& book) {
+  const std::optional<records::CustomerPick> pick = runBook([](records::RecordEditor& book) {
     EXPECT_FALSE(book.cmdAdd->isVisibleTo(&book));
     EXPECT_TRUE(book.cmd2Q->isVisibleTo(&book));
     book.T2->setText(QStringLiteral("林|先生"));
@@ -233,14 +235,14 @@ TEST_F(LoginTest, CustomerBookPickAndGate) {
                                          "0212345678", QStringLiteral("02｜87654321"),
                                          QStringLiteral("林｜小姐")}));
   // Closing the book without handing a customer back gives nothing.
-  EXPECT_EQ(runBook([](records::RecordBookWindow& book) {
+  EXPECT_EQ(runBook([](records::RecordEditor& book) {
               book.T2->setText(QStringLiteral("林先生"));
               book.close();
             }),
             std::nullopt);
 
   session_->user.rights = 8;
-  records::RecordBookWindow browse(records::RecordBookWindow::Customers);
+  records::RecordEditor browse(records::Book::Customers);
   EXPECT_TRUE(browse.cmdAdd->isVisibleTo(&browse));
   EXPECT_FALSE(browse.cmd2Q->isVisibleTo(&browse));
 }

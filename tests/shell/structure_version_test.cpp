@@ -51,7 +51,7 @@ class StructureVersion : public ::testing::Test {
 
 TEST_F(StructureVersion, NewFilesCarryTheProgramsVersion) {
   EXPECT_EQ(structureVersion(DeliveredDatabase::Statistics), 1);
-  EXPECT_EQ(structureVersion(DeliveredDatabase::Main), 0);
+  EXPECT_EQ(structureVersion(DeliveredDatabase::Main), 1);
   EXPECT_EQ(structureVersion(DeliveredDatabase::Print), 0);
   for (DeliveredDatabase which :
        {DeliveredDatabase::Main, DeliveredDatabase::Statistics, DeliveredDatabase::Print}) {

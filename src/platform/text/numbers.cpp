@@ -1,5 +1,7 @@
 #include "platform/text/numbers.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -68,7 +70,10 @@ double readNumber(const QString& text) {
     }
   }
   if (number.empty() || number == ".") return 0;
-  const double v = std::strtod(number.c_str(), nullptr);
+  // Read in the "C" locale: "." is the decimal point whatever the process locale is; plain strtod would
+  // follow LC_NUMERIC and read "3.5" as 3 under a locale whose decimal point is a comma.
+  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+  const double v = strtod_l(number.c_str(), nullptr, cLocale);
   return negative ? -v : v;
 }
 

@@ -937,6 +937,7 @@ bool FlexGrid::handleKey(int key, Qt::KeyboardModifiers mods) {
   }
   if (r >= fixedRows_ && c >= fixedCols_) view_->scrollTo(model_->index(r - fixedRows_, c - fixedCols_));
   scheduleRepaint();
+  emit keyMoved(key, mods);
   return true;
 }
 

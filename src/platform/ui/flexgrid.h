@@ -168,6 +168,8 @@ class FlexGrid : public QFrame, public DragOverTarget {
   // End (with Ctrl: the first and last row too) move the current cell, with Shift the selection's end;
   // Tab and Shift+Tab move to the next and previous cell, row by row, and past the ends leave the grid.
   void keyDown(int key, Qt::KeyboardModifiers shift);
+  // Raised after a key has moved the current cell (or the selection's end, with Shift).
+  void keyMoved(int key, Qt::KeyboardModifiers shift);
   void scroll();
   void dragOver(QWidget* source, int x, int y, int state);
 

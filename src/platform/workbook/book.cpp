@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
-#include <QTemporaryFile>
+#include <list>
 
 #include "platform/text/paths.h"
+#include "platform/workbook/filewrite.h"
 #include "platform/workbook/internal.h"
 #include "platform/workbook/xmlutil.h"
 
@@ -25,9 +25,11 @@ void fail(WorkbookError::Kind kind, const QString& message) { throw WorkbookErro
 namespace {
 
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-constexpr const char* kWorkbookRels = "_rels/.rels";
 constexpr const char* kContentTypes = "[Content_Types].xml";
 constexpr zip_uint32_t kCompressionLevel = 6;
+// Templates are a few pages of a form: far larger packages or parts are damaged or not templates.
+constexpr qint64 kMaxPackageSize = 64 << 20;
+constexpr zip_uint64_t kMaxPartSize = 64 << 20;
 
 constexpr std::initializer_list<const char*> kWorkbookOrder = {"fileVersion",    "fileSharing",
                                                                "workbookPr",     "workbookProtection",
@@ -99,18 +101,23 @@ std::string Book::readPart(const std::string& name) const {
   zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
   if (index < 0) index = zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
   if (index < 0) return {};
+  // The size the archive's directory claims is checked against a cap before anything is read, and the
+  // part grows by what is actually read: a damaged directory can make neither a huge allocation.
+  const QString unreadable =
+      QStringLiteral("不是活頁簿檔案（內容無法讀取：%1）：%2").arg(qstr(name.c_str()), path);
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-    fail(WorkbookError::Kind::NotWorkbook,
-         QStringLiteral("活頁簿內容無法讀取：%1（%2）").arg(path, qstr(name.c_str())));
-  std::string data(st.size, '\0');
+  if (zip_stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > kMaxPartSize)
+    fail(WorkbookError::Kind::NotWorkbook, unreadable);
+  std::string data;
   zip_file_t* file = zip_fopen_index(zip, index, 0);
-  const zip_int64_t got = file ? zip_fread(file, data.data(), st.size) : -1;
-  if (file) zip_fclose(file);
-  if (got != static_cast<zip_int64_t>(st.size))
-    fail(WorkbookError::Kind::NotWorkbook,
-         QStringLiteral("活頁簿內容無法讀取：%1（%2）").arg(path, qstr(name.c_str())));
+  if (!file) fail(WorkbookError::Kind::NotWorkbook, unreadable);
+  char chunk[64 * 1024];
+  zip_int64_t got = 0;
+  while ((got = zip_fread(file, chunk, sizeof chunk)) > 0 && data.size() + got <= st.size)
+    data.append(chunk, static_cast<size_t>(got));
+  zip_fclose(file);
+  if (got != 0 || data.size() != st.size) fail(WorkbookError::Kind::NotWorkbook, unreadable);
   return data;
 }
 
@@ -367,72 +374,95 @@ QByteArray Book::serialize() {
   }
   if (workbookDirty) parts[workbookPart] = serializeXml(workbookDoc);
 
-  // The template's package is edited in a memory buffer: parts not replaced keep their compressed
-  // bytes as they are.
+  return pack(parts, sheetParts, removed);
+}
+
+QByteArray Book::pack(const std::map<std::string, std::string>& parts,
+                      const std::map<std::string, std::vector<std::string>>& sheetParts,
+                      const std::set<std::string>& removed) const {
+  // The saved package is a new archive in a buffer of its own, written entry by entry in the template's
+  // order whatever that order is. Parts the program did not change are copied compressed as they are,
+  // straight from the template's archive, which stays open until the new one is closed. Changed parts
+  // are read from the strings of this function's caller, which outlive the archive; libzip is told
+  // never to free them. So no buffer ever has two owners.
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* src =
-      zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-  zip_t* out = src ? zip_open_from_source(src, 0, &error) : nullptr;
+  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* out = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
+  zip_error_fini(&error);
   if (!out) {
-    if (src) zip_source_free(src);
-    zip_error_fini(&error);
+    if (target) zip_source_free(target);
     fail(WorkbookError::Kind::Io, QStringLiteral("無法建立活頁簿內容"));
   }
-  zip_source_keep(src);
-  bool ok = true;
-  for (const std::string& name : removed) {
-    const zip_int64_t index = zip_name_locate(out, name.c_str(), 0);
-    if (index >= 0) ok = ok && zip_delete(out, static_cast<zip_uint64_t>(index)) == 0;
-  }
-  std::vector<std::pair<std::string, std::vector<zip_buffer_fragment_t>>> sources;
-  for (const auto& [name, data] : parts)
-    sources.push_back(
-        {name, {{reinterpret_cast<zip_uint8_t*>(const_cast<char*>(data.data())), data.size()}}});
-  for (const auto& [name, blocks] : sheetParts) {
-    std::vector<zip_buffer_fragment_t> fragments;
-    for (const std::string& block : blocks)
-      fragments.push_back({reinterpret_cast<zip_uint8_t*>(const_cast<char*>(block.data())), block.size()});
-    sources.push_back({name, std::move(fragments)});
-  }
-  for (const auto& [name, fragments] : sources) {
-    if (removed.count(name)) continue;
-    zip_source_t* s = zip_source_buffer_fragment(out, fragments.data(), fragments.size(), 0);
-    if (!s) {
-      ok = false;
-      break;
+  zip_source_keep(target);  // read after the archive is closed
+
+  std::list<std::vector<zip_buffer_fragment_t>> fragmentLists;  // alive until the archive is closed
+  auto fragmentsOf = [&](const std::string& name) -> const std::vector<zip_buffer_fragment_t>* {
+    auto toFragment = [](const std::string& s) {
+      return zip_buffer_fragment_t{reinterpret_cast<zip_uint8_t*>(const_cast<char*>(s.data())), s.size()};
+    };
+    if (auto it = parts.find(name); it != parts.end()) {
+      fragmentLists.push_back({toFragment(it->second)});
+    } else if (auto sheet = sheetParts.find(name); sheet != sheetParts.end()) {
+      std::vector<zip_buffer_fragment_t> list;
+      for (const std::string& block : sheet->second) list.push_back(toFragment(block));
+      static const std::string none;
+      if (list.empty()) list.push_back(toFragment(none));
+      fragmentLists.push_back(std::move(list));
+    } else {
+      return nullptr;
     }
-    // A changed part is added anew rather than replaced in place: libzip keeps the compression level
-    // only for entries whose method it sets fresh, and the default (best) is several times slower.
-    const zip_int64_t old = zip_name_locate(out, name.c_str(), 0);
-    if (old >= 0 && zip_delete(out, static_cast<zip_uint64_t>(old)) != 0) {
-      zip_source_free(s);
-      ok = false;
-      break;
+    return &fragmentLists.back();
+  };
+  std::set<std::string> written;
+  // Adds one entry; a changed part is deflated at a moderate level (libzip's default, the best, is
+  // several times slower), an unchanged one keeps its bytes and its method.
+  auto add = [&](const std::string& name, zip_int64_t from) {
+    if (removed.count(name) || !written.insert(name).second) return true;
+    zip_source_t* s = nullptr;
+    zip_int32_t method = ZIP_CM_DEFLATE;
+    zip_uint32_t level = kCompressionLevel;
+    if (const auto* fragments = fragmentsOf(name)) {
+      s = zip_source_buffer_fragment(out, fragments->data(), fragments->size(), 0);
+    } else if (from >= 0) {
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat_index(zip, static_cast<zip_uint64_t>(from), 0, &st) != 0) return false;
+      method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_STORE;
+      level = 0;
+      s = zip_source_zip(out, zip, static_cast<zip_uint64_t>(from), 0, 0, -1);
     }
+    if (!s) return false;
     const zip_int64_t index = zip_file_add(out, name.c_str(), s, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(s);
-      ok = false;
-      break;
+      return false;
     }
-    zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kCompressionLevel);
+    return zip_set_file_compression(out, static_cast<zip_uint64_t>(index), method, level) == 0;
+  };
+  bool ok = true;
+  const zip_int64_t entries = zip_get_num_entries(zip, 0);
+  for (zip_int64_t i = 0; ok && i < entries; ++i) {
+    const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+    ok = name && add(name, i);
   }
+  for (const auto& [name, data] : parts) ok = ok && add(name, -1);
+  for (const auto& [name, blocks] : sheetParts) ok = ok && add(name, -1);
   if (!ok || zip_close(out) != 0) {
     zip_discard(out);
-    zip_source_free(src);
+    zip_source_free(target);
     fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
   }
   QByteArray result;
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_source_stat(src, &st) == 0 && zip_source_open(src) == 0) {
+  if (zip_source_stat(target, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(target) == 0) {
     result.resize(static_cast<qsizetype>(st.size));
-    const zip_int64_t got = zip_source_read(src, result.data(), st.size);
-    zip_source_close(src);
+    const zip_int64_t got = zip_source_read(target, result.data(), st.size);
+    zip_source_close(target);
     if (got != static_cast<zip_int64_t>(st.size)) result.clear();
   }
-  zip_source_free(src);
+  zip_source_free(target);
   if (result.isEmpty()) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
   return result;
 }
@@ -448,13 +478,18 @@ Workbook Workbook::open(const QString& path) {
   using Kind = WorkbookError::Kind;
   const QFileInfo info(path);
   if (!info.exists() || info.isDir()) fail(Kind::Missing, QStringLiteral("找不到活頁簿檔案：%1").arg(path));
+  if (info.size() > kMaxPackageSize)
+    fail(Kind::NotWorkbook, QStringLiteral("不是活頁簿檔案（檔案過大）：%1").arg(path));
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     fail(Kind::Io, QStringLiteral("無法讀取活頁簿檔案：%1（%2）").arg(path, file.errorString()));
   Workbook wb;
   Book& b = *wb.d_;
   b.path = path;
-  b.bytes = file.readAll();
+  // readAll, not read(cap): that would reserve the whole cap for every template.
+  if (file.size() <= kMaxPackageSize) b.bytes = file.readAll();
+  if (file.size() > kMaxPackageSize || b.bytes.size() > kMaxPackageSize)
+    fail(Kind::NotWorkbook, QStringLiteral("不是活頁簿檔案（檔案過大）：%1").arg(path));
   file.close();
 
   zip_error_t error;
@@ -524,19 +559,15 @@ void Workbook::saveAs(const QString& path) {
   const QFileInfo source(d_->path);
   if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
     fail(WorkbookError::Kind::BadArgument, QStringLiteral("不可寫入範本檔案：%1").arg(path));
-  const QByteArray data = d_->serialize();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    fail(WorkbookError::Kind::Io, QStringLiteral("無法寫入活頁簿檔案：%1（%2）").arg(path, reason));
-  }
+  writeReplacing(path, d_->serialize());
 }
 
 QString Workbook::show(const QString& label) {
   using Kind = WorkbookError::Kind;
   const QString folder = tavo::text::programFolder() + QStringLiteral("/output");
   if (!QDir().mkpath(folder)) fail(Kind::Io, QStringLiteral("無法建立輸出資料夾：%1").arg(folder));
+  // Prints hold prices and customers: the folder is the owner's alone, also when made again here.
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   const QByteArray data = d_->serialize();
 
   QString base = QFileInfo(d_->path).completeBaseName();
@@ -546,32 +577,27 @@ QString Workbook::show(const QString& label) {
     if (forbidden.contains(ch)) ch = QLatin1Char('_');
   base += QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
 
-  // Written under a hidden temporary name and renamed into place without replacing anything, so a
-  // failure leaves nothing behind and two prints in the same second get different files.
-  QTemporaryFile temp(folder + QStringLiteral("/.tavo3-XXXXXX.part"));
-  if (!temp.open() || temp.write(data) != data.size() || !temp.flush())
-    fail(Kind::Io, QStringLiteral("無法寫入輸出檔案：%1（%2）").arg(folder, temp.errorString()));
-  QString saved;
-  for (int n = 1; n < 1000 && saved.isEmpty(); ++n) {
-    const QString candidate = folder + QLatin1Char('/') + base +
-                              (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".xlsx");
-    if (QFileInfo::exists(candidate)) continue;
-    if (temp.rename(candidate)) {
-      saved = candidate;
-    } else if (!QFileInfo::exists(candidate)) {
-      fail(Kind::Io, QStringLiteral("無法寫入輸出檔案：%1（%2）").arg(candidate, temp.errorString()));
-    }
-  }
-  if (saved.isEmpty()) fail(Kind::Io, QStringLiteral("無法寫入輸出檔案：%1").arg(folder));
-  temp.setAutoRemove(false);
-  temp.close();
+  const QString saved = writeNew(
+      folder,
+      [&](int n) {
+        if (n >= 1000) return QString();
+        return folder + QLatin1Char('/') + base + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) +
+               QStringLiteral(".xlsx");
+      },
+      data);
 
   if (qEnvironmentVariable("TAVO3_NO_OPEN") == QLatin1String("1")) return saved;
   QStringList command = tavo::text::spreadsheetOpener();
   if (command.isEmpty())
     fail(Kind::NoSpreadsheetProgram, QStringLiteral("找不到試算表程式，檔案已存於：%1").arg(saved));
-  const QString program = command.takeFirst();
-  if (!QProcess::startDetached(program, command << saved))
+  // Detached, and with nothing to read or print: its messages are not this program's.
+  QProcess process;
+  process.setProgram(command.takeFirst());
+  process.setArguments(command << saved);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  if (!process.startDetached())
     fail(Kind::NoSpreadsheetProgram, QStringLiteral("無法開啟試算表程式，檔案已存於：%1").arg(saved));
   return saved;
 }

@@ -161,7 +161,8 @@ bool parseArea(std::string_view text, RefPart& first, RefPart& last) {
 int columnOfRef(const char* ref) {
   int column = 0;
   while (*ref == '$') ++ref;
-  while (isLetter(*ref)) column = column * 26 + (upper(*ref++) - 'A' + 1);
+  // Past the last column the count stops growing: an overlong reference reads as one beyond the sheet.
+  while (isLetter(*ref) && column <= kMaxColumn) column = column * 26 + (upper(*ref++) - 'A' + 1);
   return column;
 }
 

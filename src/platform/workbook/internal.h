@@ -49,6 +49,7 @@ struct Sheet {
   std::optional<bool> rawHasFormulas;  // of the part as stored, for sheets not loaded
 
   void load();
+  void parse();  // load's reading, which may leave a refused sheet half read
   void touch() {
     load();
     dirty = true;
@@ -99,6 +100,16 @@ struct Sheet {
   void dropFormulaResults();
 };
 
+// The shared strings: those of the part as read, then those the program added. (Outside Book so that
+// every compiler sees it complete where Book holds it in an optional.)
+struct SharedStringTable {
+  pugi::xml_document doc;
+  std::vector<QString> texts;
+  std::unordered_map<std::string, int> plain;  // text of items without formatting runs
+  std::vector<std::string> added;
+  size_t stored = 0;
+};
+
 struct Book {
   QString path;
   QByteArray bytes;  // the template's package as read
@@ -111,14 +122,7 @@ struct Book {
   std::string stylesPart;
   std::unique_ptr<StyleSheet> styleSheet;
   std::string sharedStringsPart;
-  // The shared strings: those of the part as read, then those the program added.
-  struct SharedStrings {
-    pugi::xml_document doc;
-    std::vector<QString> texts;
-    std::unordered_map<std::string, int> plain;  // text of items without formatting runs
-    std::vector<std::string> added;
-    size_t stored = 0;
-  };
+  using SharedStrings = SharedStringTable;
   std::optional<SharedStrings> sharedStrings;
   bool sharedStringsDirty = false;
   std::vector<std::unique_ptr<Worksheet>> worksheets;
@@ -140,6 +144,10 @@ struct Book {
   // Registers a new part with its relationship from the workbook and its content type.
   void addWorkbookPart(const std::string& part, const char* relType, const char* contentType);
   QByteArray serialize();
+  // The package with the parts given replaced or added and those named removed; the others as read.
+  QByteArray pack(const std::map<std::string, std::string>& parts,
+                  const std::map<std::string, std::vector<std::string>>& sheetParts,
+                  const std::set<std::string>& removed) const;
 
   // Defined names (print area, print titles) of a sheet.
   QString definedName(const char* name, int sheetPosition) const;

@@ -444,7 +444,8 @@ void Worksheet::setRowHeight(int row, double points) {
 
 void Worksheet::insertRows(int row, int count) {
   checkCell(row, 1);
-  if (count < 1) fail(WorkbookError::Kind::BadArgument, QStringLiteral("插入列數不正確：%1").arg(count));
+  if (count < 1 || count > kMaxRow)
+    fail(WorkbookError::Kind::BadArgument, QStringLiteral("插入列數不正確：%1").arg(count));
   d_->insertRows(row, count);
 }
 

@@ -53,6 +53,18 @@ constexpr std::initializer_list<const char*> kSheetOrder = {"sheetPr",
                                                             "tableParts",
                                                             "extLst"};
 
+// A position the template writes: plain digits from 0 to max, or -1 for anything else (a value the
+// saturating readers of the XML library would quietly turn into the largest int).
+long long boundedNumber(std::string_view text, long long max) {
+  if (text.empty() || text.size() > 10) return -1;
+  long long value = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return -1;
+    value = value * 10 + (ch - '0');
+  }
+  return value <= max ? value : -1;
+}
+
 std::string numberString(double value) {
   char buf[32];
   const auto result = std::to_chars(buf, buf + sizeof buf, value);
@@ -157,6 +169,21 @@ void Sheet::dropFormulaResults() {
 
 void Sheet::load() {
   if (loaded) return;
+  try {
+    parse();
+  } catch (const WorkbookError&) {
+    // A refused sheet is refused again at its next use, never used half read.
+    doc.reset();
+    root = sheetData = pugi::xml_node();
+    rows.clear();
+    columnStyles.clear();
+    hasFormulas = false;
+    loaded = false;
+    throw;
+  }
+}
+
+void Sheet::parse() {
   const std::string xml = book->readPart(part);
   if (!doc.load_buffer(xml.data(), xml.size(), kParseFlags) || !doc.child("worksheet"))
     fail(WorkbookError::Kind::NotWorkbook,
@@ -165,9 +192,24 @@ void Sheet::load() {
   root = doc.child("worksheet");
   sheetData = orderedChild(root, "sheetData", kSheetOrder);
 
+  // Every position read from the template lies on the sheet; a template outside it is refused before
+  // any arithmetic is done on a position.
+  auto refuse = [&] {
+    fail(
+        WorkbookError::Kind::NotWorkbook,
+        QStringLiteral("不是活頁簿檔案（工作表「%1」的儲存格位置超出工作表範圍）：%2").arg(name, book->path));
+  };
   for (pugi::xml_node col : root.child("cols").children("col")) {
+    const char* attributes[] = {"min", "max"};
+    for (const char* attribute : attributes)
+      if (pugi::xml_attribute a = col.attribute(attribute); a && boundedNumber(a.value(), kMaxColumn) < 0)
+        refuse();
     if (const int xf = col.attribute("style").as_int(); xf > 0)
       columnStyles.push_back({col.attribute("min").as_int(), col.attribute("max").as_int(), xf});
+  }
+  for (const bool rowBreaks : {true, false}) {
+    for (pugi::xml_node b : root.child(rowBreaks ? "rowBreaks" : "colBreaks").children("brk"))
+      if (boundedNumber(b.attribute("id").value(), (rowBreaks ? kMaxRow : kMaxColumn) - 1) < 0) refuse();
   }
 
   // Index the rows; fill in the optional row and cell positions so later edits can rely on them, and
@@ -185,21 +227,27 @@ void Sheet::load() {
   int lastRow = 0;
   bool sorted = true;
   for (pugi::xml_node row : sheetData.children("row")) {
-    int r = row.attribute("r").as_int();
-    if (r <= 0) {
+    const std::string_view rowText = row.attribute("r").value();
+    int r = static_cast<int>(boundedNumber(rowText, kMaxRow));
+    if (rowText.empty()) {
       r = lastRow + 1;
       setAttribute(row, "r", std::to_string(r).c_str());
     }
+    if (r < 1 || r > kMaxRow) refuse();
     row.remove_attribute("spans");  // a hint that edits would make wrong
     if (r <= lastRow) sorted = false;
     lastRow = r;
     rows.push_back({r, row});
     int lastColumn = 0;
     for (pugi::xml_node c : row.children("c")) {
-      int column = columnOfRef(c.attribute("r").value());
-      if (column <= 0) {
+      const std::string_view ref = c.attribute("r").value();
+      int column = 0, refRow = 0;
+      if (ref.empty()) {
         column = lastColumn + 1;
+        if (column > kMaxColumn) refuse();
         setCellRefAttribute(c, r, column);
+      } else if (!parseCell(ref, refRow, column)) {
+        refuse();
       }
       lastColumn = column;
       pugi::xml_node f = c.child("f");
@@ -583,7 +631,7 @@ void Sheet::moveDrawings(int at, int count) {
   bool changed = false;
   auto move = [&](pugi::xml_node marker, bool force) {
     pugi::xml_node row = localChild(marker, "row");
-    const int r = row.text().as_int(-1);  // 0-based
+    const int r = static_cast<int>(boundedNumber(row.text().get(), kMaxRow - 1));  // 0-based
     if (!row || r < 0 || (!force && r + 1 < at)) return false;
     row.text().set(std::min(r + count, kMaxRow - 1));
     changed = true;

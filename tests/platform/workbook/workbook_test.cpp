@@ -11,9 +11,11 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "package.h"
 #include "test_support.h"
 
 using namespace tavo::workbook;
+using tavo::test::readPackage;
 
 namespace {
 
@@ -22,33 +24,6 @@ namespace {
 // (height 20, F38 = SUM(F8:F37), merged A39:G39), print area A1:G39, print titles $1:$7 and $A:$G, page
 // breaks before row 40 and column H, zoom 90; sheet 明細 with B3 = 封面!F38.
 QString templatePath() { return QStringLiteral(TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx"); }
-
-struct PartInfo {
-  QByteArray bytes;
-  quint32 crc = 0;
-  quint64 compressedSize = 0;
-};
-
-std::map<std::string, PartInfo> readPackage(const QString& path) {
-  std::map<std::string, PartInfo> parts;
-  int error = 0;
-  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-  if (!za) return parts;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(za, i, 0, &st);
-    PartInfo info;
-    info.crc = st.crc;
-    info.compressedSize = st.comp_size;
-    info.bytes.resize(static_cast<qsizetype>(st.size));
-    zip_file_t* f = zip_fopen_index(za, i, 0);
-    zip_fread(f, info.bytes.data(), st.size);
-    zip_fclose(f);
-    parts[st.name] = info;
-  }
-  zip_close(za);
-  return parts;
-}
 
 QByteArray element(const QByteArray& xml, const char* name) {
   const qsizetype from = xml.indexOf(QByteArray("<") + name);

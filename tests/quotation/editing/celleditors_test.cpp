@@ -52,11 +52,11 @@ class Editors : public ::testing::Test {
     const QString leaf = noAreaLevel ? "木作" : "客廳/木作";
     QStringList rows;
     for (const QString& l : lines) rows << leaf + "|" + l;
-    load(m, {leaf}, rows);
-    m.NoAreaLevel = noAreaLevel;
-    m.SwitchNodeView(P(leaf));
+    load(doc, {leaf}, rows);
+    doc.setNoAreaLevel(noAreaLevel);
+    doc.SwitchNodeView(P(leaf));
     showView();
-    editors = new CellEditors(m, w, state, hooks, &window);
+    editors = new CellEditors(doc, w, state, hooks, &window);
   }
   void showView() {
     grid->setRows(m.viewRowCount() + 1);
@@ -64,7 +64,7 @@ class Editors : public ::testing::Test {
       for (int c = 1; c <= 12; ++c) grid->setTextMatrix(r, c, m.GTxM(r, c));
   }
   void edit(int row, int col) {
-    state.EditRow = row;
+    doc.setEditRow(row);
     state.EditCol = col;
     editors->ShowCellEditor();
   }
@@ -97,13 +97,14 @@ class Editors : public ::testing::Test {
     return out;
   }
 
-  // The model, the library and the editing state outlive the window, as the window's own do.
-  QuotationModel m;
+  // The document, the library and the editing state outlive the window, as the window's own do.
+  QuotationDocument doc;
+  const QuotationModel& m = doc.model();
   std::shared_ptr<tavo::db::Database> db;
   EditorHooks hooks;
-  int editRow = 0, editCol = 0;
+  int editCol = 0;
   bool placing = false;
-  EditState state{editRow, editCol, placing};
+  EditState state{editCol, placing};
   int totalsShown = 0;
   QWidget window;
   FlexGrid* grid = nullptr;
@@ -194,7 +195,9 @@ TEST_F(Editors, TypingWritesAtOnceAndTheLineFollowsTheModes) {
        "2|922|1844|461|922|2"},
   };
   for (const auto& c : cases) {
-    c.mode(m.modes);
+    CalcModes modes = m.modes;
+    c.mode(modes);
+    doc.setModes(modes);
     edit(1, c.col);
     QWidget* editor = c.col == ColRatio ? static_cast<QWidget*>(w.cbS->lineEdit()) : w.txt;
     QTest::keyClicks(editor, c.typed);  // the whole text is selected: typing replaces it
@@ -231,9 +234,9 @@ TEST_F(Editors, EmptyCostStartsAsThePriceUnlessPricesAreHidden) {
   EXPECT_EQ(numbers(2), "3|1200|3600|900|2700|1.33") << "a cost already there stays";
 
   QuotationModel hidden;
-  m.PricesHidden = true;
-  m.SetLineCell(1, ColCost, "");
-  m.SetLineCell(1, ColCostAmount, "");
+  doc.setRights(true, false);
+  doc.SetLineCell(1, ColCost, "");
+  doc.SetLineCell(1, ColCostAmount, "");
   edit(1, ColCost);
   EXPECT_EQ(w.txt->text(), "") << "a hidden price is never copied";
   EXPECT_EQ(numbers(1), "3|1200|3600|||");
@@ -292,13 +295,13 @@ TEST_F(Editors, PickingAWorkFillsTheLineAndClosesUpTheNamedLines) {
   EXPECT_EQ(m.lineTotals().sum, "1330");
 
   // Picking again over that line saves it for the undo; a quote in the work name is found.
-  m.SetLineCell(3, ColQty, "4");
+  doc.SetLineCell(3, ColQty, "4");
   edit(3, ColName);
   editors->PickWorkIntoLine("櫃\"子\"");
   EXPECT_EQ(m.GTxM(3, ColName), "櫃\"子\"");
   EXPECT_EQ(numbers(3), "1|3500|3500|2500|2500|1.4");
   ASSERT_TRUE(m.canUndo());
-  m.UndoLineEdit();
+  doc.UndoLineEdit();
   EXPECT_EQ(m.GTxM(3, ColName), "天花板");
   EXPECT_EQ(m.GTxM(3, ColQty), "4");
 }
@@ -349,10 +352,10 @@ TEST_F(Editors, ScrollingHidesEveryEditorButTheNotes) {
 }
 
 TEST_F(Editors, EditorsNeverWriteIntoTheHeaderOrAnInnerView) {
-  load(m, {"A/x", "A/y"}, {"A/x|a|||1|10|10||||"});
-  m.SwitchNodeView(P("A"));
+  load(doc, {"A/x", "A/y"}, {"A/x|a|||1|10|10||||"});
+  doc.SwitchNodeView(P("A"));
   showView();
-  editors = new CellEditors(m, w, state, hooks, &window);
+  editors = new CellEditors(doc, w, state, hooks, &window);
   grid->setRow(0);
   grid->setCol(ColName);
   w.T->setText("oops");

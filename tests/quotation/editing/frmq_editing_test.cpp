@@ -126,6 +126,16 @@ class Editing : public FrmQTest {
     entry->trigger();
   }
   static QLineEdit* editorBox(frmQ& w) { return tavo::test::editorBox(w); }
+  // Line 1 of the leaf shown: "a", 1 at cost 800 and ratio 1.25, so price 1000.
+  static void fillOneLine(frmQ& w) {
+    QuotationDocument& doc = w.document();
+    doc.SetLineCell(1, ColName, "a");
+    doc.SetLineCell(1, ColQty, "1");
+    doc.SetLineCell(1, ColCost, "800");
+    doc.SetLineCell(1, ColRatio, "1.25");
+    doc.RecalcLineCell(1, ColPrice);
+    doc.RecalcLineCell(1, ColAmount);
+  }
   static void typeInto(frmQ& w, const QString& text) { tavo::test::typeIntoEditor(w, text); }
   static QString numbers(const frmQ& w, int row) {
     QStringList out;
@@ -396,9 +406,9 @@ TEST_F(Editing, TheEnterWalkFollowsTheRights) {
     treeMenu(w, w.mAddT);
     choose(w, {"木作工程"});
     press(w, 1, ColName);
-    w.model().SetLineCell(1, ColQty, "2");
-    w.model().SetLineCell(1, ColPrice, "1000");
-    w.model().SetLineCell(1, ColCost, "800");
+    w.document().SetLineCell(1, ColQty, "2");
+    w.document().SetLineCell(1, ColPrice, "1000");
+    w.document().SetLineCell(1, ColCost, "800");
     QList<int> walk{w.EditCol};
     for (int i = 0; i < 8; ++i) {
       QTest::keyClick(editorBox(w), Qt::Key_Return);
@@ -475,7 +485,7 @@ TEST_F(Editing, PressesOnTheAmountColumnsOpenNoEditor) {
     ASSERT_TRUE(w.txt->isVisible());
     press(w, 1, col);
     EXPECT_FALSE(w.txt->isVisible()) << col;
-    EXPECT_EQ(w.SelRow, -1) << col;
+    EXPECT_EQ(w.model().SelRow(), -1) << col;
     EXPECT_EQ(w.hfgQ->rows(), 12) << col;
   }
 }
@@ -487,7 +497,7 @@ TEST_F(Editing, ThePageEndFollowsWhatIsTyped) {
   w.TogglePageEndPanel();
   ASSERT_EQ(w.lbNtax->text(), "0");
   clickNode(w, P("木作工程"));
-  w.model().SetLineCell(1, ColName, "櫃");  // a line without a name is not kept
+  w.document().SetLineCell(1, ColName, "櫃");  // a line without a name is not kept
   press(w, 1, ColQty);
   typeInto(w, "2");
   press(w, 1, ColPrice);
@@ -531,8 +541,8 @@ TEST_F(Editing, RowsThroughTheRowMenu) {
 
   // Lines 2 to 4 dragged from 4 up to 2, copied, inserted before line 1.
   selectRows(w, 4, 2);
-  EXPECT_EQ(w.SelRow, 4);
-  EXPECT_EQ(w.SelRowEnd, 2);
+  EXPECT_EQ(w.model().SelRow(), 4);
+  EXPECT_EQ(w.model().SelRowEnd(), 2);
   rowMenu(w, 4, w.mCpq);
   rowMenu(w, 1, w.mInsQcp);
   EXPECT_EQ(gridColumn(w).mid(0, 8), QStringList({"l2", "l3", "l4", "l1", "l2", "l3", "l4", "l5"}));
@@ -589,8 +599,8 @@ TEST_F(Editing, TheTooltipRowFollowsTheScroll) {
   choose(w, {"木作工程", "油漆工程"});
   for (const char* leaf : {"客廳/木作工程", "客廳/油漆工程"}) {
     clickNode(w, P(leaf));
-    w.model().appendEmptyViewLines(39);
-    for (int r = 1; r <= 40; ++r) w.model().SetLineCell(r, ColName, QString("%1-%2").arg(leaf).arg(r));
+    w.document().appendEmptyViewLines(39);
+    for (int r = 1; r <= 40; ++r) w.document().SetLineCell(r, ColName, QString("%1-%2").arg(leaf).arg(r));
   }
   clickNode(w, Q);
   QCoreApplication::processEvents();
@@ -607,13 +617,7 @@ TEST_F(Editing, RatioAndTotalAdjustmentsFromTheTotalsRow) {
   frmQ& w = show();
   buildTree(w);
   clickNode(w, P("客廳/木作工程"));
-  w.model().SetLineCell(1, ColName, "a");
-  w.model().SetLineCell(1, ColQty, "1");
-  w.model().SetLineCell(1, ColCost, "800");
-  w.model().SetLineCell(1, ColRatio, "1.25");
-  w.model().RecalcLineCell(1, ColPrice);
-  w.model().RecalcLineCell(1, ColAmount);
-  w.showView();
+  fillOneLine(w);
 
   dialogs.type("abc").answer(Answer::OK).type("1.5");
   QTest::mouseDClick(w.lbSc, Qt::LeftButton);
@@ -649,13 +653,7 @@ TEST_F(Editing, ABlankAnswerEndsEitherAdjustment) {
   frmQ& w = show();
   treeMenu(w, w.mAddT);
   choose(w, {"木作工程"});
-  w.model().SetLineCell(1, ColName, "a");
-  w.model().SetLineCell(1, ColQty, "1");
-  w.model().SetLineCell(1, ColCost, "800");
-  w.model().SetLineCell(1, ColRatio, "1.25");
-  w.model().RecalcLineCell(1, ColPrice);
-  w.model().RecalcLineCell(1, ColAmount);
-  w.showView();
+  fillOneLine(w);
   for (QLabel* label : {w.lbSc, w.lbSum}) {
     dialogs.type("  ");
     QTest::mouseDClick(label, Qt::LeftButton);

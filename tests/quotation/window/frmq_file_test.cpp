@@ -18,7 +18,7 @@ QString sample(const char* name) { return casesDir() + "/" + name; }
 
 // A leaf with two lines under an area, shown and being edited.
 void addTwoLines(frmQ& w) {
-  QuotationModel& m = w.model();
+  QuotationDocument& m = w.document();
   w.selectRoot();
   m.AddChildNodes({QStringLiteral("客廳")}, false, [] { return true; });
   m.AddChildNodes({QStringLiteral("木作工程")}, true, [] { return true; });
@@ -31,7 +31,7 @@ void addTwoLines(frmQ& w) {
     m.SetLineCell(2, col, b.at(col - 2));
   }
   w.rebuildTreeWidget();
-  w.SwitchNodeView(m.NodeKey());
+  w.SwitchNodeView(m.model().NodeKey());
 }
 
 TEST_F(FrmQTest, NewQuotationSavesTheGoldenBytes) {
@@ -44,7 +44,7 @@ TEST_F(FrmQTest, NewQuotationSavesTheGoldenBytes) {
   dialogs.choose(path);
   EXPECT_TRUE(w.SaveQuotationAs());
   EXPECT_EQ(tavo::test::readFile(path), tavo::test::readFile(sample("new-quotation/expected.tvo")));
-  EXPECT_EQ(w.CurrentFilePath, path);
+  EXPECT_EQ(w.CurrentFilePath(), path);
   EXPECT_EQ(w.windowTitle(), QStringLiteral("報價系統\t- ") + path);
   EXPECT_EQ(w.recentFiles().visiblePaths(), QStringList{path});
   EXPECT_TRUE(w.mRF[0]->isVisible());
@@ -62,7 +62,7 @@ TEST_F(FrmQTest, OpenThenSaveAsGivesTheSameBytes) {
   frmQ& w = open();
   openFile(w, sample("two-areas/expected.tvo"));
   EXPECT_EQ(dialogs.shown().size(), 1u);
-  EXPECT_EQ(w.CurrentFilePath, sample("two-areas/expected.tvo"));
+  EXPECT_EQ(w.CurrentFilePath(), sample("two-areas/expected.tvo"));
   EXPECT_EQ(w.txtCn->text(), QStringLiteral("林美華"));
   EXPECT_EQ(w.lbSumT->text(), QStringLiteral("107400"));
   EXPECT_EQ(w.tv->count(), 6);
@@ -75,7 +75,7 @@ TEST_F(FrmQTest, OpenThenSaveAsGivesTheSameBytes) {
   // The customer is looked up by name.
   EXPECT_EQ(w.lbCtel->text(), QStringLiteral("02 27001234"));
   EXPECT_EQ(w.lbConn->text(), QStringLiteral("林小姐"));
-  EXPECT_EQ(w.QuoteCusFax, QStringLiteral("02 27005678"));
+  EXPECT_EQ(w.document().header().customerFax, QStringLiteral("02 27005678"));
 
   const QString path = folder() + "/copy.tvo";
   dialogs.choose(path);
@@ -114,18 +114,18 @@ TEST_F(FrmQTest, OpeningFixtureFilesGivesTheirQuotationOrTheError) {
     EXPECT_EQ(dialogs.shown().front().prompt, QStringLiteral("是否存檔?"));
     if (c.message.isEmpty()) {
       EXPECT_EQ(dialogs.messages().size(), 1);
-      EXPECT_EQ(w.CurrentFilePath, sample(c.file));
+      EXPECT_EQ(w.CurrentFilePath(), sample(c.file));
       EXPECT_EQ(w.recentFiles().visiblePaths().first(), sample(c.file));
     } else {
       EXPECT_EQ(dialogs.messages().last(), c.message);
       // Nothing half-loaded: the previous quotation stays under its own name.
       EXPECT_EQ(w.tv->count(), c.nodes);
-      EXPECT_EQ(w.CurrentFilePath, sample("two-areas/expected.tvo"));
+      EXPECT_EQ(w.CurrentFilePath(), sample("two-areas/expected.tvo"));
       EXPECT_EQ(w.txtCn->text(), QStringLiteral("林美華"));
       EXPECT_EQ(w.lbSumT->text(), QStringLiteral("107400"));
     }
-    EXPECT_FALSE(w.LoadingFile);
-    EXPECT_FALSE(w.OpenRecent);
+    EXPECT_FALSE(w.LoadingFile());
+    EXPECT_FALSE(w.OpenRecent());
     dialogs.clear();
     dialogs.answer(Answer::No);
     w.close();
@@ -153,7 +153,7 @@ TEST_F(FrmQTest, RandomBytesAreRefusedAndTheWindowStaysUsable) {
   EXPECT_EQ(dialogs.last().title, QStringLiteral("TavoIII"));
   EXPECT_EQ(dialogs.last().icon, tavo::ui::Icon::Critical);
   EXPECT_EQ(w.tv->count(), 1);
-  EXPECT_TRUE(w.CurrentFilePath.isEmpty());
+  EXPECT_TRUE(w.CurrentFilePath().isEmpty());
   // Still usable: a new quotation and a save.
   w.NewQuotation();
   dialogs.choose(folder() + "/after-random.tvo");
@@ -175,7 +175,7 @@ TEST_F(FrmQTest, CancelledDialogsAndAnsweredQuestionsStopWhereDecided) {
   dialogs.cancelFile().answer(Answer::OK);
   w.OpenQuotationFile();
   EXPECT_EQ(dialogs.messages().last(), QStringLiteral("取消開啟檔案"));
-  EXPECT_FALSE(w.LoadingFile);
+  EXPECT_FALSE(w.LoadingFile());
 
   addTwoLines(w);
   // New with lines: Cancel changes nothing but the node shown.
@@ -241,7 +241,7 @@ TEST_F(FrmQTest, AFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(tavo::test::readFile(path), before);
   }
   QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  EXPECT_EQ(w.CurrentFilePath, path);
+  EXPECT_EQ(w.CurrentFilePath(), path);
 }
 
 // A disk that fills during a save: the save-error message gives the system's reason, the old file stays
@@ -270,7 +270,7 @@ TEST_F(FrmQTest, ASaveOnAFullDiskChangesNothing) {
     EXPECT_TRUE(dialogs.messages().last().contains("No space left on device"));
     EXPECT_EQ(tavo::test::readFile(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.tvo"});
-    EXPECT_EQ(w.CurrentFilePath, path);
+    EXPECT_EQ(w.CurrentFilePath(), path);
     EXPECT_EQ(w.windowTitle(), caption);
     EXPECT_EQ(w.recentFiles().visiblePaths(), recent);
   }
@@ -289,25 +289,26 @@ TEST_F(FrmQTest, ACharacterOutsideBig5StopsTheSaveAndNamesIt) {
   EXPECT_FALSE(w.SaveQuotationAs());
   EXPECT_TRUE(dialogs.messages().last().contains(QStringLiteral("\U0001F600")));
   EXPECT_FALSE(QFile::exists(path));
-  EXPECT_TRUE(w.CurrentFilePath.isEmpty());
+  EXPECT_TRUE(w.CurrentFilePath().isEmpty());
 }
 
 TEST_F(FrmQTest, RoundTripOfAQuotationWithManyLines) {
   frmQ& w = open();
-  QuotationModel& m = w.model();
+  QuotationDocument& doc = w.document();
+  const QuotationModel& m = w.model();
   for (int a = 0; a < 4; ++a) {
     w.selectRoot();
-    m.AddChildNodes({QStringLiteral("區域%1").arg(a)}, false, [] { return true; });
+    doc.AddChildNodes({QStringLiteral("區域%1").arg(a)}, false, [] { return true; });
     for (int t = 0; t < 5; ++t) {
       const QString area = QStringLiteral("Ｑ‧區域%1").arg(a);
-      m.SwitchNodeView(area);
-      m.AddChildNodes({QStringLiteral("工種%1").arg(t)}, true, [] { return true; });
-      m.appendEmptyViewLines(99);
+      doc.SwitchNodeView(area);
+      doc.AddChildNodes({QStringLiteral("工種%1").arg(t)}, true, [] { return true; });
+      doc.appendEmptyViewLines(99);
       for (int r = 1; r <= 100; ++r) {
-        m.SetLineCell(r, ColName, QStringLiteral("品名%1-%2-%3").arg(a).arg(t).arg(r));
-        m.SetLineCell(r, ColQty, QString::number(r % 7 + 1));
-        m.SetLineCell(r, ColPrice, QString::number(100 + r));
-        m.RecalcLineCell(r, ColAmount);
+        doc.SetLineCell(r, ColName, QStringLiteral("品名%1-%2-%3").arg(a).arg(t).arg(r));
+        doc.SetLineCell(r, ColQty, QString::number(r % 7 + 1));
+        doc.SetLineCell(r, ColPrice, QString::number(100 + r));
+        doc.RecalcLineCell(r, ColAmount);
       }
     }
   }
@@ -344,12 +345,12 @@ TEST_F(FrmQTest, RecentEntriesOpenTheirFilesAndStayWhenTheFileIsGone) {
   EXPECT_EQ(dialogs.messages().last(), QStringLiteral("檔案不存在"));
   EXPECT_EQ(dialogs.last().icon, tavo::ui::Icon::Critical);
   EXPECT_EQ(w.recentFiles().visiblePaths(), (QStringList{sample("two-areas/expected.tvo"), gone}));
-  EXPECT_TRUE(w.CurrentFilePath.isEmpty());
+  EXPECT_TRUE(w.CurrentFilePath().isEmpty());
 
   w.mRF[0]->trigger();
-  EXPECT_EQ(w.CurrentFilePath, sample("two-areas/expected.tvo"));
+  EXPECT_EQ(w.CurrentFilePath(), sample("two-areas/expected.tvo"));
   EXPECT_EQ(w.tv->count(), 6);
-  EXPECT_FALSE(w.OpenRecent);
+  EXPECT_FALSE(w.OpenRecent());
   // A later 開啟舊檔 shows the dialog again.
   dialogs.answer(Answer::No).cancelFile().answer(Answer::OK);
   w.OpenQuotationFile();
@@ -369,14 +370,14 @@ TEST_F(FrmQTest, CustomerLookUpBindsTheNameAndNewClearsThePreviousCustomer) {
   openFile(w, path);
   EXPECT_EQ(w.lbCtel->text(), QStringLiteral("03 5551234"));
   EXPECT_EQ(w.lbConn->text(), QStringLiteral("歐先生"));
-  EXPECT_EQ(w.QuoteCusContact, QStringLiteral("歐先生"));
+  EXPECT_EQ(w.document().header().customerContact, QStringLiteral("歐先生"));
 
   w.NewQuotation();
   EXPECT_TRUE(w.lbCtel->text().isEmpty());
   EXPECT_TRUE(w.lbConn->text().isEmpty());
-  EXPECT_TRUE(w.QuoteCusTel.isEmpty());
-  EXPECT_TRUE(w.QuoteCusFax.isEmpty());
-  EXPECT_TRUE(w.QuoteCusContact.isEmpty());
+  EXPECT_TRUE(w.document().header().customerTel.isEmpty());
+  EXPECT_TRUE(w.document().header().customerFax.isEmpty());
+  EXPECT_TRUE(w.document().header().customerContact.isEmpty());
   EXPECT_EQ(w.cbEcn->currentText(), QStringLiteral("住宅"));
 
   // A name the book does not know leaves no previous customer's values behind.
@@ -400,7 +401,7 @@ TEST_F(FrmQTest, AutosaveWritesWithoutMovingTheUser) {
   addTwoLines(w);
   const QString leaf = w.model().NodeKey();
   ASSERT_EQ(leaf, QStringLiteral("Ｑ‧客廳‧木作工程"));
-  w.model().SetLineCell(2, ColNote, QStringLiteral("剛打的字"));
+  w.document().SetLineCell(2, ColNote, QStringLiteral("剛打的字"));
 
   FakeTicks::last->fire(2);
   EXPECT_FALSE(QFile::exists(quotefile::autosavePath()));
@@ -412,7 +413,7 @@ TEST_F(FrmQTest, AutosaveWritesWithoutMovingTheUser) {
   EXPECT_EQ(w.model().NodeKey(), leaf);
   EXPECT_EQ(w.lbPath->text(), leaf);
   EXPECT_TRUE(w.AtLeaf());
-  EXPECT_TRUE(w.CurrentFilePath.isEmpty());
+  EXPECT_TRUE(w.CurrentFilePath().isEmpty());
   EXPECT_TRUE(w.recentFiles().visiblePaths().isEmpty());
   EXPECT_EQ(
       QFileInfo(quotefile::autosavePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),

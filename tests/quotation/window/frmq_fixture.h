@@ -75,8 +75,9 @@ inline void fillLibrary(tavo::db::Database& db) {
   rows("insert into Qps (sort, ps) values (?, ?)", {{1, "含五金"}});
   rows("insert into ps (sort, ps) values (?, ?)",
        {{2, "付款方式: 簽約30%, 完工70%"}, {1, "本報價有效期限30天"}});
-  rows("insert into 客戶 (客戶名稱, 電話1, 公司傳真, 連絡人) values (?, ?, ?, ?)",
-       {{"林美華", "02;27001234", "02;27005678", "林小姐"}, {"O'Brien 林", "03;5551234", "", "歐先生"}});
+  rows("insert into 客戶 (客戶編號, 客戶名稱, 電話1, 公司傳真, 連絡人) values (?, ?, ?, ?, ?)",
+       {{"08001", "林美華", "02;27001234", "02;27005678", "林小姐"},
+        {"O001", "O'Brien 林", "03;5551234", "", "歐先生"}});
 }
 
 class FrmQTest : public ::testing::Test {
@@ -108,7 +109,7 @@ class FrmQTest : public ::testing::Test {
 
   // A new window (the toolbar's factory), kept for the test.
   frmQ& open() {
-    window_ = static_cast<frmQ*>(makeQuotationWindow());
+    window_ = static_cast<frmQ*>(makeQuotationWindow(workspace));
     return *window_;
   }
   frmQ* window() { return window_.data(); }
@@ -121,6 +122,8 @@ class FrmQTest : public ::testing::Test {
   }
 
   tavo::ui::ScopedScriptedDialogs dialogs;
+  // What the program makes once per run: every window of a test works on it.
+  QuotationWorkspace workspace;
 
  private:
   QPointer<frmQ> window_;

@@ -1,70 +1,13 @@
 // The page-end panel: its figures, the entry of the tax rate, and the panel in the window.
 #include <QKeyEvent>
+#include <QSignalSpy>
 
 #include "frmq_fixture.h"
-#include "quotation/pageEnd.h"
 
 namespace tavo::quotation::test {
 namespace {
 
 using tavo::ui::Answer;
-
-TEST(PageEndTotals, FeesTaxAndDiscount) {
-  struct Case {
-    const char* name;
-    PageEndInput in;
-    std::optional<PageEndTotals> out;
-  };
-  const std::vector<Case> cases = {
-      {"no fees, tax, discount",
-       {"100000", 0, 0, 1, "", "", "5%", "-5000"},
-       {{"100000", "5000", "105000", "100000"}}},
-      {"half to even on the tax, down",
-       {"1010", 0, 0, 1, "", "", "5%", ""},
-       {{"1010", "50", "1060", "1060"}}},
-      {"half to even on the tax, up", {"1030", 0, 0, 1, "", "", "5%", ""}, {{"1030", "52", "1082", "1082"}}},
-      {"design fee counted",
-       {"200000", 1, 0, 1, "20000", "999", "5%", ""},
-       {{"220000", "11000", "231000", "231000"}}},
-      {"both fees", {"200000", 1, 1, 0, "20000", "90000", "5%", "-10000"}, {{"310000", "", "", "300000"}}},
-      {"supervision fee only", {"1000", 0, 1, 0, "5", "90000", "", ""}, {{"91000", "", "", "91000"}}},
-      {"fee not a number reads 0", {"1000", 1, 0, 0, "abc", "", "", ""}, {{"1000", "", "", "1000"}}},
-      {"empty rate: tax 0", {"1234.5", 0, 0, 1, "", "", "", ""}, {{"1234.5", "0", "1234", "1234"}}},
-      {"rate 500%", {"100", 0, 0, 1, "", "", "500%", ""}, {{"100", "500", "600", "600"}}},
-      {"rate without its sign reads its part before the last character",
-       {"100", 0, 0, 1, "", "", "15", ""},
-       {{"100", "1", "101", "101"}}},
-      {"tax not counted: tax figures cleared",
-       {"100000", 0, 0, 0, "", "", "5%", "-5000"},
-       {{"100000", "", "", "95000"}}},
-      {"lines total kept as text without fees", {"", 0, 0, 1, "", "", "5%", ""}, {{"", "0", "0", "0"}}},
-      {"grayed design box changes nothing", {"100", 2, 0, 1, "", "", "5%", ""}, std::nullopt},
-      {"grayed tax box changes nothing", {"100", 0, 0, 2, "", "", "5%", ""}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::optional<PageEndTotals> got = computePageEndTotals(c.in);
-    ASSERT_EQ(got.has_value(), c.out.has_value());
-    if (got) {
-      EXPECT_EQ(got->totalBeforeTax, c.out->totalBeforeTax);
-      EXPECT_EQ(got->tax, c.out->tax);
-      EXPECT_EQ(got->totalWithTax, c.out->totalWithTax);
-      EXPECT_EQ(got->quotedTotal, c.out->quotedTotal);
-    }
-  }
-}
-
-TEST(PageEndTotals, FeesAndRateEntry) {
-  EXPECT_EQ(feeAmount("200000", "0.1"), "20000");
-  EXPECT_EQ(feeAmount("30", "3000"), "90000");
-  EXPECT_EQ(feeAmount("30", ""), "");
-  EXPECT_EQ(feeAmount("", "3000"), "0");
-  EXPECT_EQ(formatTaxRateEntry("0.05"), std::optional<QString>("5%"));
-  EXPECT_EQ(formatTaxRateEntry("5"), std::optional<QString>("500%"));
-  EXPECT_EQ(formatTaxRateEntry(" 0.1 "), std::optional<QString>("10%"));
-  EXPECT_EQ(formatTaxRateEntry("5%"), std::nullopt);
-  EXPECT_EQ(formatTaxRateEntry(""), std::nullopt);
-}
 
 TEST_F(FrmQTest, PanelWorksFromTheWholeQuotationWhateverNodeIsShown) {
   frmQ& w = open();
@@ -127,9 +70,41 @@ TEST_F(FrmQTest, FiguresNotYetWorkedOutStayEmptyWhenLinesChange) {
   dialogs.answer(Answer::No);  // "是否存檔?"
   w.NewQuotation();
   ASSERT_TRUE(w.lbNtax->text().isEmpty());
-  w.PageEndFollowLines();
+  w.document().AddChildNodes({QStringLiteral("客廳")}, false, [] { return false; });
+  w.setCellAndRecalc(1, ColQty, QStringLiteral("2"));
   EXPECT_TRUE(w.lbNtax->text().isEmpty());
   EXPECT_TRUE(w.txtDp->text().isEmpty());
+}
+
+TEST_F(FrmQTest, AQuantityTypedInTheGridMakesTheDocumentsFiguresFollow) {
+  frmQ& w = open();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  openFile(w, casesDir() + "/two-areas/expected.tvo");
+  w.TogglePageEndPanel();
+  ASSERT_EQ(w.document().pageEnd().totalBeforeTax, QStringLiteral("132770"));
+  w.TogglePageEndPanel();  // put away: it lies over the grid
+  w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程"));
+  QSignalSpy figures(&w.document(), &QuotationDocument::pageEndChanged);
+
+  // 10 → 11 of 3500 on the leaf's first line: the quotation's total goes from 107400 to 110900.
+  tavo::test::clickGridCell(w.hfgQ, 1, ColQty);
+  tavo::test::typeIntoEditor(w, QStringLiteral("11"));
+  ASSERT_EQ(w.lbSumT->text(), QStringLiteral("52900"));
+  const PageEnd& p = w.document().pageEnd();
+  EXPECT_GT(figures.count(), 0);
+  EXPECT_EQ(p.linesTotal, QStringLiteral("110900"));
+  EXPECT_EQ(p.designFee.base, QStringLiteral("110900"));
+  EXPECT_EQ(p.designFee.amount, QStringLiteral("5545"));
+  EXPECT_EQ(p.totalBeforeTax, QStringLiteral("136445"));
+  EXPECT_EQ(p.tax, QStringLiteral("6822"));
+  EXPECT_EQ(p.totalWithTax, QStringLiteral("143267"));
+  // The panel shows the document's figures, and a save writes them.
+  EXPECT_EQ(w.txtDp->text(), QStringLiteral("110900"));
+  EXPECT_EQ(w.txtDt->text(), QStringLiteral("5545"));
+  EXPECT_EQ(w.lbNtax->text(), QStringLiteral("136445"));
+  EXPECT_EQ(w.lbHtax->text(), QStringLiteral("143267"));
+  EXPECT_EQ(w.document().fileDataWithoutSwitch().tax.totalBeforeTax, QStringLiteral("136445"));
 }
 
 TEST_F(FrmQTest, PanelFieldsFollowTheirEntries) {

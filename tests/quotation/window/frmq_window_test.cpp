@@ -43,8 +43,8 @@ TEST_F(FrmQTest, OpensWithTheRootTodayAndThePickListsOfTheLibrary) {
   EXPECT_TRUE(w.tv->node(1).selected());
   EXPECT_EQ(w.lbPath->text(), QStringLiteral("Ｑ"));
   EXPECT_TRUE(w.AtLeaf());
-  EXPECT_EQ(w.NodeIndex, 1);
-  EXPECT_TRUE(w.CurrentFilePath.isEmpty());
+  EXPECT_EQ(w.model().NodeKey(), QuoteTree::RootKey);
+  EXPECT_TRUE(w.CurrentFilePath().isEmpty());
   EXPECT_TRUE(w.StatDb != nullptr);
 
   // Header: dates with every digit of the era year.
@@ -190,8 +190,8 @@ TEST_F(FrmQTest, RightsHideCostAndPriceColumns) {
     SCOPED_TRACE(c.rights);
     tavo::shell::session().user.rights = c.rights;
     frmQ& w = open();
-    EXPECT_EQ(w.PricesHidden, c.prices);
-    EXPECT_EQ(w.CostsHidden, c.costs);
+    EXPECT_EQ(w.PricesHidden(), c.prices);
+    EXPECT_EQ(w.CostsHidden(), c.costs);
     for (int col : {6, 7, 8, 9, 10}) EXPECT_EQ(w.hfgQ->colWidth(col) == 0, c.hidden.contains(col)) << col;
     // An inner view shows the path column, wider when something is hidden.
     w.FormatLineGrid(false);
@@ -255,11 +255,38 @@ TEST_F(FrmQTest, ClosingAsksAndKeepsTheWindowUnlessNoOrASave) {
   EXPECT_TRUE(guard.isNull()) << "the window is discarded on close";
 }
 
+// The boxes show the document, whoever changed it, and what is typed in them lands in the document.
+TEST_F(FrmQTest, BoxesShowTheDocumentAndWriteIntoIt) {
+  frmQ& w = open();
+  QuotationHeader h = w.document().header();
+  h.siteAddress = QStringLiteral("台北市大安區");
+  h.customerTel = QStringLiteral("02 27001234");
+  h.customerContact = QStringLiteral("林小姐");
+  w.document().setHeader(h);
+  EXPECT_EQ(w.txtAddr->text(), h.siteAddress);
+  EXPECT_EQ(w.lbCtel->text(), h.customerTel);
+  EXPECT_EQ(w.lbConn->text(), h.customerContact);
+  w.cbEcn->setEditText(QStringLiteral("新裝修"));
+  EXPECT_EQ(w.document().header().caseName, QStringLiteral("新裝修"));
+  EXPECT_EQ(w.document().header().customerTel, h.customerTel) << "a typed box keeps the customer's telephone";
+
+  w.document().setFeeBasis(QuotationDocument::Fee::Supervision, false);
+  w.document().setDiscount(QStringLiteral("-300"));
+  EXPECT_TRUE(w.Lop2->isChecked());
+  EXPECT_EQ(w.lbl->text(), QStringLiteral("坪"));
+  EXPECT_EQ(w.txtOff->text(), QStringLiteral("-300"));
+  EXPECT_EQ(w.lbApr->text(), QStringLiteral("-300"));
+  w.cbPe[2]->setEditText(QStringLiteral("含稅"));
+  w.ckD->setChecked(true);
+  EXPECT_EQ(w.document().pageEnd().notes[2], QStringLiteral("含稅"));
+  EXPECT_EQ(w.document().pageEnd().designCounted, 1);
+}
+
 TEST_F(FrmQTest, MembersOutliveACloseAndTheNextOpeningStartsNew) {
   {
     frmQ& w = open();
-    w.GroupMode = 3;
-    w.AreaCover = true;
+    w.printOptions().GroupMode = PrintOptions::Group::ByWorkTypePerArea;
+    w.printOptions().AreaCover = true;
     openFile(w, casesDir() + "/two-areas/expected.tvo");
     ASSERT_EQ(w.tv->count(), 6);
     dialogs.answer(Answer::No);
@@ -267,13 +294,13 @@ TEST_F(FrmQTest, MembersOutliveACloseAndTheNextOpeningStartsNew) {
     flushDeletes();
   }
   frmQ& again = open();
-  EXPECT_EQ(again.GroupMode, 3);
-  EXPECT_TRUE(again.AreaCover);
+  EXPECT_EQ(again.printOptions().GroupMode, PrintOptions::Group::ByWorkTypePerArea);
+  EXPECT_TRUE(again.printOptions().AreaCover);
   EXPECT_EQ(again.tv->count(), 1);
   EXPECT_EQ(again.txtCn->text(), QStringLiteral("新客戶"));
   EXPECT_EQ(again.txtQD->text(), QStringLiteral("115/12/12"));
   EXPECT_FALSE(again.NoAreaLevel());
-  EXPECT_TRUE(again.CurrentFilePath.isEmpty());
+  EXPECT_TRUE(again.CurrentFilePath().isEmpty());
 }
 
 TEST_F(FrmQTest, RowsCopiedBeforeACloseCanBePastedAfterTheNextOpening) {
@@ -281,9 +308,9 @@ TEST_F(FrmQTest, RowsCopiedBeforeACloseCanBePastedAfterTheNextOpening) {
     frmQ& w = open();
     openFile(w, casesDir() + "/two-areas/expected.tvo");
     w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程"));
-    w.model().setSelRow(1);
-    w.model().setSelRowEnd(1);
-    ASSERT_TRUE(w.model().CopySelectedLines());
+    w.document().setSelRow(1);
+    w.document().setSelRowEnd(1);
+    ASSERT_TRUE(w.document().CopySelectedLines());
     dialogs.answer(Answer::No);
     w.close();
     flushDeletes();
@@ -301,7 +328,7 @@ struct CustomerBookRunner {
   explicit CustomerBookRunner(bool pickIt) : pick(pickIt) {
     previous = tavo::ui::setModalRunner([this](QWidget* w) {
       ++shown;
-      auto* book = qobject_cast<tavo::records::RecordBookWindow*>(w);
+      auto* book = qobject_cast<tavo::records::RecordEditor*>(w);
       ASSERT_NE(book, nullptr);
       pickButtonShown = book->cmd2Q && !book->cmd2Q->isHidden();
       book->T2->setText(QStringLiteral("王小明"));
@@ -344,7 +371,7 @@ TEST_F(FrmQTest, CustomerPickFillsTheHeader) {
   EXPECT_EQ(w.txtAddr->text(), QStringLiteral("台北市中山路1號"));
   EXPECT_EQ(w.lbCtel->text(), QStringLiteral("022345"));
   EXPECT_EQ(w.lbConn->text(), QStringLiteral("王太太"));
-  EXPECT_EQ(w.QuoteCusFax, QStringLiteral("026789"));
+  EXPECT_EQ(w.document().header().customerFax, QStringLiteral("026789"));
   // A case word picked afterwards follows the new customer.
   w.cbEcn_Click(0);
   EXPECT_EQ(w.cbEcn->currentText(), QStringLiteral("王小明住宅"));

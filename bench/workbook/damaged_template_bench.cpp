@@ -1,0 +1,63 @@
+// Refusing a damaged template: a zip directory claiming a 4 GB part, a cell whose column lies far past
+// the sheet's last one, a row numbered 3,000,000,000. Each must be refused quickly (the time per refusal)
+// and without the process growing by 100 MB (peak_growth_MB, the growth of the peak resident size while
+// refusing; the run fails above 100). Measured in a release build: the sanitizer build holds freed
+// memory back in its quarantine, which counts as growth here.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "package.h"
+#include "platform/workbook/workbook.h"
+
+namespace {
+
+const QString kTemplate = QStringLiteral(TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx");
+
+void BM_RefuseDamagedTemplate(benchmark::State& state) {
+  using namespace tavo::workbook;
+  QTemporaryDir dir;
+  const std::string sheet = "xl/worksheets/sheet1.xml";
+  const QString out = dir.filePath("damaged.xlsx");
+  QString path;
+  switch (state.range(0)) {
+    case 0:
+      state.SetLabel("part claims 4 GB");
+      path = tavo::test::withClaimedSize(kTemplate, out, QByteArray::fromStdString(sheet), 0xF0000000u);
+      break;
+    case 1:
+      state.SetLabel("column AAAAAAAAA");
+      path = tavo::test::withPartEdited(kTemplate, out, sheet, "<c r=\"B1\" ", "<c r=\"AAAAAAAAA1\" ");
+      break;
+    default:
+      state.SetLabel("row 3000000000");
+      path = tavo::test::withPartEdited(kTemplate, out, sheet, "<row r=\"39\" ", "<row r=\"3000000000\" ");
+      break;
+  }
+  if (path.isEmpty()) {
+    state.SkipWithError("the damaged template could not be made");
+    return;
+  }
+  const long before = tavo::test::peakMemoryKb();
+  for (auto _ : state) {
+    try {
+      Workbook wb = Workbook::open(path);
+      wb.worksheet(1).cell(2, 1).value();
+      state.SkipWithError("the damaged template was accepted");
+      return;
+    } catch (const WorkbookError& e) {
+      if (e.kind() != WorkbookError::Kind::NotWorkbook) {
+        state.SkipWithError("refused with another error than not a workbook");
+        return;
+      }
+    }
+  }
+  const double growthMb = (tavo::test::peakMemoryKb() - before) / 1024.0;
+  state.counters["peak_growth_MB"] = growthMb;
+  if (growthMb > 100) state.SkipWithError("the refusal grew the process by more than 100 MB");
+}
+BENCHMARK(BM_RefuseDamagedTemplate)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,28 @@
+#pragma once
+// Writing a saved workbook to disk: every byte is checked to have reached the file before it takes its
+// name, a failure names the operating system's reason and leaves no temporary file, and an older file
+// under the name stays as it was.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace tavo::workbook::detail {
+
+// Failures the tests inject into these writes, as a full disk or a failing device would cause them.
+struct WriteFaults {
+  qint64 failAfterBytes = -1;  // writing fails for lack of space once this many bytes were written
+  bool failAtFlush = false;    // flushing to the device reports an I/O error
+  bool failAtRename = false;   // giving the file its name reports an I/O error
+};
+// nullptr: no injected failures. The faults apply to every write until reset.
+void setWriteFaults(const WriteFaults* faults);
+
+// Replaces (or creates) the file at path with bytes. Throws WorkbookError (Io) on failure.
+void writeReplacing(const QString& path, const QByteArray& bytes);
+// Writes bytes to the first of candidate(1), candidate(2), ... that does not exist yet, never replacing
+// a file; candidate returns "" when there are no more names. Returns the path written. Throws
+// WorkbookError (Io) on failure.
+QString writeNew(const QString& folder, const std::function<QString(int)>& candidate,
+                 const QByteArray& bytes);
+
+}  // namespace tavo::workbook::detail

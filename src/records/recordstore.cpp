@@ -1,0 +1,179 @@
+#include "records/recordstore.h"
+
+#include "library/librarydata.h"
+#include "platform/db/db.h"
+
+namespace tavo::records {
+namespace {
+
+QList<int> range(int from, int to) {
+  QList<int> r;
+  for (int i = from; i <= to; ++i) r << i;
+  return r;
+}
+
+}  // namespace
+
+const BookSpec& bookSpec(Book book) {
+  static const BookSpec specs[] = {
+      {Book::Customers,
+       QStringLiteral("客戶"),
+       QStringLiteral("客戶編號"),
+       QStringLiteral("客戶名稱"),
+       35,
+       range(0, 34),
+       {},
+       {QStringLiteral("客戶編號"), QStringLiteral("客戶名稱"), QStringLiteral("公司地址"),
+        QStringLiteral("電話1"), QStringLiteral("連絡人"), QStringLiteral("連絡人大哥大")},
+       QStringLiteral("Tp4C"),
+       QStringLiteral("客戶名稱重複"),
+       QStringLiteral("請先選取表格中一個客戶")},
+      {Book::Vendors,
+       QStringLiteral("廠商"),
+       QStringLiteral("廠商編號"),
+       QStringLiteral("廠商名稱"),
+       38,
+       range(0, 37),
+       {35},
+       {QStringLiteral("廠商編號"), QStringLiteral("廠商名稱"), QStringLiteral("公司地址"),
+        QStringLiteral("電話1"), QStringLiteral("連絡人"), QStringLiteral("連絡人大哥大")},
+       QStringLiteral("Tp4P"),
+       QStringLiteral("廠商名稱重複"),
+       QStringLiteral("請先選取表格中一個廠商")},
+      {Book::Staff,
+       QStringLiteral("員工"),
+       QStringLiteral("員工編號"),
+       QStringLiteral("中文姓名"),
+       19,
+       range(0, 15) << 18,
+       {},
+       {QStringLiteral("員工編號"), QStringLiteral("中文姓名"), QStringLiteral("地址"),
+        QStringLiteral("住家電話"), QStringLiteral("行動電話")},
+       QString(),
+       QStringLiteral("員工姓名重複"),
+       QStringLiteral("請先選取表格中一個員工姓名")},
+  };
+  return specs[int(book)];
+}
+
+// Table and field names below come from the book specs, never from input; every value is bound.
+RecordStore::RecordStore(std::shared_ptr<db::Database> database, Book book)
+    : db_(std::move(database)), spec_(bookSpec(book)) {}
+
+std::vector<ListedRecord> RecordStore::list() const {
+  // Staff have no type field: their listing reads an empty one in its place.
+  const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4, %5")
+                          .arg(spec_.listedFields.join(QStringLiteral(", ")),
+                               spec_.typeQuery.isEmpty() ? QStringLiteral("''") : QStringLiteral("type"),
+                               spec_.table, spec_.numberField, spec_.keyField);
+  auto rs = db_->openRecordset(sql, {}, db::RecordsetType::Snapshot);
+  const int n = int(spec_.listedFields.size());
+  std::vector<ListedRecord> rows;
+  rows.reserve(size_t(rs.recordCount()));
+  for (; !rs.eof(); rs.moveNext()) {
+    ListedRecord r;
+    r.fields.reserve(n);
+    for (int i = 0; i < n; ++i) r.fields << rs.text(i);
+    r.type = rs.text(n);
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+std::optional<QStringList> RecordStore::read(const QString& key) const {
+  auto rs =
+      db_->openRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(spec_.table, spec_.keyField),
+                         {key}, db::RecordsetType::Snapshot);
+  if (rs.eof()) return std::nullopt;
+  QStringList values;
+  for (int i = 0; i < rs.fieldCount(); ++i) values << rs.text(i);
+  return values;
+}
+
+void RecordStore::write(db::Recordset& rs, const QStringList& values) const {
+  for (int pos : spec_.writtenPositions) {
+    const QString text = pos < values.size() ? values.at(pos) : QString();
+    if (spec_.integerPositions.contains(pos))
+      rs.setValue(pos, text.trimmed().toLongLong());
+    else
+      rs.setValue(pos, text);
+  }
+}
+
+namespace {
+// A duplicate name in the book's own words; any other error as it came.
+template <class F>
+void storing(const BookSpec& spec, F&& f) {
+  try {
+    f();
+  } catch (const db::DbError& e) {
+    if (e.number() == db::err::DuplicateKey) throw db::DbError(db::err::DuplicateKey, spec.duplicateMessage);
+    throw;
+  }
+}
+}  // namespace
+
+void RecordStore::add(const QStringList& values) const {
+  storing(spec_, [&] {
+    auto rs = db_->openRecordset(spec_.table);
+    rs.addNew();
+    write(rs, values);
+    rs.update();
+  });
+}
+
+bool RecordStore::update(const QString& key, const QStringList& values) const {
+  bool found = false;
+  storing(spec_, [&] {
+    auto rs = db_->openRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(spec_.table, spec_.keyField), {key});
+    if (rs.eof()) return;
+    found = true;
+    rs.edit();
+    write(rs, values);
+    rs.update();
+  });
+  return found;
+}
+
+int RecordStore::remove(const QString& key) const {
+  db::Transaction tx(*db_);
+  const int n =
+      db_->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(spec_.table, spec_.keyField), {key});
+  if (spec_.book == Book::Vendors) {
+    db_->execute(QStringLiteral("DELETE FROM 商vs工 WHERE 廠商名稱 = ?"), {key});
+    db_->execute(QStringLiteral("DELETE FROM 商vs料 WHERE 廠商名稱 = ?"), {key});
+  }
+  tx.commit();
+  return n;
+}
+
+QStringList RecordStore::typeFilter() const {
+  QStringList types;
+  if (spec_.typeQuery.isEmpty()) return types;
+  for (auto rs = db_->openRecordset(spec_.typeQuery, {}, db::RecordsetType::Snapshot); !rs.eof();
+       rs.moveNext())
+    types << rs.text(0);
+  return types;
+}
+
+std::vector<City> RecordStore::cities() const {
+  std::vector<City> cities;
+  for (auto rs = db_->openRecordset(QStringLiteral("縣市"), {}, db::RecordsetType::Snapshot); !rs.eof();
+       rs.moveNext())
+    cities.push_back({rs.text(1), rs.text(2)});
+  return cities;
+}
+
+QStringList RecordStore::staffNames() const {
+  QStringList names;
+  for (auto rs =
+           db_->openRecordset(QStringLiteral("SELECT 中文姓名 FROM 員工"), {}, db::RecordsetType::Snapshot);
+       !rs.eof(); rs.moveNext())
+    names << rs.text(0);
+  return names;
+}
+
+QStringList RecordStore::lookupList(int index) const { return library::readLookupList(*db_, index); }
+
+}  // namespace tavo::records

@@ -1,0 +1,174 @@
+// A saved workbook either reaches the disk whole or the save reports why, keeping the older file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/workbook/filewrite.h"
+#include "platform/workbook/workbook.h"
+#include "test_support.h"
+
+using namespace tavo::workbook;
+using detail::WriteFaults;
+
+namespace {
+
+const QString kTemplate = QStringLiteral(TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx");
+
+QString osReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QStringList filesIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+Workbook filled() {
+  Workbook wb = Workbook::open(kTemplate);
+  wb.worksheet(1).cell(8, 2).setValue(QStringLiteral("木作天花板"));
+  wb.worksheet(1).cell(8, 4).setValue(12);
+  wb.worksheet(1).insertRows(9, 3);
+  return wb;
+}
+
+class WorkbookSave : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  void TearDown() override { detail::setWriteFaults(nullptr); }
+  QTemporaryDir dir_;
+};
+
+TEST_F(WorkbookSave, AFailedWriteIsReportedWithItsReasonAndKeepsTheOldFile) {
+  const QByteArray old = "the older output, byte for byte";
+  const struct {
+    const char* name;
+    WriteFaults faults;
+    int error;
+  } cases[] = {
+      {"no space at the start", {0, false, false}, ENOSPC},
+      {"no space after 100 bytes", {100, false, false}, ENOSPC},
+      {"no space after 8 KB", {8192, false, false}, ENOSPC},
+      {"flush fails", {-1, true, false}, EIO},
+      {"rename fails", {-1, false, true}, EIO},
+  };
+  const QString output = tavo::test::programFolder() + "/output";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = dir_.filePath(c.name);
+    const QString target = tavo::test::writeFile(folder + "/報價.xlsx", old);
+    QDir(output).removeRecursively();
+    QDir().mkpath(output);
+    Workbook wb = filled();
+    detail::setWriteFaults(&c.faults);
+    for (bool show : {false, true}) {
+      try {
+        if (show)
+          wb.show(QStringLiteral("甲"));
+        else
+          wb.saveAs(target);
+        ADD_FAILURE() << (show ? "show" : "saveAs") << " reported success";
+      } catch (const WorkbookError& e) {
+        EXPECT_EQ(e.kind(), WorkbookError::Kind::Io);
+        EXPECT_TRUE(e.message().contains(osReason(c.error))) << e.message().toStdString();
+        if (!show) {
+          EXPECT_TRUE(e.message().contains(target)) << e.message().toStdString();
+        }
+      }
+    }
+    EXPECT_EQ(tavo::test::readFile(target), old);
+    EXPECT_EQ(filesIn(folder), QStringList{"報價.xlsx"}) << "no temporary file is left";
+    EXPECT_EQ(filesIn(output), QStringList()) << "nothing is left in output/";
+
+    detail::setWriteFaults(nullptr);
+    wb.saveAs(target);
+    EXPECT_EQ(Workbook::open(target).worksheet(1).cell(8, 2).text(), QStringLiteral("木作天花板"));
+    EXPECT_EQ(filesIn(folder), QStringList{"報價.xlsx"});
+  }
+}
+
+// A real limit on the size of files, below the size of the workbook: the short write is seen.
+TEST_F(WorkbookSave, AFileSizeLimitIsAFailedSave) {
+  const QByteArray old = "older";
+  const QString target = tavo::test::writeFile(dir_.filePath("out.xlsx"), old);
+  Workbook wb = filled();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int code = 1;
+    try {
+      wb.saveAs(target);
+    } catch (const WorkbookError& e) {
+      code = e.message().contains(osReason(EFBIG)) ? 0 : 2;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save reported success; 2: without the OS reason";
+  EXPECT_EQ(tavo::test::readFile(target), old);
+  EXPECT_EQ(filesIn(dir_.path()), QStringList{"out.xlsx"});
+}
+
+// The spreadsheet program runs on its own: what it prints never reaches this program's console.
+TEST_F(WorkbookSave, TheSpreadsheetProgramsOutputIsDiscarded) {
+  const QString bin = dir_.filePath("bin");
+  const QString marker = dir_.filePath("started.txt");
+  const QString fake = tavo::test::writeFile(
+      bin + "/soffice",
+      QStringLiteral(
+          "#!/bin/sh\necho SPREADSHEET-OUT\necho SPREADSHEET-ERR >&2\nprintf '%s\\n' \"$@\" > '%1'\n")
+          .arg(marker)
+          .toUtf8());
+  QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.toUtf8());
+  qunsetenv("TAVO3_NO_OPEN");
+
+  // This process's console is a file for the time of the test.
+  fflush(stdout);
+  fflush(stderr);
+  const int savedOut = dup(1), savedErr = dup(2);
+  const QString console = dir_.filePath("console.txt");
+  const int consoleFd = ::open(QFile::encodeName(console).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(consoleFd, 1);
+  dup2(consoleFd, 2);
+  QString saved;
+  try {
+    Workbook wb = filled();
+    saved = wb.show();
+  } catch (const WorkbookError& e) {
+    ADD_FAILURE() << e.message().toStdString();
+  }
+  QElapsedTimer timer;
+  timer.start();
+  while (!QFile::exists(marker) && timer.elapsed() < 10000) QThread::msleep(20);
+  QThread::msleep(100);
+  fflush(stdout);
+  fflush(stderr);
+  dup2(savedOut, 1);
+  dup2(savedErr, 2);
+  ::close(savedOut);
+  ::close(savedErr);
+  ::close(consoleFd);
+  qputenv("PATH", path);
+  qputenv("TAVO3_NO_OPEN", "1");
+
+  EXPECT_EQ(QString::fromUtf8(tavo::test::readFile(marker)), "--calc\n" + saved + "\n");
+  const QByteArray printed = tavo::test::readFile(console);
+  EXPECT_FALSE(printed.contains("SPREADSHEET-OUT")) << printed.toStdString();
+  EXPECT_FALSE(printed.contains("SPREADSHEET-ERR")) << printed.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// The quotation document without any widget: its file round trip over every case folder, and the rules of
+// the page end as the document works them out and makes them follow the lines.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include "fixture.h"
+#include "pageend_cases.h"
+#include "quotation/quotationdocument.h"
+#include "quotefile/quotationfile.h"
+#include "test_support.h"
+
+namespace tavo::quotation::test {
+namespace {
+
+using quotefile::QuotationFileData;
+using Fee = QuotationDocument::Fee;
+
+QString casesDir() { return QStringLiteral(QUOTEFILE_CASES_DIR); }
+
+// Reads a case file into a document; fails the test when the file cannot be read.
+void openCase(QuotationDocument& doc, const QString& name) {
+  const quotefile::ReadResult read = quotefile::readQuotationFile(casesDir() + "/" + name + "/expected.tvo");
+  ASSERT_TRUE(read.ok()) << read.errorText.toStdString();
+  ASSERT_TRUE(doc.fromFileData(read.data));
+}
+
+const QString kWoodLeaf = QStringLiteral("Ｑ‧客廳‧木作工程");
+
+TEST(PageEndFigures, Table) { expectPageEndTable(); }
+TEST(PageEndFigures, FeesAndRateEntry) { expectFeesAndRateEntry(); }
+
+// Every case folder that a read accepts: read, build a document, write it back. A file in today's layout
+// comes back byte for byte; an older or odd one as the folder's rewritten.tvo; one holding a value no
+// file can hold is refused with the message of the folder's refused.txt.
+TEST(DocumentFileCases, ReadThroughTheDocumentAndWrittenBack) {
+  QDir root(casesDir());
+  ASSERT_TRUE(root.exists());
+  int roundTrips = 0;
+  for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    SCOPED_TRACE(name.toStdString());
+    QString input = root.filePath(name + "/input.tvo");
+    if (!QFile::exists(input)) input = root.filePath(name + "/expected.tvo");
+    if (!QFile::exists(input)) continue;
+    const quotefile::ReadResult read = quotefile::readQuotationFile(input);
+    if (!read.ok()) continue;  // a file a read refuses never reaches a document
+    QuotationDocument doc;
+    ASSERT_TRUE(doc.fromFileData(read.data));
+    const QString rewritten = root.filePath(name + "/rewritten.tvo");
+    const QByteArray expected = tavo::test::readFile(QFile::exists(rewritten) ? rewritten : input);
+    const QString refused = root.filePath(name + "/refused.txt");
+    if (QFile::exists(refused)) {
+      // A value the file cannot hold (a line break, a "|") is refused, never written broken.
+      try {
+        quotefile::writeQuotationFile(doc.toFileData());
+        ADD_FAILURE() << "the save was not refused";
+      } catch (const quotefile::SaveError& e) {
+        EXPECT_EQ(e.description() + u'\n', QString::fromUtf8(tavo::test::readFile(refused)));
+      }
+    } else {
+      EXPECT_EQ(quotefile::writeQuotationFile(doc.toFileData()), expected);
+    }
+    ++roundTrips;
+  }
+  EXPECT_GT(roundTrips, 0);
+}
+
+// The quotation's 合計 worked out in place is the root's after a switch, whatever is on view.
+TEST(QuotationModelSum, IsTheRootsTotalWhateverIsShown) {
+  QuotationModel m;
+  load(m, {"A/x", "A/y", "B"},
+       {"A/x|a|||1|10.1|10.1||||", "A/y|b|||2|0.2|0.4||||", "B|c|||1|7|7||||", "A/x|d|||3|1|3||||"});
+  auto expectRootsSum = [&m](const char* state) {
+    SCOPED_TRACE(state);
+    QuotationModel copy = m;
+    copy.SwitchNodeView(QuoteTree::RootKey);
+    EXPECT_EQ(m.quotationSum(), copy.lineTotals().sum);
+  };
+  expectRootsSum("root shown");
+  m.SwitchNodeView(P("A"));
+  expectRootsSum("inner node shown");
+  m.SwitchNodeView(P("A/x"));
+  m.setCellAndRecalc(1, ColQty, "5");
+  m.appendEmptyViewLines(3);
+  expectRootsSum("leaf edited, empty lines after");
+  for (int row = 1; row <= m.viewRowCount(); ++row)
+    for (int col = ColName; col <= ColWork; ++col) m.SetLineCell(row, col, QString());
+  expectRootsSum("every line of the leaf emptied");
+  m.SwitchNodeView(P("B"));
+  m.setCellAndRecalc(1, ColPrice, "8");
+  ASSERT_TRUE(m.DeleteTreeNode());
+  expectRootsSum("a leaf deleted: its stored lines no longer count");
+  QuotationModel fresh;
+  EXPECT_EQ(fresh.quotationSum(), QStringLiteral("0"));
+}
+
+TEST(QuotationDocument, FileDataCarriesHeaderLinesAndPageEnd) {
+  QuotationDocument doc;
+  openCase(doc, "two-areas");
+  EXPECT_EQ(doc.header().quoteNumber, QStringLiteral("1150301_"));
+  EXPECT_EQ(doc.model().NodeKey(), QuoteTree::RootKey);
+  EXPECT_EQ(doc.model().tree().nodeCount(), 6);
+  EXPECT_EQ(doc.pageEnd().designFee.base, QStringLiteral("107400"));
+  EXPECT_EQ(doc.pageEnd().quotedTotal, QStringLiteral("139000")) << "figures as stored, not worked out";
+  EXPECT_EQ(doc.pageEnd().supervisionFee.byTotal, false);
+  EXPECT_TRUE(doc.hasLines());
+
+  // Without a switch the file data is taken on a copy: the leaf and its unsaved edit stay on view.
+  doc.SwitchNodeView(kWoodLeaf);
+  doc.setCellAndRecalc(1, ColQty, QStringLiteral("11"));
+  const QuotationFileData copy = doc.fileDataWithoutSwitch();
+  EXPECT_EQ(doc.model().NodeKey(), kWoodLeaf);
+  const auto edited = std::find_if(copy.rows.begin(), copy.rows.end(), [](const quotefile::FileRow& r) {
+    return r[ColName - 1] == QStringLiteral("平頂天花板");
+  });
+  ASSERT_NE(edited, copy.rows.end());
+  EXPECT_EQ((*edited)[ColQty - 1], QStringLiteral("11"));
+  // A save's data shows the root first.
+  EXPECT_EQ(doc.toFileData(), copy);
+  EXPECT_EQ(doc.model().NodeKey(), QuoteTree::RootKey);
+}
+
+TEST(QuotationDocument, AFileWhoseTreeCannotBeBuiltChangesNothing) {
+  QuotationDocument doc;
+  openCase(doc, "two-areas");
+  const QuotationFileData before = doc.toFileData();
+  QuotationFileData bad = before;
+  bad.leafPaths = {QStringLiteral("X‧a")};
+  QSignalSpy views(&doc, &QuotationDocument::viewChanged);
+  EXPECT_FALSE(doc.fromFileData(bad));
+  bad.leafPaths.clear();
+  EXPECT_FALSE(doc.fromFileData(bad));
+  EXPECT_EQ(views.count(), 0);
+  EXPECT_EQ(doc.toFileData(), before);
+}
+
+TEST(QuotationDocument, OpeningEmptiesTheCustomersContactAndResetsWhatTheFileLacks) {
+  QuotationDocument doc;
+  QuotationHeader h;
+  h.customerTel = QStringLiteral("02-1234");
+  h.customerContact = QStringLiteral("林小姐");
+  doc.newQuotation(h);
+  doc.setFeeName(Fee::Design, QStringLiteral("規劃費"));
+  doc.setTaxCounted(0);
+  doc.setNote(0, QStringLiteral("舊備註"));
+  const quotefile::ReadResult read =
+      quotefile::readQuotationFile(casesDir() + QStringLiteral("/read-older-1-no-pageend/input.tvo"));
+  ASSERT_TRUE(read.ok());
+  ASSERT_TRUE(doc.fromFileData(read.data));
+  EXPECT_TRUE(doc.header().customerTel.isEmpty());
+  EXPECT_TRUE(doc.header().customerContact.isEmpty());
+  EXPECT_TRUE(doc.pageEnd().notes[0].isEmpty());
+  EXPECT_EQ(doc.pageEnd().designFee.name, QStringLiteral("規劃費"))
+      << "a fee line the file lacks keeps its name";
+  EXPECT_EQ(doc.pageEnd().taxCounted, 0);
+}
+
+TEST(QuotationDocument, WorkedOutFiguresFollowEveryKindOfLineChange) {
+  QuotationDocument doc;
+  openCase(doc, "two-areas");
+  doc.RecalcPageEndTotals();
+  doc.takeLinesTotalIntoBases();
+  ASSERT_EQ(doc.pageEnd().totalBeforeTax, QStringLiteral("132770"));
+  ASSERT_EQ(doc.pageEnd().linesTotal, QStringLiteral("107400"));
+
+  // A typed quantity: 10 → 11 of 3500 adds 3500 to the total.
+  doc.SwitchNodeView(kWoodLeaf);
+  QSignalSpy pageEnd(&doc, &QuotationDocument::pageEndChanged);
+  doc.setCellAndRecalc(1, ColQty, QStringLiteral("11"));
+  EXPECT_GT(pageEnd.count(), 0);
+  EXPECT_EQ(doc.pageEnd().linesTotal, QStringLiteral("110900"));
+  EXPECT_EQ(doc.pageEnd().designFee.base, QStringLiteral("110900"));
+  EXPECT_EQ(doc.pageEnd().designFee.amount, QStringLiteral("5545"));
+  EXPECT_EQ(doc.pageEnd().totalBeforeTax, QStringLiteral("136445"));
+  EXPECT_EQ(doc.pageEnd().supervisionFee.base, QStringLiteral("25")) << "依坪數 keeps its base";
+
+  // A row command: the line deleted.
+  doc.setSelRow(1);
+  doc.setSelRowEnd(1);
+  ASSERT_TRUE(doc.DeleteSelectedLines());
+  EXPECT_EQ(doc.pageEnd().linesTotal, QStringLiteral("72400"));
+  // The undo snapshot is not involved; the ratio for all scales the leaf's one line left.
+  ASSERT_EQ(doc.SetRatioForAll(QStringLiteral("1.5")), AdjustRefusal::None);
+  EXPECT_EQ(doc.pageEnd().linesTotal, QStringLiteral("76000"));
+
+  // A leaf removed with its lines.
+  ASSERT_TRUE(doc.DeleteTreeNode());
+  EXPECT_EQ(doc.pageEnd().linesTotal, QStringLiteral("58000"));
+  EXPECT_EQ(doc.pageEnd().designFee.amount, QStringLiteral("2900"));
+  EXPECT_EQ(doc.pageEnd().totalBeforeTax, QStringLiteral("80900"));
+  EXPECT_EQ(doc.pageEnd().tax, QStringLiteral("4045"));
+  EXPECT_EQ(doc.pageEnd().totalWithTax, QStringLiteral("84945"));
+}
+
+TEST(QuotationDocument, FiguresNotYetWorkedOutStayEmpty) {
+  QuotationDocument doc;
+  openCase(doc, "two-areas");
+  doc.newQuotation({});
+  doc.SetLineCell(1, ColName, QStringLiteral("x"));
+  doc.UpdateLineTotals();
+  EXPECT_TRUE(doc.pageEnd().totalBeforeTax.isEmpty());
+  EXPECT_TRUE(doc.pageEnd().designFee.base.isEmpty());
+}
+
+TEST(QuotationDocument, PageEndEntries) {
+  QuotationDocument doc;
+  doc.newQuotation({});
+  doc.RecalcPageEndTotals();
+  EXPECT_EQ(doc.pageEnd().totalBeforeTax, QStringLiteral("0"));
+  // Design fee by ping: base × rate, counted when ticked.
+  doc.setFeeBasis(Fee::Design, false);
+  doc.setFeeBase(Fee::Design, "30");
+  doc.setFeeRate(Fee::Design, "3000");
+  EXPECT_EQ(doc.pageEnd().designFee.amount, QStringLiteral("90000"));
+  EXPECT_EQ(doc.pageEnd().totalBeforeTax, QStringLiteral("0"));
+  doc.setCounted(Fee::Design, 1);
+  EXPECT_EQ(doc.pageEnd().totalBeforeTax, QStringLiteral("90000"));
+  EXPECT_EQ(doc.pageEnd().quotedTotal, QStringLiteral("94500"));
+  // Emptying the rate empties the fee, which counts 0.
+  doc.setFeeRate(Fee::Design, "");
+  EXPECT_TRUE(doc.pageEnd().designFee.amount.isEmpty());
+  EXPECT_EQ(doc.pageEnd().totalBeforeTax, QStringLiteral("0"));
+  doc.setFeeRate(Fee::Design, "3000");
+  // A typed rate counts once entered, formatted.
+  doc.setTaxRateText("0.1");
+  EXPECT_EQ(doc.pageEnd().tax, QStringLiteral("4500"));
+  doc.enterTaxRate();
+  EXPECT_EQ(doc.pageEnd().taxRate, QStringLiteral("10%"));
+  EXPECT_EQ(doc.pageEnd().tax, QStringLiteral("9000"));
+  doc.chooseTaxRate("5%");
+  EXPECT_EQ(doc.pageEnd().tax, QStringLiteral("4500"));
+  doc.setDiscount("-500");
+  EXPECT_EQ(doc.pageEnd().quotedTotal, QStringLiteral("94000"));
+  // A grayed check changes nothing.
+  doc.setCounted(Fee::Supervision, 2);
+  doc.setDiscount("-1000");
+  EXPECT_EQ(doc.pageEnd().quotedTotal, QStringLiteral("94000"));
+  doc.setCounted(Fee::Supervision, 0);
+  EXPECT_EQ(doc.pageEnd().quotedTotal, QStringLiteral("93500"));
+  // Without tax the tax figures are cleared.
+  doc.setTaxCounted(0);
+  EXPECT_TRUE(doc.pageEnd().tax.isEmpty());
+  EXPECT_TRUE(doc.pageEnd().totalWithTax.isEmpty());
+  EXPECT_EQ(doc.pageEnd().quotedTotal, QStringLiteral("89000"));
+
+  // 依總價 takes the lines total into the base.
+  doc.setFeeBasis(Fee::Design, true);
+  EXPECT_EQ(doc.pageEnd().designFee.base, QStringLiteral("0"));
+  EXPECT_EQ(doc.pageEnd().designFee.amount, QStringLiteral("0"));
+
+  // The reset keeps the tax check and the fee names, empties the rest.
+  doc.setFeeName(Fee::Supervision, QStringLiteral("管理費"));
+  doc.ResetPageEndFields();
+  PageEnd expected;
+  expected.taxCounted = 0;
+  expected.supervisionFee.name = QStringLiteral("管理費");
+  EXPECT_EQ(doc.pageEnd(), expected);
+}
+
+TEST(QuotationDocument, WhileAFileIsReadEntriesWorkNothingOut) {
+  QuotationDocument doc;
+  doc.newQuotation({});
+  doc.setLoadingFile(true);
+  doc.setFeeBasis(Fee::Design, false);
+  doc.setFeeBase(Fee::Design, "30");
+  doc.setFeeRate(Fee::Design, "3000");
+  doc.setCounted(Fee::Design, 1);
+  doc.setDiscount("-5");
+  EXPECT_TRUE(doc.pageEnd().designFee.amount.isEmpty());
+  EXPECT_TRUE(doc.pageEnd().totalBeforeTax.isEmpty());
+  doc.setLoadingFile(false);
+  doc.setDiscount("-6");
+  EXPECT_EQ(doc.pageEnd().totalBeforeTax, QStringLiteral("0")) << "the fee was never worked out";
+}
+
+TEST(QuotationDocument, SignalsSayWhatChanged) {
+  QuotationDocument doc;
+  openCase(doc, "two-areas");
+  QSignalSpy lines(&doc, &QuotationDocument::linesChanged);
+  QSignalSpy views(&doc, &QuotationDocument::viewChanged);
+  QSignalSpy headers(&doc, &QuotationDocument::headerChanged);
+  doc.SwitchNodeView(kWoodLeaf);
+  EXPECT_EQ(views.count(), 1);
+  EXPECT_EQ(lines.count(), 0);
+  doc.setCellAndRecalc(2, ColPrice, QStringLiteral("1300"));
+  ASSERT_EQ(lines.count(), 1);
+  EXPECT_EQ(lines.first(), (QVariantList{2, 2}));
+  QuotationHeader h = doc.header();
+  doc.setHeader(h);
+  EXPECT_EQ(headers.count(), 0) << "an unchanged header is no change";
+  h.siteAddress = QStringLiteral("新址");
+  doc.setHeader(h);
+  EXPECT_EQ(headers.count(), 1);
+}
+
+}  // namespace
+}  // namespace tavo::quotation::test

@@ -1,0 +1,71 @@
+#pragma once
+// The page-end figures as a table, run as they are and again under a locale whose decimal point is a
+// comma.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "quotation/pageEnd.h"
+
+namespace tavo::quotation::test {
+
+inline void expectPageEndTable() {
+  struct Case {
+    const char* name;
+    PageEndInput in;
+    std::optional<PageEndTotals> out;
+  };
+  const std::vector<Case> cases = {
+      {"no fees, tax, discount",
+       {"100000", 0, 0, 1, "", "", "5%", "-5000"},
+       {{"100000", "5000", "105000", "100000"}}},
+      {"half to even on the tax, down",
+       {"1010", 0, 0, 1, "", "", "5%", ""},
+       {{"1010", "50", "1060", "1060"}}},
+      {"half to even on the tax, up", {"1030", 0, 0, 1, "", "", "5%", ""}, {{"1030", "52", "1082", "1082"}}},
+      {"design fee counted",
+       {"200000", 1, 0, 1, "20000", "999", "5%", ""},
+       {{"220000", "11000", "231000", "231000"}}},
+      {"both fees", {"200000", 1, 1, 0, "20000", "90000", "5%", "-10000"}, {{"310000", "", "", "300000"}}},
+      {"supervision fee only", {"1000", 0, 1, 0, "5", "90000", "", ""}, {{"91000", "", "", "91000"}}},
+      {"fee not a number reads 0", {"1000", 1, 0, 0, "abc", "", "", ""}, {{"1000", "", "", "1000"}}},
+      {"empty rate: tax 0", {"1234.5", 0, 0, 1, "", "", "", ""}, {{"1234.5", "0", "1234", "1234"}}},
+      {"fractional fee and rate",
+       {"1000.5", 1, 0, 1, "0.5", "", "2.5%", ""},
+       {{"1001", "25", "1026", "1026"}}},
+      {"rate 500%", {"100", 0, 0, 1, "", "", "500%", ""}, {{"100", "500", "600", "600"}}},
+      {"rate without its sign reads its part before the last character",
+       {"100", 0, 0, 1, "", "", "15", ""},
+       {{"100", "1", "101", "101"}}},
+      {"tax not counted: tax figures cleared",
+       {"100000", 0, 0, 0, "", "", "5%", "-5000"},
+       {{"100000", "", "", "95000"}}},
+      {"lines total kept as text without fees", {"", 0, 0, 1, "", "", "5%", ""}, {{"", "0", "0", "0"}}},
+      {"grayed design box changes nothing", {"100", 2, 0, 1, "", "", "5%", ""}, std::nullopt},
+      {"grayed tax box changes nothing", {"100", 0, 0, 2, "", "", "5%", ""}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<PageEndTotals> got = computePageEndTotals(c.in);
+    ASSERT_EQ(got.has_value(), c.out.has_value());
+    if (got) {
+      EXPECT_EQ(*got, *c.out);
+    }
+  }
+}
+
+inline void expectFeesAndRateEntry() {
+  EXPECT_EQ(feeAmount("200000", "0.1"), "20000");
+  EXPECT_EQ(feeAmount("30", "3000"), "90000");
+  EXPECT_EQ(feeAmount("30.5", "2"), "61");
+  EXPECT_EQ(feeAmount("30", ""), "");
+  EXPECT_EQ(feeAmount("", "3000"), "0");
+  EXPECT_EQ(formatTaxRateEntry("0.05"), std::optional<QString>("5%"));
+  EXPECT_EQ(formatTaxRateEntry("5"), std::optional<QString>("500%"));
+  EXPECT_EQ(formatTaxRateEntry(" 0.1 "), std::optional<QString>("10%"));
+  EXPECT_EQ(formatTaxRateEntry("5%"), std::nullopt);
+  EXPECT_EQ(formatTaxRateEntry(""), std::nullopt);
+  EXPECT_EQ(percentText(0.055), "6%");
+}
+
+}  // namespace tavo::quotation::test

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTableView>
+#include <QTest>
+
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "platform/ui/windows.h"
+#include "records/recordBooks.h"
+#include "recordsfixture.h"
+#include "shell/session.h"
+#include "test_support.h"
+
+using namespace tavo;
+using namespace tavo::records;
+using ui::Answer;
+using ui::Icon;
+
+namespace {
+
+class Window : public ::testing::Test {
+ protected:
+  test::RecordsDb files;
+  shell::SessionGuard session_;
+  ui::ScopedScriptedDialogs dialogs;
+  void SetUp() override {
+    session_->mainDatabase = files.db;
+    session_->user.rights = 4095;
+    for (Book b : {Book::Customers, Book::Vendors, Book::Staff}) {
+      bookState(b) = {};
+      SelectedName(b).clear();
+    }
+  }
+  void fourCustomers() {
+    files.customers({{"A012", "乙", QStringLiteral("台北市;中山路1號"), "02;2345", QStringLiteral("林;小姐"),
+                      "0912", "VIP"},
+                     {"A001", "甲", "", "", "", "", ""},
+                     {"05012", "丙", "", "", "", "", ""},
+                     {"A100", "丁", "", "", "", "", "VIP"}});
+  }
+  static QStringList names(const RecordEditor& w) {
+    QStringList out;
+    for (int r = 1; r < w.HFG->rows(); ++r) out << w.HFG->textMatrix(r, 2);
+    return out;
+  }
+  static void click(ui::FlexGrid* grid, int r, int c, bool twice = false) {
+    // Apart from the last click, so two clicks never make a double-click.
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    const QPoint p = grid->cellRect(r, c).center();
+    QWidget* target = grid->childAt(p);
+    ASSERT_NE(target, nullptr);
+    if (twice)
+      QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(grid, p));
+    else
+      QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(grid, p));
+  }
+  static void key(RecordEditor& w, int k) {
+    w.HFG->setFocus();
+    QTest::keyClick(w.HFG->findChild<QTableView*>(), Qt::Key(k));
+  }
+};
+
+TEST_F(Window, TheLoadListsFromThe01WalkAndFillsTheGrid) {
+  fourCustomers();
+  RecordEditor w(Book::Customers);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_EQ(w.objectName(), "frmCus");
+  EXPECT_EQ(names(w), QStringList({"丙"}));
+  EXPECT_EQ(w.Combo1->currentText(), "05");
+  EXPECT_EQ(w.Combo1->count(), 59);
+  EXPECT_TRUE(w.HFG->isVisible());
+  w.Combo1->activated(w.Combo1->findText("A"));
+  EXPECT_EQ(names(w), QStringList({"甲", "乙", "丁"}));
+  EXPECT_EQ(w.Combo1->currentText(), "A");
+  EXPECT_EQ(w.HFG->cols(), 7);
+  EXPECT_EQ(w.HFG->textMatrix(2, 3), QStringLiteral("台北市 中山路1號"));
+  EXPECT_EQ(w.HFG->textMatrix(2, 4), "02 2345");
+  EXPECT_EQ(w.HFG->textMatrix(2, 5), QStringLiteral("林 小姐"));
+  EXPECT_EQ(w.HFG->textMatrix(0, 2), QStringLiteral("公司名稱"));
+  for (int c = 3; c <= 5; ++c) EXPECT_EQ(w.HFG->colAlignment(c), Qt::AlignLeft | Qt::AlignVCenter);
+  EXPECT_EQ(w.HFG->row(), 3);
+  EXPECT_EQ(w.HFG->col(), 5);
+  EXPECT_TRUE(dialogs.shown().empty());
+
+  // The type listing keeps the prefix box; a type without records says so and keeps the grid.
+  w.Combo2->activated(w.Combo2->findText("VIP"));
+  EXPECT_EQ(names(w), QStringList({"乙", "丁"}));
+  EXPECT_EQ(w.Combo1->currentText(), "A");
+  files.db->execute("update 客戶 set type = 'X' where 客戶名稱 = '甲'");
+  w.Combo2->setItemText(0, "none");
+  dialogs.answer(Answer::OK);
+  w.Combo2->activated(0);
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("所選分類無記錄"));
+  EXPECT_EQ(dialogs.last().icon, Icon::Exclamation);
+  EXPECT_EQ(names(w), QStringList({"乙", "丁"}));
+  EXPECT_TRUE(w.HFG->isVisible());
+  EXPECT_EQ(w.Combo1->currentText(), "A");
+
+  // A typed prefix lists nothing; an entry chosen twice lists twice.
+  dialogs.clear();
+  w.Combo1->setFocus();
+  w.Combo1->setEditText("Z");
+  w.Command2->setFocus();
+  EXPECT_EQ(names(w), QStringList({"乙", "丁"}));
+  dialogs.answer(Answer::OK).answer(Answer::OK);
+  w.Combo1->activated(w.Combo1->findText("Z"));
+  w.Combo1->activated(w.Combo1->findText("Z"));
+  EXPECT_EQ(dialogs.messages(),
+            QStringList({QStringLiteral("所選編號無記錄"), QStringLiteral("所選編號無記錄")}));
+  EXPECT_EQ(w.Combo1->currentText(), QStringLiteral("編號"));
+  EXPECT_EQ(names(w), QStringList({"乙", "丁"}));
+
+  // A listing that fails shows the error over the old rows.
+  files.db->execute("alter table 客戶 rename to 客戶舊");
+  dialogs.clear();
+  dialogs.answer(Answer::OK);
+  w.Command3->click();
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_TRUE(dialogs.last().prompt.contains("\r\n")) << dialogs.last().prompt.toStdString();
+  EXPECT_EQ(names(w), QStringList({"乙", "丁"}));
+  EXPECT_TRUE(w.HFG->isVisible());
+}
+
+TEST_F(Window, AnEmptyBookSaysSoOnceAfterTheWalkAndOnShowAll) {
+  const struct {
+    Book book;
+    Icon icon;
+  } cases[] = {
+      {Book::Customers, Icon::Exclamation}, {Book::Vendors, Icon::Exclamation}, {Book::Staff, Icon::None}};
+  for (const auto& c : cases) {
+    dialogs.clear();
+    dialogs.answer(Answer::OK);
+    RecordEditor w(c.book);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.last().prompt, QStringLiteral("所選編號無記錄"));
+    EXPECT_EQ(dialogs.last().icon, c.icon);
+    EXPECT_EQ(w.Combo1->currentText(), QStringLiteral("編號"));
+    dialogs.answer(Answer::OK);
+    w.Command3->click();
+    EXPECT_EQ(dialogs.shown().size(), 2u);
+  }
+}
+
+TEST_F(Window, SelectionByClickDoubleClickAndArrows) {
+  fourCustomers();
+  RecordEditor w(Book::Customers);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.Command3->click();
+  ASSERT_EQ(names(w), QStringList({"丙", "甲", "乙", "丁"}));
+  click(w.HFG, 0, 2);
+  EXPECT_EQ(SelectedName(Book::Customers), "") << "the header row selects nothing";
+  click(w.HFG, 3, 1);
+  EXPECT_EQ(SelectedName(Book::Customers), "乙");
+  EXPECT_EQ(w.T2->text(), "乙");
+  EXPECT_EQ(w.telNumber->text(), "2345");
+  EXPECT_FALSE(w.pageMode());
+  // Up and Down show the row the cursor reaches.
+  key(w, Qt::Key_Up);
+  EXPECT_EQ(SelectedName(Book::Customers), "甲");
+  EXPECT_EQ(w.HFG->col(), 2);
+  key(w, Qt::Key_Up);
+  key(w, Qt::Key_Up);
+  EXPECT_EQ(w.HFG->row(), 1) << "Up on row 1 stays";
+  EXPECT_EQ(SelectedName(Book::Customers), "丙");
+  w.HFG->setRow(0);
+  SelectedName(Book::Customers).clear();
+  key(w, Qt::Key_Right);
+  EXPECT_EQ(SelectedName(Book::Customers), "");
+  key(w, Qt::Key_Down);
+  EXPECT_EQ(SelectedName(Book::Customers), "丙") << "Down from the header selects row 1";
+  // A double-click opens page mode, read-only.
+  click(w.HFG, 4, 2, true);
+  EXPECT_EQ(SelectedName(Book::Customers), "丁");
+  EXPECT_TRUE(w.pageMode());
+  EXPECT_EQ(w.Command2->text(), QStringLiteral("簡單模式<<"));
+  EXPECT_FALSE(w.P1->isEnabled());
+  w.Command2->click();
+  EXPECT_FALSE(w.pageMode());
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(Window, PageModeAsksForARecordFirstAndTheSelectionOutlivesTheWindow) {
+  const struct {
+    Book book;
+    QString prompt;
+  } cases[] = {{Book::Customers, QStringLiteral("請先選取表格中一個客戶")},
+               {Book::Vendors, QStringLiteral("請先選取表格中一個廠商")},
+               {Book::Staff, QStringLiteral("請先選取表格中一個員工姓名")}};
+  files.db->execute("insert into 客戶 (客戶編號, 客戶名稱) values ('01001', '甲')");
+  files.db->execute("insert into 廠商 (廠商編號, 廠商名稱) values ('01001', '甲')");
+  files.db->execute("insert into 員工 (員工編號, 中文姓名) values ('01001', '甲')");
+  for (const auto& c : cases) {
+    dialogs.clear();
+    {
+      RecordEditor w(c.book);
+      dialogs.answer(Answer::OK);
+      w.Command2->click();
+      EXPECT_EQ(dialogs.last().prompt, c.prompt);
+      EXPECT_EQ(dialogs.last().icon, Icon::None);
+      EXPECT_FALSE(w.pageMode());
+      w.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+      click(w.HFG, 1, 1);
+      w.close();
+    }
+    EXPECT_EQ(SelectedName(c.book), "甲");
+    RecordEditor again(c.book);
+    again.Command2->click();
+    EXPECT_TRUE(again.pageMode());
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+    if (c.book == Book::Customers) EXPECT_EQ(again.T2->text(), "甲");
+  }
+}
+
+TEST_F(Window, WithoutTheEditRightTheFourButtonsStayHidden) {
+  files.db->execute("insert into 客戶 (客戶編號, 客戶名稱) values ('01001', '甲')");
+  session_->user.rights = 0;
+  auto hidden = [](RecordEditor& w) {
+    for (QWidget* b : {w.cmdAdd, w.cmdEdit, w.cmdDel, w.cmdPp})
+      if (b->isVisibleTo(&w)) return false;
+    return w.Command2->isVisibleTo(&w);
+  };
+  RecordEditor w(Book::Customers);
+  EXPECT_TRUE(hidden(w));
+  SelectedName(Book::Customers) = "甲";
+  w.Command2->click();
+  EXPECT_TRUE(hidden(w));
+  w.Command3->click();
+  EXPECT_TRUE(hidden(w));
+  std::optional<CustomerPick> pick;
+  ui::setModalRunner([&](QWidget* book) {
+    auto* editor = qobject_cast<RecordEditor*>(book);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(hidden(*editor));
+    EXPECT_TRUE(editor->cmd2Q->isVisibleTo(editor));
+    editor->Command2->click();
+    EXPECT_EQ(editor->T2->text(), "甲");
+    editor->cmd2Q->click();
+  });
+  pick = pickCustomer();
+  ui::setModalRunner(nullptr);
+  ASSERT_TRUE(pick);
+  EXPECT_EQ(pick->name, "甲");
+  session_->user.rights = 4095;
+  RecordEditor full(Book::Customers);
+  EXPECT_TRUE(full.cmdAdd->isVisibleTo(&full));
+  EXPECT_FALSE(full.cmd2Q->isVisibleTo(&full));
+}
+
+TEST_F(Window, TheVendorsCrewAndMaterialFiltersFillFromTheLibraryLists) {
+  files.db->execute("insert into 廠商 (廠商編號, 廠商名稱) values ('01001', '甲')");
+  files.db->execute("delete from 工班");
+  files.db->execute("delete from 材料");
+  files.db->execute("insert into 工班 (w_id, 工班) values (2, '水電'), (1, '木作')");
+  RecordEditor w(Book::Vendors);
+  EXPECT_EQ(w.objectName(), "frmPrv");
+  EXPECT_EQ(w.cbW->count(), 2);
+  EXPECT_EQ(w.cbW->itemText(0), QStringLiteral("木作"));
+  EXPECT_EQ(w.cbW->currentText(), QStringLiteral("工班"));
+  EXPECT_EQ(w.cbP->count(), 0) << "an empty list keeps the box as it was";
+  EXPECT_EQ(w.cbP->currentText(), QStringLiteral("材料"));
+  EXPECT_EQ(bookState(Book::Vendors).RememberedPrefix, "01");
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(Window, ABookLoadedWithoutTheMainDatabaseOpensItOrRefusesItsListings) {
+  session_->mainDatabase.reset();
+  const QString inFolder = test::programFolder() + "/tavo3.mdb";
+  QFile::remove(inFolder);
+  dialogs.cancelInput().answer(Answer::OK).answer(Answer::OK);
+  {
+    RecordEditor w(Book::Customers);
+    ASSERT_EQ(dialogs.messages().size(), 2) << dialogs.messages().join("\n").toStdString();
+    const QString error = dialogs.messages().first();
+    EXPECT_EQ(dialogs.messages().last(), error) << "the listing refuses with the open's error";
+    EXPECT_EQ(w.HFG->textMatrix(1, 2), "") << "an empty list";
+    dialogs.answer(Answer::OK);
+    w.Command3->click();
+    EXPECT_EQ(dialogs.messages().last(), error);
+  }
+  files.db->execute("insert into 客戶 (客戶編號, 客戶名稱) values ('01001', '甲')");
+  ASSERT_TRUE(QFile::copy(files.db->path(), inFolder));
+  dialogs.clear();
+  {
+    RecordEditor w(Book::Customers);
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
+    EXPECT_EQ(names(w), QStringList({"甲"}));
+    EXPECT_TRUE(session_->mainDatabase);
+  }
+  session_->mainDatabase.reset();
+  QFile::remove(inFolder);
+}
+
+TEST_F(Window, Screenshots) {
+  const QString folder = qEnvironmentVariable("TAVO3_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "TAVO3_SCREENSHOT_DIR is not set";
+  fourCustomers();
+  files.db->execute(
+      "insert into 廠商 (廠商編號, 廠商名稱, 公司地址) values ('A001', '大同木作', '台北市;中山路2號')");
+  files.db->execute(
+      "insert into 員工 (員工編號, 中文姓名, 地址) values ('A001', '王小明', '台北市;民生路3號')");
+  QDir().mkpath(folder);
+  for (Book b : {Book::Customers, Book::Vendors, Book::Staff}) {
+    RecordEditor w(b);
+    w.Command3->click();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(w.grab().save(folder + "/" + w.objectName() + "-simple.png"));
+    SelectedName(b) = w.HFG->textMatrix(1, 2);
+    w.Command2->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(folder + "/" + w.objectName() + "-page.png"));
+  }
+}
+
+}  // namespace
