@@ -25,7 +25,7 @@ struct Fixture {
     tavo::bench::buildQuotation(model);
   }
   void number(GroupMode mode) {
-    NumberStatisticsGroups(*sta, mode != GroupMode::ByLevel1, model.NoAreaLevel, mode);
+    NumberStatisticsGroups(*sta, mode != GroupMode::ByLevelOne, model.NoAreaLevel, mode);
   }
 };
 
@@ -41,9 +41,9 @@ void BM_RebuildAndNumberStatistics(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildAndNumberStatistics)
     ->ArgName("GroupMode")
-    ->Arg(int(GroupMode::ByLevel1))
+    ->Arg(int(GroupMode::ByLevelOne))
     ->Arg(int(GroupMode::ByWorkType))
-    ->Arg(int(GroupMode::ByWorkTypeThenArea))
+    ->Arg(int(GroupMode::ByWorkTypePerArea))
     ->Unit(benchmark::kMillisecond);
 
 // The two halves apart, to see where the time goes.

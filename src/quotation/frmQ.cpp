@@ -22,6 +22,7 @@
 #include "quotefile/autosave.h"
 #include "quotefile/recentfiles.h"
 #include "shell/OpenMainDatabase.h"
+#include "shell/firstStartDatabases.h"
 #include "shell/mdM.h"
 #include "shell/rights.h"
 #include "shell/session.h"
@@ -462,6 +463,15 @@ void frmQ::connectHandlers() {
 // ---------------------------------------------------------------------------------------------------
 // Opening and closing
 
+bool frmQ::RequireStatDb() {
+  if (StatDb) return true;
+  const tavo::db::DbError error =
+      StatDbError.value_or(tavo::db::DbError(tavo::db::err::FileNotFound, QStringLiteral("找不到 sta.mdb")));
+  tavo::ui::msgBox(error.numberAndDescription(), tavo::ui::Buttons::OK, tavo::ui::Icon::Exclamation,
+                   tavo::ui::kApplicationTitle);
+  return false;
+}
+
 void frmQ::openingProblem(const QString& what) {
   if (!openingProblems_.contains(what)) openingProblems_ << what;
 }
@@ -481,10 +491,17 @@ void frmQ::runOpening() {
   setWindowTitle(kCaption + QStringLiteral("\t- 新報價單"));
 
   try {
-    StatDb = tavo::db::Database::open(
-        tavo::text::findFileNoCase(tavo::text::programFolder(), QStringLiteral("sta.mdb")));
+    // Through the delivered structure's upgrade steps, so a sta.mdb of an older program gets today's
+    // stored queries; one newer than the program is refused unchanged.
+    StatDbError.reset();
+    StatDb = tavo::shell::openDeliveredDatabase(
+        tavo::shell::DeliveredDatabase::Statistics,
+        tavo::text::findFileNoCase(
+            tavo::text::programFolder(),
+            tavo::shell::databaseFileName(tavo::shell::DeliveredDatabase::Statistics)));
   } catch (const tavo::db::DbError& e) {
     StatDb.reset();
+    StatDbError = e;
     openingProblem(QStringLiteral("統計資料庫 sta.mdb：") + e.description() +
                    QStringLiteral("（%1）").arg(e.number()));
   }

@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+
+#include "platform/db/db.h"
 // The quotation window frmQ: the one window in which a quotation is built, saved and printed.
 //
 // The quotation itself lives in a QuotationDocument (model with tree, line store, view, clipboard and
@@ -98,7 +101,11 @@ class frmQ : public QMainWindow {
 
   // The open quotation file, empty while unsaved (the document's).
   const QString& CurrentFilePath() const { return document().filePath(); }
-  std::shared_ptr<tavo::db::Database> StatDb;  // sta.mdb of the program folder; null when it did not open
+  std::shared_ptr<tavo::db::Database> StatDb;    // sta.mdb of the program folder; null when it did not open
+  std::optional<tavo::db::DbError> StatDbError;  // why it did not open
+  // The statistics, report and print commands start here: without sta.mdb they refuse with the error
+  // its opening met (number and description) and return false; the window stays as it is.
+  bool RequireStatDb();
   // The user may not see prices, costs (the model's, set from the rights when the window opens).
   bool PricesHidden() const { return model().PricesHidden; }
   bool CostsHidden() const { return model().CostsHidden; }

@@ -4,6 +4,7 @@
 
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
+#include "quotation/quotationdocument.h"
 #include "quotation/quotationmodel.h"
 
 namespace tavo::quotefile {
@@ -82,6 +83,10 @@ void BuildStatisticsTable(db::Database& sta, const quotation::QuotationModel& mo
   }
 }
 
+void BuildStatisticsTable(db::Database& sta, const quotation::QuotationDocument& document) {
+  BuildStatisticsTable(sta, document.model());
+}
+
 void NumberStatisticsGroups(db::Database& sta, bool byWorkType, bool noAreaLevel, GroupMode groupMode) {
   const bool byT = !noAreaLevel && byWorkType;
   QStringList names;
@@ -127,7 +132,7 @@ void NumberStatisticsGroups(db::Database& sta, bool byWorkType, bool noAreaLevel
     sta.execute(QStringLiteral("UPDATE 統計 SET %1, tre = %2, Des = coalesce(AoT, '') || coalesce(Des, '')")
                     .arg(number, withoutArea),
                 separators);
-  else if (groupMode == GroupMode::ByWorkTypeThenArea)
+  else if (groupMode == GroupMode::ByWorkTypePerArea)
     sta.execute(
         QStringLiteral("UPDATE 統計 SET %1, tre = (%2) || ?2 || coalesce(AoT, '')").arg(number, withoutArea),
         separators);

@@ -8,18 +8,22 @@
 #include <QString>
 #include <vector>
 
+#include "quotation/printoptions.h"
+
 namespace tavo::db {
 class Database;
 }
 namespace tavo::quotation {
 class QuotationModel;
-}
+class QuotationDocument;
+}  // namespace tavo::quotation
 
 namespace tavo::quotefile {
 
 // How the group prints arrange the lines: by level-1 group (an area, or a work type without an area
-// level), by work type with the area in front of each name, or by work type with the areas below it.
-enum class GroupMode { ByLevel1 = 1, ByWorkType = 2, ByWorkTypeThenArea = 3 };
+// level; also when no print entry has set it yet), by work type with the area in front of each name, or by
+// work type with the areas below it. The print options' own value, so a print hands on what it was given.
+using GroupMode = quotation::PrintOptions::Group;
 
 // Deletes every row of 統計 and writes one row per line of the model's view, in view order: tre (the
 // leaf path, carried down its block), the cells 品名 to 備註, AoT and T (path elements 1 and 2, null where
@@ -28,6 +32,9 @@ enum class GroupMode { ByLevel1 = 1, ByWorkType = 2, ByWorkTypeThenArea = 3 };
 // quotation's view is one empty line): anything else throws std::logic_error and changes nothing.
 // One transaction: on a failure the table is left empty, never half a quotation or the previous one.
 void BuildStatisticsTable(db::Database& sta, const quotation::QuotationModel& model);
+// The same from the document: its model must show the root (the document's SwitchNodeView to the root
+// first, which stores the lines on view).
+void BuildStatisticsTable(db::Database& sta, const quotation::QuotationDocument& document);
 
 // Gives the rows of each group of the stored query Aot (without an area level, or not by work type) or T
 // the group's number, 1 for the query's first row and on; rows that match no group keep their block

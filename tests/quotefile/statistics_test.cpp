@@ -120,7 +120,7 @@ TEST_F(StatisticsTest, EmptyQuotationHasZeroTotalsAndNoGroup) {
   EXPECT_EQ(rows("LC").size(), 1);
 
   // No group: numbering changes nothing, even where it would rewrite paths.
-  for (GroupMode mode : {GroupMode::ByWorkType, GroupMode::ByWorkTypeThenArea}) {
+  for (GroupMode mode : {GroupMode::ByWorkType, GroupMode::ByWorkTypePerArea}) {
     NumberStatisticsGroups(*sta, true, false, mode);
     NumberStatisticsGroups(*sta, false, false, mode);
     EXPECT_EQ(rows("統計"), QStringList{"||||0|0|0|0|0|0||<null>|<null>|0|1"});
@@ -169,7 +169,7 @@ TEST_F(StatisticsTest, NumberingAndGroupModeRewrites) {
        {"P/W", "P/V", "Q/W"},
        false,
        false,
-       GroupMode::ByLevel1,
+       GroupMode::ByLevelOne,
        {"Ｑ‧P‧W|P/W|1", "Ｑ‧P‧V|P/V|1", "Ｑ‧Q‧W|Q/W|2"}},
       {"by work type: the area goes to the name",
        {"P/W", "P/V", "Q/W"},
@@ -181,13 +181,13 @@ TEST_F(StatisticsTest, NumberingAndGroupModeRewrites) {
        {"P/W", "P/V", "Q/W"},
        true,
        false,
-       GroupMode::ByWorkTypeThenArea,
+       GroupMode::ByWorkTypePerArea,
        {"Ｑ‧W‧P|P/W|1", "Ｑ‧V‧P|P/V|2", "Ｑ‧W‧Q|Q/W|1"}},
       {"without an area level the first level is the group",
        {"W/x", "V"},
        true,
        true,
-       GroupMode::ByLevel1,
+       GroupMode::ByLevelOne,
        {"Ｑ‧W‧x|W/x|1", "Ｑ‧V|V|2"}},
       {"lines directly under an area keep their block number",
        {"A/W", "H", "B/W", "B/V"},
@@ -206,7 +206,7 @@ TEST_F(StatisticsTest, NumberingAndGroupModeRewrites) {
        {"廳/客廳/x", "A/A/x"},
        false,
        false,
-       GroupMode::ByWorkTypeThenArea,
+       GroupMode::ByWorkTypePerArea,
        {"Ｑ‧客廳‧x‧廳|廳/客廳/x|1", "Ｑ‧A‧x‧A|A/A/x|2"}},
       {"names with quotes are numbered and rewritten",
        {"O'Neil/x') or ('1'='1", "B/x') or ('1'='1"},
@@ -231,7 +231,7 @@ TEST_F(StatisticsTest, NumberingAndGroupModeRewrites) {
   NumberStatisticsGroups(*sta, false, false, GroupMode::ByWorkType);
   EXPECT_EQ(rows("select tre, Des, sn from 統計"), QStringList{"Ｑ|r|1"});
   BuildStatisticsTable(*sta, model);
-  NumberStatisticsGroups(*sta, false, false, GroupMode::ByWorkTypeThenArea);
+  NumberStatisticsGroups(*sta, false, false, GroupMode::ByWorkTypePerArea);
   EXPECT_EQ(rows("select tre, Des, sn from 統計"), QStringList{"Ｑ‧|r|1"});
 }
 
@@ -292,7 +292,7 @@ TEST_F(StatisticsTest, StoredQueriesKeepTheirContracts) {
   EXPECT_EQ(readPathSums(*sta, "Ｑ‧none").SumTop, 0);
 
   // Numbering by work type matches names by equality: the unnamed group's rows keep their block number.
-  NumberStatisticsGroups(*sta, true, false, GroupMode::ByLevel1);
+  NumberStatisticsGroups(*sta, true, false, GroupMode::ByLevelOne);
   EXPECT_EQ(column("AlbyP", "sot"), (QStringList{"1", "2", "4", "3", "5", "6"}));
   EXPECT_EQ(column("AlbyP", "sn"), (QStringList{"1", "1", "1", "2", "5", "6"}));
 }

@@ -11,6 +11,7 @@
 #include "quotefile/recentfiles.h"
 #include "records/recordBooks.h"
 #include "shell/appWindows.h"
+#include "test_support.h"
 
 namespace tavo::quotation::test {
 namespace {
@@ -173,6 +174,26 @@ TEST_F(FrmQTest, OpensWhateverCouldNotBeLoadedAndSaysSoOnce) {
   EXPECT_EQ(w.cbEcn->currentText(), QString());
   EXPECT_EQ(w.txtCn->text(), QStringLiteral("新客戶"));
   EXPECT_EQ(w.tv->count(), 1);
+}
+
+TEST_F(FrmQTest, AStatisticsDatabaseNewerThanTheProgramIsLeftAloneAndItsCommandsRefuse) {
+  {
+    auto db = tavo::db::Database::open(staDbPath());
+    db->execute("PRAGMA user_version = 99");
+  }
+  const QByteArray before = tavo::test::readFile(staDbPath());
+  dialogs.answer(Answer::OK);
+  frmQ& w = open();
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_TRUE(dialogs.messages().first().contains("sta.mdb")) << dialogs.messages().first().toStdString();
+  EXPECT_TRUE(w.StatDb == nullptr);
+  ASSERT_TRUE(w.StatDbError.has_value());
+  EXPECT_EQ(tavo::test::readFile(staDbPath()), before);
+
+  // A command that needs it says why, with the error's number.
+  dialogs.answer(Answer::OK);
+  EXPECT_FALSE(w.RequireStatDb());
+  EXPECT_EQ(dialogs.messages().last(), w.StatDbError->numberAndDescription());
 }
 
 TEST_F(FrmQTest, RightsHideCostAndPriceColumns) {
