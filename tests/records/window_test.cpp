@@ -157,7 +157,7 @@ TEST_F(Window, SelectionByClickDoubleClickAndArrows) {
   click(w.HFG, 3, 1);
   EXPECT_EQ(SelectedName(Book::Customers), "乙");
   EXPECT_EQ(w.T2->text(), "乙");
-  EXPECT_EQ(w.telNumber->text(), "2345");
+  EXPECT_EQ(w.T11->text(), "2345");
   EXPECT_FALSE(w.pageMode());
   // Up and Down show the row the cursor reaches.
   key(w, Qt::Key_Up);
