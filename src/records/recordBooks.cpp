@@ -1,5 +1,6 @@
 #include "records/recordBooks.h"
 
+#include <QFocusEvent>
 #include <memory>
 #include <tuple>
 
@@ -10,6 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
+#include "records/recordnumbers.h"
 #include "shell/OpenMainDatabase.h"
 #include "shell/helpers.h"
 #include "shell/mdM.h"
@@ -263,6 +265,7 @@ void RecordEditor::buildControls() {
   button(cmdN, "cmdN", QStringLiteral("取消"), Frame1, {9600, buttonsTop, 915, 315});
   if (book_ == Book::Customers) {
     buildCustomerFrame();
+    T2->installEventFilter(this);
   } else {
     // Number and name; the rest of these books' fields join with their own frames.
     const QString number = spec().numberField + ":", name = spec().keyField + ":";
@@ -589,9 +592,34 @@ void RecordEditor::cmdEdit_Click() {
   T2->setEnabled(false);
 }
 
+bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
+  // The focus leaving the name box for another control of the window numbers the record; the window
+  // itself losing the focus (another window, a message box) does not, nor the box being disabled by a
+  // save or a cancel.
+  if (watched == T2 && event->type() == QEvent::FocusOut && T2->isEnabled()) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) assignNumber(T2->text());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void RecordEditor::assignNumber(const QString& name) {
+  const std::optional<QString> prefix = numberPrefix(name);
+  if (!prefix || !T1) return;
+  if (book_ == Book::Vendors) bookState(book_).RememberedPrefix = *prefix;
+  if (refuseWithoutDatabase()) return;
+  try {
+    T1->setText(nextNumber(*prefix, store_->numbersWithPrefix(*prefix)));
+  } catch (const db::DbError& e) {
+    showDbError(e);
+  }
+}
+
 void RecordEditor::cmdY_Click() {
   const BookCommands& c = commands(book_);
   if (c.saveRefusal.isEmpty()) return;  // the book's fields are not all there yet
+  // A click from code leaves the focus in the name box: the record is numbered first all the same.
+  if (T2->isEnabled() && focusWidget() == T2) assignNumber(T2->text());
   for (QLineEdit* required : {T1, T2, T3})
     if (!required || required->text().isEmpty()) {
       ui::msgBox(c.saveRefusal, ui::Buttons::OK, ui::Icon::Exclamation);

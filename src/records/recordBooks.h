@@ -121,6 +121,10 @@ class RecordEditor : public QWidget {
   void cmdY_Click();
   void cmdN_Click();
   void cmdDel_Click();
+  // Gives a record being added its number from its name (the book's name box as the focus leaves it):
+  // into T1, and in the vendor book RememberedPrefix takes the prefix first. An empty name changes
+  // nothing; a failed query is shown and T1 keeps what it showed.
+  void assignNumber(const QString& name);
   // Empties every text box, multi-line box and combo box of the window, the filter boxes included.
   void ClearAllFields();
 
@@ -151,6 +155,9 @@ class RecordEditor : public QWidget {
 
   // The models behind the grid (tests).
   const BookModel& model() const { return *model_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildControls();

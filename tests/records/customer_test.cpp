@@ -51,11 +51,10 @@ class Customers : public ::testing::Test {
     for (int r = 1; r < w.HFG->rows(); ++r) out << w.HFG->textMatrix(r, 2);
     return out;
   }
-  // Adds a customer through the window: 新增, the name, a number (given by hand), 確定.
-  static void add(RecordEditor& w, const QString& number, const QString& name) {
+  // Adds a customer through the window: 新增, the name, 確定 (which numbers it).
+  static void add(RecordEditor& w, const QString& name) {
     w.cmdAdd->click();
     w.T2->setText(name);
-    w.T1->setText(number);
     w.cmdY->click();
   }
 };
@@ -180,7 +179,8 @@ TEST_F(Customers, TheStoreRefusesDuplicatesAndWritesEveryField) {
   for (int pos = 3; pos < 35; ++pos) EXPECT_EQ(rs.text(pos), pairs.contains(pos) ? ";" : "") << pos;
   // The stored record is the one the pane, 修改 and 刪除 name; the list shows the number's prefix.
   EXPECT_EQ(SelectedName(Book::Customers), "O'Brien");
-  EXPECT_EQ(bookState(Book::Customers).RememberedPrefix, "01");
+  EXPECT_EQ(stored("客戶編號", "O'Brien"), "O001");
+  EXPECT_EQ(bookState(Book::Customers).RememberedPrefix, "O0");
   EXPECT_EQ(names(w), QStringList({"O'Brien"}));
   EXPECT_FALSE(w.P1->isEnabled());
   EXPECT_TRUE(w.HFG->isEnabled());
@@ -196,16 +196,18 @@ TEST_F(Customers, TheStoreRefusesDuplicatesAndWritesEveryField) {
   w.field<QLineEdit>("T7")->setText("  7號 ");
   w.cmdY->click();
   EXPECT_EQ(stored("發票地址", "O'Brien"), QStringLiteral(";7號"));
+  files.customers({{"A011", "Ax"}});
   w.cmdAdd->click();
-  w.T2->setText(QStringLiteral("戊"));
+  w.T2->setText("Ant");
   w.field<QLineEdit>("T7")->setText("  8號 ");
-  w.T1->setText("A012");
   w.cmdY->click();
-  EXPECT_EQ(stored("發票地址", QStringLiteral("戊")), QStringLiteral(";  8號 "));
-  EXPECT_EQ(names(w), QStringList({"甲", QStringLiteral("戊")})) << "numbers beginning with A0";
-  add(w, "05013", QStringLiteral("己"));
+  EXPECT_EQ(stored("客戶編號", "Ant"), "A012");
+  EXPECT_EQ(stored("發票地址", "Ant"), QStringLiteral(";  8號 "));
+  EXPECT_EQ(names(w), QStringList({"甲", "Ax", "Ant"})) << "numbers beginning with A0";
+  add(w, QStringLiteral("丙公司"));
+  EXPECT_EQ(stored("客戶編號", QStringLiteral("丙公司")), "05013");
   EXPECT_EQ(w.Combo1->currentText(), "05");
-  EXPECT_EQ(names(w), QStringList({"丙", QStringLiteral("己")}));
+  EXPECT_EQ(names(w), QStringList({"丙", QStringLiteral("丙公司")}));
   EXPECT_TRUE(dialogs.shown().size() == shownBefore + 1) << dialogs.messages().join("\n").toStdString();
 }
 
@@ -362,10 +364,10 @@ TEST_F(Customers, DeleteAnsweredNoRelistsAndYesEndsInSimpleMode) {
   EXPECT_EQ(w.Combo1->currentText(), "05");
   EXPECT_EQ(w.T2->text(), "");
   // After a save, No relists by the saved number's prefix.
-  add(w, "A003", QStringLiteral("丁"));
+  add(w, "Ann");
   dialogs.answer(Answer::No);
   w.cmdDel->click();
-  EXPECT_EQ(names(w), QStringList({"乙", QStringLiteral("丁")}));
+  EXPECT_EQ(names(w), QStringList({"乙", "Ann"}));
   // Yes in simple mode stays there without a message.
   w.Command2->click();
   w.Command2->click();
@@ -462,6 +464,116 @@ TEST_F(Customers, EnterMovesOnInTabOrderExceptInTheRemarksFiltersAndType) {
         << box->objectName().toStdString();
     EXPECT_EQ(box->count(), entries);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class Numbering : public Customers {
+ protected:
+  // A shown customer book adding a record, the focus in its name box.
+  void adding(RecordEditor& w) {
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    w.cmdAdd->click();
+    ASSERT_EQ(QApplication::focusWidget(), w.T2);
+  }
+};
+
+TEST_F(Numbering, LeavingTheNameBoxNumbersTheNewCustomer) {
+  files.customers({{"A041", "Amy's"}, {"O'001", "O'Neil"}});
+  const struct {
+    const char* how;
+    std::function<void(RecordEditor&)> leave;
+  } ways[] = {
+      {"Tab", [](RecordEditor& w) { QTest::keyClick(w.T2, Qt::Key_Tab); }},
+      {"Enter", [](RecordEditor& w) { QTest::keyClick(w.T2, Qt::Key_Return); }},
+      {"a click on 確定", [](RecordEditor& w) { QTest::mouseClick(w.cmdY, Qt::LeftButton); }},
+      {"click() from code", [](RecordEditor& w) { w.cmdY->click(); }},
+  };
+  int n = 0;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    RecordEditor w(Book::Customers);
+    adding(w);
+    const QString name = QStringLiteral("Ann%1").arg(++n);
+    w.T2->setText(name);
+    way.leave(w);
+    QApplication::processEvents();
+    EXPECT_EQ(w.T1->text(), QStringLiteral("A%1").arg(41 + n, 3, 10, QChar(u'0')));
+    if (w.cmdY->isVisible()) w.cmdY->click();
+    EXPECT_EQ(stored("客戶編號", name), QStringLiteral("A%1").arg(41 + n, 3, 10, QChar(u'0')));
+  }
+  EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
+}
+
+TEST_F(Numbering, EmptyNamesRenumberingEditsAndAFailingQuery) {
+  files.customers({{"O'01", "O'Neil"}});
+  RecordEditor w(Book::Customers);
+  adding(w);
+  // An empty name leaves the number.
+  w.T1->setText("X");
+  QTest::keyClick(w.T2, Qt::Key_Tab);
+  EXPECT_EQ(w.T1->text(), "X");
+  // A changed first character renumbers; leaving twice gives the same number.
+  w.T2->setFocus();
+  w.T2->setText("Bob");
+  QTest::keyClick(w.T2, Qt::Key_Tab);
+  EXPECT_EQ(w.T1->text(), "B001");
+  w.T2->setFocus();
+  w.T2->setText("O'Brien");
+  QTest::keyClick(w.T2, Qt::Key_Tab);
+  EXPECT_EQ(w.T1->text(), "O001") << "among stored names holding quotes";
+  w.T2->setFocus();
+  QTest::keyClick(w.T2, Qt::Key_Tab);
+  EXPECT_EQ(w.T1->text(), "O001");
+  w.cmdY->click();
+  EXPECT_EQ(stored("客戶編號", "O'Brien"), "O001");
+  // 修改 never renumbers: the name box is locked and the number stays as stored.
+  files.db->execute("update 客戶 set 客戶編號 = 'O777' where 客戶名稱 = 'O''Brien'");
+  w.cmdEdit->click();
+  EXPECT_EQ(w.T1->text(), "O777");
+  w.cmdY->click();
+  EXPECT_EQ(stored("客戶編號", "O'Brien"), "O777");
+  // A query that fails shows its error and leaves the number; the focus moves on.
+  w.cmdAdd->click();
+  w.T2->setText("Carl");
+  w.T1->setText("kept");
+  files.db->execute("alter table 客戶 rename to 客戶舊");
+  dialogs.answer(Answer::OK);
+  QTest::keyClick(w.T2, Qt::Key_Tab);
+  files.db->execute("alter table 客戶舊 rename to 客戶");
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_TRUE(dialogs.last().prompt.contains("\r\n"));
+  EXPECT_EQ(w.T1->text(), "kept");
+  EXPECT_NE(QApplication::focusWidget(), w.T2);
+}
+
+TEST_F(Numbering, VendorAndStaffBooksNumberThroughTheSameRoutine) {
+  files.db->execute("insert into 廠商 (廠商編號, 廠商名稱) values ('01001', '甲'), ('C001', 'Cat')");
+  {
+    RecordEditor w(Book::Vendors);
+    EXPECT_EQ(bookState(Book::Vendors).RememberedPrefix, "01");
+    w.cmdAdd->click();
+    w.assignNumber("Bolt");
+    EXPECT_EQ(w.T1->text(), "B001");
+    EXPECT_EQ(bookState(Book::Vendors).RememberedPrefix, "B");
+    w.cmdN->click();
+    SelectedName(Book::Vendors) = "甲";
+    dialogs.answer(Answer::No);
+    w.cmdDel->click();
+    EXPECT_EQ(names(w), QStringList({"Cat"})) << "relisted from B, walking on to C";
+  }
+  files.db->execute("insert into 員工 (員工編號, 中文姓名) values ('04003', '王一')");
+  RecordEditor staff(Book::Staff);
+  staff.cmdAdd->click();
+  staff.assignNumber(QStringLiteral("王二"));
+  EXPECT_EQ(staff.T1->text(), "04004");
+  staff.assignNumber(QStringLiteral("丁"));
+  EXPECT_EQ(staff.T1->text(), "02001");
+  EXPECT_EQ(bookState(Book::Staff).RememberedPrefix, "");
 }
 
 }  // namespace
