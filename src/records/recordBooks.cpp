@@ -118,8 +118,9 @@ const WindowSpec& windowSpec(Book book) {
 
 // What the commands do differently per book.
 struct BookCommands {
-  QString saveRefusal;                // number, name or short name missing; empty: the book cannot store yet
-  bool editModeResetBySave;           // cancel and a save empty EditMode
+  QString saveRefusal;         // number, name or short name missing; empty: the book cannot store yet
+  bool editModeResetBySave;    // cancel and a save empty EditMode
+  bool savedPrefixRemembered;  // a save sets RememberedPrefix to its number's prefix; else it stays empty
   std::vector<const char*> tabOrder;  // the window's controls in tab order; absent ones are skipped
 };
 
@@ -127,26 +128,29 @@ const BookCommands& commands(Book book) {
   static const BookCommands c[] = {
       {QStringLiteral("請輸入客戶名稱&簡稱"),
        false,
+       true,
        {"Command1", "HFG",    "Command2", "T2",     "T3",      "T29",   "cb1",    "T5",   "T6",   "cb4",
         "cb2",      "T8",     "T10",      "T11",    "cb5",     "cb3",   "T7",     "T12",  "T13",  "cb6",
         "T4",       "T9",     "T14",      "T15",    "DTP1",    "T16",   "T17",    "T18",  "T19",  "T20",
         "T21",      "T22",    "T23",      "T30",    "T31",     "T32",   "T33",    "cb7",  "T36",  "T37",
         "T24",      "T25",    "T26",      "T27",    "T28",     "T35",   "cmdY",   "cmdN", "T1",   "T34",
         "cmdAdd",   "cmdDel", "Command3", "Combo1", "cmdEdit", "cmd2Q", "Combo2", "cbTp", "cmdPp"}},
-      {QString(), false, {"Command1", "HFG",    "Command2", "T2",   "T3",   "T29", "cb1", "T5",     "T6",
-                          "cb4",      "T10",    "T11",      "cb5",  "cb3",  "T7",  "T12", "T13",    "cb6",
-                          "T4",       "T9",     "T14",      "T15",  "DTP1", "T1",  "T34", "cmdAdd", "cmdDel",
-                          "Command3", "Combo1", "SSTab1",   "T21",  "T18",  "T23", "T22", "T20",    "T19",
-                          "T17",      "T16",    "cb7",      "T32",  "T37",  "T36", "T33", "T31",    "T38",
-                          "T39",      "T30",    "T25",      "T28",  "T27",  "T26", "T24", "T35",    "T40",
-                          "ck0",      "ck1",    "Lw",       "Lp",   "cmW",  "cmP", "cbW", "cbP",    "cmdEdit",
-                          "cmdN",     "cmdY",   "Combo2",   "cbTp", "cmdPp"}},
       {QString(),
+       false,
        true,
-       {"Command1", "HFG", "Command2", "T2",    "T3",    "T4",      "T20",      "cb1",      "T5",     "T6",
-        "DTP1",     "T8",  "T15",      "T10",   "T11",   "DTP2",    "T9",       "T12",      "T16",    "T17",
-        "T18",      "T19", "cmdY",     "cmdN",  "T1",    "cmdAdd",  "cmdDel",   "Command3", "Combo1", "T14",
-        "cmdEdit",  "T13", "txtOp",    "txtNp", "txtCp", "cmdPass", "cmdPaSet", "cmdCnC",   "cmdPp"}},
+       {"Command1", "HFG", "Command2", "T2",   "T3",   "T29",    "cb1",    "T5",       "T6",     "cb4",
+        "T10",      "T11", "cb5",      "cb3",  "T7",   "T12",    "T13",    "cb6",      "T4",     "T9",
+        "T14",      "T15", "DTP1",     "T1",   "T34",  "cmdAdd", "cmdDel", "Command3", "Combo1", "SSTab1",
+        "T21",      "T18", "T23",      "T22",  "T20",  "T19",    "T17",    "T16",      "cb7",    "T32",
+        "T37",      "T36", "T33",      "T31",  "T38",  "T39",    "T30",    "T25",      "T28",    "T27",
+        "T26",      "T24", "T35",      "T40",  "ck0",  "ck1",    "Lw",     "Lp",       "cmW",    "cmP",
+        "cbW",      "cbP", "cmdEdit",  "cmdN", "cmdY", "Combo2", "cbTp",   "cmdPp"}},
+      {QString(), true, false, {"Command1", "HFG",      "Command2", "T2",   "T3",     "T4",     "T20",
+                                "cb1",      "T5",       "T6",       "DTP1", "T8",     "T15",    "T10",
+                                "T11",      "DTP2",     "T9",       "T12",  "T16",    "T17",    "T18",
+                                "T19",      "cmdY",     "cmdN",     "T1",   "cmdAdd", "cmdDel", "Command3",
+                                "Combo1",   "T14",      "cmdEdit",  "T13",  "txtOp",  "txtNp",  "txtCp",
+                                "cmdPass",  "cmdPaSet", "cmdCnC",   "cmdPp"}},
   };
   return c[int(book)];
 }
@@ -646,7 +650,7 @@ void RecordEditor::cmdY_Click() {
   SetEditButtons(false);
   HFG->setEnabled(true);
   EnableDetailPanes(false);
-  if (book_ != Book::Staff) bookState(book_).RememberedPrefix = T1->text().left(2);
+  if (c.savedPrefixRemembered) bookState(book_).RememberedPrefix = T1->text().left(2);
   // A failing relist is reported by the listing itself, with the window already browsing.
   LoadByPrefix(bookState(book_).RememberedPrefix);
   LoadTypeFilter();
