@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "platform/db/db.h"
 #include "platform/ui/flexgrid.h"
@@ -40,13 +41,22 @@ void fillCustomers(const QTemporaryDir& dir, shell::Session& session) {
   }
 }
 
-void BM_ShowAllCustomers(benchmark::State& state) {
+// The customer book shown over the 10,000 customers.
+struct ShownBook {
   QTemporaryDir dir;
   shell::SessionGuard session;
-  fillCustomers(dir, *session);
-  records::RecordEditor book(records::Book::Customers);
-  book.show();
-  QApplication::processEvents();
+  std::unique_ptr<records::RecordEditor> window;
+  ShownBook() {
+    fillCustomers(dir, *session);
+    window = std::make_unique<records::RecordEditor>(records::Book::Customers);
+    window->show();
+    QApplication::processEvents();
+  }
+};
+
+void BM_ShowAllCustomers(benchmark::State& state) {
+  ShownBook shown;
+  records::RecordEditor& book = *shown.window;
   auto* view = book.HFG->findChild<QTableView*>();
   for (auto _ : state) {
     book.Command3_Click();
@@ -59,12 +69,8 @@ void BM_ShowAllCustomers(benchmark::State& state) {
 BENCHMARK(BM_ShowAllCustomers)->Unit(benchmark::kMillisecond);
 
 void BM_StoreEditedCustomer(benchmark::State& state) {
-  QTemporaryDir dir;
-  shell::SessionGuard session;
-  fillCustomers(dir, *session);
-  records::RecordEditor book(records::Book::Customers);
-  book.show();
-  QApplication::processEvents();
+  ShownBook shown;
+  records::RecordEditor& book = *shown.window;
   records::SelectedName(records::Book::Customers) = QStringLiteral("客戶公司 5000");
   int n = 0;
   for (auto _ : state) {

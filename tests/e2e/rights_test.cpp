@@ -239,22 +239,29 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
   EXPECT_FALSE(editing(*browsing));
   browsing->close();
 
+  // The customer button of the quotation's header opens the book modal, shown, with `drive` acting in it.
+  int runs = 0;
+  auto pickThroughBook = [&](frmQ& quotation, const std::function<void(records::RecordEditor*)>& drive) {
+    ui::setModalRunner([&](QWidget* window) {
+      ++runs;
+      auto* book = qobject_cast<records::RecordEditor*>(window);
+      ASSERT_NE(book, nullptr);
+      book->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(book));
+      book->activateWindow();
+      drive(book);
+    });
+    QTest::mouseClick(quotation.cmdC, Qt::LeftButton);
+    ui::setModalRunner(nullptr);
+  };
   frmQ* w = openQuotation(menu);
   ASSERT_NE(w, nullptr);
-  int runs = 0;
-  ui::setModalRunner([&](QWidget* window) {
-    ++runs;
-    auto* book = qobject_cast<records::RecordEditor*>(window);
-    ASSERT_NE(book, nullptr);
-    book->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(book));
+  pickThroughBook(*w, [&](records::RecordEditor* book) {
     EXPECT_FALSE(editing(*book));
     click(book->HFG, 1, 2);
     EXPECT_FALSE(editing(*book));
     QTest::mouseClick(book->cmd2Q, Qt::LeftButton);
   });
-  QTest::mouseClick(w->cmdC, Qt::LeftButton);
-  ui::setModalRunner(nullptr);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(w->txtCn->text(), "Acme");
   EXPECT_EQ(w->txtAddr->text(), QStringLiteral("臺北市中山路1號"));
@@ -269,13 +276,7 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
   ASSERT_NE(menu, nullptr);
   w = openQuotation(menu);
   ASSERT_NE(w, nullptr);
-  ui::setModalRunner([&](QWidget* window) {
-    ++runs;
-    auto* book = qobject_cast<records::RecordEditor*>(window);
-    ASSERT_NE(book, nullptr);
-    book->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(book));
-    book->activateWindow();
+  pickThroughBook(*w, [&](records::RecordEditor* book) {
     ASSERT_TRUE(book->cmdAdd->isVisible());
     QTest::mouseClick(book->cmdAdd, Qt::LeftButton);
     type(book->T2, QStringLiteral("Best裝潢"));
@@ -294,8 +295,6 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
     EXPECT_FALSE(book->cmdY->isVisible());
     QTest::mouseClick(book->cmd2Q, Qt::LeftButton);
   });
-  QTest::mouseClick(w->cmdC, Qt::LeftButton);
-  ui::setModalRunner(nullptr);
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(w->txtCn->text(), QStringLiteral("Best裝潢"));
   EXPECT_EQ(w->txtAddr->text(), QStringLiteral("臺北市民生路2號"));

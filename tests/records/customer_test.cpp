@@ -5,13 +5,13 @@
 #include <QApplication>
 #include <QTest>
 
+#include "bookfixture.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "records/recordBooks.h"
-#include "recordsfixture.h"
 #include "shell/session.h"
 #include "test_support.h"
 
@@ -22,18 +22,10 @@ using ui::Icon;
 
 namespace {
 
-class Customers : public ::testing::Test {
+class Customers : public test::BookWindowTest {
  protected:
-  test::RecordsDb files;
-  shell::SessionGuard session_;
-  ui::ScopedScriptedDialogs dialogs;
   void SetUp() override {
-    session_->mainDatabase = files.db;
-    session_->user.rights = 4095;
-    for (Book b : {Book::Customers, Book::Vendors, Book::Staff}) {
-      bookState(b) = {};
-      SelectedName(b).clear();
-    }
+    BookWindowTest::SetUp();
     files.customers({{"A001", "甲", QStringLiteral("台北市;中山路1號"), "02;2345", QStringLiteral("林;小姐"),
                       "0912", "VIP"},
                      {"05012", "丙", "", "", "", "", ""}});
@@ -46,11 +38,6 @@ class Customers : public ::testing::Test {
     return value(QStringLiteral("select %1 from 客戶 where 客戶名稱 = ?").arg(field), {name});
   }
   static QLineEdit* edit(RecordEditor& w, const char* name) { return w.field<QLineEdit>(name); }
-  static QStringList names(const RecordEditor& w) {
-    QStringList out;
-    for (int r = 1; r < w.HFG->rows(); ++r) out << w.HFG->textMatrix(r, 2);
-    return out;
-  }
   // Adds a customer through the window: 新增, the name, 確定 (which numbers it).
   static void add(RecordEditor& w, const QString& name) {
     w.cmdAdd->click();
