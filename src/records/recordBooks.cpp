@@ -685,8 +685,7 @@ void RecordEditor::cmdDel_Click() {
     return;
   }
   ClearAllFields();
-  HFG->setRows(HFG->fixedRows() + 1);
-  for (int c = 0; c < HFG->cols(); ++c) HFG->setTextMatrix(1, c, QString());
+  HFG->clear();
   SetListGridHeader();
   SelectedName(book_).clear();
   LoadByPrefix(bookState(book_).RememberedPrefix);

@@ -166,7 +166,8 @@ class RecordEditor : public QWidget {
   // The row's texts into the detail controls in ascending position; the date picker follows a stored date.
   void fillFields(const QStringList& row);
   QStringList fieldValues(bool trimInvoiceStreet) const;
-  // Reads the selected record; false (with the error or the refusal shown) when it cannot be edited.
+  // Reads the selected record; nothing when none is selected, its row has gone or the read failed (the
+  // error shown, and with refuseWhenGone the request to select a row).
   std::optional<QStringList> readSelected(bool refuseWhenGone);
   void lookupInto(QComboBox* box, const std::function<QStringList()>& read);
   void load();
