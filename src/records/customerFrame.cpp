@@ -196,6 +196,9 @@ void RecordEditor::buildCustomerFrame() {
 
   // Entry rules. The city rule follows a pick from the list only (activated), never a load or a typed
   // city, so a stored area code is never replaced by a copied one.
+  // A typed city that matches an entry stays typed: Enter and leaving the box choose nothing.
+  disconnect(cb1->lineEdit(), &QLineEdit::editingFinished, cb1, nullptr);
+  disconnect(cb1->lineEdit(), &QLineEdit::returnPressed, cb1, nullptr);
   connect(cb1, &QComboBox::activated, this, [this](int i) {
     cb2->setEditText(cb1->itemText(i));
     const QString code = areaCodes_.value(i);

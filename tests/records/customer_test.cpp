@@ -97,11 +97,19 @@ TEST_F(Customers, EntryRulesCopyCityAreaCodesTelephoneShortNameAndDate) {
   w.cmdAdd->click();
   const char* codes[] = {"T10", "T12", "T14", "T18", "T21", "T32", "T25"};
   for (const char* c : codes) edit(w, c)->setText("089");
-  // A typed city copies nothing.
-  w.cb1->setFocus();
-  w.cb1->setEditText(QStringLiteral("臺南市"));
-  EXPECT_EQ(w.cb2->currentText(), "");
-  EXPECT_EQ(w.T10->text(), "089");
+  // A typed city copies nothing, even one of the list, left with Enter or Tab.
+  for (int key : {Qt::Key_Return, Qt::Key_Tab}) {
+    w.cb1->setFocus();
+    w.cb1->setEditText(QString());
+    for (QChar ch : QStringLiteral("臺北市")) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(w.cb1, &press);
+    }
+    ASSERT_EQ(w.cb1->currentText(), QStringLiteral("臺北市"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    EXPECT_EQ(w.cb2->currentText(), "") << key;
+    EXPECT_EQ(w.T10->text(), "089") << key;
+  }
   // A pick from the list fills both cities and overwrites every area code, then moves on.
   const int taipei = w.cb1->findText(QStringLiteral("臺北市"));
   ASSERT_GE(taipei, 0) << "the delivered spelling";
