@@ -1,10 +1,13 @@
-// Show all in the customer book over 10,000 customers: the listing statement, the model and its prefix
-// filter, and the grid filled and drawn. Bar: 100 ms.
+// The customer book over 10,000 customers. Show all: the listing statement, the model and its prefix
+// filter, and the grid filled and drawn; bar 100 ms. 確定 on an edited customer: the store, the relist
+// by its number's prefix and the type filter; bar 150 ms. Numbering a new customer among 10,000 stored
+// under the same prefix: the query of the prefix's numbers and the next number; bar 20 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "platform/db/db.h"
 #include "platform/ui/flexgrid.h"
@@ -18,17 +21,16 @@ namespace {
 
 constexpr int kCustomers = 10000;
 
-void BM_ShowAllCustomers(benchmark::State& state) {
-  QTemporaryDir dir;
+// The delivered main database with 10,000 customers in `dir`, open in the session.
+void fillCustomers(const QTemporaryDir& dir, shell::Session& session) {
   const QString path = dir.path() + "/tavo3.mdb";
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Main, path);
-  shell::SessionGuard session;
-  session->mainDatabase = shell::openDeliveredDatabase(shell::DeliveredDatabase::Main, path);
-  session->user.rights = 4095;
+  session.mainDatabase = shell::openDeliveredDatabase(shell::DeliveredDatabase::Main, path);
+  session.user.rights = 4095;
   {
-    db::Transaction tx(*session->mainDatabase);
+    db::Transaction tx(*session.mainDatabase);
     for (int i = 0; i < kCustomers; ++i)
-      session->mainDatabase->execute(
+      session.mainDatabase->execute(
           "insert into 客戶 (客戶編號, 客戶名稱, 公司地址, 電話1, 連絡人, 連絡人大哥大, type) values (?, ?, "
           "?, ?, ?, ?, ?)",
           {QStringLiteral("%1%2").arg(i % 33 + 1, 2, 10, QChar(u'0')).arg(i / 33, 3, 10, QChar(u'0')),
@@ -37,9 +39,24 @@ void BM_ShowAllCustomers(benchmark::State& state) {
            QStringLiteral("0912%1").arg(i, 6, 10, QChar(u'0')), QStringLiteral("住宅")});
     tx.commit();
   }
-  records::RecordEditor book(records::Book::Customers);
-  book.show();
-  QApplication::processEvents();
+}
+
+// The customer book shown over the 10,000 customers.
+struct ShownBook {
+  QTemporaryDir dir;
+  shell::SessionGuard session;
+  std::unique_ptr<records::RecordEditor> window;
+  ShownBook() {
+    fillCustomers(dir, *session);
+    window = std::make_unique<records::RecordEditor>(records::Book::Customers);
+    window->show();
+    QApplication::processEvents();
+  }
+};
+
+void BM_ShowAllCustomers(benchmark::State& state) {
+  ShownBook shown;
+  records::RecordEditor& book = *shown.window;
   auto* view = book.HFG->findChild<QTableView*>();
   for (auto _ : state) {
     book.Command3_Click();
@@ -50,6 +67,50 @@ void BM_ShowAllCustomers(benchmark::State& state) {
   state.counters["rows"] = book.HFG->rows() - 1;
 }
 BENCHMARK(BM_ShowAllCustomers)->Unit(benchmark::kMillisecond);
+
+void BM_StoreEditedCustomer(benchmark::State& state) {
+  ShownBook shown;
+  records::RecordEditor& book = *shown.window;
+  records::SelectedName(records::Book::Customers) = QStringLiteral("客戶公司 5000");
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    book.cmdEdit_Click();
+    book.T3->setText(QStringLiteral("代號%1").arg(++n));
+    state.ResumeTiming();
+    book.cmdY_Click();
+  }
+  if (book.cmdY->isVisible()) state.SkipWithError("the store did not end editing");
+  state.counters["rows"] = book.HFG->rows() - 1;
+}
+BENCHMARK(BM_StoreEditedCustomer)->Unit(benchmark::kMillisecond);
+
+void BM_NumberAmongOnePrefix(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/tavo3.mdb";
+  shell::createDeliveredDatabase(shell::DeliveredDatabase::Main, path);
+  shell::SessionGuard session;
+  session->mainDatabase = shell::openDeliveredDatabase(shell::DeliveredDatabase::Main, path);
+  session->user.rights = 4095;
+  {
+    db::Transaction tx(*session->mainDatabase);
+    for (int i = 1; i <= kCustomers; ++i)
+      session->mainDatabase->execute(
+          "insert into 客戶 (客戶編號, 客戶名稱) values (?, ?)",
+          {QStringLiteral("A%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("Acme %1").arg(i)});
+    // Other prefixes around it.
+    for (int i = 1; i <= 1000; ++i)
+      session->mainDatabase->execute(
+          "insert into 客戶 (客戶編號, 客戶名稱) values (?, ?)",
+          {QStringLiteral("B%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("Bolt %1").arg(i)});
+    tx.commit();
+  }
+  records::RecordEditor book(records::Book::Customers);
+  book.cmdAdd_Click();
+  for (auto _ : state) book.assignNumber(QStringLiteral("Apex"));
+  if (book.T1->text() != QStringLiteral("A10001")) state.SkipWithError("wrong number");
+}
+BENCHMARK(BM_NumberAmongOnePrefix)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,13 +1,17 @@
 #include "records/recordBooks.h"
 
-#include <QFormLayout>
+#include <QFocusEvent>
 #include <memory>
+#include <tuple>
 
 #include "platform/db/db.h"
+#include "platform/text/numbers.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
+#include "records/recordnumbers.h"
 #include "shell/OpenMainDatabase.h"
 #include "shell/helpers.h"
 #include "shell/mdM.h"
@@ -110,6 +114,45 @@ const WindowSpec& windowSpec(Book book) {
        shell::Gate::StaffEditHidden},
   };
   return specs[int(book)];
+}
+
+// What the commands do differently per book.
+struct BookCommands {
+  QString saveRefusal;         // number, name or short name missing; empty: the book cannot store yet
+  bool editModeResetBySave;    // cancel and a save empty EditMode
+  bool savedPrefixRemembered;  // a save sets RememberedPrefix to its number's prefix; else it stays empty
+  std::vector<const char*> tabOrder;  // the window's controls in tab order; absent ones are skipped
+};
+
+const BookCommands& commands(Book book) {
+  static const BookCommands c[] = {
+      {QStringLiteral("請輸入客戶名稱&簡稱"),
+       false,
+       true,
+       {"Command1", "HFG",    "Command2", "T2",     "T3",      "T29",   "cb1",    "T5",   "T6",   "cb4",
+        "cb2",      "T8",     "T10",      "T11",    "cb5",     "cb3",   "T7",     "T12",  "T13",  "cb6",
+        "T4",       "T9",     "T14",      "T15",    "DTP1",    "T16",   "T17",    "T18",  "T19",  "T20",
+        "T21",      "T22",    "T23",      "T30",    "T31",     "T32",   "T33",    "cb7",  "T36",  "T37",
+        "T24",      "T25",    "T26",      "T27",    "T28",     "T35",   "cmdY",   "cmdN", "T1",   "T34",
+        "cmdAdd",   "cmdDel", "Command3", "Combo1", "cmdEdit", "cmd2Q", "Combo2", "cbTp", "cmdPp"}},
+      {QString(),
+       false,
+       true,
+       {"Command1", "HFG", "Command2", "T2",   "T3",   "T29",    "cb1",    "T5",       "T6",     "cb4",
+        "T10",      "T11", "cb5",      "cb3",  "T7",   "T12",    "T13",    "cb6",      "T4",     "T9",
+        "T14",      "T15", "DTP1",     "T1",   "T34",  "cmdAdd", "cmdDel", "Command3", "Combo1", "SSTab1",
+        "T21",      "T18", "T23",      "T22",  "T20",  "T19",    "T17",    "T16",      "cb7",    "T32",
+        "T37",      "T36", "T33",      "T31",  "T38",  "T39",    "T30",    "T25",      "T28",    "T27",
+        "T26",      "T24", "T35",      "T40",  "ck0",  "ck1",    "Lw",     "Lp",       "cmW",    "cmP",
+        "cbW",      "cbP", "cmdEdit",  "cmdN", "cmdY", "Combo2", "cbTp",   "cmdPp"}},
+      {QString(), true, false, {"Command1", "HFG",      "Command2", "T2",   "T3",     "T4",     "T20",
+                                "cb1",      "T5",       "T6",       "DTP1", "T8",     "T15",    "T10",
+                                "T11",      "DTP2",     "T9",       "T12",  "T16",    "T17",    "T18",
+                                "T19",      "cmdY",     "cmdN",     "T1",   "cmdAdd", "cmdDel", "Command3",
+                                "Combo1",   "T14",      "cmdEdit",  "T13",  "txtOp",  "txtNp",  "txtCp",
+                                "cmdPass",  "cmdPaSet", "cmdCnC",   "cmdPp"}},
+  };
+  return c[int(book)];
 }
 
 void place(QWidget* w, const Rect& r) { placeTwips(w, r.left, r.top, r.width, r.height); }
@@ -225,25 +268,37 @@ void RecordEditor::buildControls() {
   button(cmdY, "cmdY", QStringLiteral("確定"), Frame1, {8550, buttonsTop, 915, 315});
   button(cmdN, "cmdN", QStringLiteral("取消"), Frame1, {9600, buttonsTop, 915, 315});
   if (book_ == Book::Customers) {
-    auto* form = new QFormLayout(P1);
-    auto field = [&](QLineEdit*& edit, const char* name, const QString& label) {
-      edit = new QLineEdit(P1);
-      edit->setObjectName(name);
-      form->addRow(label, edit);
-    };
-    field(T2, "T2", QStringLiteral("客戶名稱:"));
-    field(siteCity, "siteCity", QStringLiteral("施工地址(縣市):"));
-    field(siteAddress, "siteAddress", QStringLiteral("施工地址:"));
-    field(telArea, "telArea", QStringLiteral("電話1(區碼):"));
-    field(telNumber, "telNumber", QStringLiteral("電話1:"));
-    field(faxArea, "faxArea", QStringLiteral("傳真(區碼):"));
-    field(faxNumber, "faxNumber", QStringLiteral("傳真:"));
-    field(contact, "contact", QStringLiteral("連絡人:"));
+    buildCustomerFrame();
+    T2->installEventFilter(this);
+  } else {
+    // Number and name; the rest of these books' fields join with their own frames.
+    const QString number = spec().numberField + ":", name = spec().keyField + ":";
+    for (auto [edit, objectName, caption, left] :
+         {std::tuple{&T1, "T1", number, 975}, std::tuple{&T2, "T2", name, 2700}}) {
+      *edit = new QLineEdit(P1);
+      (*edit)->setObjectName(objectName);
+      placeTwips(*edit, left, 90, left == 975 ? 855 : 2700, 270);
+      auto* label = new QLabel(caption, P1);
+      label->adjustSize();
+      label->move(std::max(0, (*edit)->x() - label->width() - 2), (*edit)->y());
+      slots_.push_back({int(slots_.size()), *edit, nullptr});
+    }
+    T1->setEnabled(false);
   }
-  QList<QWidget*> filters{Combo1};
-  for (QWidget* c : {static_cast<QWidget*>(Combo2), static_cast<QWidget*>(cbW), static_cast<QWidget*>(cbP)})
-    if (c) filters << c;
-  ui::applyFieldConventions(this, filters);
+  // Enter moves on in every entry field but the filters and the type box, which only filter what they
+  // take, and the remarks box, where it is a new line.
+  QList<QWidget*> own{Combo1};
+  for (QWidget* c : {static_cast<QWidget*>(Combo2), static_cast<QWidget*>(cbW), static_cast<QWidget*>(cbP),
+                     static_cast<QWidget*>(cbTp)})
+    if (c) own << c;
+  ui::applyFieldConventions(this, own);
+  for (QWidget* c : own) ui::installEntryFilter(c);
+  setTabOrders();
+  connect(cmdAdd, &QPushButton::clicked, this, &RecordEditor::cmdAdd_Click);
+  connect(cmdEdit, &QPushButton::clicked, this, &RecordEditor::cmdEdit_Click);
+  connect(cmdY, &QPushButton::clicked, this, &RecordEditor::cmdY_Click);
+  connect(cmdN, &QPushButton::clicked, this, &RecordEditor::cmdN_Click);
+  connect(cmdDel, &QPushButton::clicked, this, &RecordEditor::cmdDel_Click);
 }
 
 void RecordEditor::load() {
@@ -279,21 +334,18 @@ void RecordEditor::load() {
     typeFilter_->setSourceModel(model_);
   }
 
-  // The book's lookup loaders (detail boxes, cities, staff names, industries, regions, terms) join here
-  // with the book's detail frame.
-  if (store_ && Combo2) {
-    try {
-      const QStringList types = store_->typeFilter();
-      Combo2->clear();
-      Combo2->addItems(types);
-      Combo2->setEditText(QStringLiteral("分類"));
-    } catch (const db::DbError& e) {
-      showDbError(e);
-    }
-  }
+  if (book_ == Book::Customers) LoadCustomerTypes();
+  LoadTypeFilter();
   SetListGridHeader();
   SetEditButtons(false);
   SetPageMode(false);
+  if (book_ == Book::Customers) {
+    LoadCityLists();
+    LoadStaffNames();
+    LoadIndustries();
+    LoadRegions();
+    LoadReceiptTerms();
+  }
   if (book_ == Book::Vendors) bookState(book_).RememberedPrefix = QStringLiteral("01");
   LoadByPrefix(QStringLiteral("01"));
   if (book_ == Book::Vendors && store_) {
@@ -403,28 +455,298 @@ void RecordEditor::SetEditButtons(bool editing) {
     for (QWidget* b : {cmdAdd, cmdEdit, cmdDel, cmdPp}) b->setVisible(false);
 }
 
-void RecordEditor::EnableDetailPanes(bool enabled) { P1->setEnabled(enabled); }
+void RecordEditor::EnableDetailPanes(bool enabled) {
+  for (QWidget* pane : {P1, P2, P3, P4, static_cast<QWidget*>(T35)})
+    if (pane) pane->setEnabled(enabled);
+}
 
 void RecordEditor::ShowSelected() {
   const QString name = SelectedName(book_);
-  if (name.isEmpty() || !store_ || book_ != Book::Customers) return;
-  std::optional<QStringList> row;
+  if (name.isEmpty() || !store_) return;
   try {
-    row = store_->read(name);
+    fillFields(store_->read(name).value_or(QStringList()));
   } catch (const db::DbError& e) {
+    showDbError(e);
+  }
+}
+
+namespace {
+
+// A stored pair "first;second" split at its first ";". A text without one (a row written by other
+// means) is all second part, so storing it again gives ";text" rather than doubling it.
+std::pair<QString, QString> splitPair(const QString& text) {
+  const qsizetype i = text.indexOf(u';');
+  if (i < 0) return {QString(), text};
+  return {text.left(i), text.mid(i + 1)};
+}
+
+QString textOf(const QWidget* w) {
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+  if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+  if (auto* m = qobject_cast<const QPlainTextEdit*>(w)) return m->toPlainText();
+  return {};
+}
+
+void setTextOf(QWidget* w, const QString& text) {
+  if (auto* e = qobject_cast<QLineEdit*>(w))
+    e->setText(text);
+  else if (auto* c = qobject_cast<QComboBox*>(w))
+    c->setEditText(text);
+  else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+    m->setPlainText(text);
+}
+
+}  // namespace
+
+void RecordEditor::fillFields(const QStringList& row) {
+  for (const FieldSlot& f : slots_) {
+    const QString value = row.value(f.position);
+    if (!f.second) {
+      setTextOf(f.first, value);
+      continue;
+    }
+    const auto [first, second] = splitPair(value);
+    setTextOf(f.first, first);
+    setTextOf(f.second, second);
+  }
+  // The calendar opens at the stored date, so opening and closing it keeps that date.
+  if (DTP1 && T34) {
+    const QDate stored = text::parseRocDate(T34->text());
+    if (stored.isValid()) DTP1->setValue(stored);
+  }
+}
+
+QStringList RecordEditor::fieldValues(bool trimInvoiceStreet) const {
+  QStringList values(spec().fieldCount);
+  for (const FieldSlot& f : slots_) {
+    if (!f.second) {
+      values[f.position] = textOf(f.first);
+      continue;
+    }
+    QString second = textOf(f.second);
+    if (trimInvoiceStreet && f.second->objectName() == QLatin1String("T7")) second = second.trimmed();
+    values[f.position] = textOf(f.first) + u';' + second;
+  }
+  return values;
+}
+
+std::optional<QStringList> RecordEditor::readSelected(bool refuseWhenGone) {
+  const QString name = SelectedName(book_);
+  std::optional<QStringList> row;
+  if (!name.isEmpty() && store_) {
+    try {
+      row = store_->read(name);
+    } catch (const db::DbError& e) {
+      showDbError(e);
+      return std::nullopt;
+    }
+  }
+  if (!row && refuseWhenGone) ui::msgBox(spec().selectPrompt);
+  return row;
+}
+
+void RecordEditor::ClearAllFields() {
+  for (QWidget* w : findChildren<QWidget*>()) {
+    if (HFG->isAncestorOf(w)) continue;
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+      if (c->isEditable())
+        c->setEditText(QString());
+      else
+        c->setCurrentIndex(-1);
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      if (!qobject_cast<QComboBox*>(e->parentWidget())) e->clear();
+    } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+      m->clear();
+    }
+  }
+}
+
+void RecordEditor::cmdAdd_Click() {
+  bookState(book_).EditMode = QStringLiteral("AddF");
+  lbf->setText(QStringLiteral("新增中"));
+  HFG->setEnabled(false);
+  SetPageMode(true);
+  SetEditButtons(true);
+  EnableDetailPanes(true);
+  ClearAllFields();
+  // The picker starts at today; the stored date stays empty until a date is picked.
+  for (auto* picker : findChildren<ui::DatePicker*>()) picker->setValue(QDate::currentDate());
+  T2->setEnabled(true);
+  T2->setFocus();
+}
+
+void RecordEditor::cmdEdit_Click() {
+  if (SelectedName(book_).isEmpty()) {
+    ui::msgBox(spec().selectPrompt);
+    return;
+  }
+  // Read before switching, so a record that has gone or a failed read leaves the window browsing and
+  // no half-loaded record can be stored.
+  const std::optional<QStringList> row = readSelected(true);
+  if (!row) return;
+  bookState(book_).EditMode = QStringLiteral("EditF");
+  lbf->setText(QStringLiteral("修改中"));
+  HFG->setEnabled(false);
+  SetPageMode(true);
+  SetEditButtons(true);
+  EnableDetailPanes(true);
+  if (T3) T3->setFocus();
+  fillFields(*row);
+  T1->setEnabled(false);
+  T2->setEnabled(false);
+}
+
+bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
+  // The focus leaving the name box for another control of the window numbers the record; the window
+  // itself losing the focus (another window, a message box) does not, nor the box being disabled by a
+  // save or a cancel.
+  if (watched == T2 && event->type() == QEvent::FocusOut && T2->isEnabled()) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) assignNumber(T2->text());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void RecordEditor::assignNumber(const QString& name) {
+  const std::optional<QString> prefix = numberPrefix(name);
+  if (!prefix || !T1) return;
+  if (book_ == Book::Vendors) bookState(book_).RememberedPrefix = *prefix;
+  if (refuseWithoutDatabase()) return;
+  try {
+    T1->setText(nextNumber(*prefix, store_->numbersWithPrefix(*prefix)));
+  } catch (const db::DbError& e) {
+    showDbError(e);
+  }
+}
+
+void RecordEditor::cmdY_Click() {
+  const BookCommands& c = commands(book_);
+  if (c.saveRefusal.isEmpty()) return;  // the book's fields are not all there yet
+  // A click from code leaves the focus in the name box: the record is numbered first all the same.
+  if (T2->isEnabled() && focusWidget() == T2) assignNumber(T2->text());
+  for (QLineEdit* required : {T1, T2, T3})
+    if (!required || required->text().isEmpty()) {
+      ui::msgBox(c.saveRefusal, ui::Buttons::OK, ui::Icon::Exclamation);
+      return;
+    }
+  const bool adding = bookState(book_).EditMode == QLatin1String("AddF");
+  try {
+    if (adding) {
+      store_->add(fieldValues(false));
+    } else if (!store_->update(T2->text(), fieldValues(true))) {
+      ui::msgBox(spec().selectPrompt);
+      return;
+    }
+  } catch (const db::DbError& e) {
+    if (e.number() == db::err::DuplicateKey)
+      ui::msgBox(spec().duplicateMessage, ui::Buttons::OK, ui::Icon::Exclamation);
+    else
+      ui::msgBox(e.description());
+    return;
+  }
+  // The stored record is the selected one, so 修改 and 刪除 act on what the pane shows.
+  if (adding) SelectedName(book_) = T2->text();
+  if (c.editModeResetBySave) bookState(book_).EditMode.clear();
+  SetEditButtons(false);
+  HFG->setEnabled(true);
+  EnableDetailPanes(false);
+  if (c.savedPrefixRemembered) bookState(book_).RememberedPrefix = T1->text().left(2);
+  // A failing relist is reported by the listing itself, with the window already browsing.
+  LoadByPrefix(bookState(book_).RememberedPrefix);
+  LoadTypeFilter();
+  SetListGridHeader();
+}
+
+void RecordEditor::cmdN_Click() {
+  SetEditButtons(false);
+  EnableDetailPanes(false);
+  HFG->setEnabled(true);
+  if (commands(book_).editModeResetBySave) bookState(book_).EditMode.clear();
+}
+
+void RecordEditor::cmdDel_Click() {
+  const QString name = SelectedName(book_);
+  if (name.isEmpty()) {
+    ui::msgBox(spec().selectPrompt);
+    return;
+  }
+  const ui::Answer answer = ui::msgBox(QStringLiteral("確定刪除 ( ") + name + QStringLiteral(" )"),
+                                       ui::Buttons::YesNo, ui::Icon::Question, {}, ui::DefaultButton::Second);
+  if (answer != ui::Answer::Yes) {
+    LoadByPrefix(bookState(book_).RememberedPrefix);
+    return;
+  }
+  if (refuseWithoutDatabase()) return;
+  try {
+    store_->remove(name);
+  } catch (const db::DbError& e) {
+    // Nothing was deleted: the row, the list and the selection stay.
     showDbError(e);
     return;
   }
-  if (!row) return;
-  const QStringList& f = *row;
-  T2->setText(f.value(1));
-  siteCity->setText(shell::PairFirst(f.value(7)));
-  siteAddress->setText(shell::PairSecond(f.value(7)));
-  telArea->setText(shell::PairFirst(f.value(9)));
-  telNumber->setText(shell::PairSecond(f.value(9)));
-  faxArea->setText(shell::PairFirst(f.value(11)));
-  faxNumber->setText(shell::PairSecond(f.value(11)));
-  contact->setText(f.value(18));
+  ClearAllFields();
+  HFG->clear();
+  SetListGridHeader();
+  SelectedName(book_).clear();
+  LoadByPrefix(bookState(book_).RememberedPrefix);
+  SetPageMode(false);
+}
+
+void RecordEditor::lookupInto(QComboBox* box, const std::function<QStringList()>& read) {
+  if (!box || !store_) return;
+  try {
+    const QStringList entries = read();
+    box->clear();
+    box->addItems(entries);
+    box->setCurrentIndex(-1);
+  } catch (const db::DbError& e) {
+    showDbError(e);
+  }
+}
+
+void RecordEditor::LoadCityLists() {
+  if (!store_ || !cb1) return;
+  try {
+    const std::vector<City> cities = store_->cities();
+    areaCodes_.clear();
+    for (QComboBox* box : {cb1, cb2, cb3}) {
+      box->clear();
+      for (const City& c : cities) box->addItem(c.name);
+      box->setCurrentIndex(-1);
+    }
+    for (const City& c : cities) areaCodes_ << c.areaCode;
+  } catch (const db::DbError& e) {
+    showDbError(e);
+  }
+}
+
+void RecordEditor::LoadStaffNames() {
+  lookupInto(field<QComboBox>("cb4"), [this] { return store_->staffNames(); });
+}
+void RecordEditor::LoadIndustries() {
+  lookupInto(field<QComboBox>("cb5"), [this] { return store_->lookupList(1); });
+}
+void RecordEditor::LoadRegions() {
+  lookupInto(field<QComboBox>("cb6"), [this] { return store_->lookupList(2); });
+}
+void RecordEditor::LoadReceiptTerms() {
+  lookupInto(field<QComboBox>("cb7"), [this] { return store_->lookupList(3); });
+}
+void RecordEditor::LoadCustomerTypes() {
+  lookupInto(cbTp, [this] { return store_->lookupList(9); });
+}
+
+void RecordEditor::LoadTypeFilter() {
+  if (!Combo2 || !store_) return;
+  try {
+    const QStringList types = store_->typeFilter();
+    Combo2->clear();
+    Combo2->addItems(types);
+    Combo2->setCurrentIndex(-1);
+    if (!types.isEmpty()) Combo2->setEditText(QStringLiteral("分類"));
+  } catch (const db::DbError& e) {
+    showDbError(e);
+  }
 }
 
 void RecordEditor::Command2_Click() {
@@ -442,8 +764,19 @@ void RecordEditor::Command2_Click() {
   }
 }
 
+void RecordEditor::setTabOrders() {
+  QWidget* previous = nullptr;
+  for (const char* name : commands(book_).tabOrder) {
+    QWidget* w = name == QLatin1String("HFG") ? HFG : field(QString::fromLatin1(name));
+    if (!w) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
 void RecordEditor::Command3_Click() {
   bookState(book_).EditMode.clear();
+  LoadCityLists();
   SetListGridHeader();
   SetPageMode(false);
   LoadByPrefix(book_ == Book::Staff ? bookState(book_).RememberedPrefix : QString());
@@ -479,10 +812,14 @@ void RecordEditor::HFG_KeyMoved(int key) {
 
 void RecordEditor::cmd2Q_Click() {
   if (!onPick_) return;
+  if (T2->text().isEmpty()) {
+    ui::msgBox(spec().selectPrompt);
+    return;
+  }
+  // No cell of a quotation may hold "|".
   auto cell = [](QString text) { return text.replace(u'|', u'｜'); };
-  onPick_({cell(T2->text()), cell(siteCity->text() + siteAddress->text()),
-           cell(telArea->text() + telNumber->text()), cell(faxArea->text() + faxNumber->text()),
-           cell(contact->text())});
+  onPick_({cell(T2->text()), cell(cb2->currentText() + T8->text()), cell(T10->text() + T11->text()),
+           cell(T14->text() + T15->text()), cell(T24->text())});
   close();
 }
 

@@ -7,18 +7,21 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "records/bookmodels.h"
 #include "records/recordstore.h"
 
 namespace tavo::ui {
 class FlexGrid;
-}
+class DatePicker;
+}  // namespace tavo::ui
 
 namespace tavo::records {
 
@@ -66,20 +69,37 @@ class RecordEditor : public QWidget {
   QPushButton* Command3 = nullptr;
   QPushButton* Command2 = nullptr;
   QGroupBox* Frame1 = nullptr;
-  QWidget* P1 = nullptr;  // the detail fields
+  // The detail panes (customers P1 to P4; the others P1 until their fields join).
+  QWidget* P1 = nullptr;
+  QWidget* P2 = nullptr;
+  QWidget* P3 = nullptr;
+  QWidget* P4 = nullptr;
   QPushButton* cmdEdit = nullptr;
   QPushButton* cmdY = nullptr;
   QPushButton* cmdN = nullptr;
-  // The customer shown (customers only): 客戶名稱, 施工地址 city and address, 電話1 area code and
-  // number, 傳真 area code and number, 連絡人.
+  // Number and name of every book; the other detail controls are found by object name (field()).
+  QLineEdit* T1 = nullptr;
   QLineEdit* T2 = nullptr;
-  QLineEdit* siteCity = nullptr;
-  QLineEdit* siteAddress = nullptr;
-  QLineEdit* telArea = nullptr;
-  QLineEdit* telNumber = nullptr;
-  QLineEdit* faxArea = nullptr;
-  QLineEdit* faxNumber = nullptr;
-  QLineEdit* contact = nullptr;
+  // Customers: short name, 施工地址 city and street, 電話1, 傳真, 連絡人, 登錄日期, remarks, type.
+  QLineEdit* T3 = nullptr;
+  QComboBox* cb1 = nullptr;
+  QComboBox* cb2 = nullptr;
+  QComboBox* cb3 = nullptr;
+  QLineEdit* T8 = nullptr;
+  QLineEdit* T10 = nullptr;
+  QLineEdit* T11 = nullptr;
+  QLineEdit* T14 = nullptr;
+  QLineEdit* T15 = nullptr;
+  QLineEdit* T24 = nullptr;
+  QLineEdit* T34 = nullptr;
+  QPlainTextEdit* T35 = nullptr;
+  QComboBox* cbTp = nullptr;
+  ui::DatePicker* DTP1 = nullptr;
+
+  template <class W = QWidget>
+  W* field(const QString& name) const {
+    return findChild<W*>(name);
+  }
 
   bool pageMode() const { return pageMode_; }
   void SetPageMode(bool on);
@@ -91,8 +111,40 @@ class RecordEditor : public QWidget {
   // Browse set or edit set of buttons, then the edit right.
   void SetEditButtons(bool editing);
   void EnableDetailPanes(bool enabled);
-  // Loads the record of the selected name into the detail frame; nothing when no name is selected.
+  // Loads the record of the selected name into the detail frame; nothing when no name is selected,
+  // empty boxes when its row has gone.
   void ShowSelected();
+
+  // The commands of every book.
+  void cmdAdd_Click();
+  void cmdEdit_Click();
+  void cmdY_Click();
+  void cmdN_Click();
+  void cmdDel_Click();
+  // Gives a record being added its number from its name (the book's name box as the focus leaves it):
+  // into T1, and in the vendor book RememberedPrefix takes the prefix first. An empty name changes
+  // nothing; a failed query is shown and T1 keeps what it showed.
+  void assignNumber(const QString& name);
+  // Empties every text box, multi-line box and combo box of the window, the filter boxes included.
+  void ClearAllFields();
+
+  // The customer book's lookup lists.
+  void LoadCityLists();
+  void LoadStaffNames();
+  void LoadIndustries();
+  void LoadCustomerTypes();
+  void LoadRegions();
+  void LoadReceiptTerms();
+  void LoadTypeFilter();
+
+  // One detail field: its position in the book's table and the control holding it; a pair has a second
+  // control for the part after ";".
+  struct FieldSlot {
+    int position;
+    QWidget* first;
+    QWidget* second;
+  };
+  const std::vector<FieldSlot>& fieldSlots() const { return slots_; }
 
   void Command2_Click();
   void Command3_Click();
@@ -104,8 +156,20 @@ class RecordEditor : public QWidget {
   // The models behind the grid (tests).
   const BookModel& model() const { return *model_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void buildControls();
+  void buildCustomerFrame();
+  void setTabOrders();
+  // The row's texts into the detail controls in ascending position; the date picker follows a stored date.
+  void fillFields(const QStringList& row);
+  QStringList fieldValues(bool trimInvoiceStreet) const;
+  // Reads the selected record; nothing when none is selected, its row has gone or the read failed (the
+  // error shown, and with refuseWhenGone the request to select a row).
+  std::optional<QStringList> readSelected(bool refuseWhenGone);
+  void lookupInto(QComboBox* box, const std::function<QStringList()>& read);
   void load();
   void fillGrid(const QAbstractItemModel& rows);
   // The database error of a listing or of the open, shown; the window stays as it was.
@@ -120,6 +184,8 @@ class RecordEditor : public QWidget {
   PrefixFilterProxy* prefixFilter_ = nullptr;
   TypeFilterProxy* typeFilter_ = nullptr;
   QString openError_;
+  std::vector<FieldSlot> slots_;
+  QStringList areaCodes_;  // L1: the area code of each city of cb1
   bool pageMode_ = false;
 };
 

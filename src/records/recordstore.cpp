@@ -148,6 +148,16 @@ int RecordStore::remove(const QString& key) const {
   return n;
 }
 
+QStringList RecordStore::numbersWithPrefix(const QString& prefix) const {
+  QStringList numbers;
+  for (auto rs = db_->openRecordset(
+           QStringLiteral("SELECT %1 FROM %2 WHERE %1 LIKE ?").arg(spec_.numberField, spec_.table),
+           {prefix + u'*'}, db::RecordsetType::Snapshot);
+       !rs.eof(); rs.moveNext())
+    numbers << rs.text(0);
+  return numbers;
+}
+
 QStringList RecordStore::typeFilter() const {
   QStringList types;
   if (spec_.typeQuery.isEmpty()) return types;

@@ -68,6 +68,10 @@ class RecordStore {
   // number of master rows deleted.
   int remove(const QString& key) const;
 
+  // The stored numbers that begin with `prefix` (a letter or two digits, never a pattern character), in
+  // no particular order.
+  QStringList numbersWithPrefix(const QString& prefix) const;
+
   // The type filter's entries in the order offered (Null as ""); empty for staff.
   QStringList typeFilter() const;
   // 縣市 in stored order.

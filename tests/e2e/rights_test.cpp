@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "journey.h"
+#include "records/recordBooks.h"
 #include "shell/frmSet.h"
 
 namespace tavo::e2e {
@@ -14,6 +15,7 @@ using namespace quotation;
 using C = LibraryContent;
 
 constexpr int kPrices = 1, kCosts = 2, kQuotation = 4, kLibraryEdit = 512, kLibraryQuery = 1024;
+constexpr int kCustomersEdit = 8, kCustomersQuery = 16;
 
 TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {
   shell::frmLogin* l = start();
@@ -206,6 +208,100 @@ TEST_F(Journey, RightsChangedInTheSettingsWindowCountFromTheNextLogin) {
   ASSERT_NE(lib, nullptr);
   EXPECT_FALSE(lib->readOnly());
   EXPECT_TRUE(lib->cmEdK->isEnabled());
+}
+
+TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
+  shell::frmLogin* l = start();
+  ASSERT_NE(l, nullptr);
+  seedLibrary();
+  shell::session().mainDatabase->execute(
+      "insert into 客戶 (客戶編號, 客戶名稱, 施工地址, 電話1, 連絡人) values ('A001', 'Acme', "
+      "'臺北市;中山路1號', "
+      "'02;2345', '林小姐')");
+  addStaff("amy", QStringLiteral("王小美"), "secret", kQuotation | kCustomersQuery);
+  addStaff("bob", QStringLiteral("林大同"), "pw", kQuotation | kCustomersQuery | kCustomersEdit);
+  auto editing = [](records::RecordEditor& book) {
+    for (QWidget* b : {book.cmdAdd, book.cmdEdit, book.cmdDel, book.cmdPp})
+      if (b->isVisibleTo(&book)) return true;
+    return false;
+  };
+  shell::frmMenu* menu = login(l, "amy", "secret");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->cmdC->isEnabled());
+  QTest::mouseClick(menu->cmdC, Qt::LeftButton);
+  auto* browsing = qobject_cast<records::RecordEditor*>(shell::openAppWindow(shell::AppWindow::Customers));
+  ASSERT_NE(browsing, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(browsing));
+  EXPECT_FALSE(editing(*browsing));
+  click(browsing->HFG, 1, 2);
+  QTest::mouseClick(browsing->Command2, Qt::LeftButton);
+  EXPECT_EQ(browsing->T2->text(), "Acme");
+  EXPECT_FALSE(editing(*browsing));
+  browsing->close();
+
+  // The customer button of the quotation's header opens the book modal, shown, with `drive` acting in it.
+  int runs = 0;
+  auto pickThroughBook = [&](frmQ& quotation, const std::function<void(records::RecordEditor*)>& drive) {
+    ui::setModalRunner([&](QWidget* window) {
+      ++runs;
+      auto* book = qobject_cast<records::RecordEditor*>(window);
+      ASSERT_NE(book, nullptr);
+      book->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(book));
+      book->activateWindow();
+      drive(book);
+    });
+    QTest::mouseClick(quotation.cmdC, Qt::LeftButton);
+    ui::setModalRunner(nullptr);
+  };
+  frmQ* w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  pickThroughBook(*w, [&](records::RecordEditor* book) {
+    EXPECT_FALSE(editing(*book));
+    click(book->HFG, 1, 2);
+    EXPECT_FALSE(editing(*book));
+    QTest::mouseClick(book->cmd2Q, Qt::LeftButton);
+  });
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(w->txtCn->text(), "Acme");
+  EXPECT_EQ(w->txtAddr->text(), QStringLiteral("臺北市中山路1號"));
+  EXPECT_EQ(w->lbCtel->text(), "022345");
+  EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
+
+  // Bob may add: a new customer typed and stored in the pick, then returned.
+  delete menu;
+  l = start();
+  ASSERT_NE(l, nullptr);
+  menu = login(l, "bob", "pw");
+  ASSERT_NE(menu, nullptr);
+  w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  pickThroughBook(*w, [&](records::RecordEditor* book) {
+    ASSERT_TRUE(book->cmdAdd->isVisible());
+    QTest::mouseClick(book->cmdAdd, Qt::LeftButton);
+    type(book->T2, QStringLiteral("Best裝潢"));
+    enter(book->T2);
+    EXPECT_EQ(book->T1->text(), "B001");
+    // The city from the list, with the arrow keys: the second pick is the one that stays.
+    for (int i = 0; i < 2; ++i) {
+      book->cb1->setFocus();
+      QTest::keyClick(book->cb1, Qt::Key_Down);
+    }
+    EXPECT_EQ(book->cb2->currentText(), QStringLiteral("臺北市"));
+    EXPECT_EQ(book->T10->text(), "02");
+    type(book->T8, QStringLiteral("民生路2號"));
+    type(book->T11, "27001234");
+    QTest::mouseClick(book->cmdY, Qt::LeftButton);
+    EXPECT_FALSE(book->cmdY->isVisible());
+    QTest::mouseClick(book->cmd2Q, Qt::LeftButton);
+  });
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(w->txtCn->text(), QStringLiteral("Best裝潢"));
+  EXPECT_EQ(w->txtAddr->text(), QStringLiteral("臺北市民生路2號"));
+  EXPECT_EQ(w->lbCtel->text(), "0227001234");
+  EXPECT_EQ(rows(QStringLiteral("select 客戶編號, 施工地址 from 客戶 where 客戶名稱 = 'Best裝潢'")),
+            QStringList({QStringLiteral("B001|臺北市;民生路2號")}));
+  EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <QTableView>
 #include <QTest>
 
+#include "bookfixture.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "records/recordBooks.h"
-#include "recordsfixture.h"
 #include "shell/session.h"
 #include "test_support.h"
 
@@ -21,30 +21,14 @@ using ui::Icon;
 
 namespace {
 
-class Window : public ::testing::Test {
+class Window : public test::BookWindowTest {
  protected:
-  test::RecordsDb files;
-  shell::SessionGuard session_;
-  ui::ScopedScriptedDialogs dialogs;
-  void SetUp() override {
-    session_->mainDatabase = files.db;
-    session_->user.rights = 4095;
-    for (Book b : {Book::Customers, Book::Vendors, Book::Staff}) {
-      bookState(b) = {};
-      SelectedName(b).clear();
-    }
-  }
   void fourCustomers() {
     files.customers({{"A012", "乙", QStringLiteral("台北市;中山路1號"), "02;2345", QStringLiteral("林;小姐"),
                       "0912", "VIP"},
                      {"A001", "甲", "", "", "", "", ""},
                      {"05012", "丙", "", "", "", "", ""},
                      {"A100", "丁", "", "", "", "", "VIP"}});
-  }
-  static QStringList names(const RecordEditor& w) {
-    QStringList out;
-    for (int r = 1; r < w.HFG->rows(); ++r) out << w.HFG->textMatrix(r, 2);
-    return out;
   }
   static void click(ui::FlexGrid* grid, int r, int c, bool twice = false) {
     // Apart from the last click, so two clicks never make a double-click.
@@ -157,7 +141,7 @@ TEST_F(Window, SelectionByClickDoubleClickAndArrows) {
   click(w.HFG, 3, 1);
   EXPECT_EQ(SelectedName(Book::Customers), "乙");
   EXPECT_EQ(w.T2->text(), "乙");
-  EXPECT_EQ(w.telNumber->text(), "2345");
+  EXPECT_EQ(w.T11->text(), "2345");
   EXPECT_FALSE(w.pageMode());
   // Up and Down show the row the cursor reaches.
   key(w, Qt::Key_Up);

@@ -221,13 +221,13 @@ TEST_F(LoginTest, CustomerBookPickAndGate) {
     EXPECT_FALSE(book.cmdAdd->isVisibleTo(&book));
     EXPECT_TRUE(book.cmd2Q->isVisibleTo(&book));
     book.T2->setText(QStringLiteral("林|先生"));
-    book.siteCity->setText(QStringLiteral("台北市"));
-    book.siteAddress->setText(QStringLiteral("中山路1號|2樓"));
-    book.telArea->setText("02");
-    book.telNumber->setText("12345678");
-    book.faxArea->setText("02|");
-    book.faxNumber->setText("87654321");
-    book.contact->setText(QStringLiteral("林|小姐"));
+    book.cb2->setEditText(QStringLiteral("台北市"));
+    book.T8->setText(QStringLiteral("中山路1號|2樓"));
+    book.T10->setText("02");
+    book.T11->setText("12345678");
+    book.T14->setText("02|");
+    book.T15->setText("87654321");
+    book.T24->setText(QStringLiteral("林|小姐"));
     book.cmd2Q_Click();
   });
   // The five fields, with the quotation file's cell separator replaced.

@@ -353,13 +353,13 @@ struct CustomerBookRunner {
       ASSERT_NE(book, nullptr);
       pickButtonShown = book->cmd2Q && !book->cmd2Q->isHidden();
       book->T2->setText(QStringLiteral("王小明"));
-      book->siteCity->setText(QStringLiteral("台北市"));
-      book->siteAddress->setText(QStringLiteral("中山路1號"));
-      book->telArea->setText("02");
-      book->telNumber->setText("2345");
-      book->faxArea->setText("02");
-      book->faxNumber->setText("6789");
-      book->contact->setText(QStringLiteral("王太太"));
+      book->cb2->setEditText(QStringLiteral("台北市"));
+      book->T8->setText(QStringLiteral("中山路1號"));
+      book->T10->setText("02");
+      book->T11->setText("2345");
+      book->T14->setText("02");
+      book->T15->setText("6789");
+      book->T24->setText(QStringLiteral("王太太"));
       if (pick)
         book->cmd2Q->click();
       else

@@ -1,0 +1,218 @@
+// The customer book's detail frame: four coloured panes of boxes, the remarks box and the three buttons.
+// One table gives every control of a field with its place, in ascending field position; the show, the
+// edit load and the store all walk it, so a field can never be shown from one box and stored from another.
+#include <QLabel>
+
+#include "platform/text/numbers.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/conventions.h"
+#include "platform/ui/windows.h"
+#include "records/recordBooks.h"
+
+namespace tavo::records {
+
+namespace {
+
+enum class Kind { Line, Combo, Memo };
+enum Pane { InP1, InP2, InP3, InP4, InFrame };
+
+struct ControlSpec {
+  int position;
+  const char* name;
+  Kind kind;
+  Pane pane;
+  int left, top, width, height;
+  const char* label;  // beside the first control of a field; none for the second of a pair
+};
+
+// clang-format off
+const ControlSpec kCustomerControls[] = {
+    {0, "T1", Kind::Line, InP1, 975, 90, 855, 270, "客戶編號:"},
+    {1, "T2", Kind::Line, InP1, 2700, 75, 2700, 270, "客戶名稱:"},
+    {2, "T3", Kind::Line, InP1, 6375, 75, 1515, 270, "客戶代號:"},
+    {3, "T4", Kind::Line, InP1, 975, 1575, 1140, 315, "統一編號:"},
+    {4, "cb1", Kind::Combo, InP1, 975, 450, 915, 300, "公司地址:"},
+    {4, "T5", Kind::Line, InP1, 1875, 450, 3540, 270, nullptr},
+    {5, "T6", Kind::Line, InP1, 6600, 450, 1290, 270, "郵遞區號:"},
+    {6, "cb3", Kind::Combo, InP1, 975, 1200, 915, 300, "發票地址:"},
+    {6, "T7", Kind::Line, InP1, 1875, 1200, 3540, 270, nullptr},
+    {7, "cb2", Kind::Combo, InP1, 975, 825, 915, 300, "施工地址:"},
+    {7, "T8", Kind::Line, InP1, 1875, 825, 3540, 270, nullptr},
+    {8, "T9", Kind::Line, InP1, 3000, 1575, 2415, 270, "電子郵件:"},
+    {9, "T10", Kind::Line, InP1, 6150, 825, 465, 270, "電話1:"},
+    {9, "T11", Kind::Line, InP1, 6600, 825, 1290, 270, nullptr},
+    {10, "T12", Kind::Line, InP1, 6150, 1200, 465, 270, "電話2:"},
+    {10, "T13", Kind::Line, InP1, 6600, 1200, 1290, 270, nullptr},
+    {11, "T14", Kind::Line, InP1, 6150, 1575, 465, 270, "傳真:"},
+    {11, "T15", Kind::Line, InP1, 6600, 1575, 1290, 270, nullptr},
+    {12, "T16", Kind::Line, InP2, 1500, 75, 1665, 270, "負        責        人:"},
+    {13, "T17", Kind::Line, InP2, 1500, 375, 1665, 270, "負責人身分證號:"},
+    {14, "T18", Kind::Line, InP2, 1500, 675, 465, 270, "負責人公司電話:"},
+    {14, "T19", Kind::Line, InP2, 1950, 675, 1215, 270, nullptr},
+    {15, "T20", Kind::Line, InP2, 1500, 975, 1665, 270, "負責人大哥大:"},
+    {16, "T21", Kind::Line, InP2, 1500, 1275, 465, 270, "負責人住家電話:"},
+    {16, "T22", Kind::Line, InP2, 1950, 1275, 1215, 270, nullptr},
+    {17, "T23", Kind::Line, InP2, 1500, 1575, 1665, 270, "負責人職稱:"},
+    {18, "T24", Kind::Line, InP4, 1425, 0, 1965, 270, "連       絡       人:"},
+    {19, "T25", Kind::Line, InP4, 1425, 300, 465, 270, "連絡人公司電話:"},
+    {19, "T26", Kind::Line, InP4, 1875, 300, 1515, 270, nullptr},
+    {20, "T27", Kind::Line, InP4, 1425, 600, 1965, 270, "連絡人大哥大:"},
+    {21, "T28", Kind::Line, InP4, 1425, 900, 1965, 270, "連絡人職稱:"},
+    {22, "T29", Kind::Line, InP1, 8925, 75, 1440, 270, "介紹人:"},
+    {23, "cb4", Kind::Combo, InP1, 8925, 375, 1440, 300, "負責業務:"},
+    {24, "T30", Kind::Line, InP3, 1050, 75, 1890, 270, "會計人員:"},
+    {25, "T31", Kind::Line, InP3, 1050, 375, 1890, 315, "會計職稱:"},
+    {26, "T32", Kind::Line, InP3, 1050, 750, 465, 270, "會計電話:"},
+    {26, "T33", Kind::Line, InP3, 1500, 750, 1440, 270, nullptr},
+    {27, "cb6", Kind::Combo, InP1, 8925, 975, 1440, 300, "地區性:"},
+    {28, "cb5", Kind::Combo, InP1, 8925, 675, 1440, 300, "行業別:"},
+    {29, "T34", Kind::Line, InP1, 8925, 1275, 1140, 270, "登錄日期:"},
+    {30, "T36", Kind::Line, InP3, 1050, 1425, 1890, 270, "結帳日:"},
+    {31, "T37", Kind::Line, InP3, 1050, 1725, 1890, 270, "請款日:"},
+    {32, "cb7", Kind::Combo, InP3, 1050, 1050, 1890, 300, "收款方式:"},
+    {33, "T35", Kind::Memo, InFrame, 6975, 3825, 2790, 765, nullptr},
+    {34, "cbTp", Kind::Combo, InP1, 8400, 1650, 1755, 300, nullptr},
+};
+// clang-format on
+
+void paint(QWidget* w, const QColor& background) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, background);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+void RecordEditor::buildCustomerFrame() {
+  paint(Frame1, QColor(192, 255, 192));
+  {
+    QPalette p = Frame1->palette();
+    p.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    Frame1->setPalette(p);
+  }
+  P1->deleteLater();
+  struct {
+    QWidget*& pane;
+    const char* name;
+    int left, top, width, height;
+    QColor colour;
+  } panes[] = {{P1, "P1", 150, 150, 10575, 2055, QColor(128, 255, 128)},
+               {P2, "P2", 150, 2250, 3390, 2115, QColor(255, 192, 128)},
+               {P3, "P3", 3675, 2250, 3165, 2115, QColor(192, 192, 255)},
+               {P4, "P4", 6975, 2250, 3765, 1290, QColor(255, 255, 0)}};
+  for (auto& p : panes) {
+    p.pane = new QWidget(Frame1);
+    p.pane->setObjectName(p.name);
+    ui::placeTwips(p.pane, p.left, p.top, p.width, p.height);
+    paint(p.pane, p.colour);
+  }
+  QWidget* holders[] = {P1, P2, P3, P4, Frame1};
+
+  for (const ControlSpec& c : kCustomerControls) {
+    QWidget* parent = holders[c.pane];
+    QWidget* w = nullptr;
+    switch (c.kind) {
+      case Kind::Line:
+        w = new QLineEdit(parent);
+        break;
+      case Kind::Combo: {
+        auto* box = new QComboBox(parent);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        w = box;
+        break;
+      }
+      case Kind::Memo: {
+        auto* memo = new QPlainTextEdit(parent);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        w = memo;
+        break;
+      }
+    }
+    w->setObjectName(c.name);
+    ui::placeTwips(w, c.left, c.top, c.width, c.height);
+    if (c.label) {
+      auto* label = new QLabel(QString::fromUtf8(c.label), parent);
+      label->setAttribute(Qt::WA_TranslucentBackground);
+      label->adjustSize();
+      const int right = w->x() - 2;
+      label->move(std::max(0, right - label->width()), w->y() + (w->height() - label->height()) / 2);
+      if (c.pane != InP1) label->move(ui::twipsToPixelsX(60), label->y());
+    }
+    if (!slots_.empty() && slots_.back().position == c.position)
+      slots_.back().second = w;
+    else
+      slots_.push_back({c.position, w, nullptr});
+  }
+  auto* remarks = new QLabel(QStringLiteral("備註:"), Frame1);
+  ui::placeTwips(remarks, 6975, 3600, 600, 240);
+  auto* hint = new QLabel(QStringLiteral("(換行請按 Ctrl+Enter)"), Frame1);
+  ui::placeTwips(hint, 7575, 3600, 2200, 240);
+  {
+    QPalette p = hint->palette();
+    p.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    hint->setPalette(p);
+  }
+  ui::placeTwips(cmdEdit, 9825, 3525, 915, 315);
+  ui::placeTwips(cmdY, 9825, 3900, 915, 315);
+  ui::placeTwips(cmdN, 9825, 4275, 915, 315);
+
+  T1 = field<QLineEdit>("T1");
+  T2 = field<QLineEdit>("T2");
+  T3 = field<QLineEdit>("T3");
+  cb1 = field<QComboBox>("cb1");
+  cb2 = field<QComboBox>("cb2");
+  cb3 = field<QComboBox>("cb3");
+  T8 = field<QLineEdit>("T8");
+  T10 = field<QLineEdit>("T10");
+  T11 = field<QLineEdit>("T11");
+  T14 = field<QLineEdit>("T14");
+  T15 = field<QLineEdit>("T15");
+  T24 = field<QLineEdit>("T24");
+  T34 = field<QLineEdit>("T34");
+  T35 = field<QPlainTextEdit>("T35");
+  cbTp = field<QComboBox>("cbTp");
+
+  // The number and the date are the program's to fill: never enabled.
+  T1->setEnabled(false);
+  {
+    QPalette p = T1->palette();
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(192, 192, 192));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0, 0, 192));
+    T1->setPalette(p);
+  }
+  T34->setEnabled(false);
+  {
+    QPalette p = T34->palette();
+    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Button));
+    T34->setPalette(p);
+  }
+  DTP1 = new ui::DatePicker(P1);
+  DTP1->setObjectName("DTP1");
+  ui::placeTwips(DTP1, 10050, 1275, 315, 315);
+
+  // Entry rules. The city rule follows a pick from the list only (activated), never a load or a typed
+  // city, so a stored area code is never replaced by a copied one.
+  // A typed city that matches an entry stays typed: Enter and leaving the box choose nothing.
+  disconnect(cb1->lineEdit(), &QLineEdit::editingFinished, cb1, nullptr);
+  disconnect(cb1->lineEdit(), &QLineEdit::returnPressed, cb1, nullptr);
+  connect(cb1, &QComboBox::activated, this, [this](int i) {
+    cb2->setEditText(cb1->itemText(i));
+    const QString code = areaCodes_.value(i);
+    for (const char* name : {"T10", "T12", "T14", "T18", "T21", "T32", "T25"})
+      field<QLineEdit>(name)->setText(code);
+    cb3->setEditText(cb1->itemText(i));
+    cb1->setFocus();
+    focusNextChild();
+  });
+  connect(T11, &QLineEdit::textChanged, this, [this](const QString& t) {
+    for (const char* name : {"T19", "T26", "T33"}) field<QLineEdit>(name)->setText(t);
+  });
+  connect(T2, &QLineEdit::textChanged, this, [this](const QString& t) { T3->setText(t.left(4)); });
+  connect(DTP1, &ui::DatePicker::closeUp, this, [this] { T34->setText(text::rocDate(DTP1->value())); });
+}
+
+}  // namespace tavo::records
