@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -220,15 +221,245 @@ void subItemsTemplate(lxw_workbook* wb) {
   fixedColumnList(wb, "細項加成", "細項加成列表", columns, 4, false, true);
 }
 
+// ---- the quotation templates (PrintQ/, PrintS/, PrintC/, PrintNF/). The print ranges the program delivers
+// fix their geometry: rows 1-7 header (placeholders in rows 1-6, column captions in row 7), rows 8-37 the
+// output rows of one page, rows 38-39 the page footer; the cover over A to G, the detail over A to J with H
+// to J hidden where the layout shows only A to G. Each sheet is one A4 page at its own row heights, since
+// the prints set a zoom of 100. The output rows stay empty: the prints copy them as page blocks and write
+// every value themselves.
+
+constexpr int kCaptionRow = 6;                           // row 7
+constexpr int kFirstOutputRow = 7, kLastOutputRow = 36;  // rows 8-37
+constexpr int kFirstFooterRow = 37;                      // rows 38-39
+
+struct QuoteColumn {
+  const char* caption;
+  double width;
+  enum Kind { Center, Text, Quantity, Amount, Cost, Ratio } kind;
+};
+
+struct QuoteFormats {
+  lxw_format* title;
+  lxw_format* company;
+  lxw_format* info;
+  lxw_format* caption;
+  lxw_format* footer;
+  lxw_format* footerLine;
+  lxw_format* output[6];  // by QuoteColumn::Kind
+};
+
+lxw_format* quoteFormat(lxw_workbook* wb, double size) {
+  lxw_format* f = workbook_add_format(wb);
+  format_set_font_name(f, "新細明體");
+  format_set_font_size(f, size);
+  format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+  return f;
+}
+
+QuoteFormats quoteFormats(lxw_workbook* wb, double size) {
+  QuoteFormats f{};
+  f.title = quoteFormat(wb, 16);
+  format_set_bold(f.title);
+  format_set_align(f.title, LXW_ALIGN_CENTER);
+  f.company = quoteFormat(wb, size);
+  format_set_align(f.company, LXW_ALIGN_CENTER);
+  f.info = quoteFormat(wb, size);
+  f.caption = quoteFormat(wb, size);
+  format_set_bold(f.caption);
+  format_set_align(f.caption, LXW_ALIGN_CENTER);
+  format_set_border(f.caption, LXW_BORDER_THIN);
+  format_set_pattern(f.caption, LXW_PATTERN_SOLID);
+  format_set_bg_color(f.caption, 0xD9D9D9);
+  f.footer = quoteFormat(wb, size);
+  f.footerLine = quoteFormat(wb, size);
+  format_set_align(f.footerLine, LXW_ALIGN_CENTER);
+  format_set_top(f.footerLine, LXW_BORDER_THIN);
+  for (int kind = 0; kind < 6; ++kind) {
+    lxw_format* o = quoteFormat(wb, size);
+    format_set_border(o, LXW_BORDER_THIN);
+    switch (kind) {
+      case QuoteColumn::Center:
+        format_set_align(o, LXW_ALIGN_CENTER);
+        break;
+      case QuoteColumn::Text:
+        format_set_align(o, LXW_ALIGN_LEFT);
+        break;
+      case QuoteColumn::Quantity:
+        format_set_align(o, LXW_ALIGN_RIGHT);
+        break;
+      case QuoteColumn::Amount:
+        format_set_num_format(o, "#,##0");
+        break;
+      case QuoteColumn::Cost:
+        format_set_num_format(o, "#,##0.00");
+        break;
+      case QuoteColumn::Ratio:
+        format_set_num_format(o, "0.00");
+        break;
+    }
+    f.output[kind] = o;
+  }
+  return f;
+}
+
+struct QuoteSheet {
+  const QuoteColumn* columns;
+  int count;       // columns from A
+  int hiddenFrom;  // first hidden column (0-based), or `count` when none is hidden
+  bool landscape;
+  double headerHeight;  // rows 2-6
+  double outputHeight;  // rows 8-37
+  double size;          // font size of everything but the title
+};
+
+// Rows 1-6: the company, then the customer and the quotation, with the 17 placeholders as plain text in
+// A1:G6 (the smallest placeholder range any quotation print scans). The left block spills over B to D,
+// the right one starts in E.
+void quoteHeader(lxw_worksheet* ws, const QuoteFormats& f, int lastColumn) {
+  worksheet_merge_range(ws, 0, 0, 0, lastColumn, "#公司名稱#", f.title);
+  worksheet_merge_range(ws, 1, 0, 1, lastColumn, "地址:#公司地址#　電話:#公司電話#　傳真:#公司傳真#",
+                        f.company);
+  worksheet_write_string(ws, 2, 0, "統一編號:#公司統編#", f.info);
+  worksheet_write_string(ws, 2, 4, "E-mail:#公司email#", f.info);
+  worksheet_write_string(ws, 3, 0, "客戶名稱:#客戶名稱#", f.info);
+  worksheet_write_string(ws, 3, 4, "報價日期:#年#/#月#/#日#", f.info);
+  worksheet_write_string(ws, 4, 0, "聯絡人:#客戶聯絡人#　電話:#客戶電話#　傳真:#客戶傳真#", f.info);
+  worksheet_write_string(ws, 4, 4, "報價單號:#單號#", f.info);
+  worksheet_write_string(ws, 5, 0, "工程名稱:#工程名稱#　工程地址:#工程地址#", f.info);
+  worksheet_write_string(ws, 5, 4, "負責業務:#業務#", f.info);
+}
+
+// One sheet of a quotation template: header, captions, 30 empty output rows formatted by column, and
+// the footer rows with the line `footer` when given (a single sheet keeps its footer in the page setup).
+lxw_worksheet* quoteSheet(lxw_workbook* wb, const char* name, const QuoteSheet& sheet,
+                          const char* footer = nullptr) {
+  const QuoteFormats f = quoteFormats(wb, sheet.size);
+  lxw_worksheet* ws = workbook_add_worksheet(wb, name);
+  const int last = sheet.count - 1;
+  lxw_row_col_options hidden = {1, 0, 0};
+  for (int c = 0; c < sheet.count; ++c)
+    worksheet_set_column_opt(ws, c, c, sheet.columns[c].width, nullptr,
+                             c >= sheet.hiddenFrom ? &hidden : nullptr);
+  const int shownLast = std::min(last, sheet.hiddenFrom - 1);
+
+  worksheet_set_row(ws, 0, 28, nullptr);
+  for (int r = 1; r < kCaptionRow; ++r) worksheet_set_row(ws, r, sheet.headerHeight, nullptr);
+  quoteHeader(ws, f, shownLast);
+  worksheet_set_row(ws, kCaptionRow, sheet.outputHeight + 2, nullptr);
+  for (int c = 0; c < sheet.count; ++c) {
+    if (sheet.columns[c].caption)
+      worksheet_write_string(ws, kCaptionRow, c, sheet.columns[c].caption, f.caption);
+    else
+      worksheet_write_blank(ws, kCaptionRow, c, f.caption);
+  }
+  for (int r = kFirstOutputRow; r <= kLastOutputRow; ++r) {
+    worksheet_set_row(ws, r, sheet.outputHeight, nullptr);
+    for (int c = 0; c < sheet.count; ++c) worksheet_write_blank(ws, r, c, f.output[sheet.columns[c].kind]);
+  }
+  int lastRow = kLastOutputRow;
+  if (footer) {
+    lastRow = kFirstFooterRow + 1;
+    worksheet_set_row(ws, kFirstFooterRow, sheet.headerHeight + 4, nullptr);
+    worksheet_set_row(ws, lastRow, sheet.headerHeight, nullptr);
+    worksheet_write_string(ws, kFirstFooterRow, 1, "客戶簽認:", f.footer);
+    worksheet_write_string(ws, kFirstFooterRow, 4, "報價人簽章:", f.footer);
+    worksheet_merge_range(ws, lastRow, 0, lastRow, shownLast, footer, f.footerLine);
+  }
+
+  worksheet_set_paper(ws, 9);  // A4
+  if (sheet.landscape)
+    worksheet_set_landscape(ws);
+  else
+    worksheet_set_portrait(ws);
+  worksheet_set_margins(ws, 0.4, 0.4, 0.45, 0.45);
+  worksheet_center_horizontally(ws);
+  worksheet_repeat_rows(ws, 0, kCaptionRow);
+  worksheet_print_area(ws, 0, 0, lastRow, last);
+  return ws;
+}
+
+// Widths in characters of the workbook's default font. They leave room on the page for a spreadsheet
+// program that lays the columns out with a wider substitute of that font.
+const QuoteColumn kCoverColumns[] = {
+    {"項次", 5, QuoteColumn::Center},   {"項目", 25, QuoteColumn::Text},   {"單位", 5, QuoteColumn::Center},
+    {"數量", 6, QuoteColumn::Quantity}, {"金額", 10, QuoteColumn::Amount}, {nullptr, 8, QuoteColumn::Text},
+    {nullptr, 9, QuoteColumn::Text},
+};
+const QuoteColumn kCostCoverColumns[] = {
+    {"項次", 5, QuoteColumn::Center},   {"項目", 25, QuoteColumn::Text},   {"單位", 5, QuoteColumn::Center},
+    {"數量", 6, QuoteColumn::Quantity}, {"金額", 10, QuoteColumn::Amount}, {"成本", 8, QuoteColumn::Amount},
+    {"毛利", 9, QuoteColumn::Amount},
+};
+// The detail's columns H to J are where the cost layout writes 成本複計, 比例 and 備註; the other layouts
+// keep them hidden.
+const QuoteColumn kDetailColumns[] = {
+    {"項次", 4, QuoteColumn::Center},   {"品名規格", 27, QuoteColumn::Text}, {"單位", 5, QuoteColumn::Center},
+    {"數量", 6, QuoteColumn::Quantity}, {"單價", 8, QuoteColumn::Amount},    {"金額", 9, QuoteColumn::Amount},
+    {"備註", 9, QuoteColumn::Text},     {nullptr, 9, QuoteColumn::Amount},   {nullptr, 6, QuoteColumn::Ratio},
+    {nullptr, 9, QuoteColumn::Text},
+};
+const QuoteColumn kCostDetailColumns[] = {
+    {"項次", 4, QuoteColumn::Center}, {"品名規格", 28, QuoteColumn::Text},
+    {"單位", 5, QuoteColumn::Center}, {"數量", 6, QuoteColumn::Quantity},
+    {"單價", 8, QuoteColumn::Amount}, {"金額", 9, QuoteColumn::Amount},
+    {"成本", 8, QuoteColumn::Cost},   {"成本複計", 9, QuoteColumn::Amount},
+    {"比例", 6, QuoteColumn::Ratio},  {"備註", 14, QuoteColumn::Text},
+};
+
+constexpr QuoteSheet kCover = {kCoverColumns, 7, 7, false, 18, 19, 10};
+constexpr QuoteSheet kCostCover = {kCostCoverColumns, 7, 7, false, 18, 19, 10};
+constexpr QuoteSheet kDetail = {kDetailColumns, 10, 7, false, 18, 19, 10};
+constexpr QuoteSheet kCostDetail = {kCostDetailColumns, 10, 10, true, 14, 13, 9};
+
+// The cover's F7:G7 carry no column of their own in the estimate: one caption over both.
+void estimateCoverCaption(lxw_workbook* wb, lxw_worksheet* cover) {
+  const QuoteFormats f = quoteFormats(wb, kCover.size);
+  worksheet_merge_range(cover, kCaptionRow, 5, kCaptionRow, 6, "備註", f.caption);
+}
+
+constexpr const char* kQuoteFooter = "本報價單有效期限三十日，經客戶簽認後即為合約之一部分";
+
+void estimateWorkbook(lxw_workbook* wb, const char* footer) {
+  estimateCoverCaption(wb, quoteSheet(wb, "首頁", kCover, footer));
+  quoteSheet(wb, "明細", kDetail, footer);
+}
+
+void estimateTemplate(lxw_workbook* wb) { estimateWorkbook(wb, kQuoteFooter); }
+
+// Printed without prices, to be priced by hand.
+void blankEstimateTemplate(lxw_workbook* wb) {
+  estimateWorkbook(wb, "單價及金額經雙方議定後填寫，經客戶簽認後即為合約之一部分");
+}
+
+void costAnalysisTemplate(lxw_workbook* wb) {
+  quoteSheet(wb, "首頁", kCostCover, kQuoteFooter);
+  quoteSheet(wb, "明細", kCostDetail, kQuoteFooter);
+}
+
+// One sheet without a cover: the continuous print inserts its rows at row 10, which take row 9's format,
+// so every line row is formatted alike; nothing stands below the line rows, the page footer is in the
+// page setup.
+void singleSheetTemplate(lxw_workbook* wb) {
+  lxw_worksheet* ws = quoteSheet(wb, "報價單", kDetail);
+  worksheet_print_area(ws, 0, 0, LXW_ROW_MAX - 1, 9);
+  worksheet_set_footer(ws, "&C第 &P 頁，共 &N 頁");
+}
+
 struct Template {
   const char* path;
   void (*build)(lxw_workbook*);
 };
 
 const Template kTemplates[] = {
-    {"test/測試範本.xlsx", testTemplate},         {"Pother/其他詞庫.xlsx", lookupListsTemplate},
-    {"Pother/工程類別.xlsx", categoriesTemplate}, {"Pother/工程種類.xlsx", workTypesTemplate},
+    {"test/測試範本.xlsx", testTemplate},
+    {"Pother/其他詞庫.xlsx", lookupListsTemplate},
+    {"Pother/工程類別.xlsx", categoriesTemplate},
+    {"Pother/工程種類.xlsx", workTypesTemplate},
     {"Pother/細項加成.xlsx", subItemsTemplate},
+    {"PrintQ/報價單.xlsx", estimateTemplate},
+    {"PrintS/空白報價單.xlsx", blankEstimateTemplate},
+    {"PrintC/成本分析.xlsx", costAnalysisTemplate},
+    {"PrintNF/單張報價單.xlsx", singleSheetTemplate},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "excelprint/templateProtection.h"
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/quotetree.h"
 #include "platform/ui/windows.h"
+#include "quotation/frmXlSet.h"
 #include "quotefile/autosave.h"
 #include "quotefile/recentfiles.h"
 #include "shell/OpenMainDatabase.h"
@@ -424,6 +426,7 @@ void frmQ::connectHandlers() {
   for (int k = 0; k < quotefile::RecentFiles::Size; ++k)
     connect(mRF[k], &QAction::triggered, this, [this, k] { OpenRecentFile(k); });
   connect(mExit, &QAction::triggered, this, &frmQ::CloseQuotationWindow);
+  connect(mPxlset, &QAction::triggered, this, [this] { ShowPrintSettings(this); });
   connect(mClose, &QAction::triggered, this, &frmQ::CloseQuotationWindow);
   // SelectCalcMode: each entry checks itself and unchecks its partner; nothing is recomputed.
   auto mode = [this](QAction* own, QAction* partner, std::function<void(CalcModes&)> set) {
@@ -477,7 +480,8 @@ void frmQ::openingProblem(const QString& what) {
 void frmQ::runOpening() {
   opening_ = true;
   openingProblems_.clear();
-  // Protecting the print templates belongs to the Excel printing.
+  for (const QString& file : tavo::excelprint::ProtectPrintTemplates(tavo::text::programFolder()))
+    openingProblem(QStringLiteral("列印範本 %1：無法設為唯讀").arg(file));
 
   recent_->load();
   // A missing list is the first start; one that is there but cannot be read leaves the menu empty.

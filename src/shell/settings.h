@@ -63,7 +63,11 @@ struct SheetRanges {
 // placeholders, output, footer, each as left, top, right, bottom.
 struct PrintRanges {
   SheetRanges cover;
-  SheetRanges detail;
+  // The detail ranges reach column J: the cost layout writes its detail up to J (成本複計, 比例, 備註), and
+  // one Xp.ini serves every template, so the print area and the copied page blocks must take J in. The
+  // other templates hide H to J.
+  SheetRanges detail{
+      {"A", "1", "J", "7"}, {"A", "1", "J", "7"}, {"A", "8", "J", "37"}, {"A", "38", "J", "39"}};
 
   static constexpr const char* kFileName = "Xp.ini";
   static constexpr int kLineCount = 32;

@@ -135,14 +135,17 @@ TEST(PrintRangeSettings, ReadsTheEightRangesByName) {
   EXPECT_EQ(p.detail.output.left, "25");
   EXPECT_EQ(p.detail.footer, (CellRange{"29", "30", "31", "32"}));
 
-  // The delivered ranges: header and placeholders A1:G7, output A8:G37, footer A38:G39, on both sheets.
+  // The delivered ranges: header and placeholders rows 1-7, output rows 8-37, footer rows 38-39; the
+  // cover over A to G, the detail over A to J (the cost layout's detail ends at J).
   const PrintRanges delivered;
-  for (const SheetRanges& sheet : {delivered.cover, delivered.detail}) {
-    EXPECT_EQ(sheet.header, (CellRange{"A", "1", "G", "7"}));
-    EXPECT_EQ(sheet.placeholders, (CellRange{"A", "1", "G", "7"}));
-    EXPECT_EQ(sheet.output, (CellRange{"A", "8", "G", "37"}));
-    EXPECT_EQ(sheet.footer, (CellRange{"A", "38", "G", "39"}));
+  for (const auto& [sheet, right] : {std::pair{delivered.cover, "G"}, std::pair{delivered.detail, "J"}}) {
+    EXPECT_EQ(sheet.header, (CellRange{"A", "1", right, "7"}));
+    EXPECT_EQ(sheet.placeholders, (CellRange{"A", "1", right, "7"}));
+    EXPECT_EQ(sheet.output, (CellRange{"A", "8", right, "37"}));
+    EXPECT_EQ(sheet.footer, (CellRange{"A", "38", right, "39"}));
   }
+  EXPECT_EQ(delivered.lines().mid(16),
+            (QStringList{"A", "1", "J", "7", "A", "1", "J", "7", "A", "8", "J", "37", "A", "38", "J", "39"}));
   // A missing, short or unreadable file reads as the delivered ranges whole, never mixed with its lines.
   QFile::remove(path);
   EXPECT_EQ(PrintRanges::read(path), delivered);

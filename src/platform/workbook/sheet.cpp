@@ -468,6 +468,16 @@ void Sheet::setBreaks(bool rowBreaks, const std::vector<int>& before) {
   }
 }
 
+bool Sheet::columnHidden(int c) {
+  load();
+  for (pugi::xml_node col : root.child("cols").children("col")) {
+    if (c < col.attribute("min").as_int() || c > col.attribute("max").as_int()) continue;
+    const pugi::xml_attribute width = col.attribute("width");
+    return col.attribute("hidden").as_bool() || (width && width.as_double() == 0);
+  }
+  return false;
+}
+
 double Sheet::rowHeight(int r) {
   load();
   pugi::xml_node row = findRow(r);
@@ -721,3 +731,18 @@ void Sheet::finish() {
 }
 
 }  // namespace tavo::workbook::detail
+
+namespace tavo::workbook {
+
+bool Worksheet::columnHidden(int column) const {
+  if (column < 1 || column > detail::kMaxColumn)
+    detail::fail(WorkbookError::Kind::BadArgument, QStringLiteral("欄號 %1 超出範圍").arg(column));
+  return d_->columnHidden(column);
+}
+
+int Range::styleIndex() const {
+  s_->load();
+  return s_->styleOf(r1_, c1_);
+}
+
+}  // namespace tavo::workbook

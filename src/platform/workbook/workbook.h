@@ -104,6 +104,10 @@ class Range {
   void setValue(const QVariant& value);
   void clearContents();  // values and formulas; formats stay
 
+  // The index of the style record (cell format) the top-left cell uses; cells with equal indexes look
+  // alike. An empty cell reports the format its row or column gives it.
+  int styleIndex() const;
+
   HAlign horizontalAlignment() const;
   void setHorizontalAlignment(HAlign alignment);
   QString numberFormat() const;  // "General", "0%", "#,##0", or the template's own code
@@ -194,7 +198,8 @@ class Worksheet {
   Range range(const QString& address);  // "A1", "A1:G7", "$A$1:$G$7"
   Range range(int row1, int column1, int row2, int column2);
 
-  double rowHeight(int row) const;  // points; the sheet's default for rows without their own
+  double rowHeight(int row) const;      // points; the sheet's default for rows without their own
+  bool columnHidden(int column) const;  // hidden, or of width 0
   void setRowHeight(int row, double points);
   // Inserts count empty rows before row: everything from that row down moves down (cells, row
   // attributes, merged areas, page breaks, print area and titles, formula references, pictures). The
