@@ -26,17 +26,18 @@ void showFailure(const QString& message) {
 }
 
 // A busy cursor and a modal progress box of `steps` steps while the report data are written or a report
-// runs. Stopped before any message box, so none sits behind it.
+// runs; the box appears once a step has taken `showAfterMs` (the menu that is opening stays up for a
+// quick write). Stopped before any message box, so none sits behind it.
 class ReportProgress {
  public:
-  explicit ReportProgress(int steps) {
+  ReportProgress(int steps, int showAfterMs) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     box_ = std::make_unique<QProgressDialog>(QStringLiteral("列印中，請稍候…"), QString(), 0, steps,
                                              QApplication::activeWindow());
     box_->setWindowTitle(tavo::ui::kApplicationTitle);
     box_->setWindowModality(Qt::ApplicationModal);
-    box_->setMinimumDuration(0);
+    box_->setMinimumDuration(showAfterMs);
     box_->setValue(0);
   }
   ~ReportProgress() { stop(); }
@@ -99,7 +100,7 @@ void frmQ::PrepareReportData() {
   document().RecalcPageEndTotals();
   selectRoot();
 
-  ReportProgress progress(2);
+  ReportProgress progress(2, 400);
   std::shared_ptr<tavo::db::Database> pt;
   tavo::shell::Company company;
   std::optional<QString> failure = failureOf([&] {
@@ -147,7 +148,7 @@ void frmQ::printReport(const std::optional<QString>& dataFailure, const QString&
   if (printerLookup()) crPt.setPrinterLookup(printerLookup());
   crPt.setDataFile(folder + QStringLiteral("/pt.mdb"));
   crPt.setReportFile(folder + u'/' + reportFile);
-  ReportProgress progress(1);
+  ReportProgress progress(1, 0);
   try {
     crPt.run();
   } catch (const tavo::report::ReportError& e) {
