@@ -458,6 +458,7 @@ void frmQ::connectHandlers() {
   connect(cmdPe, &QPushButton::clicked, this, &frmQ::TogglePageEndPanel);
   connect(mPagend, &QAction::triggered, this, &frmQ::TogglePageEndPanel);
   connectPageEnd();
+  connectReportMenu();
 }
 
 // ---------------------------------------------------------------------------------------------------

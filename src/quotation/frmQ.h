@@ -364,6 +364,17 @@ class frmQ : public QMainWindow {
   // Hides every control of the panel but the notes while prices are hidden (PricesHidden).
   void ApplyPageEndRights();
 
+  // ===== Report prints (frmQ_report.cpp) =====
+  // PrepareReportData (the menu 列印(&R) about to show): GroupMode by the area level, the page-end totals,
+  // the root shown, then the cover and the detail data written into pt.mdb. A writer that fails shows its
+  // error, and its item refuses with the same message until a later opening writes its data.
+  void PrepareReportData();
+  // The cover (fp.rpt) and the detail (pb.rpt) report over pt.mdb, on the default printer.
+  void PrintCoverReport();
+  void PrintDetailReport();
+  // The default printer look-up of the report prints; nullptr: the system's (tests give their own).
+  static void setReportPrinterLookup(std::function<QString()> lookup);
+
   // ===== Editing half (frmQ_edit*.cpp) =====
   // Called once at the end of the opening, after the root is shown: connects the tree's and the grid's
   // mouse, the in-cell editors, the pop-up menus, the chooser and the calculation-mode entries.
@@ -387,6 +398,8 @@ class frmQ : public QMainWindow {
   void buildMenus();
   void connectHandlers();
   void connectPageEnd();
+  void connectReportMenu();
+  void printReport(const std::optional<QString>& dataFailure, const QString& reportFile);
   void runOpening();
   // Adds a problem of the opening; all of them are shown in one message at its end.
   void openingProblem(const QString& what);
@@ -410,6 +423,9 @@ class frmQ : public QMainWindow {
   QStringList openingProblems_;
   bool opening_ = false;
   QString recentPath_;  // the entry's path while a recent-file open runs
+  // Why the last opening of the report menu wrote no cover or detail data; empty when it did.
+  std::optional<QString> coverFailure_;
+  std::optional<QString> detailFailure_;
 };
 
 // A page-end check box as the document counts it: 0 clear, 1 ticked, 2 grayed.

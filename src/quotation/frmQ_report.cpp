@@ -1,0 +1,160 @@
+// The report menu 列印(&R) of the quotation window: opening it copies the quotation into pt.mdb, and its
+// two items print the cover and the detail report over what that left there.
+#include <QApplication>
+#include <QProgressDialog>
+
+#include "platform/db/db.h"
+#include "platform/report/report.h"
+#include "platform/text/paths.h"
+#include "platform/text/settingsfile.h"
+#include "platform/ui/dialogs.h"
+#include "quotation/frmQ.h"
+#include "quotefile/reportData.h"
+#include "shell/session.h"
+
+namespace tavo::quotation {
+
+namespace {
+
+std::function<QString()>& printerLookup() {
+  static std::function<QString()> f;
+  return f;
+}
+
+void showFailure(const QString& message) {
+  tavo::ui::msgBox(message, tavo::ui::Buttons::OK, tavo::ui::Icon::None, QString());
+}
+
+// A busy cursor and a modal progress box of `steps` steps while the report data are written or a report
+// runs; the box appears once a step has taken `showAfterMs` (the menu that is opening stays up for a
+// quick write). Stopped before any message box, so none sits behind it.
+class ReportProgress {
+ public:
+  ReportProgress(int steps, int showAfterMs) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    box_ = std::make_unique<QProgressDialog>(QStringLiteral("列印中，請稍候…"), QString(), 0, steps,
+                                             QApplication::activeWindow());
+    box_->setWindowTitle(tavo::ui::kApplicationTitle);
+    box_->setWindowModality(Qt::ApplicationModal);
+    box_->setMinimumDuration(showAfterMs);
+    box_->setValue(0);
+  }
+  ~ReportProgress() { stop(); }
+  ReportProgress(const ReportProgress&) = delete;
+  ReportProgress& operator=(const ReportProgress&) = delete;
+  void step(int done) {
+    if (box_) box_->setValue(done);
+  }
+  void stop() {
+    if (!box_) return;
+    box_.reset();
+    QApplication::restoreOverrideCursor();
+  }
+
+ private:
+  std::unique_ptr<QProgressDialog> box_;
+};
+
+// What a failed step shows: a database's error as number CR LF description, anything else its text.
+template <typename Step>
+std::optional<QString> failureOf(Step step) {
+  try {
+    step();
+    return std::nullopt;
+  } catch (const tavo::db::DbError& e) {
+    return e.numberAndDescription();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+}
+
+}  // namespace
+
+void frmQ::setReportPrinterLookup(std::function<QString()> lookup) { printerLookup() = std::move(lookup); }
+
+void frmQ::connectReportMenu() {
+  connect(mP, &QMenu::aboutToShow, this, &frmQ::PrepareReportData);
+  connect(mPfp, &QAction::triggered, this, &frmQ::PrintCoverReport);
+  connect(mPdt, &QAction::triggered, this, &frmQ::PrintDetailReport);
+}
+
+void frmQ::PrepareReportData() {
+  // Kept in the window's print options: the Excel prints read it until their own entry sets it.
+  printOptions().GroupMode =
+      NoAreaLevel() ? PrintOptions::Group::ByLevelOne : PrintOptions::Group::ByWorkType;
+  const PrintOptions options = printOptions();
+  coverFailure_.reset();
+  detailFailure_.reset();
+  // Without sta.mdb, pt.mdb or the company row neither writer can run: said once, and both items refuse
+  // with the same message until an opening of the menu writes their data.
+  const auto refuseBoth = [this](const QString& message, bool show) {
+    coverFailure_ = detailFailure_ = message;
+    if (show) showFailure(message);
+  };
+  if (!RequireStatDb()) {
+    refuseBoth(StatDbError ? StatDbError->numberAndDescription() : QStringLiteral("找不到 sta.mdb"), false);
+    return;
+  }
+  HideCellEditors();
+  document().RecalcPageEndTotals();
+  selectRoot();
+
+  ReportProgress progress(2, 400);
+  std::shared_ptr<tavo::db::Database> pt;
+  tavo::shell::Company company;
+  std::optional<QString> failure = failureOf([&] {
+    pt = quotefile::openPrintDatabase(
+        tavo::text::findFileNoCase(tavo::text::programFolder(), QStringLiteral("pt.mdb")));
+  });
+  if (!failure) {
+    failure = failureOf([&] {
+      const auto main = tavo::shell::session().mainDatabase;
+      if (!main)
+        throw tavo::db::DbError(tavo::db::err::FileNotFound, QStringLiteral("主資料庫 tavo3.mdb 沒有開啟。"));
+      company = quotefile::readCompanyRow(*main);
+    });
+    // Nothing of another quotation may be printed in place of this one.
+    if (failure) failureOf([&] { quotefile::ClearPrintData(*pt); });
+  }
+  if (failure) {
+    progress.stop();
+    refuseBoth(*failure, true);
+    return;
+  }
+
+  const int rights = tavo::shell::session().user.rights;
+  coverFailure_ =
+      failureOf([&] { quotefile::WriteCoverPrintData(*pt, *StatDb, document(), company, rights); });
+  progress.step(1);
+  detailFailure_ =
+      failureOf([&] { quotefile::WriteDetailPrintData(*pt, *StatDb, document(), options, company, rights); });
+  progress.stop();
+  if (coverFailure_) showFailure(*coverFailure_);
+  if (detailFailure_) showFailure(*detailFailure_);
+}
+
+void frmQ::PrintCoverReport() { printReport(coverFailure_, QStringLiteral("fp.rpt")); }
+
+void frmQ::PrintDetailReport() { printReport(detailFailure_, QStringLiteral("pb.rpt")); }
+
+void frmQ::printReport(const std::optional<QString>& dataFailure, const QString& reportFile) {
+  if (dataFailure) {
+    showFailure(*dataFailure);
+    return;
+  }
+  const QString folder = tavo::text::programFolder();
+  tavo::report::ReportRenderer crPt;
+  if (printerLookup()) crPt.setPrinterLookup(printerLookup());
+  crPt.setDataFile(folder + QStringLiteral("/pt.mdb"));
+  crPt.setReportFile(folder + u'/' + reportFile);
+  ReportProgress progress(1, 0);
+  try {
+    crPt.run();
+  } catch (const tavo::report::ReportError& e) {
+    progress.stop();
+    showFailure(e.numberAndDescription());
+  }
+}
+
+}  // namespace tavo::quotation

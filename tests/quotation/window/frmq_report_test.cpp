@@ -1,0 +1,227 @@
+// The report menu 列印(&R) through the quotation window: opening it fills pt.mdb, its items print the
+// cover and the detail report (to PDF here, through the report layer's PDF folder).
+#include <QFont>
+#include <QTemporaryDir>
+
+#include "frmq_fixture.h"
+#include "platform/report/report.h"
+#include "quotefile/headings.h"
+
+namespace tavo::quotation::test {
+namespace {
+
+using tavo::ui::Answer;
+
+inline QString ptPath() { return folder() + "/pt.mdb"; }
+inline QString sample(const QString& name) { return casesDir() + "/" + name; }
+
+class FrmQReportTest : public FrmQTest {
+ protected:
+  void SetUp() override {
+    FrmQTest::SetUp();
+    static bool ptSaved = false;
+    if (!ptSaved) {
+      QFile::remove(ptPath() + ".pristine");
+      ASSERT_TRUE(QFile::copy(ptPath(), ptPath() + ".pristine"));
+      ptSaved = true;
+    }
+    restore(ptPath());
+    for (const char* report : {"fp.rpt", "pb.rpt"}) {
+      QFile::remove(folder() + "/" + report + ".kept");
+      QFile::copy(folder() + "/" + report, folder() + "/" + report + ".kept");
+    }
+    auto db = tavo::db::Database::open(mainDbPath());
+    db->execute("UPDATE company SET co_name = ?, co_tel = ?", {"King's 裝修工坊", "02-27001234"});
+    QFont::insertSubstitutions(QStringLiteral("新細明體"),
+                               {"AR PL UMing TW", "AR PL UMing TW MBE", "AR PL UMing"});
+    qputenv("TAVO3_REPORT_PDF", pdf.path().toUtf8());
+  }
+  void TearDown() override {
+    qunsetenv("TAVO3_REPORT_PDF");
+    frmQ::setReportPrinterLookup(nullptr);
+    for (const char* report : {"fp.rpt", "pb.rpt"}) {
+      QFile::remove(folder() + "/" + report);
+      QFile::rename(folder() + "/" + report + ".kept", folder() + "/" + report);
+    }
+    FrmQTest::TearDown();
+  }
+
+  static void openMenu(frmQ& w) { emit w.mP->aboutToShow(); }
+  QString pdfOf(const char* report) const { return pdf.path() + "/" + report + ".pdf"; }
+  // Prints one report and gives its text; empty when no PDF was written.
+  QString print(QAction* item, const char* report) {
+    QFile::remove(pdfOf(report));
+    item->trigger();
+    return QFile::exists(pdfOf(report)) ? tavo::test::pdfText(pdfOf(report)) : QString();
+  }
+
+  // Every table of pt.mdb, rows joined.
+  static QStringList tables() {
+    QStringList out;
+    auto pt = tavo::db::Database::open(ptPath());
+    for (const char* t : {"phead", "pfp", "ps0", "ps1", "ps2", "ps3", "ps4", "pbody"})
+      for (auto rs = pt->openRecordset(t); !rs.eof(); rs.moveNext()) {
+        QStringList fields{t};
+        for (int i = 0; i < rs.fieldCount(); ++i) fields << (rs.value(i).isNull() ? "-" : rs.text(i));
+        out << fields.join('|');
+      }
+    return out;
+  }
+  static int rowCount(const char* table) {
+    return tavo::db::Database::open(ptPath())->openRecordset(table).recordCount();
+  }
+
+  QTemporaryDir pdf;
+};
+
+TEST_F(FrmQReportTest, TheMenuWritesTheQuotationAndBothReportsPrintIt) {
+  frmQ& w = open();
+  openFile(w, sample("two-areas/expected.tvo"));
+  // A leaf on view with an edit the store does not hold yet: the menu shows the root first.
+  w.SwitchNodeView(QuoteTree::RootKey + QStringLiteral("‧主臥室‧木作工程"));
+  openMenu(w);
+  EXPECT_EQ(w.printOptions().GroupMode, PrintOptions::Group::ByWorkType) << "a quotation with areas";
+  EXPECT_EQ(w.model().NodeKey(), QuoteTree::RootKey);
+  const QStringList data = tables();
+  EXPECT_TRUE(data.contains("pfp|壹|木作工程|式|1|89,400")) << data.join('\n').toStdString();
+  EXPECT_TRUE(data.contains("pbody|1|客廳平頂天花板矽酸鈣板 6mm|坪|10|3,500|35,000|含角材"));
+
+  const QString cover = print(w.mPfp, "fp");
+  for (const QString& t : {QStringLiteral("King's 裝修工坊"), QStringLiteral("林美華"),
+                           QStringLiteral("木作工程"), QStringLiteral("89,400"),
+                           QStringLiteral("總價: 新台幣 ") +
+                               quotefile::AmountInWords(w.document().pageEnd().quotedTotal.toDouble()),
+                           QStringLiteral("1. 本報價有效期限30天")})
+    EXPECT_TRUE(cover.contains(t)) << t.toStdString() << "\n" << cover.toStdString();
+  const QString detail = print(w.mPdt, "pb");
+  for (const QString& t : {QStringLiteral("King's 裝修工坊"), QStringLiteral("壹"),
+                           QStringLiteral("木作工程"), QStringLiteral("客廳平頂天花板"),
+                           QStringLiteral("35,000"), QStringLiteral("小計"), QStringLiteral("89,400")})
+    EXPECT_TRUE(detail.contains(t)) << t.toStdString() << "\n" << detail.toStdString();
+
+  // Opened again without a change: the same data and the same pages.
+  openMenu(w);
+  EXPECT_EQ(tables(), data);
+  EXPECT_EQ(print(w.mPfp, "fp"), cover);
+  EXPECT_EQ(print(w.mPdt, "pb"), detail);
+  EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('\n').toStdString();
+}
+
+TEST_F(FrmQReportTest, GroupModeFollowsTheAreaLevelAtEveryOpening) {
+  frmQ& w = open();
+  openFile(w, sample("read-current/input.tvo"));
+  ASSERT_TRUE(w.NoAreaLevel());
+  w.printOptions().GroupMode = PrintOptions::Group::ByWorkTypePerArea;
+  openMenu(w);
+  EXPECT_EQ(w.printOptions().GroupMode, PrintOptions::Group::ByLevelOne);
+  EXPECT_GT(rowCount("pbody"), 0);
+
+  dialogs.answer(Answer::No);  // not saved
+  openFile(w, sample("two-areas/expected.tvo"));
+  ASSERT_FALSE(w.NoAreaLevel());
+  openMenu(w);
+  EXPECT_EQ(w.printOptions().GroupMode, PrintOptions::Group::ByWorkType);
+}
+
+TEST_F(FrmQReportTest, AFailedWriterRefusesItsItemUntilAGoodOpening) {
+  frmQ& w = open();
+  openFile(w, sample("two-areas/expected.tvo"));
+  openMenu(w);
+  tavo::db::Database::open(ptPath())->executeScript(
+      "CREATE TRIGGER fail BEFORE INSERT ON pbody WHEN NEW.bitem = '小計' BEGIN SELECT RAISE(ABORT, 'full'); "
+      "END;");
+  dialogs.answer(Answer::OK);
+  openMenu(w);
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  const auto shown = dialogs.last();
+  EXPECT_TRUE(shown.prompt.contains("\r\n")) << shown.prompt.toStdString();
+  EXPECT_EQ(shown.title, tavo::ui::kApplicationTitle);
+  EXPECT_EQ(rowCount("pbody"), 0);
+  EXPECT_GT(rowCount("pfp"), 0) << "the cover was written";
+
+  dialogs.answer(Answer::OK);
+  EXPECT_EQ(print(w.mPdt, "pb"), QString()) << "no empty pages";
+  EXPECT_EQ(dialogs.last().prompt, shown.prompt);
+  EXPECT_FALSE(print(w.mPfp, "fp").isEmpty());
+
+  tavo::db::Database::open(ptPath())->executeScript("DROP TRIGGER fail;");
+  openMenu(w);
+  EXPECT_TRUE(print(w.mPdt, "pb").contains(QStringLiteral("小計")));
+  EXPECT_EQ(dialogs.messages().size(), 2);
+}
+
+TEST_F(FrmQReportTest, WithoutItsDatabasesTheMenuSaysSoOnceAndTheItemsRefuse) {
+  const struct {
+    const char* what;
+    std::function<void(frmQ&)> breakIt;
+    int number;
+  } cases[] = {
+      {"sta.mdb did not open",
+       [](frmQ& w) {
+         w.StatDb.reset();
+         w.StatDbError = tavo::db::DbError(tavo::db::err::Damaged, "sta.mdb 已損毀");
+       },
+       tavo::db::err::Damaged},
+      {"pt.mdb missing", [](frmQ&) { QFile::remove(ptPath()); }, tavo::db::err::FileNotFound},
+      {"pt.mdb newer than the program",
+       [](frmQ&) { tavo::db::Database::open(ptPath())->execute("PRAGMA user_version = 999"); },
+       tavo::db::err::NotADatabase},
+      {"no company row",
+       [](frmQ&) { tavo::db::Database::open(mainDbPath())->execute("DELETE FROM company"); },
+       tavo::db::err::NoCurrentRecord},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    frmQ& w = open();
+    openFile(w, sample("two-areas/expected.tvo"));
+    openMenu(w);  // a good opening first: its data must not be printed after the failure
+    c.breakIt(w);
+    dialogs.clear();
+    dialogs.answer(Answer::OK);
+    openMenu(w);
+    ASSERT_EQ(dialogs.messages().size(), 1) << "said once";
+    const QString message = dialogs.last().prompt;
+    EXPECT_TRUE(message.startsWith(QString::number(c.number) + "\r\n")) << message.toStdString();
+    dialogs.answer(Answer::OK).answer(Answer::OK);
+    EXPECT_EQ(print(w.mPfp, "fp"), QString());
+    EXPECT_EQ(print(w.mPdt, "pb"), QString());
+    EXPECT_EQ(dialogs.messages().mid(1), QStringList({message, message}));
+    if (QFile::exists(ptPath()) && c.number == tavo::db::err::NoCurrentRecord)
+      EXPECT_EQ(tables(), QStringList()) << "nothing of the good opening is left to print";
+    // The rest of the window works.
+    EXPECT_TRUE(w.mSaveAs->isEnabled());
+
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    delete &w;
+    SetUp();  // the next case starts from the delivered files again
+  }
+}
+
+TEST_F(FrmQReportTest, AReportThatCannotRunLeavesTheOtherWorking) {
+  frmQ& w = open();
+  openFile(w, sample("two-areas/expected.tvo"));
+  openMenu(w);
+  for (const char* missing : {"fp", "pb"}) {
+    SCOPED_TRACE(missing);
+    const QString file = folder() + "/" + missing + ".rpt";
+    QFile::rename(file, file + ".away");
+    dialogs.answer(Answer::OK);
+    QAction* broken = QString(missing) == "fp" ? w.mPfp : w.mPdt;
+    QAction* other = broken == w.mPfp ? w.mPdt : w.mPfp;
+    EXPECT_EQ(print(broken, missing), QString());
+    EXPECT_TRUE(
+        dialogs.last().prompt.startsWith(QString::number(tavo::report::err::ReportFileMissing) + "\r\n"));
+    EXPECT_FALSE(print(other, missing == QString("fp") ? "pb" : "fp").isEmpty());
+    QFile::rename(file + ".away", file);
+  }
+
+  // No PDF folder and no printer.
+  qunsetenv("TAVO3_REPORT_PDF");
+  frmQ::setReportPrinterLookup([] { return QString(); });
+  dialogs.answer(Answer::OK);
+  w.mPfp->trigger();
+  EXPECT_TRUE(dialogs.last().prompt.startsWith(QString::number(tavo::report::err::NoPrinter) + "\r\n"));
+}
+
+}  // namespace
+}  // namespace tavo::quotation::test

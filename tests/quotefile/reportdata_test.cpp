@@ -1,0 +1,376 @@
+#include "quotefile/reportData.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "fixture.h"
+#include "platform/db/db.h"
+#include "quotation/quotationdocument.h"
+#include "shell/firstStartDatabases.h"
+#include "shell/helpers.h"
+
+using namespace tavo::quotefile;
+using tavo::db::Database;
+using tavo::db::DbError;
+using tavo::quotation::PageEnd;
+using tavo::quotation::PrintOptions;
+using tavo::quotation::QuotationDocument;
+using tavo::quotation::QuotationHeader;
+using tavo::quotation::test::load;
+using tavo::shell::DeliveredDatabase;
+
+namespace {
+
+constexpr int kAllRights = 0xFFF;
+constexpr int kWithoutPrices = 0xFFF & ~1;
+
+class ReportDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tavo::shell::createDeliveredDatabase(DeliveredDatabase::Statistics, dir.path() + "/sta.mdb");
+    tavo::shell::createDeliveredDatabase(DeliveredDatabase::Print, dir.path() + "/pt.mdb");
+    sta = tavo::shell::openDeliveredDatabase(DeliveredDatabase::Statistics, dir.path() + "/sta.mdb");
+    pt = openPrintDatabase(dir.path() + "/pt.mdb");
+  }
+
+  // A quotation of leaves and lines ("A/x|name|spec|unit|qty|price|amount|...") shown at its root; the
+  // first level holds work types when `noAreaLevel`.
+  void quotation(const QStringList& leaves, const QStringList& lines, bool noAreaLevel = true) {
+    load(doc, leaves, lines);
+    doc.setNoAreaLevel(noAreaLevel);
+  }
+  // One work type per name, each with one line of the given amount.
+  void workTypes(int count, int amount = 100) {
+    QStringList leaves, lines;
+    for (int i = 1; i <= count; ++i) {
+      leaves << QString("W%1").arg(i);
+      lines << QString("W%1|n%1|||1|%2|%2").arg(i).arg(amount);
+    }
+    quotation(leaves, lines);
+  }
+  void pageEnd(const PageEnd& pe) {
+    doc.setPageEnd(pe);
+    doc.RecalcPageEndTotals();
+  }
+
+  void cover(int rights = kAllRights) { WriteCoverPrintData(*pt, *sta, doc, company, rights); }
+  void detail(PrintOptions::Group mode = PrintOptions::Group::ByLevelOne, int rights = kAllRights) {
+    PrintOptions options;
+    options.GroupMode = mode;
+    WriteDetailPrintData(*pt, *sta, doc, options, company, rights);
+  }
+
+  // A table's rows, fields joined by "|", an unset field shown as "-".
+  QStringList rows(const QString& table) {
+    QStringList out;
+    for (auto rs = pt->openRecordset(table); !rs.eof(); rs.moveNext()) {
+      QStringList fields;
+      for (int i = 0; i < rs.fieldCount(); ++i) fields << (rs.value(i).isNull() ? "-" : rs.text(i));
+      out << fields.join('|');
+    }
+    return out;
+  }
+  // The rows before the filler rows, and the number of filler rows.
+  QStringList content(const QString& table) {
+    QStringList all = rows(table);
+    while (!all.isEmpty() && isFiller(all.last())) all.removeLast();
+    return all;
+  }
+  int fillers(const QString& table) { return int(rows(table).size() - content(table).size()); }
+  static bool isFiller(const QString& row) { return row == "-| |-|-|-" || row == "-| |-|-|-|-|-"; }
+  QStringList everyTable() {
+    QStringList out;
+    for (const char* t : {"phead", "pfp", "ps0", "ps1", "ps2", "ps3", "ps4", "pbody"}) out << rows(t);
+    return out;
+  }
+
+  QTemporaryDir dir;
+  std::shared_ptr<Database> sta, pt;
+  QuotationDocument doc;
+  tavo::shell::Company company{"King's 工坊", "台北市", "02-1234", "02-5678", "12345678", "a@b.tw"};
+};
+
+TEST_F(ReportDataTest, HeaderHoldsTheCompanyAndTheQuotationAsTheyAre) {
+  workTypes(1);
+  QuotationHeader h;
+  h.customerName = "O'Brien 林";
+  h.caseName = "住宅 \"新\" 裝修";
+  h.salesperson = "王小明";
+  h.quoteNumber = "1151212_";
+  h.siteAddress = "新竹市 100% 路";
+  h.quoteDate = "115/12/12";
+  h.customerTel = "03 5551234";
+  h.customerFax = "03 5555678";
+  doc.setHeader(h);
+  cover();
+  const QString expected =
+      "King's 工坊|台北市|02-1234|02-5678|12345678|a@b.tw|O'Brien 林|03 5551234|03 5555678|住宅 \"新\" 裝修|"
+      "新竹市 100% 路|115/12/12|1151212_|王小明";
+  EXPECT_EQ(rows("phead"), QStringList{expected});
+  detail();
+  EXPECT_EQ(rows("phead"), QStringList{expected}) << "one row, written again by the detail";
+}
+
+TEST_F(ReportDataTest, CoverFillsTheLastPageTo22Rows) {
+  const struct {
+    int groups, fillers;
+  } cases[] = {{1, 21}, {21, 1}, {22, 0}, {23, 0}, {28, 0}, {29, 0}, {30, 21}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.groups);
+    workTypes(c.groups);
+    pageEnd(PageEnd());
+    cover();
+    EXPECT_EQ(fillers("pfp"), c.fillers);
+    const QStringList got = content("pfp");
+    ASSERT_GE(got.size(), c.groups + 3);
+    EXPECT_EQ(got.first(), "壹|W1|式|1|100");
+    EXPECT_EQ(got[c.groups - 1].section('|', 0, 1),
+              tavo::shell::ToChineseCapitalNumerals(c.groups) + QString("|W%1").arg(c.groups));
+  }
+}
+
+TEST_F(ReportDataTest, CoverListsWorkTypesFeesTotalsAndWords) {
+  // With areas, the cover's groups are the work types below them.
+  quotation(
+      {"客廳/木作", "臥室/木作", "臥室/O'Neil 油漆"},
+      {"客廳/木作|櫃|||1|1500|1500", "臥室/木作|門|||2|500|1000", "臥室/O'Neil 油漆|牆|||1|700.5|700.5"},
+      false);
+  PageEnd pe;
+  pe.notes[1] = "付款方式: 簽約30%";
+  pe.designCounted = 1;
+  pe.designFee = {"設計費", false, "30", "2000", "60000"};
+  pe.supervisionCounted = 1;
+  pe.supervisionFee = {"監工費", true, "3200.5", "", ""};
+  pe.discount = "-360";
+  pageEnd(pe);
+  cover();
+  EXPECT_EQ(content("pfp"), (QStringList{
+                                "壹|木作|式|1|2,500",
+                                "貳|O'Neil 油漆|式|1|700.5",
+                                "-|設計費\t2000元/坪|坪|30|60,000",
+                                "-|監工費|總價|0%|",
+                                "-|    合  計|-|-|63,200.5",
+                                "-|    稅  金|-|-|3,160",
+                                "-|    總  計|-|-|66,001",
+                                "-|總價: 新台幣 陸萬陸仟零壹 元整(含稅)|-|-|-",
+                            }));
+  EXPECT_EQ(fillers("pfp"), 20);
+  EXPECT_EQ(rows("ps0"), QStringList());
+  EXPECT_EQ(rows("ps1"), QStringList{"2. 付款方式: 簽約30%"}) << "notes keep their own numbers";
+  for (const char* t : {"ps2", "ps3", "ps4"}) EXPECT_EQ(rows(t), QStringList()) << t;
+}
+
+TEST_F(ReportDataTest, CoverTotalRowsAndWordsFollowTaxAndSign) {
+  const struct {
+    const char* what;
+    int tax;
+    const char* discount;
+    QStringList expected;
+  } cases[] = {
+      {"tax off",
+       0,
+       "",
+       {"-|    合  計|-|-|1,500", "-|    總  計|-|-|1,500", "-|總價: 新台幣 壹仟伍佰 元整(未稅)|-|-|-"}},
+      {"a percentage fee by total and tax on",
+       1,
+       "",
+       {"-|    合  計|-|-|1,500", "-|    稅  金|-|-|75", "-|    總  計|-|-|1,575",
+        "-|總價: 新台幣 壹仟伍佰柒拾伍 元整(含稅)|-|-|-"}},
+      {"a discount larger than the quotation",
+       0,
+       "-2000",
+       {"-|    合  計|-|-|1,500", "-|    總  計|-|-|-500", "-|總價: 新台幣 負伍佰 元整(未稅)|-|-|-"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    quotation({"A"}, {"A|n|||1|1500|1500"});
+    PageEnd pe;
+    pe.taxCounted = c.tax;
+    pe.discount = c.discount;
+    pageEnd(pe);
+    cover();
+    EXPECT_EQ(content("pfp").mid(1), c.expected);
+  }
+}
+
+TEST_F(ReportDataTest, DetailListsGroupsWithHeadingsSubtotalsAndFillers) {
+  quotation({"A", "B"},
+            {"A|櫃|60cm|座|2|1500|3000|1000|2000|1.5|含五金", "A|門||樘|1|800|800", "B|牆||坪|10|450|4500"});
+  detail();
+  EXPECT_EQ(content("pbody"), (QStringList{
+                                  "壹|A|-|-|-|-|-",
+                                  "1|櫃60cm|座|2|1,500|3,000|含五金",
+                                  "2|門|樘|1|800|800|",
+                                  "-|小計|-|-|-|3,800|-",
+                                  "貳|B|-|-|-|-|-",
+                                  "1|牆|坪|10|450|4,500|",
+                                  "-|小計|-|-|-|4,500|-",
+                              }));
+  EXPECT_EQ(fillers("pbody"), 26);
+}
+
+TEST_F(ReportDataTest, DetailHeadingsNumberEachLevel) {
+  quotation({"A/t1", "A/t2", "B/t1", "B/t2"}, {"A/t1|a", "A/t2|b", "B/t1|c", "B/t2|d"}, false);
+  detail(PrintOptions::Group::ByLevelOne);
+  QStringList headings;
+  for (const QString& row : content("pbody"))
+    if (!row.startsWith('-')) headings << row.section('|', 0, 1);
+  EXPECT_EQ(headings, (QStringList{"壹|A", "一|  t1", "1|a", "二|  t2", "1|b", "貳|B", "一|  t1", "1|c",
+                                   "二|  t2", "1|d"}));
+
+  // Five levels: headings for the first four, indented 0, 2, 4 and 6 blanks; the line is still there.
+  quotation({"A/b/c/d/e"}, {"A/b/c/d/e|deep|||1|5|5"});
+  detail();
+  EXPECT_EQ(content("pbody"), (QStringList{"壹|A|-|-|-|-|-", "一|  b|-|-|-|-|-", "A|    c|-|-|-|-|-",
+                                           "a|      d|-|-|-|-|-", "1|deep||1|5|5|", "-|小計|-|-|-|5|-"}));
+}
+
+TEST_F(ReportDataTest, DetailByWorkTypeMergesTheAreas) {
+  quotation({"客廳/木作", "臥室/木作", "臥室/油漆"},
+            {"客廳/木作|櫃|||1|100|100", "臥室/木作|門|||1|200|200", "臥室/油漆|牆|||1|300|300"}, false);
+  detail(PrintOptions::Group::ByWorkType);
+  EXPECT_EQ(content("pbody"), (QStringList{"壹|木作|-|-|-|-|-", "1|客廳櫃||1|100|100|",
+                                           "2|臥室門||1|200|200|", "-|小計|-|-|-|300|-", "貳|油漆|-|-|-|-|-",
+                                           "1|臥室牆||1|300|300|", "-|小計|-|-|-|300|-"}));
+}
+
+TEST_F(ReportDataTest, DetailNumbersAsTheReportShowsThem) {
+  quotation({"A", "O'Neil"}, {"A|q0|||0|617.25|0", "A|q1|||2.5|1000|2500", "A|q2|||1234.5|10|12345",
+                              "A|q3|||1500|6667|10000500", "O'Neil|q4|||0.5|500|250"});
+  detail();
+  EXPECT_EQ(content("pbody"), (QStringList{
+                                  "壹|A|-|-|-|-|-",
+                                  "1|q0|||617.25|0|",
+                                  "2|q1||2.5|1,000|2,500|",
+                                  "3|q2||1,234.5|10|12,345|",
+                                  "4|q3||1,500|6,667|10,000,500|",
+                                  "-|小計|-|-|-|10,015,345|-",
+                                  "貳|O'Neil|-|-|-|-|-",
+                                  "1|q4||.5|500|250|",
+                                  "-|小計|-|-|-|250|-",
+                              }))
+      << "a path with a quote gets its own subtotal";
+  for (const auto& [text, shown] : std::initializer_list<std::pair<QString, QString>>{
+           {"0", ""}, {"2.5", "2.5"}, {"1234.5", "1,234.5"}, {"1500", "1,500"}, {"-1234.5", "-1,234.5"}})
+    EXPECT_EQ(reportQuantity(text), shown) << text.toStdString();
+}
+
+TEST_F(ReportDataTest, DetailFillsToOneRowShortOfAPage) {
+  const struct { int rows, fillers; } cases[] = {{7, 26}, {33, 0}, {34, 0}, {35, 32}, {68, 0}, {70, 31}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    QStringList lines;
+    for (int i = 0; i < c.rows - 2; ++i)
+      lines << QString("A|n%1").arg(i);  // a heading, the lines, a subtotal
+    quotation({"A"}, lines);
+    detail();
+    EXPECT_EQ(content("pbody").size(), c.rows);
+    EXPECT_EQ(fillers("pbody"), c.fillers);
+  }
+}
+
+TEST_F(ReportDataTest, NoPriceReachesTheTablesWithoutThePriceRight) {
+  quotation({"A"}, {"A|櫃|60cm|座|2|98765|197530|1000|2000|1.5|含五金"});
+  PageEnd pe;
+  pe.notes[0] = "本報價有效期限30天";
+  pe.designCounted = 1;
+  pe.designFee = {"設計費", false, "30", "4321", "129630"};
+  pe.supervisionCounted = 1;
+  pe.supervisionFee = {"監工費", true, "197530", "0.1", "19753"};
+  pageEnd(pe);
+  cover(kWithoutPrices);
+  detail(PrintOptions::Group::ByLevelOne, kWithoutPrices);
+  EXPECT_EQ(content("pfp"), (QStringList{"壹|A|式|1|-", "-|    合  計|-|-|-", "-|    稅  金|-|-|-",
+                                         "-|    總  計|-|-|-", "-|總價: 新台幣 |-|-|-"}));
+  EXPECT_EQ(content("pbody"),
+            (QStringList{"壹|A|-|-|-|-|-", "1|櫃60cm|座|2|-|-|含五金", "-|小計|-|-|-|-|-"}));
+  EXPECT_EQ(rows("ps0"), QStringList{"1. 本報價有效期限30天"});
+  const QString all = everyTable().join('\n');
+  for (const char* price : {"98765", "98,765", "197530", "197,530", "4321", "129630", "129,630", "19753",
+                            "19,753", "10%", "元/坪"})
+    EXPECT_FALSE(all.contains(QString::fromUtf8(price))) << price;
+}
+
+TEST_F(ReportDataTest, ASecondRunGivesTheSameTables) {
+  quotation({"A/t1", "B/t2"}, {"A/t1|a|||1|10|10", "B/t2|b|||2|20|40"}, false);
+  PageEnd pe;
+  pe.notes[4] = "五";
+  pageEnd(pe);
+  cover();
+  detail(PrintOptions::Group::ByWorkType);
+  const QStringList first = everyTable();
+  cover();
+  detail(PrintOptions::Group::ByWorkType);
+  EXPECT_EQ(everyTable(), first);
+
+  // Another quotation replaces every row of the previous one.
+  workTypes(1);
+  pageEnd(PageEnd());
+  cover();
+  detail();
+  EXPECT_EQ(rows("ps4"), QStringList());
+  EXPECT_EQ(content("pbody"), (QStringList{"壹|W1|-|-|-|-|-", "1|n1||1|100|100|", "-|小計|-|-|-|100|-"}));
+}
+
+TEST_F(ReportDataTest, AWriterThatFailsLeavesItsTablesEmpty) {
+  workTypes(3);
+  pageEnd(PageEnd());
+  cover();
+  detail();
+  ASSERT_FALSE(rows("pbody").isEmpty());
+  const QStringList coverRows = rows("pfp");
+  pt->executeScript(
+      "CREATE TRIGGER fail BEFORE INSERT ON pbody WHEN NEW.bitem = '小計' BEGIN SELECT RAISE(ABORT, 'full'); "
+      "END;");
+  EXPECT_THROW(detail(), DbError);
+  EXPECT_EQ(rows("pbody"), QStringList()) << "neither half of this quotation nor the previous one";
+  EXPECT_EQ(rows("phead"), QStringList());
+  EXPECT_EQ(rows("pfp"), coverRows) << "the cover's own tables are not the detail's";
+
+  // The statistics failing fail the cover the same way.
+  sta->executeScript("CREATE TRIGGER fail BEFORE INSERT ON 統計 BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  EXPECT_THROW(cover(), DbError);
+  for (const char* t : {"phead", "pfp", "ps0"}) EXPECT_EQ(rows(t), QStringList()) << t;
+
+  ClearPrintData(*pt);
+  EXPECT_EQ(everyTable(), QStringList());
+}
+
+TEST_F(ReportDataTest, PrintDatabaseAndCompanyRowThatCannotServe) {
+  try {
+    openPrintDatabase(dir.path() + "/missing/pt.mdb");
+    ADD_FAILURE() << "a missing folder opened";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.number(), tavo::db::err::InvalidPath);
+  }
+  try {
+    openPrintDatabase(dir.path() + "/none.mdb");
+    ADD_FAILURE() << "a missing file opened";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.number(), tavo::db::err::FileNotFound);
+  }
+  pt->execute("PRAGMA user_version = 999");
+  pt.reset();
+  try {
+    openPrintDatabase(dir.path() + "/pt.mdb");
+    ADD_FAILURE() << "a newer file opened";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.number(), tavo::db::err::NotADatabase);
+  }
+
+  tavo::shell::createDeliveredDatabase(DeliveredDatabase::Main, dir.path() + "/tavo3.mdb");
+  auto main = Database::open(dir.path() + "/tavo3.mdb");
+  main->execute("DELETE FROM company");
+  main->execute("INSERT INTO company (co_name) VALUES (?)", {"O'Brien 工坊"});
+  EXPECT_EQ(readCompanyRow(*main).name, "O'Brien 工坊");
+  main->execute("DELETE FROM company");
+  try {
+    readCompanyRow(*main);
+    ADD_FAILURE() << "an empty company table read";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.number(), tavo::db::err::NoCurrentRecord);
+  }
+}
+
+}  // namespace
