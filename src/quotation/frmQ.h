@@ -38,6 +38,7 @@
 #include <functional>
 #include <memory>
 
+#include "excelprint/printframe.h"
 #include "platform/ui/windows.h"
 #include "quotation/quotationworkspace.h"
 
@@ -364,6 +365,17 @@ class frmQ : public QMainWindow {
   // Hides every control of the panel but the notes while prices are hidden (PricesHidden).
   void ApplyPageEndRights();
 
+  // ===== Spreadsheet prints (frmQ_print.cpp) =====
+  // One entry of 列印(Excel)(&P): its flags into printOptions(), the empty test, the preset and the print.
+  void RunPrintEntry(excelprint::PrintEntry entry);
+  // The menu action of an entry, and every entry of the menu (mPnw included).
+  QAction* printEntryAction(excelprint::PrintEntry entry) const;
+  QList<QAction*> printEntryActions() const;
+  // The print the entries start (tests record it); nullptr: the real frame with this window as host.
+  using PrintFrame = std::function<excelprint::PrintResult(
+      excelprint::PrintProcedure, excelprint::PrintInput&, const excelprint::PrintPreset&)>;
+  static void setPrintFrame(PrintFrame frame);
+
   // ===== Editing half (frmQ_edit*.cpp) =====
   // Called once at the end of the opening, after the root is shown: connects the tree's and the grid's
   // mouse, the in-cell editors, the pop-up menus, the chooser and the calculation-mode entries.
@@ -387,6 +399,7 @@ class frmQ : public QMainWindow {
   void buildMenus();
   void connectHandlers();
   void connectPageEnd();
+  void connectPrintEntries();
   void runOpening();
   // Adds a problem of the opening; all of them are shown in one message at its end.
   void openingProblem(const QString& what);
