@@ -1,8 +1,9 @@
 // The print ranges are checked before a print changes anything.
+#include "excelprint/rangecheck.h"
+
 #include <gtest/gtest.h>
 
 #include "excelprint/printframe.h"
-#include "excelprint/rangecheck.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "quotation/quotationdocument.h"
 #include "test_support.h"
@@ -66,7 +67,11 @@ const Case kCases[] = {
 
 TEST(PrintRangeCheck, EachBadRangeTextGivesItsMessageAndNothingElse) {
   for (const Case& c : kCases) {
-    SCOPED_TRACE(QStringLiteral("t%1 \"%2\" fixed header %3").arg(c.number).arg(c.text).arg(c.fixedHeader).toStdString());
+    SCOPED_TRACE(QStringLiteral("t%1 \"%2\" fixed header %3")
+                     .arg(c.number)
+                     .arg(c.text)
+                     .arg(c.fixedHeader)
+                     .toStdString());
     QStringList lines = shell::PrintRanges().lines();
     lines[c.number - 1] = QString::fromUtf8(c.text);
     const shell::PrintRanges ranges = shell::PrintRanges::fromLines(lines);
