@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -387,6 +388,30 @@ TEST_F(FrmQPrintTest, AProgramThatCannotStartAfterTheSaveIsReportedWithTheSavedF
   ASSERT_EQ(files.size(), 1);
   EXPECT_TRUE(dialogs.last().prompt.contains(outputFolder() + "/" + files[0]))
       << dialogs.last().prompt.toStdString();
+}
+
+// A real spreadsheet program opens the result: each sheet of the estimate template on one page, with
+// the template's captions.
+TEST_F(FrmQPrintTest, LibreOfficeReadsTheAreaCoverPrint) {
+  qputenv("PATH", originalPath_);
+  if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
+  qputenv("PATH", bin_.path().toUtf8());
+  frmQ& w = openTwoAreas();
+  printWith(w, PrintEntry::mPa, templatePath("PrintQ/報價單.xlsx"));
+  ASSERT_EQ(outputFiles().size(), 1);
+  qputenv("PATH", originalPath_);
+  QString error;
+  const QStringList pdfs =
+      tavo::test::convertToPdf({outputFolder() + "/" + outputFiles()[0]}, bin_.path() + "/pdf", &error);
+  ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+  const QString text = tavo::test::pdfText(pdfs[0]);
+  const QStringList pages = text.split(QChar('\f'), Qt::SkipEmptyParts);
+  ASSERT_EQ(pages.size(), 2) << text.toStdString();
+  for (const char* caption : {"項次", "項目", "金額"})
+    EXPECT_TRUE(pages[0].contains(QString::fromUtf8(caption))) << caption;
+  for (const char* caption : {"品名規格", "單價", "金額"})
+    EXPECT_TRUE(pages[1].contains(QString::fromUtf8(caption))) << caption;
 }
 
 }  // namespace
