@@ -1,6 +1,7 @@
 #include "excelprint/printframe.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "excelprint/rangecheck.h"
 #include "platform/ui/dialogs.h"
@@ -22,6 +23,7 @@ using tavo::workbook::WorkbookError;
 namespace {
 
 using Step = void (*)(PrintRun&);
+using SheetStep = void (*)(PrintRun&, int sheet);
 
 // What sets the five procedures apart; everything else is the frame's.
 struct ProcedureRow {
@@ -29,6 +31,7 @@ struct ProcedureRow {
   bool groupsByLevelOneItself;             // sets GroupMode 1 whatever the entry left
   bool (*numbersByWorkType)(Group group);  // the argument of NumberStatisticsGroups
   Step prepare;                            // own counts before the dialog; may be null
+  SheetStep placeholders;                  // the placeholder pass of one worksheet; may be null
   int placeholderSheets;                   // 2: worksheets 1 and 2; 1: worksheet 1
   bool (*needsDetailSheet)(const PrintOptions& options);
   bool detailPageSetup;  // worksheet 2's print titles and print area when the template has one
@@ -64,11 +67,13 @@ void estimateLines(PrintRun& run) {
 }
 
 constexpr ProcedureRow kProcedures[] = {
-    {PrintProcedure::Quotation, false, byWorkTypeUnlessLevelOne, estimateLines, 2, coverSheet, true, nullptr},
-    {PrintProcedure::AreaPages, true, alwaysByWorkType, nullptr, 2, always, false, nullptr},
-    {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, nullptr, 2, always, false, nullptr},
-    {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, nullptr, 1, never, false, nullptr},
-    {PrintProcedure::AreaCoverNoTypes, false, byWorkTypeUnlessLevelOne, nullptr, 2, always, false, nullptr},
+    {PrintProcedure::Quotation, false, byWorkTypeUnlessLevelOne, estimateLines, nullptr, 2, coverSheet, true,
+     nullptr},
+    {PrintProcedure::AreaPages, true, alwaysByWorkType, nullptr, nullptr, 2, always, false, nullptr},
+    {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, nullptr, nullptr, 2, always, false, nullptr},
+    {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, nullptr, nullptr, 1, never, false, nullptr},
+    {PrintProcedure::AreaCoverNoTypes, false, byWorkTypeUnlessLevelOne, nullptr, nullptr, 2, always, false,
+     nullptr},
 };
 
 const ProcedureRow& procedureRow(PrintProcedure procedure) {
@@ -157,6 +162,9 @@ void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
   quotefile::NumberStatisticsGroups(run.sta, row.numbersByWorkType(options.GroupMode),
                                     document.model().NoAreaLevel, options.GroupMode);
   if (row.prepare) row.prepare(run);
+  run.SplitParts = document.header().quoteDate.split(QLatin1Char('/'));
+  run.HeadingNumbers = {1, 1, 1, 1};
+  run.ItemNumber = 1;
 }
 
 Workbook fillTemplate(PrintProcedure procedure, PrintRun& run, const QString& templatePath) {
@@ -165,8 +173,9 @@ Workbook fillTemplate(PrintProcedure procedure, PrintRun& run, const QString& te
   // A cover or paged template must have its detail sheet: refused before anything is written.
   if (row.needsDetailSheet(run.input.options)) book.worksheet(2);
   run.book = &book;
-  // The placeholder pass of each sheet comes with its layout; worksheets 1..placeholderSheets.
-  (void)row.placeholderSheets;
+  if (row.placeholders && !run.input.fixedHeader)
+    for (int sheet = 1; sheet <= std::min(row.placeholderSheets, book.worksheetCount()); ++sheet)
+      row.placeholders(run, sheet);
   if (run.input.options.CostColumns) run.TotalCost = quotefile::readStatisticsTotals(run.sta).SumToc;
   if (row.layout) row.layout(run);
   if (row.detailPageSetup) setDetailPageSetup(book, run.input.ranges);
@@ -197,7 +206,7 @@ PrintResult runPrint(PrintProcedure procedure, PrintInput& input, Database* sta,
 
   BusyCursor cursor(host);
   Progress progress(host);
-  PrintRun run{input, *sta, nullptr, 0, 0, {}};
+  PrintRun run(input, *sta);
   run.progress = [&host](int done, int total) { host.progress(done, total); };
   try {
     input.company = host.readCompany();

@@ -4,6 +4,8 @@
 // filled by the layout's steps and saved as a new file in output/. No widget: the window hands in a host
 // that selects the tree's root and shows progress; the print tests hand in one that does nothing.
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -58,11 +60,17 @@ struct PrintPreset {
 
 // The values one print prepares for its layout steps.
 struct PrintRun {
+  PrintRun(PrintInput& in, db::Database& statistics) : input(in), sta(statistics) {}
   PrintInput& input;
   db::Database& sta;
   workbook::Workbook* book = nullptr;  // set once the chosen template is open
   int LineEstimate = 0;
   double TotalCost = 0;
+  // The header's date split at "/" (year, month, day of "ee/mm/dd") and the detail counters, set before
+  // the dialog.
+  QStringList SplitParts;
+  std::array<int, 4> HeadingNumbers{1, 1, 1, 1};
+  int ItemNumber = 1;
   std::function<void(int done, int total)> progress;
 };
 

@@ -110,7 +110,7 @@ QStringList runCase(const QString& dir, const QString& outPath) {
   QFile::remove(staPath);
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
   auto sta = db::Database::open(staPath);
-  PrintRun run{input, *sta, nullptr, 0, 0, {}};
+  PrintRun run(input, *sta);
   const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + ini.value("template");
   {
     preparePrint(row->procedure, run, host);

@@ -337,6 +337,19 @@ TEST_F(FrmQPrintTest, WithoutTheStatisticsDatabaseThePrintRefusesWithItsError) {
   EXPECT_TRUE(outputFiles().isEmpty());
 }
 
+TEST_F(FrmQPrintTest, ADatabaseErrorOfTheStatisticsIsShownAndLeavesNoFile) {
+  frmQ& w = openTwoAreas();
+  w.StatDb->execute("drop view LC");
+  dialogs.answer(Answer::OK);
+  w.mPa->trigger();
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.last().icon, Icon::Critical);
+  EXPECT_TRUE(dialogs.last().prompt.contains("\r\n")) << dialogs.last().prompt.toStdString();
+  EXPECT_TRUE(outputFiles().isEmpty());
+  // The next print runs as usual once the query is back.
+  for (const QAction* a : w.printEntryActions()) EXPECT_TRUE(a->isEnabled());
+}
+
 TEST_F(FrmQPrintTest, APrintStartedAtALeafSavesTheWholeQuotationInANewFile) {
   {
     auto db = db::Database::open(mainDbPath());
