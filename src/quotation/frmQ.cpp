@@ -427,6 +427,7 @@ void frmQ::connectHandlers() {
     connect(mRF[k], &QAction::triggered, this, [this, k] { OpenRecentFile(k); });
   connect(mExit, &QAction::triggered, this, &frmQ::CloseQuotationWindow);
   connect(mPxlset, &QAction::triggered, this, [this] { ShowPrintSettings(this); });
+  connectPrintEntries();
   connect(mClose, &QAction::triggered, this, &frmQ::CloseQuotationWindow);
   // SelectCalcMode: each entry checks itself and unchecks its partner; nothing is recomputed.
   auto mode = [this](QAction* own, QAction* partner, std::function<void(CalcModes&)> set) {

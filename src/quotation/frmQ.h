@@ -38,6 +38,7 @@
 #include <functional>
 #include <memory>
 
+#include "excelprint/printframe.h"
 #include "platform/ui/windows.h"
 #include "quotation/quotationworkspace.h"
 
@@ -375,6 +376,17 @@ class frmQ : public QMainWindow {
   // The default printer look-up of the report prints; nullptr: the system's (tests give their own).
   static void setReportPrinterLookup(std::function<QString()> lookup);
 
+  // ===== Spreadsheet prints (frmQ_print.cpp) =====
+  // One entry of 列印(Excel)(&P): its flags into printOptions(), the empty test, the preset and the print.
+  void RunPrintEntry(excelprint::PrintEntry entry);
+  // The menu action of an entry, and every entry of the menu (mPnw included).
+  QAction* printEntryAction(excelprint::PrintEntry entry) const;
+  QList<QAction*> printEntryActions() const;
+  // The print the entries start (tests record it); nullptr: the real frame with this window as host.
+  using PrintFrame = std::function<excelprint::PrintResult(
+      excelprint::PrintProcedure, excelprint::PrintInput&, const excelprint::PrintPreset&)>;
+  static void setPrintFrame(PrintFrame frame);
+
   // ===== Editing half (frmQ_edit*.cpp) =====
   // Called once at the end of the opening, after the root is shown: connects the tree's and the grid's
   // mouse, the in-cell editors, the pop-up menus, the chooser and the calculation-mode entries.
@@ -400,6 +412,7 @@ class frmQ : public QMainWindow {
   void connectPageEnd();
   void connectReportMenu();
   void printReport(const std::optional<QString>& dataFailure, const QString& reportFile);
+  void connectPrintEntries();
   void runOpening();
   // Adds a problem of the opening; all of them are shown in one message at its end.
   void openingProblem(const QString& what);

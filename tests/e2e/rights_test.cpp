@@ -2,8 +2,10 @@
 // and rights changed in the settings window that the next login reads.
 #include <QCheckBox>
 #include <QDir>
+#include <QStandardPaths>
 #include <QToolButton>
 
+#include "excelprint/printentries.h"
 #include "journey.h"
 #include "records/recordBooks.h"
 #include "shell/frmSet.h"
@@ -151,6 +153,45 @@ TEST_F(Journey, WithoutThePriceRightThePageEndShowsItsNotesAndNoPriceFigure) {
     clickNode(*w, node);
     for (int col : {ColPrice, ColAmount, ColRatio}) EXPECT_EQ(w->hfgQ->colWidth(col), 0) << col;
     EXPECT_EQ(totals(*w), QStringList({"-", "2800", "-", "-"}));
+  }
+}
+
+// What the price right hides stays out of the spreadsheet prints: the estimate and the cost analysis of
+// the area cover, read back from the PDF a real spreadsheet program makes of them.
+TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
+  if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
+  shell::frmLogin* l = start();
+  ASSERT_NE(l, nullptr);
+  seedLibrary();
+  addStaff("cat", QStringLiteral("陳小貓"), "pw", kCosts | kQuotation);
+  shell::frmMenu* menu = login(l, "cat", "pw");
+  ASSERT_NE(menu, nullptr);
+  frmQ* w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->PricesHidden());
+  buildLivingRoomLeaf(*w);
+  pickWork(*w, 1, QStringLiteral("平頂天花板"));
+  ASSERT_EQ(w->model().GTxM(1, ColAmount), "3500");
+
+  QDir(folder() + "/output").removeRecursively();
+  for (QAction* entry : {w->mPa, w->mPac}) {
+    const auto& row =
+        excelprint::printEntry(entry == w->mPa ? excelprint::PrintEntry::mPa : excelprint::PrintEntry::mPac);
+    dialogs.choose(folder() + "/" + row.folder + "/" + QString::fromUtf8(row.templateName));
+    entry->trigger();
+    EXPECT_TRUE(w->printOptions().BlankPrices) << entry->objectName().toStdString();
+  }
+  QStringList outputs;
+  for (const QString& f : QDir(folder() + "/output").entryList(QDir::Files))
+    outputs << folder() + "/output/" + f;
+  ASSERT_EQ(outputs.size(), 2);
+  QString error;
+  const QStringList pdfs = tavo::test::convertToPdf(outputs, folder() + "/pdf", &error);
+  ASSERT_EQ(pdfs.size(), 2) << error.toStdString();
+  for (const QString& pdf : pdfs) {
+    const QString text = tavo::test::pdfText(pdf);
+    EXPECT_FALSE(text.isEmpty());
+    for (const char* amount : {"3500", "3,500"}) EXPECT_FALSE(text.contains(amount)) << amount;
   }
 }
 

@@ -455,4 +455,18 @@ QStringList Worksheet::mergedRanges() const {
   return list;
 }
 
+QList<UsedCell> Worksheet::usedCells() const {
+  d_->load();
+  QList<UsedCell> cells;
+  for (const RowEntry& row : d_->rows)
+    for (pugi::xml_node c : row.node.children("c")) {
+      const int column = columnOfRef(c.attribute("r").value());
+      if (column <= 0) continue;
+      UsedCell cell{row.r, column, d_->value(row.r, column), d_->formula(row.r, column)};
+      if (!cell.formula.isEmpty() || (cell.value.isValid() && cell.value != QVariant(QString())))
+        cells.append(std::move(cell));
+    }
+  return cells;
+}
+
 }  // namespace tavo::workbook

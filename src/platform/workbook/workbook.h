@@ -188,6 +188,14 @@ class PageSetup {
   detail::Sheet* s_;
 };
 
+// A cell that holds something: a value, a formula or both (the formula's last result as its value).
+struct UsedCell {
+  int row = 0;
+  int column = 0;
+  QVariant value;   // as Range::value gives it
+  QString formula;  // without the leading "="; "" for a plain value
+};
+
 class Worksheet {
  public:
   ~Worksheet();
@@ -207,6 +215,8 @@ class Worksheet {
   void insertRows(int row, int count = 1);
 
   QStringList mergedRanges() const;  // "A1:G1", ... in sheet order
+  // Every cell with a value or a formula, row by row and left to right; formatted empty cells are left out.
+  QList<UsedCell> usedCells() const;
   PageBreaks hPageBreaks() { return PageBreaks(d_.get(), true); }
   PageBreaks vPageBreaks() { return PageBreaks(d_.get(), false); }
   PageSetup pageSetup() { return PageSetup(d_.get()); }

@@ -580,3 +580,44 @@ TEST_F(WorkbookTest, LibreOfficeConvertsAFilledWorkbookToPdf) {
 }
 
 }  // namespace
+
+// ---- listing the used cells
+
+namespace {
+
+QStringList listing(Worksheet& ws) {
+  QStringList cells;
+  for (const UsedCell& c : ws.usedCells())
+    cells << QStringLiteral("%1,%2=%3%4")
+                 .arg(c.row)
+                 .arg(c.column)
+                 .arg(c.value.toString(), c.formula.isEmpty() ? QString() : " f:" + c.formula);
+  return cells;
+}
+
+}  // namespace
+
+TEST_F(WorkbookTest, UsedCellsListValuesAndFormulasButNotFormattedEmptyCells) {
+  Workbook wb = Workbook::open(templatePath());
+  Worksheet& cover = wb.worksheet(1);
+  const QStringList before = listing(cover);
+  // The formulas of the output and footer rows, without the formatted empty cells around them.
+  EXPECT_TRUE(before.contains("8,6=0 f:D8*E8")) << before.join(" / ").toStdString();
+  EXPECT_TRUE(before.contains("38,6=0 f:SUM(F8:F37)")) << before.join(" / ").toStdString();
+  for (const QString& c : before) EXPECT_FALSE(c.startsWith("10,")) << c.toStdString();
+
+  cover.cell(10, 2).setValue(QStringLiteral("木作"));
+  cover.cell(10, 4).setValue(2.5);
+  cover.cell(8, 6).setValue(7);  // a value over a formula replaces it
+  cover.cell(38, 6).clearContents();
+  Workbook back = saveAndReopen(wb);
+  const QStringList after = listing(back.worksheet(1));
+  EXPECT_TRUE(after.contains("10,2=木作"));
+  EXPECT_TRUE(after.contains("10,4=2.5"));
+  EXPECT_TRUE(after.contains("8,6=7"));
+  for (const QString& c : after) EXPECT_FALSE(c.startsWith("38,6=")) << c.toStdString();
+  // Row by row, left to right.
+  const QList<UsedCell> cells = back.worksheet(1).usedCells();
+  for (int i = 1; i < cells.size(); ++i)
+    EXPECT_TRUE(std::pair(cells[i - 1].row, cells[i - 1].column) < std::pair(cells[i].row, cells[i].column));
+}

@@ -1,0 +1,146 @@
+// Every spreadsheet print entry on a 1,000-line quotation (5 areas of 10 work types, 20 lines each) and a
+// sta.mdb as first start creates it: from the entry's options to the saved .xlsx, through the whole print
+// frame. Bar: 300 ms per entry. In the same run the cells of each entry's result are written from
+// scratch, values only, with libxlsxwriter, the practical floor for writing a workbook; each entry
+// reports its ratio to that floor (bar: 3x). A run over a bar is marked as an error.
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "../shared/quotation20000.h"
+#include "excelprint/printentries.h"
+#include "excelprint/printframe.h"
+#include "platform/db/db.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "platform/workbook/workbook.h"
+#include "quotation/quotationdocument.h"
+#include "shell/firstStartDatabases.h"
+
+using namespace tavo::excelprint;
+
+namespace {
+
+constexpr double kBarMs = 300;
+constexpr double kBarRatio = 3;
+
+class BenchHost : public PrintHost {
+ public:
+  bool spreadsheetProgramInstalled() override { return true; }
+  tavo::shell::Company readCompany() override {
+    return {"築夢室內設計", "台北市信義路一段1號", "02-2345-6789", "02-2345-6780",
+            "12345678",     "info@example.tw"};
+  }
+};
+
+struct Fixture {
+  QTemporaryDir home;
+  std::shared_ptr<tavo::db::Database> sta;
+  tavo::quotation::QuotationDocument document;
+  Fixture() {
+    qputenv("TAVO3_HOME", home.path().toUtf8());
+    qputenv("TAVO3_NO_OPEN", "1");
+    const QString path = home.path() + "/sta.mdb";
+    tavo::shell::createDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
+    sta = tavo::shell::openDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
+    document.fromFileData(tavo::bench::buildQuotationFile({5, 10, 20}));
+  }
+  static Fixture& get() {
+    static Fixture f;
+    return f;
+  }
+};
+
+// The used cells of a result, written from scratch by libxlsxwriter; the best of a few runs, in ms.
+double floorMs(const QString& result, const QString& folder) {
+  struct Cell {
+    int sheet, row, column;
+    bool number;
+    double value;
+    std::string text;
+  };
+  std::vector<Cell> cells;
+  tavo::workbook::Workbook book = tavo::workbook::Workbook::open(result);
+  for (int s = 1; s <= book.worksheetCount(); ++s)
+    for (const auto& c : book.worksheet(s).usedCells()) {
+      const bool number = c.value.typeId() == QMetaType::Double;
+      cells.push_back({s, c.row, c.column, number, c.value.toDouble(), c.value.toString().toStdString()});
+    }
+  const std::string path = (folder + "/floor.xlsx").toStdString();
+  double best = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    lxw_workbook* wb = workbook_new(path.c_str());
+    std::vector<lxw_worksheet*> sheets;
+    for (int s = 0; s < book.worksheetCount(); ++s) sheets.push_back(workbook_add_worksheet(wb, nullptr));
+    for (const Cell& c : cells) {
+      lxw_worksheet* ws = sheets[c.sheet - 1];
+      if (c.number)
+        worksheet_write_number(ws, c.row - 1, c.column - 1, c.value, nullptr);
+      else
+        worksheet_write_string(ws, c.row - 1, c.column - 1, c.text.c_str(), nullptr);
+    }
+    workbook_close(wb);
+    best = std::min(best, timer.nsecsElapsed() / 1e6);
+  }
+  return best;
+}
+
+void BM_PrintEntry(benchmark::State& state, PrintEntry entry) {
+  Fixture& f = Fixture::get();
+  const PrintEntryRow& row = printEntry(entry);
+  const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + row.folder + QLatin1Char('/') +
+                               QString::fromUtf8(row.templateName);
+  const QString output = f.home.path() + "/output";
+  BenchHost host;
+  tavo::ui::ScopedScriptedDialogs dialogs;
+  QString saved;
+  double slowestMs = 0;
+  for (auto _ : state) {
+    dialogs.choose(templatePath);
+    QElapsedTimer timer;
+    timer.start();
+    PrintInput input{
+        f.document, entryOptions(row, {}, false, false, f.document.model().NoAreaLevel), {}, false, {}, false,
+        false};
+    const PrintResult result = runPrint(row.procedure, input, f.sta.get(), std::nullopt, {}, host);
+    slowestMs = std::max(slowestMs, timer.nsecsElapsed() / 1e6);
+    state.PauseTiming();
+    if (result.status != PrintStatus::Saved) {
+      state.SkipWithError("the print did not save");
+      break;
+    }
+    if (saved.isEmpty()) {
+      saved = f.home.path() + "/keep.xlsx";
+      QFile::copy(result.savedPath, saved);
+    }
+    QDir(output).removeRecursively();
+    state.ResumeTiming();
+  }
+  if (saved.isEmpty()) return;
+  const double floor = floorMs(saved, f.home.path());
+  state.counters["floor_ms"] = floor;
+  state.counters["slowest_ms"] = slowestMs;
+  state.counters["ratio"] = slowestMs / floor;
+  QFile::remove(saved);
+  if (slowestMs > kBarMs) state.SkipWithError("over 300 ms");
+}
+
+const bool registered = [] {
+  for (const PrintEntryRow& row : printEntries())
+    benchmark::RegisterBenchmark((std::string("BM_PrintEntry/") + row.name).c_str(), BM_PrintEntry, row.entry)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

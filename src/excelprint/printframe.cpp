@@ -1,0 +1,265 @@
+#include "excelprint/printframe.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "excelprint/rangecheck.h"
+#include "platform/ui/dialogs.h"
+#include "platform/workbook/workbook.h"
+#include "quotation/quotationdocument.h"
+#include "quotefile/statistics.h"
+#include "shell/helpers.h"
+#include "shell/session.h"
+
+namespace tavo::excelprint {
+
+using quotation::PrintOptions;
+using Group = PrintOptions::Group;
+using tavo::db::Database;
+using tavo::db::RecordsetType;
+using tavo::workbook::Workbook;
+using tavo::workbook::WorkbookError;
+
+namespace {
+
+using Step = void (*)(PrintRun&);
+using SheetStep = void (*)(PrintRun&, int sheet);
+
+// What sets the five procedures apart; everything else is the frame's.
+struct ProcedureRow {
+  PrintProcedure procedure;
+  bool groupsByLevelOneItself;             // sets GroupMode 1 whatever the entry left
+  bool (*numbersByWorkType)(Group group);  // the argument of NumberStatisticsGroups
+  Step prepare;                            // own counts before the dialog; may be null
+  SheetStep placeholders;                  // the placeholder pass of one worksheet; may be null
+  int placeholderSheets;                   // 2: worksheets 1 and 2; 1: worksheet 1
+  bool (*needsDetailSheet)(const PrintOptions& options);
+  bool detailPageSetup;  // worksheet 2's print titles and print area when the template has one
+  Step layout;           // the layout's steps on the open workbook; may be null
+};
+
+bool byWorkTypeUnlessLevelOne(Group group) {
+  return group == Group::ByWorkType || group == Group::ByWorkTypePerArea;
+}
+bool alwaysByWorkType(Group) { return true; }
+bool coverSheet(const PrintOptions& options) { return !options.NoCover; }
+bool always(const PrintOptions&) { return true; }
+bool never(const PrintOptions&) { return false; }
+
+int rowsOf(Database& sta, const char* query) {
+  return sta.openRecordset(QString::fromLatin1(query), {}, RecordsetType::Snapshot).recordCount();
+}
+
+// The expected number of detail rows: lines, nodes and group lines, less what the grouping folds.
+void estimateLines(PrintRun& run) {
+  const quotation::QuoteTree& tree = run.input.document.model().tree();
+  const int nodes = tree.nodeCount();
+  const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
+  const Group group = run.input.options.GroupMode;
+  const int groupLines = rowsOf(run.sta, "LC");
+  const int lines = rowsOf(run.sta, "AlbyP");
+  if (group == Group::ByWorkType) {
+    const int areaTypes = rowsOf(run.sta, "SAoT");
+    run.LineEstimate = lines + nodes - rootChildren - areaTypes + 2 * groupLines - 1;
+  } else {
+    run.LineEstimate = lines + nodes + groupLines - 1;
+  }
+}
+
+constexpr ProcedureRow kProcedures[] = {
+    {PrintProcedure::Quotation, false, byWorkTypeUnlessLevelOne, estimateLines, nullptr, 2, coverSheet, true,
+     nullptr},
+    {PrintProcedure::AreaPages, true, alwaysByWorkType, nullptr, nullptr, 2, always, false, nullptr},
+    {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, nullptr, nullptr, 2, always, false, nullptr},
+    {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, nullptr, nullptr, 1, never, false, nullptr},
+    {PrintProcedure::AreaCoverNoTypes, false, byWorkTypeUnlessLevelOne, nullptr, nullptr, 2, always, false,
+     nullptr},
+};
+
+const ProcedureRow& procedureRow(PrintProcedure procedure) {
+  for (const ProcedureRow& row : kProcedures)
+    if (row.procedure == procedure) return row;
+  return kProcedures[0];
+}
+
+void warn(const QString& message, tavo::ui::Icon icon = tavo::ui::Icon::Exclamation) {
+  tavo::ui::msgBox(message, tavo::ui::Buttons::OK, icon, tavo::ui::kApplicationTitle);
+}
+
+// Worksheet 2's print titles and print area from the detail header range.
+void setDetailPageSetup(Workbook& book, const shell::PrintRanges& ranges) {
+  if (book.worksheetCount() < 2) return;
+  const shell::CellRange& h = ranges.detail.header;
+  auto setup = book.worksheet(2).pageSetup();
+  setup.setZoom(100);
+  setup.setPrintTitleRows(QStringLiteral("$%1:$%2").arg(h.top.trimmed(), h.bottom.trimmed()));
+  const QString columns = QStringLiteral("$%1:$%2").arg(h.left.trimmed(), h.right.trimmed());
+  setup.setPrintTitleColumns(columns);
+  setup.setPrintArea(columns);
+}
+
+// Turns the busy cursor off on every way out.
+class BusyCursor {
+ public:
+  explicit BusyCursor(PrintHost& host) : host_(host) {
+    host_.busyCursor(true);
+    on_ = true;
+  }
+  ~BusyCursor() { off(); }
+  void off() {
+    if (on_) host_.busyCursor(false);
+    on_ = false;
+  }
+
+ private:
+  PrintHost& host_;
+  bool on_ = false;
+};
+
+class Progress {
+ public:
+  explicit Progress(PrintHost& host) : host_(host) {}
+  ~Progress() { stop(); }
+  void start() {
+    host_.progressStart();
+    on_ = true;
+  }
+  void stop() {
+    if (on_) host_.progressStop();
+    on_ = false;
+  }
+
+ private:
+  PrintHost& host_;
+  bool on_ = false;
+};
+
+}  // namespace
+
+bool PrintHost::spreadsheetProgramInstalled() { return shell::IsExcelInstalled(); }
+
+shell::Company PrintHost::readCompany() {
+  const auto& db = shell::session().mainDatabase;
+  return db ? shell::Company::read(*db) : shell::Company{};
+}
+
+void PrintHost::selectRoot(quotation::QuotationDocument& document) {
+  document.SwitchNodeView(quotation::QuoteTree::RootKey);
+}
+
+void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
+                  std::optional<Group>* groupModeSet) {
+  const ProcedureRow& row = procedureRow(procedure);
+  PrintOptions& options = run.input.options;
+  quotation::QuotationDocument& document = run.input.document;
+  host.selectRoot(document);
+  document.RecalcPageEndTotals();
+  quotefile::BuildStatisticsTable(run.sta, document);
+  if (row.groupsByLevelOneItself) {
+    options.GroupMode = Group::ByLevelOne;
+    if (groupModeSet) *groupModeSet = options.GroupMode;
+  }
+  quotefile::NumberStatisticsGroups(run.sta, row.numbersByWorkType(options.GroupMode),
+                                    document.model().NoAreaLevel, options.GroupMode);
+  if (row.prepare) row.prepare(run);
+  run.SplitParts = document.header().quoteDate.split(QLatin1Char('/'));
+  run.HeadingNumbers = {1, 1, 1, 1};
+  run.ItemNumber = 1;
+}
+
+Workbook fillTemplate(PrintProcedure procedure, PrintRun& run, const QString& templatePath) {
+  const ProcedureRow& row = procedureRow(procedure);
+  Workbook book = Workbook::open(templatePath);
+  // A cover or paged template must have its detail sheet: refused before anything is written.
+  if (row.needsDetailSheet(run.input.options)) book.worksheet(2);
+  run.book = &book;
+  if (row.placeholders && !run.input.fixedHeader)
+    for (int sheet = 1; sheet <= std::min(row.placeholderSheets, book.worksheetCount()); ++sheet)
+      row.placeholders(run, sheet);
+  if (run.input.options.CostColumns) run.TotalCost = quotefile::readStatisticsTotals(run.sta).SumToc;
+  if (row.layout) row.layout(run);
+  if (row.detailPageSetup) setDetailPageSetup(book, run.input.ranges);
+  run.book = nullptr;
+  return book;
+}
+
+PrintResult runPrint(PrintProcedure procedure, PrintInput& input, Database* sta,
+                     const std::optional<db::DbError>& staError, const PrintPreset& preset, PrintHost& host) {
+  PrintResult result;
+  if (!host.spreadsheetProgramInstalled()) {
+    warn(QStringLiteral("系統偵測無 Excel\r\n無法列印"));
+    result.status = PrintStatus::NoSpreadsheetProgram;
+    return result;
+  }
+  if (const QString bad = checkPrintRanges(procedure, input.ranges, input.fixedHeader); !bad.isEmpty()) {
+    warn(bad);
+    result.status = PrintStatus::BadRanges;
+    return result;
+  }
+  if (!sta) {
+    const db::DbError error =
+        staError.value_or(db::DbError(db::err::FileNotFound, QStringLiteral("找不到 sta.mdb")));
+    warn(error.numberAndDescription());
+    result.status = PrintStatus::NoStatistics;
+    return result;
+  }
+
+  BusyCursor cursor(host);
+  Progress progress(host);
+  PrintRun run(input, *sta);
+  run.progress = [&host](int done, int total) { host.progress(done, total); };
+  try {
+    input.company = host.readCompany();
+    preparePrint(procedure, run, host, &result.groupMode);
+
+    tavo::ui::FileDialogRequest request;
+    request.title = kOutputDialogTitle;
+    request.filters = tavo::ui::parseFileFilter(kOutputDialogFilter);
+    request.filterIndex = 1;
+    request.folder = preset.folder;
+    request.fileName = preset.fileName;
+    const std::optional<QString> chosen = tavo::ui::dialogs().openFile(request);
+    if (!chosen) {
+      cursor.off();
+      tavo::ui::msgBox(QStringLiteral("取消列印"), tavo::ui::Buttons::OK, tavo::ui::Icon::None,
+                       tavo::ui::kApplicationTitle);
+      result.status = PrintStatus::Cancelled;
+      return result;
+    }
+    if (!QFileInfo::exists(*chosen)) {
+      cursor.off();
+      warn(QStringLiteral("找不到列印範本：\r\n%1").arg(*chosen));
+      return result;
+    }
+    progress.start();
+    Workbook book = fillTemplate(procedure, run, *chosen);
+    progress.stop();
+    cursor.off();
+    try {
+      result.savedPath = book.show(input.document.header().quoteNumber);
+      result.status = PrintStatus::Saved;
+    } catch (const WorkbookError& e) {
+      // The file is saved; only the spreadsheet program could not be started. The message names the file.
+      if (e.kind() != WorkbookError::Kind::NoSpreadsheetProgram) throw;
+      warn(e.message());
+      result.status = PrintStatus::LaunchFailed;
+    }
+    return result;
+  } catch (const db::DbError& e) {
+    progress.stop();
+    cursor.off();
+    warn(e.numberAndDescription(), tavo::ui::Icon::Critical);
+  } catch (const WorkbookError& e) {
+    progress.stop();
+    cursor.off();
+    warn(e.message(), tavo::ui::Icon::Critical);
+  } catch (const std::exception& e) {
+    progress.stop();
+    cursor.off();
+    warn(QString::fromUtf8(e.what()), tavo::ui::Icon::Critical);
+  }
+  result.status = PrintStatus::Failed;
+  return result;
+}
+
+}  // namespace tavo::excelprint

@@ -1,0 +1,112 @@
+#pragma once
+// The frame every spreadsheet print of the open quotation runs in: the spreadsheet-program test, the
+// range check, the statistics rebuilt and numbered, the template dialog, a copy of the chosen template
+// filled by the layout's steps and saved as a new file in output/. No widget: the window hands in a host
+// that selects the tree's root and shows progress; the print tests hand in one that does nothing.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "excelprint/printentries.h"
+#include "platform/db/db.h"
+#include "quotation/printoptions.h"
+#include "shell/settings.h"
+
+namespace tavo::quotation {
+class QuotationDocument;
+}
+namespace tavo::workbook {
+class Workbook;
+}
+
+namespace tavo::excelprint {
+
+// Everything a layout reads besides the statistics database and the workbook. The header, page end,
+// tree and area level are the document's; the customer's telephone, fax and contact are in its header
+// as the last customer pick or file open left them.
+struct PrintInput {
+  quotation::QuotationDocument& document;
+  quotation::PrintOptions options;
+  shell::PrintRanges ranges;
+  bool fixedHeader = false;
+  shell::Company company;  // read by the frame when the print starts
+  bool pricesHidden = false;
+  bool costsHidden = false;
+};
+
+// What the window does for a print; the defaults do it without a window.
+class PrintHost {
+ public:
+  virtual ~PrintHost() = default;
+  virtual bool spreadsheetProgramInstalled();
+  // The company row of the main database; empty texts when there is no database or no row.
+  virtual shell::Company readCompany();
+  // The root shown (the lines on view stored first) and selected.
+  virtual void selectRoot(quotation::QuotationDocument& document);
+  virtual void busyCursor(bool /*on*/) {}
+  // The progress box, from the template's opening to the save.
+  virtual void progressStart() {}
+  virtual void progress(int /*done*/, int /*total*/) {}
+  virtual void progressStop() {}
+};
+
+// The template the entry presets in the dialog.
+struct PrintPreset {
+  QString folder;    // the print-template folder and the layout's subfolder
+  QString fileName;  // the template's name alone
+};
+
+// The values one print prepares for its layout steps.
+struct PrintRun {
+  PrintRun(PrintInput& in, db::Database& statistics) : input(in), sta(statistics) {}
+  PrintInput& input;
+  db::Database& sta;
+  workbook::Workbook* book = nullptr;  // set once the chosen template is open
+  int LineEstimate = 0;
+  double TotalCost = 0;
+  // The header's date split at "/" (year, month, day of "ee/mm/dd") and the detail counters, set before
+  // the dialog.
+  QStringList SplitParts;
+  std::array<int, 4> HeadingNumbers{1, 1, 1, 1};
+  int ItemNumber = 1;
+  std::function<void(int done, int total)> progress;
+};
+
+enum class PrintStatus {
+  NoSpreadsheetProgram,
+  BadRanges,
+  NoStatistics,
+  Cancelled,
+  Failed,        // a message was shown; nothing is left in output/
+  Saved,         // saved (and opened unless TAVO3_NO_OPEN=1)
+  LaunchFailed,  // saved, but the spreadsheet program could not be started (its message names the file)
+};
+
+struct PrintResult {
+  PrintStatus status = PrintStatus::Failed;
+  QString savedPath;
+  // The grouping the print set for itself (the area-paged print groups by level-1 group); the window
+  // keeps it as the print left it.
+  std::optional<quotation::PrintOptions::Group> groupMode;
+};
+
+// Runs one print. `sta` null refuses with `staError`. Every message is shown here through the dialogs;
+// the busy cursor is off again on return.
+PrintResult runPrint(PrintProcedure procedure, PrintInput& input, db::Database* sta,
+                     const std::optional<db::DbError>& staError, const PrintPreset& preset, PrintHost& host);
+
+// The dialog's title and filter.
+inline const QString kOutputDialogTitle = QStringLiteral("輸出檔案");
+inline const QString kOutputDialogFilter = QStringLiteral("MS Excel Files (*.xlsx)|*.xlsx");
+
+// The preparation of the frame without the dialog and the workbook: the root, the page-end totals, the
+// statistics rebuilt and numbered and the layout's own counts. The print tests and the benchmark start
+// here and fill a template with fillTemplate.
+void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
+                  std::optional<quotation::PrintOptions::Group>* groupModeSet = nullptr);
+// Opens `templatePath` as a template and runs the layout's steps on it; throws WorkbookError and DbError.
+workbook::Workbook fillTemplate(PrintProcedure procedure, PrintRun& run, const QString& templatePath);
+
+}  // namespace tavo::excelprint

@@ -1,0 +1,133 @@
+// The entries of 列印(Excel)(&P): each sets its print flags, refuses an empty view, presets its template
+// and runs the print frame with this window showing the root and the progress.
+#include <QApplication>
+
+#include "excelprint/printentries.h"
+#include "platform/ui/busyindicator.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/flexgrid.h"
+#include "quotation/frmQ.h"
+#include "quotation/quoteline.h"
+#include "shell/session.h"
+
+namespace tavo::quotation {
+
+using namespace tavo::excelprint;
+
+namespace {
+
+frmQ::PrintFrame& printFrameSeam() {
+  static frmQ::PrintFrame frame;
+  return frame;
+}
+
+// The window's part in a print: the root selected in the tree, the busy cursor and the progress box.
+class WindowPrintHost : public PrintHost {
+ public:
+  explicit WindowPrintHost(frmQ& window) : window_(window) {}
+  void selectRoot(QuotationDocument&) override { window_.selectRoot(); }
+  void busyCursor(bool on) override {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (on)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  }
+  void progressStart() override { busy_ = std::make_unique<tavo::ui::BusyIndicator>(); }
+  void progress(int done, int total) override {
+    if (busy_) busy_->progress(done, total);
+  }
+  void progressStop() override { busy_.reset(); }
+
+ private:
+  frmQ& window_;
+  std::unique_ptr<tavo::ui::BusyIndicator> busy_;
+};
+
+}  // namespace
+
+void frmQ::setPrintFrame(PrintFrame frame) { printFrameSeam() = std::move(frame); }
+
+QAction* frmQ::printEntryAction(PrintEntry entry) const {
+  switch (entry) {
+    case PrintEntry::mPscon:
+      return mPscon;
+    case PrintEntry::mPs:
+      return mPs;
+    case PrintEntry::mPss:
+      return mPss;
+    case PrintEntry::mPa:
+      return mPa;
+    case PrintEntry::mAs:
+      return mAs;
+    case PrintEntry::mPw:
+      return mPw;
+    case PrintEntry::mPwa:
+      return mPwa;
+    case PrintEntry::mWs:
+      return mWs;
+    case PrintEntry::mPas:
+      return mPas;
+    case PrintEntry::mPws:
+      return mPws;
+    case PrintEntry::mPwaS:
+      return mPwaS;
+    case PrintEntry::mPwsb:
+      return mPwsb;
+    case PrintEntry::mPac:
+      return mPac;
+    case PrintEntry::mPwc:
+      return mPwc;
+    case PrintEntry::mPwac:
+      return mPwac;
+  }
+  return nullptr;
+}
+
+QList<QAction*> frmQ::printEntryActions() const {
+  QList<QAction*> actions{mPnw};
+  for (const PrintEntryRow& row : printEntries()) actions << printEntryAction(row.entry);
+  return actions;
+}
+
+void frmQ::connectPrintEntries() {
+  for (const PrintEntryRow& row : printEntries())
+    connect(printEntryAction(row.entry), &QAction::triggered, this,
+            [this, entry = row.entry] { RunPrintEntry(entry); });
+}
+
+void frmQ::RunPrintEntry(PrintEntry entry) {
+  const PrintEntryRow& row = printEntry(entry);
+  PrintOptions& options = printOptions();
+  applyEntryFlags(row, options, PricesHidden(), CostsHidden());
+  // The grid as it stands: an empty first line of the node on view refuses the print.
+  if (hfgQ->rows() < 2 || hfgQ->textMatrix(1, ColName).isEmpty()) {
+    tavo::ui::msgBox(QStringLiteral("空白表單無法列印"), tavo::ui::Buttons::OK, tavo::ui::Icon::Exclamation,
+                     tavo::ui::kApplicationTitle);
+    return;
+  }
+  applyEntryGrouping(row, options, NoAreaLevel());
+  const tavo::shell::Session& session = tavo::shell::session();
+  const PrintPreset preset{session.folders.templates + QLatin1Char('/') + QString::fromUtf8(row.folder),
+                           QString::fromUtf8(row.templateName)};
+  PrintInput input{document(), options,        session.printRanges, session.fixedHeader.on,
+                   {},         PricesHidden(), CostsHidden()};
+  // Blank prices for this print only: the window's flag stays as the entry set it.
+  if (row.blankPricesForTheCall) input.options.BlankPrices = true;
+
+  // Events run during a print; a second click must not start another.
+  const QList<QAction*> entries = printEntryActions();
+  for (QAction* a : entries) a->setEnabled(false);
+  PrintResult result;
+  if (printFrameSeam()) {
+    result = printFrameSeam()(row.procedure, input, preset);
+  } else {
+    WindowPrintHost host(*this);
+    result = runPrint(row.procedure, input, StatDb.get(), StatDbError, preset, host);
+  }
+  for (QAction* a : entries) a->setEnabled(true);
+  for (QAction* a : areaPrintEntries()) a->setEnabled(!NoAreaLevel());
+  if (result.groupMode) options.GroupMode = *result.groupMode;
+}
+
+}  // namespace tavo::quotation

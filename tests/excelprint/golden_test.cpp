@@ -1,0 +1,226 @@
+// Every folder under cases/ is one print run without a window: its quotation file through an entry's
+// options, the layout filling a copy of the template, and the result read back against the cells the
+// folder lists. A cell the folder does not list must be the template's.
+//
+// A folder holds:
+//   quotation.tvo   the quotation;
+//   case.ini        what the file does not hold, one "key=value" a line (UTF-8): entry (the menu action's
+//                   name), prices_hidden, costs_hidden (0/1), company (six texts joined by "|"),
+//                   customer (telephone|fax|contact), fixed_header (0/1), ranges (32 texts joined by "|";
+//                   the delivered ranges when absent), template (a delivered template or a case template
+//                   under test/, relative to the built data folder), and for a check of the runner itself
+//                   tamper (sheet!address=text, written into the result as a layout gone wrong would) with
+//                   expect_failure (the address the runner must name);
+//   expected.txt    one line a fact, "#" comments:
+//                     cell <sheet> <address> text|number|formula <value> [align=<constant>] [format=<code>]
+//                     height <sheet> <row> <points>
+//                     break <sheet> row|column <number>
+//                     setup <sheet> zoom=<n> rows=<titles> columns=<titles> area=<area>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include "excelprint/printentries.h"
+#include "excelprint/printframe.h"
+#include "platform/db/db.h"
+#include "platform/workbook/workbook.h"
+#include "quotation/quotationdocument.h"
+#include "quotefile/quotationfile.h"
+#include "shell/firstStartDatabases.h"
+#include "test_support.h"
+
+namespace tavo::excelprint {
+namespace {
+
+using workbook::UsedCell;
+using workbook::Workbook;
+using workbook::Worksheet;
+
+QString casesDir() { return QStringLiteral(EXCELPRINT_CASES_DIR); }
+
+QHash<QString, QString> readIni(const QString& path) {
+  QHash<QString, QString> values;
+  for (const QString& line : QString::fromUtf8(tavo::test::readFile(path)).split('\n')) {
+    const qsizetype eq = line.indexOf('=');
+    if (eq > 0) values.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+  }
+  return values;
+}
+
+class CaseHost : public PrintHost {
+ public:
+  explicit CaseHost(shell::Company company) : company_(std::move(company)) {}
+  shell::Company readCompany() override { return company_; }
+
+ private:
+  shell::Company company_;
+};
+
+QString describe(const QVariant& value, const QString& formula) {
+  if (!formula.isEmpty()) return "formula " + formula;
+  if (value.typeId() == QMetaType::Double) return "number " + QString::number(value.toDouble(), 'g', 15);
+  return "text " + value.toString();
+}
+
+QString address(int row, int column) {
+  QString letters;
+  for (int c = column; c > 0; c = (c - 1) / 26) letters.prepend(QChar('A' + (c - 1) % 26));
+  return letters + QString::number(row);
+}
+
+// Runs one case and returns what differs from its expected facts.
+QStringList runCase(const QString& dir, const QString& outPath) {
+  QStringList failures;
+  const QHash<QString, QString> ini = readIni(dir + "/case.ini");
+  const PrintEntryRow* row = nullptr;
+  for (const PrintEntryRow& r : printEntries())
+    if (QString::fromLatin1(r.name) == ini.value("entry")) row = &r;
+  if (!row) return {"unknown entry " + ini.value("entry")};
+
+  quotefile::ReadResult read = quotefile::readQuotationFile(dir + "/quotation.tvo");
+  if (!read.ok()) return {"quotation.tvo: " + read.errorText};
+  quotation::QuotationDocument document;
+  if (!document.fromFileData(read.data)) return {"quotation.tvo: no tree"};
+  const bool pricesHidden = ini.value("prices_hidden") == "1";
+  const bool costsHidden = ini.value("costs_hidden") == "1";
+  document.setRights(pricesHidden, costsHidden);
+  quotation::QuotationHeader header = document.header();
+  const QStringList customer = ini.value("customer").split('|');
+  header.customerTel = customer.value(0);
+  header.customerFax = customer.value(1);
+  header.customerContact = customer.value(2);
+  document.setHeader(header);
+
+  shell::PrintRanges ranges;
+  if (ini.contains("ranges")) ranges = shell::PrintRanges::fromLines(ini.value("ranges").split('|'));
+  const QStringList company = ini.value("company").split('|');
+  PrintInput input{
+      document,   entryOptions(*row, {}, pricesHidden, costsHidden, document.model().NoAreaLevel),
+      ranges,     ini.value("fixed_header") == "1",
+      {},         pricesHidden,
+      costsHidden};
+  CaseHost host({company.value(0), company.value(1), company.value(2), company.value(3), company.value(4),
+                 company.value(5)});
+  input.company = host.readCompany();
+
+  const QString staPath = QFileInfo(outPath).dir().filePath("sta.mdb");
+  QFile::remove(staPath);
+  shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
+  auto sta = db::Database::open(staPath);
+  PrintRun run(input, *sta);
+  const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + ini.value("template");
+  {
+    preparePrint(row->procedure, run, host);
+    Workbook book = fillTemplate(row->procedure, run, templatePath);
+    if (ini.contains("tamper")) {
+      const QString tamper = ini.value("tamper");
+      const QString target = tamper.section('=', 0, 0);
+      book.worksheet(target.section('!', 0, 0).toInt())
+          .range(target.section('!', 1))
+          .setValue(tamper.section('=', 1));
+    }
+    book.saveAs(outPath);
+  }
+
+  Workbook out = Workbook::open(outPath);
+  Workbook original = Workbook::open(templatePath);
+  if (out.worksheetCount() != original.worksheetCount()) failures << "sheet count";
+  // Listed cells, by sheet and address.
+  QHash<QString, QStringList> listed;
+  for (const QString& raw : QString::fromUtf8(tavo::test::readFile(dir + "/expected.txt")).split('\n')) {
+    const QString line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+    const QString kind = f.value(0);
+    const int sheet = f.value(1).toInt();
+    if (sheet < 1 || sheet > out.worksheetCount()) {
+      failures << "no sheet for: " + line;
+      continue;
+    }
+    Worksheet& ws = out.worksheet(sheet);
+    if (kind == "cell") {
+      listed[QString::number(sheet) + "!" + f.value(2)] = f;
+      auto cell = ws.range(f.value(2));
+      const QString actual = describe(cell.value(), cell.formula());
+      const QString expected = f.value(3) + " " + f.value(4);
+      if (actual != expected)
+        failures << QStringLiteral("%1!%2: %3, expected %4").arg(sheet).arg(f.value(2), actual, expected);
+      for (const QString& option : f.mid(5)) {
+        if (option.startsWith("align=") && int(cell.horizontalAlignment()) != option.mid(6).toInt())
+          failures << QStringLiteral("%1!%2 alignment %3")
+                          .arg(sheet)
+                          .arg(f.value(2))
+                          .arg(int(cell.horizontalAlignment()));
+        if (option.startsWith("format=") && cell.numberFormat() != option.mid(7))
+          failures << QStringLiteral("%1!%2 format %3").arg(sheet).arg(f.value(2), cell.numberFormat());
+      }
+    } else if (kind == "height") {
+      if (ws.rowHeight(f.value(2).toInt()) != f.value(3).toDouble())
+        failures << QStringLiteral("%1 row %2 height %3")
+                        .arg(sheet)
+                        .arg(f.value(2))
+                        .arg(ws.rowHeight(f.value(2).toInt()));
+    } else if (kind == "break") {
+      const auto breaks = f.value(2) == "row" ? ws.hPageBreaks().positions() : ws.vPageBreaks().positions();
+      if (!breaks.contains(f.value(3).toInt())) failures << "missing " + line;
+    } else if (kind == "setup") {
+      auto setup = ws.pageSetup();
+      const QString actual = QStringLiteral("zoom=%1 rows=%2 columns=%3 area=%4")
+                                 .arg(setup.zoom())
+                                 .arg(setup.printTitleRows(), setup.printTitleColumns(), setup.printArea());
+      if (actual != f.mid(2).join(' ')) failures << QStringLiteral("%1 setup %2").arg(sheet).arg(actual);
+    } else {
+      failures << "unknown line: " + line;
+    }
+  }
+  // Every other cell as the template has it: nothing added, changed or lost.
+  for (int s = 1; s <= std::min(out.worksheetCount(), original.worksheetCount()); ++s) {
+    QHash<QString, QString> before;
+    for (const UsedCell& c : original.worksheet(s).usedCells())
+      before.insert(address(c.row, c.column), describe(c.value, c.formula));
+    QHash<QString, QString> after;
+    for (const UsedCell& c : out.worksheet(s).usedCells())
+      after.insert(address(c.row, c.column), describe(c.value, c.formula));
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+      if (!listed.contains(QString::number(s) + "!" + it.key()) && before.value(it.key()) != it.value())
+        failures << QStringLiteral("%1!%2 unlisted: %3, template %4")
+                        .arg(s)
+                        .arg(it.key(), it.value(), before.value(it.key()));
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+      if (!listed.contains(QString::number(s) + "!" + it.key()) && !after.contains(it.key()))
+        failures << QStringLiteral("%1!%2 unlisted: emptied, template %3").arg(s).arg(it.key(), it.value());
+  }
+  return failures;
+}
+
+TEST(PrintCases, EachCaseFolderPrintsItsExpectedCells) {
+  const QStringList cases = QDir(casesDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  ASSERT_FALSE(cases.isEmpty());
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  for (const QString& name : cases) {
+    SCOPED_TRACE(name.toStdString());
+    const QString dir = casesDir() + "/" + name;
+    const QHash<QString, QString> ini = readIni(dir + "/case.ini");
+    QStringList failures;
+    try {
+      failures = runCase(dir, temp.filePath(name + ".xlsx"));
+    } catch (const std::exception& e) {
+      failures << QString::fromUtf8(e.what());
+    }
+    if (ini.contains("expect_failure")) {
+      // The runner itself: the changed cell that no line lists must be named.
+      ASSERT_EQ(failures.size(), 1) << failures.join("\n").toStdString();
+      EXPECT_TRUE(failures[0].startsWith(ini.value("expect_failure") + " unlisted"))
+          << failures[0].toStdString();
+    } else {
+      EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavo::excelprint

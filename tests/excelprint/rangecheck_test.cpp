@@ -1,0 +1,107 @@
+// The print ranges are checked before a print changes anything.
+#include "excelprint/rangecheck.h"
+
+#include <gtest/gtest.h>
+
+#include "excelprint/printframe.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "quotation/quotationdocument.h"
+#include "test_support.h"
+
+namespace tavo::excelprint {
+namespace {
+
+// A host that answers "installed" and fails the test on anything a print does after its checks.
+class CheckOnlyHost : public PrintHost {
+ public:
+  bool spreadsheetProgramInstalled() override { return true; }
+  shell::Company readCompany() override {
+    ADD_FAILURE() << "the company row was read";
+    return {};
+  }
+  void selectRoot(quotation::QuotationDocument&) override { ADD_FAILURE() << "the root was selected"; }
+  void busyCursor(bool) override { ADD_FAILURE() << "the cursor changed"; }
+};
+
+struct Case {
+  PrintProcedure procedure;
+  int number;  // t1..t32
+  const char* text;
+  bool fixedHeader;
+  int namedBox;  // 0: the ranges pass
+};
+
+constexpr auto Q = PrintProcedure::Quotation;
+constexpr auto C = PrintProcedure::Continuous;
+
+const Case kCases[] = {
+    {Q, 1, "", false, 1},
+    {Q, 17, "g", false, 17},
+    {Q, 19, "AA", false, 19},
+    {Q, 26, "0", false, 26},
+    {Q, 28, "8.5", false, 28},
+    {Q, 10, "1048577", false, 10},
+    {Q, 10, "-8", false, 10},
+    // The first column after the last, the last output row above the first.
+    {Q, 9, "H", false, 11},
+    {Q, 28, "7", false, 28},
+    // The continuous print inserts its rows at row 10: it must lie inside the detail output rows.
+    {C, 26, "11", false, 26},
+    {C, 28, "9", false, 28},
+    {PrintProcedure::TypePages, 26, "11", false, 0},
+    // Placeholder ranges count only while the placeholders are replaced; the continuous print has
+    // no detail sheet to replace them on.
+    {Q, 5, "x", false, 5},
+    {Q, 5, "x", true, 0},
+    {Q, 21, "", false, 21},
+    {C, 21, "", false, 0},
+    // Read by no print.
+    {Q, 13, "?", false, 0},
+    {Q, 15, "", false, 0},
+    {Q, 29, "12", false, 0},
+    // Blanks around a value are allowed.
+    {Q, 9, " A ", false, 0},
+    {Q, 26, " 8", false, 0},
+    {Q, 32, "1048576", false, 0},
+};
+
+TEST(PrintRangeCheck, EachBadRangeTextGivesItsMessageAndNothingElse) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(QStringLiteral("t%1 \"%2\" fixed header %3")
+                     .arg(c.number)
+                     .arg(c.text)
+                     .arg(c.fixedHeader)
+                     .toStdString());
+    QStringList lines = shell::PrintRanges().lines();
+    lines[c.number - 1] = QString::fromUtf8(c.text);
+    const shell::PrintRanges ranges = shell::PrintRanges::fromLines(lines);
+    const QString message = checkPrintRanges(c.procedure, ranges, c.fixedHeader);
+    if (c.namedBox == 0) {
+      EXPECT_EQ(message, QString());
+      continue;
+    }
+    EXPECT_EQ(message, QStringLiteral("列印範圍設定錯誤\r\n%1：「%2」")
+                           .arg(rangeBoxCaption(c.namedBox), ranges.lines()[c.namedBox - 1]));
+
+    // Through the frame: the message alone, before the statistics database is even asked for.
+    quotation::QuotationDocument document;
+    PrintInput input{document, {}, ranges, c.fixedHeader, {}, false, false};
+    CheckOnlyHost host;
+    ui::ScopedScriptedDialogs dialogs;
+    dialogs.answer(ui::Answer::OK);
+    const PrintResult result = runPrint(c.procedure, input, nullptr, std::nullopt, {}, host);
+    EXPECT_EQ(result.status, PrintStatus::BadRanges);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.last().prompt, message);
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("Tavo III"));
+  }
+}
+
+TEST(PrintRangeCheck, BoxesAreNamedAsTheSettingsWindowLabelsThem) {
+  EXPECT_EQ(rangeBoxCaption(1), QStringLiteral("首頁設定 表頭範圍 左上 行"));
+  EXPECT_EQ(rangeBoxCaption(8), QStringLiteral("首頁設定 變數範圍 右下 列"));
+  EXPECT_EQ(rangeBoxCaption(28), QStringLiteral("明細設定 輸出範圍 右下 列"));
+}
+
+}  // namespace
+}  // namespace tavo::excelprint
