@@ -2,14 +2,13 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QProgressDialog>
 #include <algorithm>
 #include <functional>
-#include <memory>
 
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/text/text.h"
+#include "platform/ui/busyIndicator.h"
 #include "platform/ui/dialogs.h"
 #include "platform/workbook/workbook.h"
 #include "shell/helpers.h"
@@ -27,50 +26,6 @@ const QString kHeadingMark = QStringLiteral("：");
 
 // Called with the rows done and the rows in all, so the progress dialog can follow the fill.
 using Progress = std::function<void(int done, int total)>;
-
-// A busy cursor and an application-modal progress box for the length of a print, in place of the
-// animation the library window played. Without a widget application (command-line use) it does nothing.
-class BusyIndicator {
- public:
-  BusyIndicator() {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    dialog_ = std::make_unique<QProgressDialog>(QStringLiteral("列印中，請稍候…"), QString(), 0, 0,
-                                                QApplication::activeWindow());
-    dialog_->setWindowTitle(tavo::ui::kApplicationTitle);
-    dialog_->setWindowModality(Qt::ApplicationModal);
-    dialog_->setMinimumDuration(0);
-    dialog_->setAutoClose(false);
-    dialog_->setAutoReset(false);
-    dialog_->show();
-    // Once, so the box is painted before the fill takes the thread.
-    QCoreApplication::processEvents();
-  }
-  ~BusyIndicator() { stop(); }
-  BusyIndicator(const BusyIndicator&) = delete;
-  BusyIndicator& operator=(const BusyIndicator&) = delete;
-
-  // Stopped before any message box, so the box never sits behind the progress dialog.
-  void stop() {
-    if (!dialog_) return;
-    dialog_.reset();
-    QApplication::restoreOverrideCursor();
-  }
-
-  void progress(int done, int total) {
-    if (!dialog_ || total <= 0) return;
-    // Only whole percents are shown: updating the modal box lets events run, so keep it rare.
-    const int percent = static_cast<int>(100LL * done / total);
-    if (percent == lastPercent_) return;
-    lastPercent_ = percent;
-    if (dialog_->maximum() != 100) dialog_->setRange(0, 100);
-    dialog_->setValue(percent);
-  }
-
- private:
-  std::unique_ptr<QProgressDialog> dialog_;
-  int lastPercent_ = -1;
-};
 
 // Thin lines round and inside the block the print filled, so the list prints as one table.
 void boxRows(Worksheet& ws, int lastRow, int lastColumn) {
@@ -224,7 +179,7 @@ bool printLibraryList(LibraryPrint which, Database& db, QString* savedPath) {
     return false;
   }
   const QString templatePath = tavo::text::programFolder() + QLatin1Char('/') + libraryListTemplate(which);
-  BusyIndicator busy;
+  tavo::ui::BusyIndicator busy;
   try {
     if (!QFileInfo::exists(templatePath)) {
       busy.stop();

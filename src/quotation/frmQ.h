@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
@@ -59,6 +60,7 @@ struct QuotationFileData;
 
 namespace tavo::quotation {
 
+class frmCal;
 using tavo::ui::placeTwips;
 
 class frmQ : public QMainWindow {
@@ -371,6 +373,14 @@ class frmQ : public QMainWindow {
   // HideCellEditors: hides every in-cell editor and drop-down list of the grid.
   void HideCellEditors();
 
+  // ===== Statistics (frmQ_statistics.cpp) =====
+  // 依區域... and 依工種...: the root shown, table 統計 rebuilt, and the statistics window shown modally
+  // with the view; from the open window's buttons the window shows the other view in place.
+  void mCalA_Click();
+  void mCalT_Click();
+  // The statistics window while it is open, else null.
+  frmCal* statisticsWindow() const;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -401,6 +411,8 @@ class frmQ : public QMainWindow {
   void showLines(int first, int last);
   // New quotation without the save question (the opening and NewQuotation's steps 4..15).
   void resetToNewQuotation();
+  void connectStatisticsMenu();
+  void showStatisticsView(bool byWorkType);
 
   QuotationWorkspace& workspace_;
   // The window writes the document into its controls: their change handlers write nothing back.
@@ -410,6 +422,7 @@ class frmQ : public QMainWindow {
   QStringList openingProblems_;
   bool opening_ = false;
   QString recentPath_;  // the entry's path while a recent-file open runs
+  QPointer<frmCal> statisticsWindow_;
 };
 
 // A page-end check box as the document counts it: 0 clear, 1 ticked, 2 grayed.
