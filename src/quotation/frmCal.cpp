@@ -6,6 +6,7 @@
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/ui/busyIndicator.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
@@ -33,6 +34,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
                                   "QPushButton:disabled { color: #a0a0a0; }")
                        .arg(back.name()));
   placeTwips(b, left, top, width, height);
+  // The blanks of the captions are wider in the fonts we have than in the original's.
+  ui::shrinkTextToFit(b);
   return b;
 }
 

@@ -1,7 +1,5 @@
 // The statistics commands of the tree's pop-up menu 統計: the table rebuilt from the whole quotation and
 // shown by area or by work type in the modal statistics window.
-#include <memory>
-
 #include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
@@ -49,12 +47,14 @@ void frmQ::showStatisticsView(bool byWorkType) {
     statisticsWindow_->showStatistics(view);
     return;
   }
-  auto window = std::make_unique<frmCal>(this);
-  statisticsWindow_ = window.get();
+  // A child of this window, so it never outlives it; gone once closed, so the next view starts afresh.
+  auto* window = new frmCal(this);
+  statisticsWindow_ = window;
   window->byArea = [this] { mCalA_Click(); };
   window->byWorkType = [this] { mCalT_Click(); };
   window->showStatistics(view);
-  ui::showModal(window.get());
+  ui::showModal(window);
+  delete statisticsWindow_.data();
 }
 
 }  // namespace tavo::quotation

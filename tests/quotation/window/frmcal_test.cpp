@@ -126,7 +126,7 @@ TEST_F(FrmCalTest, TheAreaViewShowsSharesAndALightRedTotalRow) {
     EXPECT_EQ(cal.windowTitle(), "統計");
     EXPECT_FALSE(cal.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(cal.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(QApplication::activeModalWidget() == &cal || QApplication::modalWindow());
+    EXPECT_EQ(cal.windowModality(), Qt::ApplicationModal);
     const QList<QStringList> rows = grid(cal.hfgC);
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0],
