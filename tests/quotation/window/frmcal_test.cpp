@@ -362,10 +362,9 @@ TEST_F(FrmCalTest, LibreOfficePrintsTheStatisticsAsOneTable) {
     if (!line.trimmed().isEmpty()) lines << line.simplified();
   EXPECT_TRUE(lines.contains("區 域 小 計 成本複計 毛 利 平均比例 佔總價比"))
       << lines.join("\n").toStdString();
-  EXPECT_TRUE(lines.contains("客廳 300 187 113 1.60 75%") || lines.contains("客廳 300 187 113 1.61 75%") ||
-              std::any_of(lines.begin(), lines.end(), [](const QString& l) {
-                return l.startsWith("客廳 300 187 113") && l.endsWith("75%");
-              }));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+    return l.startsWith("客廳 300 187 113") && l.endsWith("75%");
+  }));
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
     return l.startsWith("主臥 100 63 37") && l.endsWith("25%");
   }));
