@@ -445,6 +445,25 @@ void singleSheetTemplate(lxw_workbook* wb) {
   worksheet_set_footer(ws, "&C第 &P 頁，共 &N 頁");
 }
 
+// The statistics (Pother/): the print writes the headings into row 1 and a row per group below, A to F.
+void statisticsTemplate(lxw_workbook* wb) {
+  const ListFormats f = listFormats(wb);
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "統計");
+  listPage(ws, false, true);
+  worksheet_repeat_rows(ws, 0, 0);
+  lxw_format* amount = workbook_add_format(wb);
+  format_set_num_format(amount, "#,##0");
+  lxw_format* ratio = workbook_add_format(wb);
+  format_set_num_format(ratio, "0.00");
+  lxw_format* share = workbook_add_format(wb);
+  format_set_num_format(share, "0%");
+  worksheet_set_column(ws, 0, 0, 30, f.text);
+  worksheet_set_column(ws, 1, 3, 14, amount);
+  worksheet_set_column(ws, 4, 4, 10, ratio);
+  worksheet_set_column(ws, 5, 5, 10, share);
+  for (int c = 0; c < 6; ++c) worksheet_write_blank(ws, 0, c, f.heading);
+}
+
 struct Template {
   const char* path;
   void (*build)(lxw_workbook*);
@@ -460,6 +479,7 @@ const Template kTemplates[] = {
     {"PrintS/空白報價單.xlsx", blankEstimateTemplate},
     {"PrintC/成本分析.xlsx", costAnalysisTemplate},
     {"PrintNF/單張報價單.xlsx", singleSheetTemplate},
+    {"Pother/統計.xlsx", statisticsTemplate},
 };
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
-#include <memory>
 
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
@@ -181,7 +180,7 @@ bool printLibraryList(LibraryPrint which, Database& db, QString* savedPath) {
     return false;
   }
   const QString templatePath = tavo::text::programFolder() + QLatin1Char('/') + libraryListTemplate(which);
-  BusyIndicator busy;
+  tavo::ui::BusyIndicator busy;
   try {
     if (!QFileInfo::exists(templatePath)) {
       busy.stop();

@@ -378,6 +378,7 @@ void frmQ::buildMenus() {
   action(mCal, mCalT, "mCalT", QStringLiteral("依工種..."));
   mCal->addSeparator();
   action(mCal, mCalA, "mCalA", QStringLiteral("依區域..."));
+  connectStatisticsMenu();
 
   mQ = new QMenu(this);
   mQ->setObjectName(QStringLiteral("mQ"));

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
@@ -60,6 +61,7 @@ struct QuotationFileData;
 
 namespace tavo::quotation {
 
+class frmCal;
 using tavo::ui::placeTwips;
 
 class frmQ : public QMainWindow {
@@ -394,6 +396,14 @@ class frmQ : public QMainWindow {
   // HideCellEditors: hides every in-cell editor and drop-down list of the grid.
   void HideCellEditors();
 
+  // ===== Statistics (frmQ_statistics.cpp) =====
+  // 依區域... and 依工種...: the root shown, table 統計 rebuilt, and the statistics window shown modally
+  // with the view; from the open window's buttons the window shows the other view in place.
+  void mCalA_Click();
+  void mCalT_Click();
+  // The statistics window while it is open, else null.
+  frmCal* statisticsWindow() const;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -427,6 +437,8 @@ class frmQ : public QMainWindow {
   void showLines(int first, int last);
   // New quotation without the save question (the opening and NewQuotation's steps 4..15).
   void resetToNewQuotation();
+  void connectStatisticsMenu();
+  void showStatisticsView(bool byWorkType);
 
   QuotationWorkspace& workspace_;
   // The window writes the document into its controls: their change handlers write nothing back.
@@ -439,6 +451,7 @@ class frmQ : public QMainWindow {
   // Why the last opening of the report menu wrote no cover or detail data; empty when it did.
   std::optional<QString> coverFailure_;
   std::optional<QString> detailFailure_;
+  QPointer<frmCal> statisticsWindow_;
 };
 
 // A page-end check box as the document counts it: 0 clear, 1 ticked, 2 grayed.

@@ -237,6 +237,24 @@ bool QuotationDocument::rowCommand(bool (QuotationModel::*command)()) {
   return true;
 }
 
+void QuotationDocument::moveNamelessLinesBehind() {
+  if (!model_.AtLeaf()) return;
+  const QList<QuoteLine> before = model_.viewLines();
+  const int rows = model_.viewRowCount();
+  int row = 1;
+  for (int seen = 0; seen < rows; ++seen) {
+    if (model_.GTxM(row, 2).isEmpty())
+      model_.moveViewLine(row, rows);
+    else
+      ++row;
+  }
+  for (int i = 0; i < rows; ++i)
+    if (model_.viewLines().at(i).id() != before.at(i).id()) {
+      emit viewChanged();
+      return;
+    }
+}
+
 bool QuotationDocument::DeleteSelectedLines() { return rowCommand(&QuotationModel::DeleteSelectedLines); }
 bool QuotationDocument::InsertBlankLine() { return rowCommand(&QuotationModel::InsertBlankLine); }
 bool QuotationDocument::InsertCopiedLines() { return rowCommand(&QuotationModel::InsertCopiedLines); }

@@ -84,6 +84,9 @@ class QuotationDocument : public QObject {
   void setCellAndRecalc(int row, int col, const QString& text);
   const LineTotals& UpdateLineTotals();
   void appendEmptyViewLines(int count);
+  // On a leaf: the lines without a name move behind the named ones, each group keeping its order, so
+  // the leaf stores them there. Elsewhere nothing moves (another node's view is built from the store).
+  void moveNamelessLinesBehind();
   int PickWorkIntoLine(int row, const QString& nameText, const QString& work,
                        const std::optional<LibraryWork>& found);
   AdjustRefusal SetRatioForAll(const QString& ratioText);

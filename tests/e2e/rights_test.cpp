@@ -8,7 +8,10 @@
 #include "excelprint/printentries.h"
 #include "journey.h"
 #include "records/recordBooks.h"
+#include "platform/workbook/workbook.h"
+#include "quotation/frmCal.h"
 #include "shell/frmSet.h"
+#include "test_support.h"
 
 namespace tavo::e2e {
 namespace {
@@ -193,6 +196,82 @@ TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
     EXPECT_FALSE(text.isEmpty());
     for (const char* amount : {"3500", "3,500"}) EXPECT_FALSE(text.contains(amount)) << amount;
   }
+}
+
+// The statistics of a quotation whose price, cost, profit and ratio are distinct numbers, seen and
+// printed by a staff member without the price right: only the costs reach the screen, the workbook and
+// what a spreadsheet program prints of it.
+TEST_F(Journey, WithoutThePriceRightTheStatisticsAndTheirPrintShowNoPrice) {
+  shell::frmLogin* l = start();
+  ASSERT_NE(l, nullptr);
+  seedLibrary();
+  addStaff("bob", QStringLiteral("林大同"), "pw", kCosts | kQuotation);
+  shell::frmMenu* menu = login(l, "bob", "pw");
+  ASSERT_NE(menu, nullptr);
+  frmQ* w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  buildLivingRoomLeaf(*w);
+  pickWork(*w, 1, QStringLiteral("平頂天花板"));
+  ASSERT_EQ(numbers(*w, 1).split('|').mid(1), QStringList({"3500", "3500", "2800", "2800", "1.25"}));
+  // Price, amount, profit, ratio and share: none may show.
+  const QStringList priced = {"3500", "3,500", "700", "1.25", "%"};
+  auto clean = [&](const QString& text) {
+    for (const QString& p : priced)
+      if (text.contains(p)) return false;
+    return true;
+  };
+
+  // The print needs a spreadsheet program: the real one where installed, else one that does nothing.
+  const QByteArray path = qgetenv("PATH");
+  const bool realProgram = !QStandardPaths::findExecutable("soffice").isEmpty();
+  QTemporaryDir bin;
+  if (!realProgram) {
+    const QString fake = tavo::test::writeFile(bin.path() + "/soffice", "#!/bin/sh\n");
+    QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", bin.path().toUtf8() + ":" + path);
+  }
+  QString saved;
+  int shown = 0;
+  auto previous = ui::setModalRunner([&](QWidget* window) {
+    auto* cal = qobject_cast<frmCal*>(window);
+    ASSERT_NE(cal, nullptr);
+    ++shown;
+    for (QPushButton* view : {cal->Command1, cal->Command2}) {
+      view->click();
+      for (int r = 0; r < cal->hfgC->rows(); ++r)
+        for (int c = 1; c < 7; ++c) {
+          const QString text = cal->hfgC->textMatrix(r, c);
+          EXPECT_TRUE(clean(text)) << r << "," << c << ": " << text.toStdString();
+          EXPECT_EQ(text.isEmpty(), c != 1 && c != 3) << r << "," << c;
+        }
+      EXPECT_EQ(cal->hfgC->textMatrix(2, 3), "2800");
+      for (int c : {2, 4, 5, 6}) EXPECT_EQ(cal->hfgC->colWidth(c), 0) << c;
+    }
+    saved = cal->PrintStatistics();
+    cal->cmdExit->click();
+  });
+  treeMenu(*w, w->mCalA);
+  ui::setModalRunner(previous);
+  qputenv("PATH", path);
+  EXPECT_EQ(shown, 1);
+  ASSERT_FALSE(saved.isEmpty());
+
+  auto book = workbook::Workbook::open(saved);
+  for (int r = 1; r <= 4; ++r)
+    for (int c = 1; c <= 8; ++c) {
+      const QString text = book.worksheet(1).cell(r, c).text();
+      EXPECT_TRUE(clean(text)) << r << "," << c << ": " << text.toStdString();
+    }
+  EXPECT_EQ(book.worksheet(1).cell(3, 3).text(), "2800");
+
+  if (!realProgram) GTEST_SKIP() << "soffice is not installed";
+  QString error;
+  const QStringList pdfs = tavo::test::convertToPdf({saved}, folder() + "/pdf", &error);
+  ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
+  const QString text = tavo::test::pdfText(pdfs[0], true);
+  if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_TRUE(text.contains("2,800")) << text.toStdString();
+  EXPECT_TRUE(clean(text)) << text.toStdString();
 }
 
 TEST_F(Journey, RightsChangedInTheSettingsWindowCountFromTheNextLogin) {

@@ -18,6 +18,7 @@
 #include "platform/ui/conventions.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
+#include "quotation/frmCal.h"
 #include "shell/OpenMainDatabase.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMenu.h"
@@ -144,6 +145,19 @@ TEST_F(LayoutTest, LibraryWindowAndItsListEditor) {
   check(&em, "frmEm");
   em.cmdNew_Click();  // the entry panel below the list
   check(&em, "frmEm-entry");
+}
+
+TEST_F(LayoutTest, StatisticsWindow) {
+  quotation::frmCal w;
+  quotefile::StatisticsView view;
+  view.visible.fill(true);
+  view.rows.push_back({"", "       區    域", "小 計", "成本複計", "毛 利", "平均比例", "佔總價比"});
+  for (const char* area : {"客廳", "主臥室", "次臥室", "廚房", "浴室"})
+    view.rows.push_back({"", QString::fromUtf8(area), "1234567.5", "987654.25", "246913.25", "1.25", "20%"});
+  view.rows.push_back({"", " 合 計 ", "6172837.5", "4938271.25", "1234566.25", "1.25", "100%"});
+  view.hasTotalRow = true;
+  w.showStatistics(view);
+  check(&w, "frmCal");
 }
 
 }  // namespace

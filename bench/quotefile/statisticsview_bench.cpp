@@ -1,0 +1,43 @@
+// The statistics by work type from a 20,000-line quotation in 500 leaves: table 統計 rebuilt, the view's
+// rows read, and the statistics workbook filled from the template and saved. Bar: 300 ms.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "../shared/quotation20000.h"
+#include "platform/db/db.h"
+#include "platform/workbook/workbook.h"
+#include "quotefile/statistics.h"
+#include "quotefile/statisticsView.h"
+#include "shell/firstStartDatabases.h"
+
+using namespace tavo::quotefile;
+
+namespace {
+
+void BM_WorkTypeViewAndPrint(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/sta.mdb";
+  tavo::shell::createDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
+  auto sta = tavo::shell::openDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
+  tavo::bench::QuotationModel model;
+  tavo::bench::buildQuotation(model);
+  const QString templatePath = QStringLiteral(TEMPLATES_DIR "/") + statisticsTemplate();
+  const QString saved = dir.path() + "/統計.xlsx";
+  size_t rows = 0;
+  for (auto _ : state) {
+    BuildStatisticsTable(*sta, model);
+    const StatisticsView view =
+        readStatisticsView(*sta, StatisticsBy::WorkType, model.NoAreaLevel, false, false);
+    auto book = tavo::workbook::Workbook::open(templatePath);
+    fillStatisticsSheet(book.worksheet(1), view);
+    book.saveAs(saved);
+    rows = view.rows.size();
+  }
+  state.counters["grid rows"] = double(rows);
+}
+BENCHMARK(BM_WorkTypeViewAndPrint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,136 @@
+#include "quotation/frmCal.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+
+#include "platform/db/db.h"
+#include "platform/text/paths.h"
+#include "platform/ui/busyindicator.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/windows.h"
+#include "platform/workbook/workbook.h"
+#include "shell/helpers.h"
+
+namespace tavo::quotation {
+
+namespace {
+
+using tavo::ui::placeTwips;
+
+const QColor kLightRed(255, 192, 192);
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QColor& back, bool bold,
+                    int left, int top, int width, int height) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  QFont font(QStringLiteral("新細明體"));
+  font.setPointSizeF(11.25);
+  font.setBold(bold);
+  b->setFont(font);
+  // A flat coloured face: the native style ignores a palette's button colour.
+  b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid #808080; }"
+                                  "QPushButton:disabled { color: #a0a0a0; }")
+                       .arg(back.name()));
+  placeTwips(b, left, top, width, height);
+  // The blanks of the captions are wider in the fonts we have than in the original's.
+  ui::shrinkTextToFit(b);
+  return b;
+}
+
+void warn(const QString& message, ui::Icon icon = ui::Icon::Exclamation) {
+  ui::msgBox(message, ui::Buttons::OK, icon, ui::kApplicationTitle);
+}
+
+}  // namespace
+
+frmCal::frmCal(QWidget* parent) : QWidget(parent, Qt::Dialog) {
+  setObjectName(QStringLiteral("frmCal"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+  setWindowTitle(QStringLiteral("統計"));
+
+  hfgC = new ui::FlexGrid(this);
+  hfgC->setObjectName(QStringLiteral("hfgC"));
+  placeTwips(hfgC, 75, 75, 9615, 5340);
+  hfgC->setRows(2);
+  hfgC->setCols(quotefile::kStatisticsColumns);
+  hfgC->setFixedRows(1);
+  hfgC->setFixedCols(1);
+
+  Command3 =
+      button(this, "Command3", QStringLiteral("列  印"), QColor(255, 255, 128), false, 90, 5535, 990, 390);
+  Command2 = button(this, "Command2", QStringLiteral("依 區 域"), QColor(192, 255, 192), true, 1350, 5535,
+                    2700, 390);
+  Command1 = button(this, "Command1", QStringLiteral("依 工 種"), QColor(192, 255, 192), true, 4275, 5535,
+                    2700, 390);
+  cmdExit = button(this, "cmdExit", QStringLiteral("離        開"), kLightRed, false, 8475, 5550, 1215, 390);
+
+  connect(Command3, &QPushButton::clicked, this, [this] { PrintStatistics(); });
+  connect(Command2, &QPushButton::clicked, this, [this] {
+    if (byArea) byArea();
+  });
+  connect(Command1, &QPushButton::clicked, this, [this] {
+    if (byWorkType) byWorkType();
+  });
+  connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+
+  ui::resizeWindowTwips(this, 9765, 6030);
+  setFixedSize(size());
+  ui::centerWindow(this);
+}
+
+void frmCal::showStatistics(const quotefile::StatisticsView& view) {
+  view_ = view;
+  hfgC->clear();
+  hfgC->setRows(2);
+  hfgC->setRows(std::max<int>(2, static_cast<int>(view.rows.size())));
+  static constexpr int kWidths[] = {500, 3000, 1200, 1200, 1200, 1100};
+  for (int c = 0; c < quotefile::kStatisticsColumns; ++c) {
+    if (c < static_cast<int>(std::size(kWidths))) hfgC->setColWidth(c, kWidths[c]);
+    if (c > 0 && !view.visible[c]) hfgC->setColWidth(c, 0);
+  }
+  for (int r = 0; r < static_cast<int>(view.rows.size()); ++r)
+    for (int c = 1; c < quotefile::kStatisticsColumns; ++c) hfgC->setTextMatrix(r, c, view.rows[r][c]);
+  if (view.hasTotalRow) {
+    hfgC->setRow(hfgC->rows() - 1);
+    for (int c = 1; c < quotefile::kStatisticsColumns; ++c) {
+      hfgC->setCol(c);
+      hfgC->setCellBackColor(kLightRed);
+    }
+    hfgC->setRow(1);
+    hfgC->setCol(1);
+  }
+  if (view.areaViewDisabled) Command2->setEnabled(false);
+}
+
+QString frmCal::PrintStatistics() {
+  using workbook::WorkbookError;
+  if (!shell::IsExcelInstalled()) {
+    warn(QStringLiteral("系統偵測無 Excel\r\n無法列印"));
+    return {};
+  }
+  const QString templatePath = text::programFolder() + QLatin1Char('/') + quotefile::statisticsTemplate();
+  ui::BusyIndicator busy;
+  try {
+    if (!QFileInfo::exists(templatePath)) {
+      busy.stop();
+      warn(QStringLiteral("找不到列印範本：\r\n%1").arg(templatePath));
+      return {};
+    }
+    const QString saved = quotefile::printStatisticsWorkbook(view_);
+    busy.stop();
+    return saved;
+  } catch (const WorkbookError& e) {
+    busy.stop();
+    // A program that could not be started after the save: the message names the saved file.
+    warn(e.message(),
+         e.kind() == WorkbookError::Kind::NoSpreadsheetProgram ? ui::Icon::Exclamation : ui::Icon::Critical);
+  } catch (const std::exception& e) {
+    busy.stop();
+    warn(QString::fromUtf8(e.what()), ui::Icon::Critical);
+  }
+  return {};
+}
+
+}  // namespace tavo::quotation
