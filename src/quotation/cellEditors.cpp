@@ -391,6 +391,17 @@ bool CellEditors::numberKeyRefused(QEvent* event) const {
   return !((ch >= u'0' && ch <= u'9') || ch == u'.' || ch == u'\b' || ch == u'\r' || ch == u'\n');
 }
 
+// Quantity, price, cost and ratio keep the digits a double holds exactly; a key past them beeps.
+bool CellEditors::numberTooLong(QObject* watched, QEvent* event) const {
+  QLineEdit* field = nullptr;
+  if (watched == w_.txt) field = w_.txt;
+  if (watched == w_.cbS || watched == w_.cbS->lineEdit()) field = w_.cbS->lineEdit();
+  if (!field || event->type() != QEvent::KeyPress) return false;
+  const QString typed = static_cast<QKeyEvent*>(event)->text();
+  if (typed.isEmpty() || typed.front() < u' ') return false;  // Enter, Backspace and the like
+  return !ui::numberEntryFits(field, typed);
+}
+
 bool CellEditors::eventFilter(QObject* watched, QEvent* event) {
   if (closing_) return false;
   // A drop-down list shown, or a key that steps through the entries: what follows is a choice. It stays
@@ -429,6 +440,7 @@ bool CellEditors::eventFilter(QObject* watched, QEvent* event) {
     ui::beep();
     return true;
   }
+  if (numberTooLong(watched, event)) return true;
   if (!keyIsEnter(event)) return false;
   // The note's editor takes Enter and does nothing with it.
   if (watched == w_.cbPs || watched == w_.cbPs->lineEdit()) return true;

@@ -118,6 +118,7 @@ class CellEditors : public QObject {
   void watchChoosing(QComboBox* combo);
   bool keyIsEnter(QEvent* event) const;
   bool numberKeyRefused(QEvent* event) const;
+  bool numberTooLong(QObject* watched, QEvent* event) const;
 
   // The row being edited (EditRow): the line pressed last, wherever it has moved since.
   int editRow() const;

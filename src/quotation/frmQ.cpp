@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 
 #include "excelprint/templateProtection.h"
 #include "platform/db/db.h"
@@ -105,9 +106,15 @@ bool frmQ::autosaveRunning() const { return autosave_->isRunning(); }
 // Controls
 
 void frmQ::buildControls() {
-  client = new QWidget(this);
+  // A window smaller than the least size its layout works at scrolls, so no control comes over another.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("clientScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  client = new QWidget;
   client->setObjectName(QStringLiteral("client"));
-  setCentralWidget(client);
+  scroll->setWidget(client);
+  setCentralWidget(scroll);
   buildMenus();
   buildHeader();
   buildStatusRow();
@@ -538,7 +545,11 @@ void frmQ::runOpening() {
   LoadPageEndNoteLists();
 
   TreeNodes = tv;
-  if (QScreen* s = QGuiApplication::primaryScreen()) resize(s->availableGeometry().size());
+  // Restored from maximized, the window still fits the screen with the title bar and the borders a
+  // desktop adds.
+  constexpr int titleBarRoom = 32, borderRoom = 4;
+  if (QScreen* s = QGuiApplication::primaryScreen())
+    resize(s->availableGeometry().size() - QSize(2 * borderRoom, titleBarRoom + borderRoom));
   setWindowState(windowState() | Qt::WindowMaximized);
   Form_Resize();
 
@@ -667,10 +678,16 @@ void frmQ::showLines(int first, int last) {
 
 void frmQ::showLineTotals() {
   const LineTotals& t = model().lineTotals();
-  lbSumT->setText(t.sum);
-  lbCsumT->setText(t.costSum);
-  lbProT->setText(t.profit);
-  lbScT->setText(t.ratio);
+  // A figure wider than its label widens it, the path label giving way, or else shows smaller.
+  const int widest = tavo::ui::twipsToPixelsX(2400);
+  bool widened = false;
+  for (const auto& [label, figure] : {std::pair{lbSumT, t.sum}, std::pair{lbCsumT, t.costSum},
+                                      std::pair{lbProT, t.profit}, std::pair{lbScT, t.ratio}}) {
+    const int before = label->width();
+    tavo::ui::showWholeText(label, figure, widest);
+    widened = widened || label->width() != before;
+  }
+  if (widened) Form_Resize();
   lbSumT->setVisible(t.sumVisible);
   lbCsumT->setVisible(t.costSumVisible);
   lbProT->setVisible(t.profitVisible);

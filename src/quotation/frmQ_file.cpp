@@ -21,8 +21,7 @@ using quotefile::QuotationFileData;
 namespace {
 
 const QString kCaption = QStringLiteral("報價系統");
-const QString kFilter =
-    QStringLiteral("All Files (*.*)|*.*|禾嵐工坊 檔案(*.tvo)|*.tvo|Text Files(*.txt)|*.txt");
+const QString kFilter = QStringLiteral("所有檔案 (*.*)|*.*|禾嵐工坊 檔案(*.tvo)|*.tvo|文字檔(*.txt)|*.txt");
 
 FileDialogRequest quotationDialog(const QString& folder, const QString& fileName) {
   FileDialogRequest r;
@@ -30,6 +29,9 @@ FileDialogRequest quotationDialog(const QString& folder, const QString& fileName
   r.filters = parseFileFilter(kFilter);
   r.filterIndex = 2;
   r.fileName = fileName;
+  // A name typed without an extension is a quotation file whatever type is chosen: the dialog adds the
+  // extension before it checks the name, so a save over an existing quotation always asks.
+  r.defaultSuffix = QStringLiteral("tvo");
   return r;
 }
 

@@ -2,6 +2,7 @@
 // edge, the status row stretches the path label, and tree, splitter, grid and page-end button fill the
 // height. The line grid gets its headers, widths and cell formats from FormatLineGrid.
 #include <QPalette>
+#include <algorithm>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
@@ -16,6 +17,14 @@ using tavo::ui::pixelsToTwipsX;
 using tavo::ui::pixelsToTwipsY;
 using tavo::ui::twipsToPixelsX;
 using tavo::ui::twipsToPixelsY;
+
+namespace {
+// The least window size the layout works at; a smaller window scrolls its client area.
+constexpr int kLeastWidthTwips = 12000;
+constexpr int kLeastHeightTwips = 9000;
+// What the title bar and the menu bar take of the window's height, about.
+constexpr int kBarsTwips = 600;
+}  // namespace
 
 int frmQ::leftTwips(const QWidget* w) { return pixelsToTwipsX(w->x()); }
 int frmQ::topTwips(const QWidget* w) { return pixelsToTwipsY(w->y()); }
@@ -43,8 +52,11 @@ void frmQ::Form_Resize() {
     if (left < 0) left = 0;
     if (top != r.top() || left != r.left()) tavo::ui::moveWindowTwips(this, left, top);
   }
-  const int W = outerWidthTwips();
+  client->setMinimumSize(twipsToPixelsX(kLeastWidthTwips), twipsToPixelsY(kLeastHeightTwips - kBarsTwips));
+  const int W = std::max(outerWidthTwips(), kLeastWidthTwips);
 
+  // A caption ends where its field begins, whatever the width of its text in the font at hand.
+  setLeftTwips(lbNo, leftTwips(txtNo) - widthTwips(lbNo));
   setLeftTwips(cbSal, W - widthTwips(cbSal) - 150);
   setLeftTwips(lbSal, leftTwips(cbSal) - widthTwips(lbSal));
   setLeftTwips(lbConn, leftTwips(lbSal) - widthTwips(lbConn));
@@ -87,8 +99,8 @@ void frmQ::Form_Resize() {
 
 void frmQ::LayoutPanes() {
   if (!hfgQ) return;
-  const int W = outerWidthTwips();
-  const int H = outerHeightTwips();
+  const int W = std::max(outerWidthTwips(), kLeastWidthTwips);
+  const int H = std::max(outerHeightTwips(), kLeastHeightTwips);
 
   setLeftTwips(tv, 0);
   if (topTwips(tv) + heightTwips(cmdPe) + 1000 < H)

@@ -62,6 +62,25 @@ void dropSeparator(QLineEdit* field, QChar separator) {
   field->setValidator(new DropSeparator(field, separator));
 }
 
+// A number entry keeps the digits a double holds exactly; a key past them beeps and is dropped.
+class DigitLimit : public QObject {
+ public:
+  DigitLimit(QObject* parent, QLineEdit* field) : QObject(parent), field_(field) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const QString typed = static_cast<QKeyEvent*>(e)->text();
+    if (typed.isEmpty() || typed.front() < u' ') return false;
+    return !tavo::ui::numberEntryFits(field_, typed);
+  }
+
+ private:
+  QLineEdit* field_;
+};
+
+void limitDigits(QWidget* watched, QLineEdit* field) {
+  watched->installEventFilter(new DigitLimit(watched, field));
+}
+
 }  // namespace
 
 void frmQ::buildPageEnd() {
@@ -158,6 +177,8 @@ void frmQ::buildPageEnd() {
   // Set before the window's entry filter, which keeps them working after its own.
   for (QLineEdit* field : {tD, txtDp, txtdx, tL, txtLp, txtlx}) dropSeparator(field, u',');
   for (QLineEdit* field : {cbTax->lineEdit(), txtOff}) dropSeparator(field, u':');
+  for (QLineEdit* field : {txtDp, txtdx, txtLp, txtlx, txtOff, cbTax->lineEdit()}) limitDigits(field, field);
+  limitDigits(cbTax, cbTax->lineEdit());
 }
 
 void frmQ::ApplyPageEndRights() {
@@ -236,7 +257,7 @@ void frmQ::showPageEnd() {
     text(unit, f.byTotal ? QStringLiteral("元") : QStringLiteral("坪"));
     text(base, f.base);
     text(rate, f.rate);
-    text(amount, f.amount);
+    tavo::ui::showWholeText(amount, f.amount);
   };
   fee(p.designFee, tD, Dop1, Dop2, lbd, txtDp, txtdx, txtDt);
   fee(p.supervisionFee, tL, Lop1, Lop2, lbl, txtLp, txtlx, txtLt);
@@ -245,10 +266,10 @@ void frmQ::showPageEnd() {
   check(ckTax, p.taxCounted);
   if (cbTax->currentText() != p.taxRate) cbTax->setEditText(p.taxRate);
   text(txtOff, p.discount);
-  text(lbNtax, p.totalBeforeTax);
-  text(lbTax, p.tax);
-  text(lbHtax, p.totalWithTax);
-  text(lbApr, p.quotedTotal);
+  tavo::ui::showWholeText(lbNtax, p.totalBeforeTax);
+  tavo::ui::showWholeText(lbTax, p.tax);
+  tavo::ui::showWholeText(lbHtax, p.totalWithTax);
+  tavo::ui::showWholeText(lbApr, p.quotedTotal);
   --showingDocument_;
 }
 

@@ -169,21 +169,26 @@ bool QuotationDocument::DeleteTreeNode() {
 // ---------------------------------------------------------------------------------------------------
 // Line edits
 
+// Every change of a line works the totals row out again, whichever rule made it, so that the totals
+// shown never lag behind the lines.
 void QuotationDocument::SetLineCell(int row, int col, const QString& value) {
   if (row < 1 || row > model_.viewRowCount()) return;
   model_.SetLineCell(row, col, value);
+  model_.UpdateLineTotals();
   emit linesChanged(row, row);
 }
 
 void QuotationDocument::SetLineCell(int row, int col, double value) {
   if (row < 1 || row > model_.viewRowCount()) return;
   model_.SetLineCell(row, col, value);
+  model_.UpdateLineTotals();
   emit linesChanged(row, row);
 }
 
 void QuotationDocument::RecalcLineCell(int row, int col) {
   if (row < 1 || row > model_.viewRowCount()) return;
   model_.RecalcLineCell(row, col);
+  model_.UpdateLineTotals();
   emit linesChanged(row, row);
 }
 

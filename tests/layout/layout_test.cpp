@@ -16,9 +16,12 @@
 #include "library/library.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
+#include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "quotation/frmCal.h"
+#include "quotation/frmQ.h"
+#include "quotation/quotationworkspace.h"
 #include "shell/OpenMainDatabase.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMenu.h"
@@ -158,6 +161,23 @@ TEST_F(LayoutTest, StatisticsWindow) {
   view.hasTotalRow = true;
   w.showStatistics(view);
   check(&w, "frmCal");
+}
+
+TEST_F(LayoutTest, QuotationWindowFullAndSmall) {
+  quotation::QuotationWorkspace workspace;
+  auto* w = static_cast<quotation::frmQ*>(quotation::makeQuotationWindow(workspace));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  // As restored from maximized: the size it opens with, which a desktop then maximizes.
+  w->setWindowState(Qt::WindowNoState);
+  check(w, "frmQ");
+  w->TogglePageEndPanel();
+  check(w, "frmQ-pageend", {static_cast<const QWidget*>(w->hfgQ)});  // the panel lies over the grid
+  w->TogglePageEndPanel();
+  // A small window: the header's fields keep their places and the window scrolls to them.
+  w->resize(640, 420);
+  QApplication::processEvents();
+  check(w, "frmQ-small");
+  delete w;
 }
 
 }  // namespace

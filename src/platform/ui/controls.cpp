@@ -11,6 +11,7 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tavo::ui {
 
@@ -52,6 +53,29 @@ void shrinkTextToFit(QWidget* control, double minimumPoints) {
   if (fits(font)) return;
   while (font.pointSizeF() - 0.5 >= minimumPoints && !fits(font)) font.setPointSizeF(font.pointSizeF() - 0.5);
   control->setFont(font);
+}
+
+void showWholeText(QLabel* label, const QString& text, int maxWidth) {
+  // The designed width and font are kept on the label, so a short figure after a long one shows as
+  // designed again.
+  static const char* const kWidth = "tavoDesignedWidth";
+  static const char* const kFont = "tavoDesignedFont";
+  if (!label->property(kWidth).isValid()) {
+    label->setProperty(kWidth, label->width());
+    label->setProperty(kFont, label->font());
+  }
+  const int designedWidth = label->property(kWidth).toInt();
+  label->setFont(label->property(kFont).value<QFont>());
+  label->setText(text);
+  label->setToolTip(text);
+  int width = designedWidth;
+  if (maxWidth > designedWidth) {
+    const int frame = label->width() - textRoom(label).width();
+    const int needed = label->fontMetrics().horizontalAdvance(text) + frame + 2;
+    width = std::clamp(needed, designedWidth, maxWidth);
+  }
+  if (width != label->width()) label->resize(width, label->height());
+  shrinkTextToFit(label, 1.0);
 }
 
 TabControl::TabControl(QWidget* parent) : QTabWidget(parent) {

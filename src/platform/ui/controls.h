@@ -11,6 +11,8 @@
 
 class QCalendarWidget;
 
+class QLabel;
+
 namespace tavo::ui {
 
 // A tab control whose current tab is a settable index (`tab`) and whose `tabClick` passes the tab shown
@@ -84,6 +86,10 @@ QRect textRoom(const QWidget* control);
 // down to `minimumPoints`, so that the whole text shows; a text that fits keeps the font. Call once the
 // text and the size are set.
 void shrinkTextToFit(QWidget* control, double minimumPoints = 6.0);
+// Shows a figure in a label whole, never cut: the label widens to fit it, from the width it had the first
+// time up to `maxWidth` pixels (0: it keeps that width), and a figure still too wide shrinks the label's
+// font (from the font it had the first time). The figure is also the label's tooltip.
+void showWholeText(QLabel* label, const QString& text, int maxWidth = 0);
 
 // A control that raises DragOver events, as FlexGrid and QuoteTree do.
 class DragOverTarget {

@@ -16,6 +16,26 @@
 #include <algorithm>
 
 namespace tavo::ui {
+namespace {
+
+bool looksNumeric(const QString& t);
+
+// The room a cell's text has between its margins.
+constexpr int kCellMargins = 6;
+
+// A figure is never shown cut: one wider than its room gets a smaller font, down to what fits.
+QFont fittingFont(QFont font, const QString& text, int room) {
+  if (font.pointSizeF() <= 0 || room <= 0) return font;
+  for (int i = 0; i < 40 && QFontMetrics(font).horizontalAdvance(text) > room && font.pointSizeF() > 1.0;
+       ++i) {
+    const double scaled = font.pointSizeF() * room / QFontMetrics(font).horizontalAdvance(text);
+    font.setPointSizeF(std::max(1.0, std::min(scaled, font.pointSizeF() - 0.25)));
+  }
+  return font;
+}
+
+}  // namespace
+
 namespace detail {
 
 // The scrolling part of the grid as a table model: grid cell (r, c) is model cell (r - FixedRows,
@@ -32,7 +52,15 @@ class GridModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (role == Qt::DisplayRole)
       return grid_->textMatrix(index.row() + grid_->fixedRows_, index.column() + grid_->fixedCols_);
-    if (role == Qt::ToolTipRole && !grid_->toolTip().isEmpty()) return grid_->toolTip();
+    if (role == Qt::ToolTipRole) {
+      if (!grid_->toolTip().isEmpty()) return grid_->toolTip();
+      // A figure too wide for its column shows smaller; its tooltip gives it at full size.
+      const int c = index.column() + grid_->fixedCols_;
+      const QString text = grid_->textMatrix(index.row() + grid_->fixedRows_, c);
+      if (looksNumeric(text) &&
+          grid_->fontMetrics().horizontalAdvance(text) > grid_->colWidthPx(c) - kCellMargins)
+        return text;
+    }
     return {};
   }
   using QAbstractTableModel::beginInsertColumns;
@@ -720,15 +748,13 @@ void FlexGrid::paintCell(QPainter* p, const QRect& rect, int r, int c, const QRe
     if (!(a & Qt::AlignVertical_Mask)) a |= Qt::AlignVCenter;
     p->save();
     p->setClipRect(rect);
-    if (lead.bold) {
-      QFont f = font();
-      f.setBold(true);
-      p->setFont(f);
-    } else {
-      p->setFont(font());
-    }
+    QFont f = font();
+    if (lead.bold) f.setBold(true);
+    const QRect textRect = spanRect.adjusted(kCellMargins / 2, 0, -kCellMargins / 2, 0);
+    if (looksNumeric(lead.text)) f = fittingFont(f, lead.text, textRect.width());
+    p->setFont(f);
     p->setPen(fore);
-    p->drawText(spanRect.adjusted(3, 0, -3, 0), static_cast<int>(a | Qt::TextSingleLine), lead.text);
+    p->drawText(textRect, static_cast<int>(a | Qt::TextSingleLine), lead.text);
     p->restore();
   }
 

@@ -255,6 +255,30 @@ TEST_F(Editors, TheNumberBoxRefusesOtherKeys) {
   EXPECT_EQ(m.GTxM(1, ColQty), "1.");
 }
 
+TEST_F(Editors, NumberCellsKeepFifteenSignificantDigits) {
+  start({"a|||1|1|1|1|1|1|"});
+  struct Case {
+    const char* typed;
+    const char* kept;
+    int beeps;
+  } cases[] = {
+      {"123456789012345", "123456789012345", 0},           {"1234567890123456", "123456789012345", 1},
+      {"12345678901234567890", "123456789012345", 5},      {"1234567890.123456", "1234567890.12345", 1},
+      {"0.000123456789012345", "0.000123456789012345", 0},  // leading zeros are no significant digits
+  };
+  for (int col : {ColQty, ColPrice, ColCost, ColRatio}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(col) + " " + c.typed);
+      edit(1, col);
+      QWidget* box = col == ColRatio ? static_cast<QWidget*>(w.cbS) : w.txt;
+      const int beeps = tavo::ui::beepCount();
+      QTest::keyClicks(box, QString::fromLatin1(c.typed));  // over the selected text
+      EXPECT_EQ(m.GTxM(1, col), QString::fromLatin1(c.kept));
+      EXPECT_EQ(tavo::ui::beepCount(), beeps + c.beeps);
+    }
+  }
+}
+
 TEST_F(Editors, ASubItemChosenAddsItsMarkupToTheWorkCost) {
   start({"天花板||坪|2|1300|2600|1000|2000|1.3||天花板"});
   w.cbU->addItems({"m", "坪"});

@@ -515,9 +515,11 @@ TEST_F(Editing, EnteringAnEmptyCostTakesThePrice) {
   typeInto(w, "3");
   press(w, 1, ColPrice);
   typeInto(w, "1200");
+  ASSERT_EQ(totals(w), QStringList({"3600", "0", "3600", "1"}));
   press(w, 1, ColCost);
   EXPECT_EQ(w.txt->text(), "1200");
   EXPECT_EQ(numbers(w, 1), "3|1200|3600|1200|3600|1");
+  EXPECT_EQ(totals(w), QStringList({"3600", "3600", "0", "1"})) << "the totals row follows at once";
 }
 
 TEST_F(Editing, RowsThroughTheRowMenu) {

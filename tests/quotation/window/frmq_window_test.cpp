@@ -1,6 +1,8 @@
 // The quotation window: opening, pick lists, recent files, header, closing, layout and grid format.
 #include <QDir>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "frmq_fixture.h"
 #include "platform/text/settingsfile.h"
@@ -503,10 +505,23 @@ TEST_F(FrmQTest, LayoutFollowsTheWindowAndTheSplitter) {
   EXPECT_NEAR(frmQ::leftTwips(w.cbSal) + frmQ::widthTwips(w.cbSal), w.outerWidthTwips() - 150, tol);
   EXPECT_NEAR(frmQ::topTwips(w.hfgQ) + frmQ::heightTwips(w.hfgQ), w.outerHeightTwips() - 1000, tol);
 
-  // Too narrow for the header: the case name keeps its width.
-  const int caseWidth = frmQ::widthTwips(w.cbEcn);
-  w.resize(tavo::ui::twipsToPixelsX(6000), tavo::ui::twipsToPixelsY(9000));
-  EXPECT_EQ(frmQ::widthTwips(w.cbEcn), caseWidth);
+  // Narrower than the layout's least width: laid out at that width, the rest reached by scrolling; the
+  // header's fields keep their order without coming over each other.
+  w.resize(tavo::ui::twipsToPixelsX(6000), tavo::ui::twipsToPixelsY(6000));
+  QCoreApplication::processEvents();
+  auto* scroll = w.findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_GT(frmQ::widthTwips(w.cbEcn), 1000);
+  const QList<QWidget*> firstRow{w.cmdC, w.txtCn, w.lbCN, w.cbEcn, w.l10, w.lbConn, w.lbSal, w.cbSal};
+  const QList<QWidget*> secondRow{w.cmdK, w.cbK,    w.lbNo, w.txtNo, w.lbAddr, w.txtAddr,
+                                  w.l11,  w.lbCtel, w.lbQd, w.txtQD, w.DTP};
+  for (const QList<QWidget*>& row : {firstRow, secondRow})
+    for (int i = 1; i < row.size(); ++i)
+      EXPECT_LE(row[i - 1]->geometry().right(), row[i]->geometry().left() + 1)
+          << row[i - 1]->objectName().toStdString() << " " << row[i]->objectName().toStdString();
+  EXPECT_LE(w.cbSal->geometry().right(), w.client->width());
 }
 
 }  // namespace

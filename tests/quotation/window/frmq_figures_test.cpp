@@ -1,0 +1,117 @@
+// Figures in the quotation window: number entries keep the digits a double holds, and a figure wider than
+// its cell or label is shown whole (a wider label or a smaller font), with the full figure in its tooltip.
+#include <QKeyEvent>
+#include <QTableView>
+#include <QTest>
+
+#include "frmq_fixture.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/conventions.h"
+#include "platform/ui/flexgrid.h"
+
+namespace tavo::quotation::test {
+namespace {
+
+const QString Leaf = QStringLiteral("Ｑ‧客廳‧木作工程");
+
+// The label shows its whole text in its font and its tooltip says the same.
+void expectWhole(const QLabel* label, const QString& figure) {
+  SCOPED_TRACE(label->objectName().toStdString());
+  EXPECT_EQ(label->text(), figure);
+  EXPECT_EQ(label->toolTip(), figure);
+  EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(figure), tavo::ui::textRoom(label).width());
+}
+
+TEST_F(FrmQTest, AThirteenDigitTotalIsShownWhole) {
+  frmQ& w = open();
+  w.setWindowState(Qt::WindowNoState);
+  w.show();
+  w.resize(1280, 800);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  openFile(w, casesDir() + "/two-areas/expected.tvo");
+  w.SwitchNodeView(Leaf);
+  const int designedWidth = w.lbSumT->width();
+  const QFont designedFont = w.lbSumT->font();
+  QuotationDocument& doc = w.document();
+  const QString big = QStringLiteral("1234567890123");
+
+  // One line of the leaf at 1 × 1234567890123, cost as much: 合計 and 成本 hold 13 digits, 毛利 none.
+  for (const auto& [col, value] :
+       {std::pair{ColQty, "1"}, std::pair{ColPrice, "1234567890123"}, std::pair{ColCost, "1234567890123"}})
+    doc.SetLineCell(1, col, QString::fromLatin1(value));
+  for (int col : {ColAmount, ColCostAmount, ColRatio}) doc.RecalcLineCell(1, col);
+  for (int r = 2; r <= w.model().viewRowCount(); ++r)
+    for (int col : {ColPrice, ColCost}) doc.SetLineCell(r, col, "0");
+  for (int r = 2; r <= w.model().viewRowCount(); ++r)
+    for (int col : {ColAmount, ColCostAmount}) doc.RecalcLineCell(r, col);
+  ASSERT_EQ(w.lbSumT->text(), big);
+  expectWhole(w.lbSumT, big);
+  expectWhole(w.lbCsumT, big);
+  EXPECT_GT(w.lbSumT->width(), designedWidth) << "the label grows first";
+  // Grown labels push their neighbours along; none overlaps another.
+  const QList<QWidget*> row{w.lbPath, w.lbSum,  w.lbSumT, w.lbCsum, w.lbCsumT,
+                            w.lbPro,  w.lbProT, w.lbSc,   w.lbScT};
+  for (int i = 1; i < row.size(); ++i)
+    EXPECT_LE(row[i - 1]->geometry().right(), row[i]->geometry().left())
+        << row[i]->objectName().toStdString();
+
+  // The amount cell too narrow for it: shown smaller in the grid, whole in the tooltip.
+  auto* view = w.hfgQ->findChild<QTableView*>();
+  ASSERT_NE(view, nullptr);
+  const QModelIndex amount = view->model()->index(1 - 1, ColAmount - 1);
+  ASSERT_EQ(view->model()->data(amount, Qt::DisplayRole).toString(), big);
+  EXPECT_EQ(view->model()->data(amount, Qt::ToolTipRole).toString(), big);
+  const QModelIndex qty = view->model()->index(0, ColQty - 1);
+  EXPECT_TRUE(view->model()->data(qty, Qt::ToolTipRole).toString().isEmpty())
+      << "a figure that fits has none";
+
+  // The page end's figures hold more digits still in labels that cannot grow: their font shrinks.
+  w.TogglePageEndPanel();
+  for (QLabel* l : {w.lbNtax, w.lbTax, w.lbHtax, w.lbApr, w.txtDt}) {
+    ASSERT_GE(l->text().size(), 11) << l->objectName().toStdString();
+    expectWhole(l, l->text());
+  }
+  w.TogglePageEndPanel();
+
+  // A short figure again: the label is as designed.
+  w.SwitchNodeView(Leaf);
+  doc.SetLineCell(1, ColQty, "0");
+  doc.RecalcLineCell(1, ColAmount);
+  doc.RecalcLineCell(1, ColCostAmount);
+  ASSERT_EQ(w.lbSumT->text(), "0");
+  EXPECT_EQ(w.lbSumT->width(), designedWidth);
+  EXPECT_EQ(w.lbSumT->font(), designedFont);
+}
+
+TEST_F(FrmQTest, PageEndNumberEntriesKeepFifteenSignificantDigits) {
+  frmQ& w = open();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.TogglePageEndPanel();
+  w.Dop2->setChecked(true);  // a base typed by ping, not taken from the total
+  struct Case {
+    const char* typed;
+    const char* kept;
+    int beeps;
+  } cases[] = {
+      {"123456789012345", "123456789012345", 0},
+      {"1234567890123456", "123456789012345", 1},
+      {"12345678901234567890", "123456789012345", 5},
+      {"0.000123456789012345", "0.000123456789012345", 0},  // leading zeros are no significant digits
+  };
+  for (QWidget* box : std::initializer_list<QWidget*>{w.txtDp, w.txtdx, w.txtOff, w.cbTax}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(box->objectName().toStdString() + " " + c.typed);
+      QLineEdit* field = box == w.cbTax ? w.cbTax->lineEdit() : static_cast<QLineEdit*>(box);
+      field->clear();
+      box->setFocus();
+      const int beeps = tavo::ui::beepCount();
+      QTest::keyClicks(box, QString::fromLatin1(c.typed));
+      EXPECT_EQ(field->text(), QString::fromLatin1(c.kept));
+      EXPECT_EQ(tavo::ui::beepCount(), beeps + c.beeps);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavo::quotation::test
