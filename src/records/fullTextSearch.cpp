@@ -1,6 +1,7 @@
 #include "records/fullTextSearch.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "platform/db/db.h"
@@ -49,16 +50,36 @@ QStringList searchSkippedFields(Book book) {
 
 std::vector<SearchHit> searchAllFields(db::Database& db, const QString& table, const QString& keyField,
                                        const QStringList& skipped, const QString& answer) {
-  const QString pattern = u'*' + answer + u'*';
-  std::vector<SearchHit> hits;
-  for (const QString& field : db.fieldNames(table)) {
-    if (skipped.contains(field, Qt::CaseInsensitive)) continue;
-    for (auto rs = db.openRecordset(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 LIKE ?")
-                                        .arg(identifier(keyField), identifier(field), identifier(table)),
-                                    {pattern}, db::RecordsetType::Snapshot);
-         !rs.eof(); rs.moveNext())
-      hits.push_back({rs.text(0), field, rs.text(1)});
+  QStringList fields;
+  for (const QString& field : db.fieldNames(table))
+    if (!skipped.contains(field, Qt::CaseInsensitive)) fields << field;
+  if (fields.isEmpty()) return {};
+  // One pass over the table, which reads it once however many fields it has, for the rows where any
+  // field matches; the fields of those rows are then matched one by one with the same pattern function.
+  // SQL's like gives no row for a Null field, while likeMatch("", "***") is true: a Null is skipped.
+  QStringList tests, texts;
+  for (const QString& field : fields) {
+    tests << identifier(field) + QStringLiteral(" LIKE ?1");
+    texts << identifier(field);
   }
+  const QString pattern = u'*' + answer + u'*';
+  auto rs = db.openRecordset(
+      QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
+          .arg(identifier(keyField), texts.join(u','), identifier(table), tests.join(QStringLiteral(" OR "))),
+      {pattern}, db::RecordsetType::Snapshot);
+  // By field, then by stored row: what one statement per field would give.
+  const qsizetype n = fields.size();
+  std::vector<std::vector<SearchHit>> byField{size_t(n)};
+  for (; !rs.eof(); rs.moveNext()) {
+    const QString name = rs.text(0);
+    for (qsizetype j = 0; j < n; ++j) {
+      if (rs.value(int(1 + j)).isNull()) continue;
+      const QString text = rs.text(int(1 + j));
+      if (db::likeMatch(text, pattern)) byField[size_t(j)].push_back({name, fields[j], text});
+    }
+  }
+  std::vector<SearchHit> hits;
+  for (auto& field : byField) std::move(field.begin(), field.end(), std::back_inserter(hits));
   std::stable_sort(hits.begin(), hits.end(),
                    [](const SearchHit& a, const SearchHit& b) { return searchNameLess(a.name, b.name); });
   return hits;
