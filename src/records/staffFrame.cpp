@@ -13,6 +13,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
+#include "records/fieldControls.h"
 #include "records/recordBooks.h"
 #include "shell/login.h"
 #include "shell/rights.h"
@@ -22,7 +23,7 @@ namespace tavo::records {
 
 namespace {
 
-enum class Kind { Line, Combo, Memo };
+using Kind = FieldKind;
 
 struct ControlSpec {
   int position;
@@ -71,6 +72,21 @@ const PasswordControl kPasswordBoxes[] = {
     {"確定密碼 : ", "lbCp", 90, "txtCp", 990, 1545},
 };
 
+// Ctrl+Enter in a multi-line box whose Enter moves on starts a new line there.
+class CtrlEnterNewLine : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+      return false;
+    static_cast<QPlainTextEdit*>(watched)->insertPlainText(QStringLiteral("\n"));
+    return true;
+  }
+};
+
 QFont boxFont(double points) {
   QFont f(QStringLiteral("新細明體"));
   f.setPointSizeF(points);
@@ -87,32 +103,13 @@ void RecordEditor::buildStaffFrame() {
   ui::placeTwips(P1, 75, 225, 10575, 2055);
   for (const ControlSpec& c : kStaffControls) {
     QWidget* parent = c.kind == Kind::Memo ? static_cast<QWidget*>(Frame1) : P1;
-    QWidget* w = nullptr;
-    switch (c.kind) {
-      case Kind::Line:
-        w = new QLineEdit(parent);
-        w->setFont(boxFont(9.75));
-        break;
-      case Kind::Combo: {
-        auto* box = new QComboBox(parent);
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->setFont(boxFont(9.75));
-        w = box;
-        break;
-      }
-      case Kind::Memo: {
-        auto* memo = new QPlainTextEdit(parent);
-        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-        memo->setFont(boxFont(12));
-        // Enter moves on as in every other box.
-        memo->setTabChangesFocus(true);
-        ui::enterMovesToNextField(memo);
-        w = memo;
-        break;
-      }
+    QWidget* w = makeFieldControl(c.kind, parent);
+    w->setFont(boxFont(c.kind == Kind::Memo ? 12 : 9.75));
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+      // Enter moves on as in every other box; Ctrl+Enter starts a new line.
+      memo->setTabChangesFocus(true);
+      ui::enterMovesToNextField(memo);
+      memo->installEventFilter(new CtrlEnterNewLine(memo));
     }
     w->setObjectName(c.name);
     ui::placeTwips(w, c.left, c.top, c.width, c.height);

@@ -239,9 +239,14 @@ TEST_F(Staff, ACityPickFillsBothAreaCodesAndTheCalendarsWriteRocDates) {
     picker->closeCalendar();
     EXPECT_EQ(edit(w, d.box)->text(), d.text);
   }
-  // Enter in the remarks box moves on to 確定.
-  w.field("T19")->setFocus();
-  QTest::keyClick(w.field("T19"), Qt::Key_Return);
+  // Enter in the remarks box moves on to 確定; Ctrl+Enter starts a new line.
+  auto* remarks = w.field<QPlainTextEdit>("T19");
+  remarks->setFocus();
+  QTest::keyClicks(remarks, "a");
+  QTest::keyClick(remarks, Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClicks(remarks, "b");
+  EXPECT_EQ(remarks->toPlainText(), "a\nb");
+  QTest::keyClick(remarks, Qt::Key_Return);
   EXPECT_EQ(QApplication::focusWidget(), w.cmdY);
 }
 
