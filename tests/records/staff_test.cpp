@@ -304,6 +304,24 @@ TEST_F(Staff, TheFrameActsOnlyOnAStoredEmployee) {
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("不可使用此英文名稱"));
   EXPECT_TRUE(frameOpen(w));
   EXPECT_EQ(bookState(Book::Staff).EditMode, "EditF");
+  w.cmdN->click();
+  w.CancelPasswordChange();
+
+  // A new employee is stored first, and the frame then sets its first password.
+  dialogs.clear();
+  w.cmdAdd->click();
+  w.T2->setText(QStringLiteral("新人"));
+  w.assignNumber(w.T2->text());
+  w.T3->setText("newbie");
+  w.field<QPushButton>("cmdPaSet")->click();
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(stored("英文姓名", QStringLiteral("新人")), "newbie");
+  EXPECT_EQ(bookState(Book::Staff).EditMode, "");
+  ASSERT_TRUE(frameOpen(w));
+  for (const char* box : {"txtNp", "txtCp"}) edit(w, box)->setText("First1");
+  dialogs.answer(Answer::OK);
+  w.field<QPushButton>("cmdPass")->click();
+  EXPECT_EQ(shell::checkLogin(files.db.get(), "newbie", "First1").kind, shell::LoginOutcome::Staff);
 }
 
 TEST_F(Staff, PasswordChangesAreCheckedExactlyAndStoredAsHashes) {
