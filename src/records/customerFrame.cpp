@@ -7,13 +7,14 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/windows.h"
+#include "records/fieldControls.h"
 #include "records/recordBooks.h"
 
 namespace tavo::records {
 
 namespace {
 
-enum class Kind { Line, Combo, Memo };
+using Kind = FieldKind;
 enum Pane { InP1, InP2, InP3, InP4, InFrame };
 
 struct ControlSpec {
@@ -111,27 +112,7 @@ void RecordEditor::buildCustomerFrame() {
 
   for (const ControlSpec& c : kCustomerControls) {
     QWidget* parent = holders[c.pane];
-    QWidget* w = nullptr;
-    switch (c.kind) {
-      case Kind::Line:
-        w = new QLineEdit(parent);
-        break;
-      case Kind::Combo: {
-        auto* box = new QComboBox(parent);
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        w = box;
-        break;
-      }
-      case Kind::Memo: {
-        auto* memo = new QPlainTextEdit(parent);
-        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-        w = memo;
-        break;
-      }
-    }
+    QWidget* w = makeFieldControl(c.kind, parent);
     w->setObjectName(c.name);
     ui::placeTwips(w, c.left, c.top, c.width, c.height);
     if (c.label) {

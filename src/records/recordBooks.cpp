@@ -256,6 +256,7 @@ void RecordEditor::buildControls() {
   button(Command2, "Command2", QStringLiteral("整頁模式>>"), this, w.command2);
   connect(Command2, &QPushButton::clicked, this, &RecordEditor::Command2_Click);
   connect(Command3, &QPushButton::clicked, this, &RecordEditor::Command3_Click);
+  connect(Command1, &QPushButton::clicked, this, &RecordEditor::SearchAllFields);
 
   Frame1 = new QGroupBox(QStringLiteral("詳細資料"), this);
   Frame1->setObjectName("Frame1");
@@ -269,6 +270,9 @@ void RecordEditor::buildControls() {
   button(cmdN, "cmdN", QStringLiteral("取消"), Frame1, {9600, buttonsTop, 915, 315});
   if (book_ == Book::Customers) {
     buildCustomerFrame();
+    T2->installEventFilter(this);
+  } else if (book_ == Book::Staff) {
+    buildStaffFrame();
     T2->installEventFilter(this);
   } else {
     // Number and name; the rest of these books' fields join with their own frames.
@@ -346,6 +350,7 @@ void RecordEditor::load() {
     LoadRegions();
     LoadReceiptTerms();
   }
+  if (book_ == Book::Staff) LoadCityLists();
   if (book_ == Book::Vendors) bookState(book_).RememberedPrefix = QStringLiteral("01");
   LoadByPrefix(QStringLiteral("01"));
   if (book_ == Book::Vendors && store_) {
@@ -458,9 +463,11 @@ void RecordEditor::SetEditButtons(bool editing) {
 void RecordEditor::EnableDetailPanes(bool enabled) {
   for (QWidget* pane : {P1, P2, P3, P4, static_cast<QWidget*>(T35)})
     if (pane) pane->setEnabled(enabled);
+  if (book_ == Book::Staff) field("T19")->setEnabled(enabled);
 }
 
 void RecordEditor::ShowSelected() {
+  if (book_ == Book::Staff) return ShowSelectedStaff();
   const QString name = SelectedName(book_);
   if (name.isEmpty() || !store_) return;
   try {
@@ -514,6 +521,7 @@ void RecordEditor::fillFields(const QStringList& row) {
     const QDate stored = text::parseRocDate(T34->text());
     if (stored.isValid()) DTP1->setValue(stored);
   }
+  if (book_ == Book::Staff) followStoredStaffDates();
 }
 
 QStringList RecordEditor::fieldValues(bool trimInvoiceStreet) const {
@@ -620,6 +628,10 @@ void RecordEditor::assignNumber(const QString& name) {
 }
 
 void RecordEditor::cmdY_Click() {
+  if (book_ == Book::Staff) {
+    SaveStaff();
+    return;
+  }
   const BookCommands& c = commands(book_);
   if (c.saveRefusal.isEmpty()) return;  // the book's fields are not all there yet
   // A click from code leaves the focus in the name box: the record is numbered first all the same.
@@ -710,6 +722,7 @@ void RecordEditor::LoadCityLists() {
     const std::vector<City> cities = store_->cities();
     areaCodes_.clear();
     for (QComboBox* box : {cb1, cb2, cb3}) {
+      if (!box) continue;  // staff: one city box
       box->clear();
       for (const City& c : cities) box->addItem(c.name);
       box->setCurrentIndex(-1);

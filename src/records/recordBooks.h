@@ -153,6 +153,24 @@ class RecordEditor : public QWidget {
   void HFG_KeyMoved(int key);
   void cmd2Q_Click();
 
+  // 全文搜尋 (Command1): asks for a text and lists in the grid one row per field of a record holding it;
+  // without a text (Cancel) the grid stays and the mode returns to browsing.
+  void SearchAllFields();
+
+  // The staff book's own commands. Showing and loading read no stored password; a show that finds no
+  // row leaves the pane as it was.
+  void ShowSelectedStaff();
+  void EditStaff();
+  // Stores the employee being added or edited (in any other mode stores nothing) and returns to
+  // browsing with every employee listed; false when a missing field, the super user's id as English
+  // name, or a database error stopped it (shown, the mode and the boxes kept).
+  bool SaveStaff();
+  // The password frame Frame3: opens (storing a pending employee first), changes the password of the
+  // employee T2 names (stored as a salted hash), or closes with its three boxes emptied.
+  void OpenPasswordFrame();
+  void ChangeStaffPassword();
+  void CancelPasswordChange();
+
   // The models behind the grid (tests).
   const BookModel& model() const { return *model_; }
 
@@ -162,6 +180,10 @@ class RecordEditor : public QWidget {
  private:
   void buildControls();
   void buildCustomerFrame();
+  void buildStaffFrame();
+  // Staff: the birthday and hire-date pickers start at the stored dates.
+  void followStoredStaffDates();
+  void showPasswordFrame(bool open);
   void setTabOrders();
   // The row's texts into the detail controls in ascending position; the date picker follows a stored date.
   void fillFields(const QStringList& row);

@@ -2,6 +2,7 @@
 
 #include "library/librarydata.h"
 #include "platform/db/db.h"
+#include "shell/passwordHash.h"
 
 namespace tavo::records {
 namespace {
@@ -80,10 +81,20 @@ std::vector<ListedRecord> RecordStore::list() const {
   return rows;
 }
 
+namespace {
+// A record is read without its stored password: the staff row comes back with pass empty.
+QString readColumns(Book book) {
+  if (book != Book::Staff) return QStringLiteral("*");
+  return QStringLiteral(
+      "員工編號, 中文姓名, 英文姓名, 部門, 身分字號, 地址, 郵遞區號, 電子郵件, 住家電話, 行動電話, 生日, "
+      "僱用日期, 薪水, 緊急連絡人姓名, 緊急連絡人電話, 備註, 權限, NULL, 職稱");
+}
+}  // namespace
+
 std::optional<QStringList> RecordStore::read(const QString& key) const {
-  auto rs =
-      db_->openRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(spec_.table, spec_.keyField),
-                         {key}, db::RecordsetType::Snapshot);
+  auto rs = db_->openRecordset(QStringLiteral("SELECT %3 FROM %1 WHERE %2 = ?")
+                                   .arg(spec_.table, spec_.keyField, readColumns(spec_.book)),
+                               {key}, db::RecordsetType::Snapshot);
   if (rs.eof()) return std::nullopt;
   QStringList values;
   for (int i = 0; i < rs.fieldCount(); ++i) values << rs.text(i);
@@ -185,5 +196,29 @@ QStringList RecordStore::staffNames() const {
 }
 
 QStringList RecordStore::lookupList(int index) const { return library::readLookupList(*db_, index); }
+
+PasswordChange RecordStore::changeStaffPassword(const QString& name, const QString& oldPassword,
+                                                const QString& newPassword, const QString& confirmation,
+                                                bool mayEditStaff) const {
+  db::Transaction tx(*db_);
+  auto rs = db_->openRecordset(QStringLiteral("SELECT pass FROM 員工 WHERE 中文姓名 = ?"), {name},
+                               db::RecordsetType::Snapshot);
+  if (rs.eof()) return PasswordChange::WrongPassword;
+  const QString stored = rs.text(0);
+  rs.close();
+  if (stored.isEmpty()) {
+    // No password yet: anyone could give the empty one, so only a staff editor may set the first.
+    if (!oldPassword.isEmpty()) return PasswordChange::WrongPassword;
+    if (!mayEditStaff) return PasswordChange::NoStaffEditRight;
+  } else if (!shell::verifyPassword(stored, oldPassword)) {
+    return PasswordChange::WrongPassword;
+  }
+  if (newPassword != confirmation) return PasswordChange::ConfirmationDiffers;
+  if (newPassword.isEmpty()) return PasswordChange::EmptyPassword;
+  db_->execute(QStringLiteral("UPDATE 員工 SET pass = ? WHERE 中文姓名 = ?"),
+               {shell::hashPassword(newPassword), name});
+  tx.commit();
+  return PasswordChange::Changed;
+}
 
 }  // namespace tavo::records

@@ -48,6 +48,9 @@ struct City {
   QString name, areaCode;
 };
 
+// How a staff password change ended; the refusals in the order they are checked.
+enum class PasswordChange { Changed, WrongPassword, NoStaffEditRight, ConfirmationDiffers, EmptyPassword };
+
 class RecordStore {
  public:
   RecordStore(std::shared_ptr<db::Database> database, Book book);
@@ -80,6 +83,16 @@ class RecordStore {
   QStringList staffNames() const;
   // One of the engineering library's lookup lists (librarydata.h) in display order.
   QStringList lookupList(int index) const;
+
+  // Staff: stores the salted hash of a new password for the employee of that name, in one transaction
+  // that first checks the typed old password against the stored hash. An employee without a password
+  // yet (an empty pass) takes an empty old password, and only from a user with the staff edit right.
+  // Then the confirmation must equal the new password exactly, and the new password must not be empty.
+  // No such employee counts as a wrong password. Nothing is written unless the change is made. Throws
+  // DbError, or std::runtime_error when no hash can be computed.
+  PasswordChange changeStaffPassword(const QString& name, const QString& oldPassword,
+                                     const QString& newPassword, const QString& confirmation,
+                                     bool mayEditStaff) const;
 
  private:
   void write(db::Recordset& rs, const QStringList& values) const;

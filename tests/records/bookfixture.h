@@ -3,6 +3,9 @@
 // books' run-long state emptied before each test.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "records/recordBooks.h"
@@ -23,6 +26,18 @@ class BookWindowTest : public ::testing::Test {
       records::bookState(b) = {};
       records::SelectedName(b).clear();
     }
+  }
+  // A click (or a double-click) on a cell of the grid, apart from the last click so that two clicks
+  // never make a double-click.
+  static void click(ui::FlexGrid* grid, int r, int c, bool twice = false) {
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    const QPoint p = grid->cellRect(r, c).center();
+    QWidget* target = grid->childAt(p);
+    ASSERT_NE(target, nullptr);
+    if (twice)
+      QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(grid, p));
+    else
+      QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(grid, p));
   }
   // The names the list grid shows, top to bottom.
   static QStringList names(const records::RecordEditor& w) {

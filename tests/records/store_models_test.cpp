@@ -59,7 +59,9 @@ TEST_F(Store, StaffUpdateKeepsRightsAndPassword) {
   store.update(QStringLiteral("王"), row);
   const QStringList back = *store.read(QStringLiteral("王"));
   EXPECT_EQ(back[16], "4095");
-  EXPECT_EQ(back[17], "hash");
+  EXPECT_EQ(back[17], "") << "a record is read without its password";
+  auto rs = files.db->openRecordset("select pass from 員工 where 中文姓名 = ?", {QStringLiteral("王")});
+  EXPECT_EQ(rs.text(0), "hash");
 }
 
 TEST_F(Store, DuplicateNamesAreRefusedInTheBooksWordsAndNumbersMayRepeat) {

@@ -30,17 +30,6 @@ class Window : public test::BookWindowTest {
                      {"05012", "丙", "", "", "", "", ""},
                      {"A100", "丁", "", "", "", "", "VIP"}});
   }
-  static void click(ui::FlexGrid* grid, int r, int c, bool twice = false) {
-    // Apart from the last click, so two clicks never make a double-click.
-    QTest::qWait(QApplication::doubleClickInterval() + 20);
-    const QPoint p = grid->cellRect(r, c).center();
-    QWidget* target = grid->childAt(p);
-    ASSERT_NE(target, nullptr);
-    if (twice)
-      QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(grid, p));
-    else
-      QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(grid, p));
-  }
   static void key(RecordEditor& w, int k) {
     w.HFG->setFocus();
     QTest::keyClick(w.HFG->findChild<QTableView*>(), Qt::Key(k));

@@ -1,0 +1,81 @@
+// 全文搜尋 over 10,000 customers with all 35 fields filled: the search's statements, the reading of their
+// rows and the sort of the hits, for a text that about 1% of the customers hold and for one that none
+// holds. Bar: 100 ms each.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "platform/db/db.h"
+#include "records/fullTextSearch.h"
+#include "shell/firstStartDatabases.h"
+
+using namespace tavo;
+
+namespace {
+
+constexpr int kCustomers = 10000;
+
+struct Customers {
+  QTemporaryDir dir;
+  std::shared_ptr<db::Database> db;
+  Customers() {
+    const QString path = dir.path() + "/tavo3.mdb";
+    shell::createDeliveredDatabase(shell::DeliveredDatabase::Main, path);
+    db = shell::openDeliveredDatabase(shell::DeliveredDatabase::Main, path);
+    const QStringList fields = db->fieldNames(QStringLiteral("客戶"));
+    QStringList marks;
+    for (qsizetype i = 0; i < fields.size(); ++i) marks << QStringLiteral("?");
+    const QString sql =
+        QStringLiteral("insert into 客戶 (%1) values (%2)").arg(fields.join(", "), marks.join(", "));
+    db::Transaction tx(*db);
+    for (int i = 0; i < kCustomers; ++i) {
+      QVariantList values;
+      for (qsizetype f = 0; f < fields.size(); ++f)
+        values << QStringLiteral("%1 資料%2 欄%3").arg(fields[f]).arg(i).arg(f);
+      values[0] = QStringLiteral("%1%2").arg(i % 33 + 1, 2, 10, QChar(u'0')).arg(i / 33, 3, 10, QChar(u'0'));
+      values[1] = QStringLiteral("客戶公司 %1").arg(i);
+      values[4] = QStringLiteral("臺北市;中山北路二段%1號").arg(i);
+      // One customer in a hundred holds the text in its remarks.
+      if (i % 100 == 0) values[33] = QStringLiteral("常客，請優先安排");
+      db->execute(sql, values);
+    }
+    tx.commit();
+  }
+};
+
+Customers& customers() {
+  static Customers c;
+  return c;
+}
+
+void search(benchmark::State& state, const QString& answer, size_t expected) {
+  Customers& c = customers();
+  size_t hits = 0;
+  for (auto _ : state) {
+    hits = records::searchAllFields(*c.db, QStringLiteral("客戶"), QStringLiteral("客戶名稱"), {}, answer)
+               .size();
+    benchmark::DoNotOptimize(hits);
+  }
+  if (hits != expected) state.SkipWithError("unexpected number of hits");
+  state.counters["hits"] = double(hits);
+}
+
+void BM_SearchFoundInOnePercent(benchmark::State& state) {
+  search(state, QStringLiteral("優先"), kCustomers / 100);
+}
+BENCHMARK(BM_SearchFoundInOnePercent)->Unit(benchmark::kMillisecond);
+
+void BM_SearchFoundNowhere(benchmark::State& state) { search(state, QStringLiteral("無此字串"), 0); }
+BENCHMARK(BM_SearchFoundNowhere)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

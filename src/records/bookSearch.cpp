@@ -1,0 +1,50 @@
+// 全文搜尋 of every book: asks for a text, runs the search and lays its hits into the list grid.
+#include "platform/db/db.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/flexgrid.h"
+#include "records/fullTextSearch.h"
+#include "records/recordBooks.h"
+#include "shell/mdM.h"
+
+namespace tavo::records {
+
+void RecordEditor::SearchAllFields() {
+  QString& mode = bookState(book_).EditMode;
+  mode = QStringLiteral("QureF");
+  const QString answer =
+      ui::inputBox(QStringLiteral("請輸入搜尋文字"), ui::kApplicationTitle, mdM::LastSearchText);
+  mdM::LastSearchText = answer;
+  if (answer.isEmpty()) {
+    mode.clear();
+    return;
+  }
+  if (refuseWithoutDatabase()) return;
+  std::vector<SearchHit> hits;
+  try {
+    hits = searchAllFields(store_->database(), spec().table, spec().keyField, searchSkippedFields(book_),
+                           answer);
+  } catch (const db::DbError& e) {
+    // The grid keeps what it showed.
+    ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
+    return;
+  }
+  // Without hits the header and one row that says so.
+  HFG->clear();
+  HFG->setCols(3);
+  HFG->setRows(std::max<int>(2, int(hits.size()) + 1));
+  const int widths[] = {300, 3000, 6500};
+  for (int c = 0; c < 3; ++c) HFG->setColWidth(c, widths[c]);
+  HFG->setTextMatrix(0, 1, spec().keyField);
+  HFG->setTextMatrix(0, 2, QStringLiteral("搜尋結果:  (欄位名稱)  -->   找到字串"));
+  int r = 1;
+  for (const SearchHit& hit : hits) {
+    HFG->setTextMatrix(r, 1, hit.name);
+    HFG->setTextMatrix(r, 2, QStringLiteral("在 (") + hit.field + QStringLiteral(") 有  -->    ") + hit.text);
+    ++r;
+  }
+  HFG->setRow(1);
+  HFG->setCol(1);
+  if (hits.empty()) HFG->setTextMatrix(1, 2, QStringLiteral("找不到資料"));
+}
+
+}  // namespace tavo::records

@@ -1,0 +1,335 @@
+// The staff book's detail frame and commands: the boxes of an employee by field position, the two date
+// pickers, the save with its reserved login name, and the password frame 密碼設定. One table gives every
+// control of a field in ascending position; the show, the edit load and the store all walk it. The
+// stored password is never read into the window: the frame sends what is typed to the store, which
+// checks it against the stored hash and keeps only a new hash.
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "platform/db/db.h"
+#include "platform/text/numbers.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/conventions.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/windows.h"
+#include "records/fieldControls.h"
+#include "records/recordBooks.h"
+#include "shell/login.h"
+#include "shell/rights.h"
+#include "shell/session.h"
+
+namespace tavo::records {
+
+namespace {
+
+using Kind = FieldKind;
+
+struct ControlSpec {
+  int position;
+  const char* name;
+  Kind kind;
+  int left, top, width, height;  // twips in P1; the remarks box in Frame1
+  const char* label;             // beside the first control of a field; none for the second of a pair
+};
+
+// clang-format off
+const ControlSpec kStaffControls[] = {
+    {0, "T1", Kind::Line, 900, 75, 990, 270, "員工編號:"},
+    {1, "T2", Kind::Line, 2850, 75, 2115, 270, "中文姓名:"},
+    {2, "T3", Kind::Line, 7425, 75, 3015, 270, "英文姓名:   (使用者名稱)"},
+    {3, "T4", Kind::Line, 7425, 450, 990, 270, "部門:"},
+    {4, "T8", Kind::Line, 900, 825, 1815, 270, "身分字號:"},
+    {5, "cb1", Kind::Combo, 900, 450, 990, 315, "住家地址:"},
+    {5, "T5", Kind::Line, 1875, 450, 3090, 270, nullptr},
+    {6, "T6", Kind::Line, 6075, 450, 765, 270, "郵遞區號:"},
+    {7, "T9", Kind::Line, 900, 1200, 4065, 270, "電子郵件:"},
+    {8, "T10", Kind::Line, 6075, 825, 465, 270, "住家電話:"},
+    {8, "T11", Kind::Line, 6525, 825, 1365, 270, nullptr},
+    {9, "T12", Kind::Line, 6075, 1200, 1815, 270, "行動電話:"},
+    {10, "T13", Kind::Line, 9075, 825, 1065, 270, "生日:"},
+    {11, "T14", Kind::Line, 9075, 1200, 1065, 270, "僱用日期:"},
+    {12, "T15", Kind::Line, 3300, 825, 1665, 270, "薪水:"},
+    {13, "T16", Kind::Line, 1500, 1575, 3465, 270, "緊急連絡人姓名:"},
+    {14, "T17", Kind::Line, 6675, 1575, 465, 270, "緊急連絡人電話:"},
+    {14, "T18", Kind::Line, 7125, 1575, 1365, 270, nullptr},
+    {15, "T19", Kind::Memo, 75, 2550, 4665, 2145, nullptr},
+    {18, "T20", Kind::Line, 9075, 450, 1365, 270, "職稱:"},
+};
+// clang-format on
+
+// The password frame's controls, shown while it is open; 密碼設定 shows while it is closed.
+struct PasswordControl {
+  const char* label;
+  const char* labelName;
+  int labelLeft;
+  const char* box;
+  int left, top;
+};
+const PasswordControl kPasswordBoxes[] = {
+    {"原始密碼: ", "lbOp", 75, "txtOp", 975, 300},
+    {"新  密  碼: ", "lbNp", 90, "txtNp", 990, 945},
+    {"確定密碼 : ", "lbCp", 90, "txtCp", 990, 1545},
+};
+
+// Ctrl+Enter in a multi-line box whose Enter moves on starts a new line there.
+class CtrlEnterNewLine : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+      return false;
+    static_cast<QPlainTextEdit*>(watched)->insertPlainText(QStringLiteral("\n"));
+    return true;
+  }
+};
+
+QFont boxFont(double points) {
+  QFont f(QStringLiteral("新細明體"));
+  f.setPointSizeF(points);
+  return f;
+}
+
+void showError(const db::DbError& e) {
+  ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
+}
+
+}  // namespace
+
+void RecordEditor::buildStaffFrame() {
+  ui::placeTwips(P1, 75, 225, 10575, 2055);
+  for (const ControlSpec& c : kStaffControls) {
+    QWidget* parent = c.kind == Kind::Memo ? static_cast<QWidget*>(Frame1) : P1;
+    QWidget* w = makeFieldControl(c.kind, parent);
+    w->setFont(boxFont(c.kind == Kind::Memo ? 12 : 9.75));
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+      // Enter moves on as in every other box; Ctrl+Enter starts a new line.
+      memo->setTabChangesFocus(true);
+      ui::enterMovesToNextField(memo);
+      memo->installEventFilter(new CtrlEnterNewLine(memo));
+    }
+    w->setObjectName(c.name);
+    ui::placeTwips(w, c.left, c.top, c.width, c.height);
+    if (c.label) {
+      auto* label = new QLabel(QString::fromUtf8(c.label), parent);
+      label->adjustSize();
+      label->move(std::max(0, w->x() - 2 - label->width()), w->y() + (w->height() - label->height()) / 2);
+    }
+    if (!slots_.empty() && slots_.back().position == c.position)
+      slots_.back().second = w;
+    else
+      slots_.push_back({c.position, w, nullptr});
+  }
+  auto* remarks = new QLabel(QStringLiteral("備註:"), Frame1);
+  ui::placeTwips(remarks, 75, 2325, 500, 240);
+  auto* hint = new QLabel(QStringLiteral("(換行請按 Ctrl+Enter)"), Frame1);
+  ui::placeTwips(hint, 600, 2325, 2200, 240);
+  ui::placeTwips(cmdEdit, 9720, 2655, 915, 315);
+  ui::placeTwips(cmdY, 9720, 3825, 915, 315);
+  ui::placeTwips(cmdN, 9720, 4320, 915, 315);
+
+  T1 = field<QLineEdit>("T1");
+  T2 = field<QLineEdit>("T2");
+  T3 = field<QLineEdit>("T3");
+  cb1 = field<QComboBox>("cb1");
+  T8 = field<QLineEdit>("T8");
+  T10 = field<QLineEdit>("T10");
+  T11 = field<QLineEdit>("T11");
+  T14 = field<QLineEdit>("T14");
+  T15 = field<QLineEdit>("T15");
+  // The number and the two dates are the program's to fill: never enabled.
+  for (QLineEdit* own : {T1, field<QLineEdit>("T13"), T14}) own->setEnabled(false);
+
+  struct {
+    const char* name;
+    int top;
+    const char* box;
+  } pickers[] = {{"DTP1", 825, "T13"}, {"DTP2", 1200, "T14"}};
+  for (const auto& p : pickers) {
+    auto* picker = new ui::DatePicker(P1);
+    picker->setObjectName(p.name);
+    ui::placeTwips(picker, 10125, p.top, 315, 315);
+    QLineEdit* box = field<QLineEdit>(p.box);
+    // Written at every close, changed date or not.
+    connect(picker, &ui::DatePicker::closeUp, this,
+            [picker, box] { box->setText(text::rocDate(picker->value())); });
+  }
+  DTP1 = field<ui::DatePicker>("DTP1");
+
+  // A city picked from the list gives its area code to the home and emergency telephones, then the
+  // focus moves on. A typed city, even one of the list, copies nothing.
+  disconnect(cb1->lineEdit(), &QLineEdit::editingFinished, cb1, nullptr);
+  disconnect(cb1->lineEdit(), &QLineEdit::returnPressed, cb1, nullptr);
+  connect(cb1, &QComboBox::activated, this, [this](int i) {
+    const QString code = areaCodes_.value(i);
+    T10->setText(code);
+    field<QLineEdit>("T17")->setText(code);
+    cb1->setFocus();
+    focusNextChild();
+  });
+
+  auto* frame3 = new QGroupBox(QStringLiteral("密碼設定"), Frame1);
+  frame3->setObjectName("Frame3");
+  ui::placeTwips(frame3, 4815, 2475, 4875, 2190);
+  auto* paSet = new QPushButton(QStringLiteral("密碼設定"), frame3);
+  paSet->setObjectName("cmdPaSet");
+  ui::placeTwips(paSet, 2475, 270, 2340, 390);
+  for (const PasswordControl& p : kPasswordBoxes) {
+    auto* label = new QLabel(QString::fromUtf8(p.label), frame3);
+    label->setObjectName(p.labelName);
+    label->adjustSize();
+    label->move(ui::twipsToPixelsX(p.labelLeft), ui::twipsToPixelsY(p.top));
+    auto* box = new QLineEdit(frame3);
+    box->setObjectName(p.box);
+    box->setFont(boxFont(9.75));
+    box->setEchoMode(QLineEdit::Password);
+    ui::placeTwips(box, p.left, p.top, 1440, 270);
+  }
+  auto* pass = new QPushButton(QStringLiteral("變更"), frame3);
+  pass->setObjectName("cmdPass");
+  ui::placeTwips(pass, 2490, 1395, 1140, 390);
+  auto* cancel = new QPushButton(QStringLiteral("取消變更"), frame3);
+  cancel->setObjectName("cmdCnC");
+  ui::placeTwips(cancel, 3660, 1395, 1140, 390);
+  connect(paSet, &QPushButton::clicked, this, &RecordEditor::OpenPasswordFrame);
+  connect(pass, &QPushButton::clicked, this, &RecordEditor::ChangeStaffPassword);
+  connect(cancel, &QPushButton::clicked, this, &RecordEditor::CancelPasswordChange);
+  showPasswordFrame(false);
+}
+
+void RecordEditor::followStoredStaffDates() {
+  for (auto [picker, box] : {std::pair{"DTP1", "T13"}, std::pair{"DTP2", "T14"}}) {
+    const QDate stored = text::parseRocDate(field<QLineEdit>(box)->text());
+    if (stored.isValid()) field<ui::DatePicker>(picker)->setValue(stored);
+  }
+}
+
+void RecordEditor::ShowSelectedStaff() {
+  const QString name = SelectedName(book_);
+  if (name.isEmpty() || !store_) return;
+  try {
+    if (const std::optional<QStringList> row = store_->read(name)) fillFields(*row);
+  } catch (const db::DbError& e) {
+    showError(e);
+  }
+}
+
+void RecordEditor::EditStaff() { cmdEdit_Click(); }
+
+bool RecordEditor::SaveStaff() {
+  // A click from code leaves the focus in the name box: the employee is numbered first all the same.
+  if (T2->isEnabled() && focusWidget() == T2) assignNumber(T2->text());
+  for (QLineEdit* required : {T3, T2, T1})
+    if (required->text().isEmpty()) {
+      ui::msgBox(QStringLiteral("請輸入員工中文姓名 & 英文名"), ui::Buttons::OK, ui::Icon::Exclamation);
+      return false;
+    }
+  QString& mode = bookState(book_).EditMode;
+  const bool adding = mode == QLatin1String("AddF"), editing = mode == QLatin1String("EditF");
+  if (adding || editing) {
+    // The super user's id would make an employee who can never log in under it, and a second row
+    // answering to the id.
+    if (T3->text().compare(shell::kSuperUserId, Qt::CaseInsensitive) == 0) {
+      ui::msgBox(QStringLiteral("不可使用此英文名稱"));
+      T3->setFocus();
+      T3->selectAll();
+      return false;
+    }
+    if (refuseWithoutDatabase()) return false;
+    try {
+      if (adding) {
+        store_->add(fieldValues(false));
+      } else if (!store_->update(T2->text(), fieldValues(false))) {
+        ui::msgBox(spec().selectPrompt);
+        return false;
+      }
+    } catch (const db::DbError& e) {
+      if (e.number() == db::err::DuplicateKey)
+        ui::msgBox(spec().duplicateMessage, ui::Buttons::OK, ui::Icon::Exclamation);
+      else
+        ui::msgBox(e.description());
+      return false;
+    }
+  }
+  SetEditButtons(false);
+  LoadByPrefix(bookState(book_).RememberedPrefix);
+  EnableDetailPanes(false);
+  HFG->setEnabled(true);
+  mode.clear();
+  SetListGridHeader();
+  return true;
+}
+
+void RecordEditor::showPasswordFrame(bool open) {
+  for (const char* name : {"cmdPass", "cmdCnC", "lbOp", "txtOp", "lbNp", "txtNp", "lbCp", "txtCp"})
+    field(name)->setVisible(open);
+  field("cmdPaSet")->setVisible(!open);
+}
+
+void RecordEditor::OpenPasswordFrame() {
+  for (QLineEdit* required : {T1, T2, T3})
+    if (required->text().isEmpty()) {
+      ui::msgBox(QStringLiteral("請先填入中文姓名與英文姓名"), ui::Buttons::OK, ui::Icon::Exclamation);
+      return;
+    }
+  const QString mode = bookState(book_).EditMode;
+  if (!mode.isEmpty()) {
+    // An add that stored nothing leaves no employee of its own to set a password for: the name may
+    // belong to someone else.
+    if (!SaveStaff() && mode == QLatin1String("AddF")) return;
+  }
+  showPasswordFrame(true);
+}
+
+void RecordEditor::ChangeStaffPassword() {
+  if (refuseWithoutDatabase()) return;
+  auto* op = field<QLineEdit>("txtOp");
+  auto* np = field<QLineEdit>("txtNp");
+  auto* cp = field<QLineEdit>("txtCp");
+  PasswordChange outcome;
+  try {
+    outcome = store_->changeStaffPassword(
+        T2->text(), op->text(), np->text(), cp->text(),
+        shell::hasRight(shell::session().user.rights, int(shell::Right::StaffEdit)));
+  } catch (const db::DbError& e) {
+    showError(e);
+    return;
+  } catch (const std::exception& e) {
+    ui::msgBox(QString::fromLocal8Bit(e.what()), ui::Buttons::OK, ui::Icon::Critical);
+    return;
+  }
+  const char* refusal = nullptr;
+  switch (outcome) {
+    case PasswordChange::Changed:
+      break;
+    case PasswordChange::WrongPassword:
+      refusal = "密碼錯誤";
+      break;
+    case PasswordChange::NoStaffEditRight:
+      refusal = "您沒有修改員工資料的權限";
+      break;
+    case PasswordChange::ConfirmationDiffers:
+      refusal = "新密碼與確定密碼不同";
+      break;
+    case PasswordChange::EmptyPassword:
+      refusal = "新密碼不可空白\r\n請重新輸入新密碼 和 確定密碼";
+      break;
+  }
+  if (refusal) {
+    ui::msgBox(QString::fromUtf8(refusal), ui::Buttons::OK, ui::Icon::Exclamation);
+    for (QLineEdit* box : {op, np, cp}) box->clear();
+    return;
+  }
+  CancelPasswordChange();
+  ui::msgBox(QStringLiteral("密碼變更完成\r\n下次請使用新密碼登入"));
+}
+
+void RecordEditor::CancelPasswordChange() {
+  for (const char* name : {"txtOp", "txtNp", "txtCp"}) field<QLineEdit>(name)->clear();
+  showPasswordFrame(false);
+}
+
+}  // namespace tavo::records

@@ -1,0 +1,210 @@
+// 全文搜尋: the search over a delivered main database, and the command in each book's window.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "bookfixture.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "records/fullTextSearch.h"
+#include "records/recordBooks.h"
+#include "recordsfixture.h"
+#include "shell/mdM.h"
+#include "shell/passwordHash.h"
+
+using namespace tavo;
+using namespace tavo::records;
+
+namespace {
+
+const QString kInjection = QStringLiteral("' union select 中文姓名, pass from 員工 where 'a' like '");
+
+class SearchEngine : public ::testing::Test {
+ protected:
+  test::RecordsDb files;
+  void SetUp() override {
+    auto row = [&](const QString& table, const QStringList& fields, const QVariantList& values) {
+      QStringList marks;
+      for (qsizetype i = 0; i < fields.size(); ++i) marks << "?";
+      files.db->execute(
+          QStringLiteral("insert into %1 (%2) values (%3)").arg(table, fields.join(", "), marks.join(", ")),
+          values);
+    };
+    // Stored in this order; every field not named stays Null.
+    row("客戶", {"客戶編號", "客戶名稱", "客戶代號", "公司地址", "備註"},
+        {"A004", "Acme", "ZZtop A", QStringLiteral("臺北市;中山路7號"), "call zztop"});
+    row("客戶", {"客戶編號", "客戶名稱", "客戶代號", "介紹人", "電子郵件"},
+        {"04001", QStringLiteral("丙"), "ZZTOP", "zztop", "a_b@x"});
+    row("客戶", {"客戶編號", "客戶名稱", "連絡人"}, {"B001", "10", "O'Brien"});
+    row("客戶", {"客戶編號", "客戶名稱", "連絡人"}, {"B002", "9", "[x"});
+    row("客戶", {"客戶編號", "客戶名稱", "連絡人", "備註"}, {"B003", "Zed", "Zbd", kInjection});
+    row("員工", {"員工編號", "中文姓名", "英文姓名", "pass", "權限"},
+        {"01001", QStringLiteral("丁"), "ding", shell::hashPassword("secret"), 4095});
+    row("員工", {"員工編號", "中文姓名", "薪水"}, {"05001", QStringLiteral("戊"), QStringLiteral("4095元")});
+  }
+};
+
+TEST_F(SearchEngine, FindsEachFieldOfEachRecordByPatternInNameOrder) {
+  const QString cust = QStringLiteral("客戶"), staff = QStringLiteral("員工");
+  const struct {
+    QString table;
+    QString answer;
+    std::vector<SearchHit> hits;
+  } cases[] = {
+      // Two fields of one record stay together in field order, though the fields are searched in turn.
+      {cust,
+       "zztop",
+       {{"Acme", "客戶代號", "ZZtop A"},
+        {"Acme", "備註", "call zztop"},
+        {"丙", "客戶代號", "ZZTOP"},
+        {"丙", "介紹人", "zztop"}}},
+      {cust, "04", {{"Acme", "客戶編號", "A004"}, {"丙", "客戶編號", "04001"}}},
+      {cust, "中山", {{"Acme", "公司地址", "臺北市;中山路7號"}}},
+      // Names that are numbers first, by value.
+      {cust, "B00#", {{"9", "客戶編號", "B002"}, {"10", "客戶編號", "B001"}, {"Zed", "客戶編號", "B003"}}},
+      {cust, "a?b", {{"丙", "電子郵件", "a_b@x"}}},
+      {cust, "Z[a-c]d", {{"Zed", "連絡人", "Zbd"}}},
+      {cust, "Z[!a-c]d", {{"Zed", "客戶名稱", "Zed"}}},
+      // Quotes, the text of an injection and an unclosed "[" find only what they spell.
+      {cust, "O'Brien", {{"10", "連絡人", "O'Brien"}}},
+      {cust, kInjection, {{"Zed", "備註", kInjection}}},
+      {cust, "[", {{"9", "連絡人", "[x"}}},
+      {cust, "nowhere", {}},
+      // Null fields are never a hit, not even for "*"; rights and password hashes are not searched.
+      {staff,
+       "*",
+       {{"丁", "員工編號", "01001"},
+        {"丁", "中文姓名", "丁"},
+        {"丁", "英文姓名", "ding"},
+        {"戊", "員工編號", "05001"},
+        {"戊", "中文姓名", "戊"},
+        {"戊", "薪水", "4095元"}}},
+      {staff, "4095", {{"戊", "薪水", "4095元"}}},
+      {staff, "argon2", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer.toStdString());
+    const Book book = c.table == staff ? Book::Staff : Book::Customers;
+    const std::vector<SearchHit> hits =
+        searchAllFields(*files.db, c.table, bookSpec(book).keyField, searchSkippedFields(book), c.answer);
+    QStringList got, want;
+    for (const auto& h : hits) got << h.name + "|" + h.field + "|" + h.text;
+    for (const auto& h : c.hits) want << h.name + "|" + h.field + "|" + h.text;
+    EXPECT_EQ(got, want);
+  }
+  // Without the skip list the same staff search would find the rights and the hash.
+  EXPECT_EQ(searchAllFields(*files.db, staff, QStringLiteral("中文姓名"), {}, "4095").size(), 2u);
+  EXPECT_EQ(searchAllFields(*files.db, staff, QStringLiteral("中文姓名"), {}, "argon2").size(), 1u);
+}
+
+TEST_F(SearchEngine, NameOrderIsNumbersByValueThenBig5) {
+  QStringList names{QStringLiteral("乙"), "b", "10", "-2", "1.5", "A", QStringLiteral("丁"), "2x", "007"};
+  std::stable_sort(names.begin(), names.end(), searchNameLess);
+  EXPECT_EQ(names, QStringList({"-2", "1.5", "007", "10", "2x", "A", "b", QStringLiteral("乙"),
+                                QStringLiteral("丁")}));
+}
+
+class BookSearch : public test::BookWindowTest {
+ protected:
+  void SetUp() override {
+    BookWindowTest::SetUp();
+    mdM::LastSearchText.clear();
+    files.customers({{"01001", QStringLiteral("甲公司"), QStringLiteral("臺北市;信義路"), "", "", "", ""},
+                     {"01002", QStringLiteral("乙公司"), "", "", QStringLiteral("信義"), "", ""}});
+    files.db->execute(
+        "insert into 廠商 (廠商編號, 廠商名稱, 公司地址, 連絡人) values ('01001', '甲廠', '臺北市;信義路', "
+        "''), "
+        "('01002', '乙廠', '', '信義')");
+    files.db->execute(
+        "insert into 員工 (員工編號, 中文姓名, 地址, 備註) values ('01001', '甲員', '臺北市;信義路', ''), "
+        "('01002', '乙員', '', '信義')");
+  }
+};
+
+TEST_F(BookSearch, EachBookListsItsHitsSharesTheTextAndCancelKeepsTheGrid) {
+  const struct {
+    Book book;
+    QString header, first, second, firstField;
+  } books[] = {{Book::Customers, QStringLiteral("客戶名稱"), QStringLiteral("乙公司"),
+                QStringLiteral("甲公司"), QStringLiteral("連絡人")},
+               {Book::Vendors, QStringLiteral("廠商名稱"), QStringLiteral("乙廠"), QStringLiteral("甲廠"),
+                QStringLiteral("連絡人")},
+               {Book::Staff, QStringLiteral("中文姓名"), QStringLiteral("乙員"), QStringLiteral("甲員"),
+                QStringLiteral("備註")}};
+  for (const auto& b : books) {
+    SCOPED_TRACE(int(b.book));
+    RecordEditor w(b.book);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    dialogs.clear();
+    // The first book asks with no default; the later ones offer the text the first was given.
+    dialogs.type(QStringLiteral("信義"));
+    w.Command1->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.last().prompt, QStringLiteral("請輸入搜尋文字"));
+    EXPECT_EQ(dialogs.last().title, "Tavo III");
+    EXPECT_EQ(dialogs.last().defaultText, b.book == Book::Customers ? "" : QStringLiteral("信義"));
+    EXPECT_EQ(bookState(b.book).EditMode, "QureF");
+    ASSERT_EQ(w.HFG->cols(), 3);
+    EXPECT_EQ(w.HFG->colWidth(0), 300);
+    EXPECT_EQ(w.HFG->colWidth(1), 3000);
+    EXPECT_EQ(w.HFG->colWidth(2), 6500);
+    EXPECT_EQ(w.HFG->textMatrix(0, 1), b.header);
+    EXPECT_EQ(w.HFG->textMatrix(0, 2), QStringLiteral("搜尋結果:  (欄位名稱)  -->   找到字串"));
+    // In name order (乙 has fewer strokes than 甲), one row per field holding the text.
+    ASSERT_EQ(w.HFG->rows(), 3);
+    EXPECT_EQ(w.HFG->textMatrix(1, 1), b.first);
+    EXPECT_EQ(w.HFG->textMatrix(1, 2),
+              QStringLiteral("在 (") + b.firstField + QStringLiteral(") 有  -->    信義"));
+    EXPECT_EQ(w.HFG->textMatrix(2, 1), b.second);
+    const QString address = b.book == Book::Staff ? QStringLiteral("地址") : QStringLiteral("公司地址");
+    EXPECT_EQ(w.HFG->textMatrix(2, 2),
+              QStringLiteral("在 (") + address + QStringLiteral(") 有  -->    臺北市;信義路"));
+    EXPECT_EQ(w.HFG->row(), 1);
+    EXPECT_EQ(w.HFG->col(), 1);
+
+    // A click on a hit shows its record.
+    click(w.HFG, 2, 2);
+    EXPECT_EQ(SelectedName(b.book), b.second);
+    EXPECT_EQ(w.T2->text(), b.second);
+
+    // Cancel keeps the grid, returns to browsing and forgets the text.
+    dialogs.cancelInput();
+    w.Command1->click();
+    EXPECT_EQ(bookState(b.book).EditMode, "");
+    EXPECT_EQ(mdM::LastSearchText, "");
+    EXPECT_EQ(w.HFG->rows(), 3);
+    EXPECT_EQ(w.HFG->textMatrix(1, 1), b.first);
+    mdM::LastSearchText = QStringLiteral("信義");
+  }
+}
+
+TEST_F(BookSearch, NoHitsShowOneNotFoundRowWhateverTheGridHeldBefore) {
+  files.customers({{"01003", QStringLiteral("丙公司"), "", "", "", "", ""},
+                   {"01004", QStringLiteral("丁公司"), "", "", "", "", ""}});
+  RecordEditor w(Book::Customers);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_EQ(w.HFG->rows(), 5);
+  dialogs.type(QStringLiteral("無此字"));
+  w.Command1->click();
+  ASSERT_EQ(w.HFG->rows(), 2);
+  EXPECT_EQ(w.HFG->textMatrix(1, 1), "");
+  EXPECT_EQ(w.HFG->textMatrix(1, 2), QStringLiteral("找不到資料"));
+  EXPECT_EQ(w.HFG->textMatrix(0, 1), QStringLiteral("客戶名稱"));
+  // Choosing that row selects nothing and shows nothing.
+  SelectedName(Book::Customers) = QStringLiteral("甲公司");
+  w.ShowSelected();
+  click(w.HFG, 1, 2);
+  EXPECT_EQ(SelectedName(Book::Customers), "");
+  EXPECT_EQ(w.T2->text(), QStringLiteral("甲公司"));
+  // A failing search shows the error and keeps the grid.
+  dialogs.type(QStringLiteral("x")).answer(ui::Answer::OK);
+  files.db->execute("drop table 客戶");
+  w.Command1->click();
+  EXPECT_EQ(dialogs.last().kind, ui::ScriptedDialogs::Kind::MessageBox);
+  EXPECT_EQ(dialogs.last().title, "Tavo III");
+  EXPECT_EQ(w.HFG->textMatrix(1, 2), QStringLiteral("找不到資料"));
+}
+
+}  // namespace
