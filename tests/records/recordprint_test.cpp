@@ -135,6 +135,34 @@ TEST_F(ListExportTest, ASecondExportIsANewFileWithoutTheFirstOnesRows) {
   EXPECT_EQ(outputFiles().size(), 2);
 }
 
+// The delivered templates: a title over an empty sheet whose row 2 alone repeats on every page, text
+// cells for the data; the labels' spacer row repeats and every band row has one height.
+TEST_F(ListExportTest, TheTemplatesAreLaidOutForThePrints) {
+  struct Case {
+    Book book;
+    QString title;
+    int columns;
+  };
+  for (const Case& c : {Case{Book::Customers, "客戶資料表", 34}, Case{Book::Vendors, "廠商資料表", 37},
+                        Case{Book::Staff, "員工資料表", 17}}) {
+    SCOPED_TRACE(c.title.toStdString());
+    Workbook wb = Workbook::open(path(records::listTemplate(c.book)));
+    auto& ws = wb.worksheet(1);
+    EXPECT_EQ(ws.cell(1, 1).text(), c.title);
+    EXPECT_EQ(ws.pageSetup().printTitleRows(), "$2:$2");
+    EXPECT_TRUE(ws.cell(2, c.columns).font().bold());
+    EXPECT_EQ(ws.cell(2, 1).border(Side::Top), BorderWeight::None);
+    EXPECT_EQ(ws.cell(3, c.columns).numberFormat(), "@");
+    for (int col = 1; col <= c.columns + 1; ++col) EXPECT_EQ(ws.cell(2, col).text(), "");
+  }
+  Workbook wb = Workbook::open(path(records::labelTemplate()));
+  auto& ws = wb.worksheet(1);
+  EXPECT_EQ(ws.pageSetup().printTitleRows(), "$1:$1");
+  for (int row : {2, 6, 7, 16001, 20001}) EXPECT_EQ(ws.rowHeight(row), 18.75) << row;
+  EXPECT_GE(ws.cell(2, 1).font().size(), 12);
+  EXPECT_NE(ws.cell(2, 1).horizontalAlignment(), workbook::HAlign::Center);
+}
+
 class LabelTest : public RecordPrintTest {};
 
 TEST_F(LabelTest, FourCustomersLandInTwoBandsThreeAcross) {
