@@ -221,6 +221,51 @@ void subItemsTemplate(lxw_workbook* wb) {
   fixedColumnList(wb, "細項加成", "細項加成列表", columns, 4, false, true);
 }
 
+// The record books' lists: the title in row 1; the print writes the chosen field names into row 2 (bold,
+// bordered by the print itself) and the records as text below, in whatever order the user chose.
+void recordList(lxw_workbook* wb, const char* sheet, const char* title, int columns) {
+  const ListFormats f = listFormats(wb);
+  lxw_worksheet* ws = workbook_add_worksheet(wb, sheet);
+  listPage(ws, true, true);
+  worksheet_repeat_rows(ws, 1, 1);
+  lxw_format* heading = workbook_add_format(wb);
+  format_set_bold(heading);
+  lxw_format* text = workbook_add_format(wb);
+  format_set_num_format(text, "@");
+  format_set_align(text, LXW_ALIGN_VERTICAL_TOP);
+  worksheet_set_row(ws, 1, 20, heading);
+  worksheet_set_column(ws, 0, columns - 1, 14, text);
+  worksheet_write_string(ws, 0, 0, title, f.title);
+}
+void customerListTemplate(lxw_workbook* wb) { recordList(wb, "客戶資料", "客戶資料表", 34); }
+void vendorListTemplate(lxw_workbook* wb) { recordList(wb, "廠商資料", "廠商資料表", 37); }
+void staffListTemplate(lxw_workbook* wb) { recordList(wb, "員工資料", "員工資料表", 17); }
+
+// Mailing labels three across on A4: row 1 a spacer repeated on every page, then bands of four label
+// lines and a gap row, all of one height, so that the spacer and eight bands fill the printable height
+// (24.75 + 8 x 5 x 18.75 = 774.75 of 784.8 pt, less than a row to spare) and a page break never splits a
+// band. Heights are whole pixels (0.75 pt), which spreadsheet programs draw without rounding. Every row
+// is given its height (a program sizes rows without one to their text): 4,000 bands, 12,000 labels. The
+// column width suits the spreadsheet program's fallback for the default font, whose digits are wider than
+// Calibri's: a third of the printable width each there, a little less under Calibri. Left aligned: the
+// labels indent with blanks.
+void labelTemplate(lxw_workbook* wb) {
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "Label");
+  worksheet_set_paper(ws, 9);
+  worksheet_set_portrait(ws);
+  worksheet_set_margins(ws, 0.25, 0.25, 0.4, 0.4);
+  worksheet_set_default_row(ws, 18.75, false);
+  worksheet_set_row(ws, 0, 24.75, nullptr);
+  for (lxw_row_t row = 1; row <= 20000; ++row) worksheet_set_row(ws, row, 18.75, nullptr);
+  worksheet_repeat_rows(ws, 0, 0);
+  lxw_format* label = workbook_add_format(wb);
+  format_set_font_size(label, 12);
+  format_set_align(label, LXW_ALIGN_LEFT);
+  format_set_align(label, LXW_ALIGN_VERTICAL_CENTER);
+  format_set_num_format(label, "@");
+  worksheet_set_column(ws, 0, 2, 25, label);
+}
+
 // ---- the quotation templates (PrintQ/, PrintS/, PrintC/, PrintNF/). The print ranges the program delivers
 // fix their geometry: rows 1-7 header (placeholders in rows 1-6, column captions in row 7), rows 8-37 the
 // output rows of one page, rows 38-39 the page footer; the cover over A to G, the detail over A to J with H
@@ -475,6 +520,10 @@ const Template kTemplates[] = {
     {"Pother/工程類別.xlsx", categoriesTemplate},
     {"Pother/工程種類.xlsx", workTypesTemplate},
     {"Pother/細項加成.xlsx", subItemsTemplate},
+    {"Pother/客戶資料.xlsx", customerListTemplate},
+    {"Pother/廠商資料.xlsx", vendorListTemplate},
+    {"Pother/員工資料.xlsx", staffListTemplate},
+    {"Pother/Label.xlsx", labelTemplate},
     {"PrintQ/報價單.xlsx", estimateTemplate},
     {"PrintS/空白報價單.xlsx", blankEstimateTemplate},
     {"PrintC/成本分析.xlsx", costAnalysisTemplate},

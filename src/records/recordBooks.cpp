@@ -303,6 +303,7 @@ void RecordEditor::buildControls() {
   connect(cmdY, &QPushButton::clicked, this, &RecordEditor::cmdY_Click);
   connect(cmdN, &QPushButton::clicked, this, &RecordEditor::cmdN_Click);
   connect(cmdDel, &QPushButton::clicked, this, &RecordEditor::cmdDel_Click);
+  connect(cmdPp, &QPushButton::clicked, this, &RecordEditor::cmdPp_Click);
 }
 
 void RecordEditor::load() {

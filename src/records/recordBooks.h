@@ -121,6 +121,9 @@ class RecordEditor : public QWidget {
   void cmdY_Click();
   void cmdN_Click();
   void cmdDel_Click();
+  // 列印: the print-kind chooser (customers, vendors) or the column chooser (staff); nothing without the
+  // book's edit right.
+  void cmdPp_Click();
   // Gives a record being added its number from its name (the book's name box as the focus leaves it):
   // into T1, and in the vendor book RememberedPrefix takes the prefix first. An empty name changes
   // nothing; a failed query is shown and T1 keeps what it showed.

@@ -1,0 +1,152 @@
+#include "records/frmPrt.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+
+#include "platform/ui/conventions.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/windows.h"
+#include "platform/workbook/workbook.h"
+#include "records/printCommand.h"
+
+namespace tavo::records {
+
+namespace {
+
+// Every row of `list` whose text is in `names` (exact comparison) is removed.
+void removeNamed(QListWidget* list, const QStringList& names) {
+  for (int i = list->count() - 1; i >= 0; --i)
+    if (names.contains(list->item(i)->text())) delete list->takeItem(i);
+}
+
+QStringList texts(const QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+}  // namespace
+
+frmPrt::frmPrt(Book book, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      book_(book) {
+  setObjectName("frmPrt");
+  auto label = [this](QLabel*& l, const char* name, const QString& caption, int left) {
+    l = new QLabel(caption, this);
+    l->setObjectName(name);
+    ui::placeTwips(l, left, 120, 2100, 255);
+  };
+  auto list = [this](QListWidget*& l, const char* name, int left) {
+    l = new QListWidget(this);
+    l->setObjectName(name);
+    ui::placeTwips(l, left, 420, 2100, 5160);
+  };
+  auto button = [this](QPushButton*& b, const char* name, const QString& caption, int left, int top,
+                       int width) {
+    b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    ui::placeTwips(b, left, top, width, 375);
+  };
+  label(Label2, "Label2", QStringLiteral("欲列印欄位："), 600);
+  list(lstTa, "lstTa", 600);
+  label(Label1, "Label1", QStringLiteral("所有欄位："), 3330);
+  list(lstOr, "lstOr", 3330);
+  lstOr->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lstTa->setSelectionMode(QAbstractItemView::SingleSelection);
+  button(cmdUp, "cmdUp", QString(), 120, 2160, 420);
+  button(cmdDn, "cmdDn", QString(), 120, 2760, 420);
+  cmdUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+  cmdDn->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+  button(cmMv, "cmMv", QStringLiteral("移除"), 2760, 2160, 510);
+  button(cmAd, "cmAd", QStringLiteral("加入"), 2760, 2760, 510);
+  button(cmdP, "cmdP", QStringLiteral("列印"), 1500, 5880, 1035);
+  button(Command1, "Command1", QStringLiteral("離開"), 3000, 5880, 1035);
+  setTabOrder(lstOr, lstTa);
+  setTabOrder(lstTa, cmMv);
+  setTabOrder(cmMv, cmAd);
+  setTabOrder(cmAd, cmdUp);
+  setTabOrder(cmdUp, cmdDn);
+  setTabOrder(cmdDn, cmdP);
+  setTabOrder(cmdP, Command1);
+  connect(cmAd, &QPushButton::clicked, this, &frmPrt::cmAd_Click);
+  connect(cmMv, &QPushButton::clicked, this, &frmPrt::cmMv_Click);
+  connect(cmdUp, &QPushButton::clicked, this, &frmPrt::cmdUp_Click);
+  connect(cmdDn, &QPushButton::clicked, this, &frmPrt::cmdDn_Click);
+  connect(cmdP, &QPushButton::clicked, this, [this] { ExportRecordListToExcel(); });
+  connect(Command1, &QPushButton::clicked, this, &QWidget::close);
+
+  ui::resizeWindowTwips(this, 5610, 7020);
+  ui::centerWindow(this);
+  lstOr->setFocus();
+}
+
+QStringList frmPrt::chosenNames() const { return texts(lstTa); }
+
+void frmPrt::cmAd_Click() {
+  QStringList moved;
+  for (int i = 0; i < lstOr->count(); ++i)
+    if (lstOr->item(i)->isSelected()) moved << lstOr->item(i)->text();
+  if (moved.isEmpty()) return;
+  lstTa->addItems(moved);
+  removeNamed(lstOr, texts(lstTa));
+}
+
+void frmPrt::cmMv_Click() {
+  QListWidgetItem* item = lstTa->currentItem();
+  if (!item || !item->isSelected()) return;
+  lstOr->addItem(item->text());
+  removeNamed(lstTa, texts(lstOr));
+}
+
+bool frmPrt::refuseWithoutSelection() {
+  QListWidgetItem* item = lstTa->currentItem();
+  if (item && item->isSelected()) return false;
+  ui::msgBox(QStringLiteral("請先選取 再行調整順序"), ui::Buttons::OK, ui::Icon::None, ui::kApplicationTitle);
+  return true;
+}
+
+void frmPrt::cmdUp_Click() {
+  if (refuseWithoutSelection()) return;
+  const int row = lstTa->currentRow();
+  if (row == 0) {
+    ui::beep();
+    return;
+  }
+  QListWidgetItem* item = lstTa->takeItem(row);
+  lstTa->insertItem(row - 1, item);
+  lstTa->setCurrentRow(row - 1);
+}
+
+void frmPrt::cmdDn_Click() {
+  if (refuseWithoutSelection()) return;
+  const int row = lstTa->currentRow();
+  // The entry below has no text at the end of the list, which is where the move stops.
+  if (row + 1 >= lstTa->count() || lstTa->item(row + 1)->text().isEmpty()) {
+    ui::beep();
+    return;
+  }
+  QListWidgetItem* item = lstTa->takeItem(row);
+  lstTa->insertItem(row + 1, item);
+  lstTa->setCurrentRow(row + 1);
+}
+
+bool frmPrt::ExportRecordListToExcel(QString* savedPath) {
+  if (savedPath) savedPath->clear();
+  if (!mayPrint(book_) || !spreadsheetProgramPresent()) return false;
+  const QStringList names = chosenNames();
+  if (names.isEmpty()) {
+    ui::msgBox(QStringLiteral("沒有選取欄位\r\n無法列印"), ui::Buttons::OK, ui::Icon::Exclamation,
+               ui::kApplicationTitle);
+    return false;
+  }
+  return runRecordPrint(
+      book_, listTemplate(book_),
+      [this, &names](db::Database& db, const PrintProgress& progress) {
+        return fillRecordList(db, book_, names, progress);
+      },
+      savedPath);
+}
+
+}  // namespace tavo::records

@@ -1,0 +1,197 @@
+#include "records/printCommand.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <memory>
+
+#include "platform/db/db.h"
+#include "platform/text/paths.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/windows.h"
+#include "platform/workbook/workbook.h"
+#include "records/frmPrt.h"
+#include "records/frmPsel.h"
+#include "records/recordBooks.h"
+#include "shell/helpers.h"
+#include "shell/mdM.h"
+#include "shell/rights.h"
+#include "shell/session.h"
+
+namespace tavo::records {
+
+namespace {
+
+// A busy cursor and an application-modal progress box while a print fills its workbook. Without a
+// widget application (command-line use) it does nothing.
+class PrintProgressBox {
+ public:
+  PrintProgressBox() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    dialog_ = std::make_unique<QProgressDialog>(QStringLiteral("列印中，請稍候…"), QString(), 0, 0,
+                                                QApplication::activeWindow());
+    dialog_->setWindowTitle(ui::kApplicationTitle);
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    dialog_->setMinimumDuration(0);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->show();
+    QCoreApplication::processEvents();  // once, so the box is painted before the fill takes the thread
+  }
+  ~PrintProgressBox() { stop(); }
+  PrintProgressBox(const PrintProgressBox&) = delete;
+  PrintProgressBox& operator=(const PrintProgressBox&) = delete;
+
+  // Before any message, so no message sits behind the box.
+  void stop() {
+    if (!dialog_) return;
+    dialog_.reset();
+    QApplication::restoreOverrideCursor();
+  }
+  // Whole percents only: each update lets events run.
+  void progress(int done, int total) {
+    if (!dialog_ || total <= 0) return;
+    const int percent = int(100LL * done / total);
+    if (percent == lastPercent_) return;
+    lastPercent_ = percent;
+    if (dialog_->maximum() != 100) dialog_->setRange(0, 100);
+    dialog_->setValue(percent);
+  }
+
+ private:
+  std::unique_ptr<QProgressDialog> dialog_;
+  int lastPercent_ = -1;
+};
+
+void warn(const QString& message, ui::Icon icon = ui::Icon::Exclamation) {
+  ui::msgBox(message, ui::Buttons::OK, icon, ui::kApplicationTitle);
+}
+
+shell::Gate editGate(Book book) {
+  switch (book) {
+    case Book::Customers:
+      return shell::Gate::CustomersEditHidden;
+    case Book::Vendors:
+      return shell::Gate::VendorsEditHidden;
+    case Book::Staff:
+      break;
+  }
+  return shell::Gate::StaffEditHidden;
+}
+
+}  // namespace
+
+QString printCaption(Book book) {
+  switch (book) {
+    case Book::Customers:
+      return QStringLiteral("客戶資料列印");
+    case Book::Vendors:
+      return QStringLiteral("廠商資料列印");
+    case Book::Staff:
+      break;
+  }
+  return QStringLiteral("員工資料列印");
+}
+
+bool mayPrint(Book book) { return !shell::blocked(editGate(book), shell::session().user.rights); }
+
+Book printSourceBook() {
+  switch (mdM::PrintSource) {
+    case 2:
+      return Book::Vendors;
+    case 3:
+      return Book::Staff;
+    default:
+      return Book::Customers;
+  }
+}
+
+bool spreadsheetProgramPresent() {
+  if (shell::IsExcelInstalled()) return true;
+  warn(QStringLiteral("系統偵測無 Excel\r\n無法列印"));
+  return false;
+}
+
+bool runRecordPrint(Book book, const QString& templatePath,
+                    const std::function<workbook::Workbook(db::Database&, const PrintProgress&)>& fill,
+                    QString* savedPath) {
+  using workbook::WorkbookError;
+  if (savedPath) savedPath->clear();
+  const std::shared_ptr<db::Database> database = shell::session().mainDatabase;
+  // The books open only with the main database open; a print reached without the right does nothing.
+  if (!mayPrint(book) || !database) return false;
+  const QString path = text::programFolder() + QLatin1Char('/') + templatePath;
+  PrintProgressBox busy;
+  try {
+    if (!QFileInfo::exists(path)) {
+      busy.stop();
+      warn(QStringLiteral("找不到列印範本：\r\n%1").arg(path));
+      return false;
+    }
+    workbook::Workbook wb = fill(*database, [&busy](int done, int total) { busy.progress(done, total); });
+    busy.stop();
+    try {
+      const QString saved = wb.show();
+      if (savedPath) *savedPath = saved;
+    } catch (const WorkbookError& e) {
+      // The file is saved; only the spreadsheet program could not be started. The message names the file.
+      if (e.kind() != WorkbookError::Kind::NoSpreadsheetProgram) throw;
+      warn(e.message());
+      return false;
+    }
+    return true;
+  } catch (const db::DbError& e) {
+    busy.stop();
+    warn(e.numberAndDescription(), ui::Icon::Critical);
+  } catch (const WorkbookError& e) {
+    busy.stop();
+    warn(e.message(), ui::Icon::Critical);
+  } catch (const std::exception& e) {
+    busy.stop();
+    warn(QString::fromUtf8(e.what()), ui::Icon::Critical);
+  }
+  return false;
+}
+
+bool PrintMailingLabels(Book book, QString* savedPath) {
+  if (savedPath) savedPath->clear();
+  if (book == Book::Staff || !mayPrint(book) || !spreadsheetProgramPresent()) return false;
+  return runRecordPrint(
+      book, labelTemplate(),
+      [book](db::Database& db, const PrintProgress& progress) {
+        return fillMailingLabels(db, book, progress);
+      },
+      savedPath);
+}
+
+void showColumnChooser(Book book, QWidget* parent) {
+  const std::shared_ptr<db::Database> database = shell::session().mainDatabase;
+  if (!database) return;
+  QStringList names;
+  try {
+    names = listPrintFields(*database, book);
+  } catch (const db::DbError& e) {
+    warn(e.numberAndDescription(), ui::Icon::Critical);
+    return;
+  }
+  frmPrt window(book, parent);
+  window.setWindowTitle(printCaption(book));
+  window.lstOr->addItems(names);
+  ui::showModal(&window);
+}
+
+void RecordEditor::cmdPp_Click() {
+  if (!mayPrint(book_)) return;
+  mdM::PrintSource = int(book_) + 1;
+  if (book_ == Book::Staff) {
+    showColumnChooser(Book::Staff, this);
+    return;
+  }
+  frmPsel chooser(book_, this);
+  chooser.setWindowTitle(printCaption(book_));
+  ui::showModal(&chooser);
+}
+
+}  // namespace tavo::records

@@ -1,0 +1,192 @@
+// The print windows: the print buttons of the books, the kind chooser and the column chooser's lists.
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "layout_check.h"
+#include "platform/ui/conventions.h"
+#include "platform/ui/windows.h"
+#include "printfixture.h"
+#include "records/frmPrt.h"
+#include "records/frmPsel.h"
+#include "records/recordBooks.h"
+#include "shell/mdM.h"
+
+namespace tavo::test {
+namespace {
+
+using records::Book;
+
+class PrintWindowTest : public RecordPrintTest {
+ protected:
+  void TearDown() override {
+    ui::setModalRunner(nullptr);
+    RecordPrintTest::TearDown();
+  }
+  // A record in each book, so that the books open without a message.
+  void oneOfEach() {
+    insert("客戶", {"客戶編號", "客戶名稱"}, {"01A001", "甲"});
+    insert("廠商", {"廠商編號", "廠商名稱"}, {"01A001", "乙"});
+    insert("員工", {"員工編號", "中文姓名"}, {"01A001", "丙"});
+  }
+  static QStringList items(const QListWidget* l) {
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+    return out;
+  }
+  // A column chooser holding these available and chosen names.
+  static std::unique_ptr<records::frmPrt> chooser(const QStringList& available,
+                                                  const QStringList& chosen = {}) {
+    auto w = std::make_unique<records::frmPrt>(Book::Customers);
+    w->lstOr->addItems(available);
+    w->lstTa->addItems(chosen);
+    return w;
+  }
+};
+
+TEST_F(PrintWindowTest, AddAppendsTheSelectedNamesInListOrderAndRemoveAppendsToTheEnd) {
+  auto w = chooser({"a", "b", "c", "d", "e"}, {"x"});
+  w->lstOr->item(3)->setSelected(true);
+  w->lstOr->item(1)->setSelected(true);
+  w->cmAd_Click();
+  EXPECT_EQ(items(w->lstTa), (QStringList{"x", "b", "d"}));
+  EXPECT_EQ(items(w->lstOr), (QStringList{"a", "c", "e"}));
+  w->cmAd_Click();  // nothing selected: nothing changes
+  EXPECT_EQ(items(w->lstTa), (QStringList{"x", "b", "d"}));
+
+  w->lstTa->setCurrentRow(0);
+  w->cmMv_Click();
+  EXPECT_EQ(items(w->lstOr), (QStringList{"a", "c", "e", "x"}));
+  EXPECT_EQ(items(w->lstTa), (QStringList{"b", "d"}));
+  w->lstTa->clearSelection();
+  w->cmMv_Click();
+  EXPECT_EQ(items(w->lstTa), (QStringList{"b", "d"}));
+}
+
+TEST_F(PrintWindowTest, UpAndDownMoveTheSelectedNameAndBeepAtTheEnds) {
+  auto w = chooser({}, {"a", "b", "c"});
+  for (auto move : {&records::frmPrt::cmdUp_Click, &records::frmPrt::cmdDn_Click}) {
+    dialogs.clear();
+    dialogs.answer(ui::Answer::OK);
+    ((*w).*move)();
+    ASSERT_EQ(dialogs.messages(), QStringList{"請先選取 再行調整順序"});
+    EXPECT_EQ(dialogs.last().icon, ui::Icon::None);
+    EXPECT_EQ(dialogs.last().title, "Tavo III");
+  }
+  w->lstTa->setCurrentRow(2);
+  w->cmdUp_Click();
+  EXPECT_EQ(items(w->lstTa), (QStringList{"a", "c", "b"}));
+  EXPECT_EQ(w->lstTa->currentItem()->text(), "c");
+  w->cmdUp_Click();
+  EXPECT_EQ(items(w->lstTa), (QStringList{"c", "a", "b"}));
+  int beeps = ui::beepCount();
+  w->cmdUp_Click();
+  EXPECT_EQ(ui::beepCount(), beeps + 1);
+  EXPECT_EQ(items(w->lstTa), (QStringList{"c", "a", "b"}));
+  w->cmdDn_Click();
+  w->cmdDn_Click();
+  EXPECT_EQ(items(w->lstTa), (QStringList{"a", "b", "c"}));
+  EXPECT_TRUE(w->lstTa->item(2)->isSelected());
+  beeps = ui::beepCount();
+  w->cmdDn_Click();
+  EXPECT_EQ(ui::beepCount(), beeps + 1);
+  EXPECT_EQ(items(w->lstTa), (QStringList{"a", "b", "c"}));
+}
+
+TEST_F(PrintWindowTest, TheWindowsShowTheirControlsWithoutOverlap) {
+  records::frmPsel kind(Book::Customers);
+  kind.show();
+  QApplication::processEvents();
+  EXPECT_EQ(layoutProblems(&kind), QStringList());
+  EXPECT_EQ(kind.oPsel0->nextInFocusChain(), kind.oPsel1);
+  EXPECT_EQ(kind.focusWidget(), kind.oPsel0);
+  auto w = chooser({"客戶編號"});
+  w->show();
+  QApplication::processEvents();
+  EXPECT_EQ(layoutProblems(w.get()), QStringList());
+  EXPECT_EQ(w->focusWidget(), w->lstOr);
+  EXPECT_FALSE(w->cmdUp->icon().isNull());
+  EXPECT_EQ(w->lstOr->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+// 列印 of each book opens its chooser modally with the book's caption; the column chooser offers the
+// book's fields and prints with the chosen ones.
+TEST_F(PrintWindowTest, ThePrintButtonsOpenTheirChoosers) {
+  oneOfEach();
+  for (Book book : {Book::Customers, Book::Vendors, Book::Staff}) {
+    SCOPED_TRACE(int(book));
+    records::RecordEditor editor(book);
+    QStringList seen;
+    QString saved;
+    ui::setModalRunner([&](QWidget* w) {
+      seen << w->objectName() + ":" + w->windowTitle();
+      EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+      if (auto* kind = qobject_cast<records::frmPsel*>(w)) {
+        kind->oPsel1->setChecked(true);
+        kind->cmdNext->click();
+        EXPECT_FALSE(kind->isVisible()) << "the kind chooser closes after the column chooser";
+      } else if (auto* columns = qobject_cast<records::frmPrt*>(w)) {
+        EXPECT_EQ(columns->lstOr->count(), book == Book::Staff ? 17 : book == Book::Vendors ? 37 : 34);
+        columns->lstOr->item(1)->setSelected(true);
+        columns->cmAd->click();
+        EXPECT_TRUE(columns->ExportRecordListToExcel(&saved));
+        EXPECT_TRUE(columns->isVisible()) << "the column chooser stays open after a print";
+        columns->Command1->click();
+      }
+    });
+    editor.cmdPp->click();
+    const QString caption = records::printCaption(book);
+    if (book == Book::Staff)
+      EXPECT_EQ(seen, QStringList{"frmPrt:" + caption});
+    else
+      EXPECT_EQ(seen, (QStringList{"frmPsel:" + caption, "frmPrt:" + caption}));
+    EXPECT_EQ(mdM::PrintSource, int(book) + 1);
+    EXPECT_EQ(grid(saved, 3, 1)[1][0], records::listPrintFields(*files.db, book)[1]);
+  }
+  EXPECT_EQ(outputFiles().size(), 3);
+}
+
+TEST_F(PrintWindowTest, NextWithoutAnOptionPrintsLabels) {
+  insert("客戶", {"客戶編號", "客戶名稱"}, {"01A001", "甲"});
+  records::frmPsel kind(Book::Customers);
+  kind.show();
+  kind.ChooseListPrintKind();
+  EXPECT_FALSE(kind.isVisible());
+  ASSERT_EQ(outputFiles().size(), 1);
+  EXPECT_TRUE(outputFiles().first().startsWith("Label"));
+  EXPECT_EQ(grid(output() + "/" + outputFiles().first(), 4, 1)[3][0], "    甲");
+}
+
+// Without the book's edit character the print button is hidden, and the prints reached any other way
+// print nothing and ask nothing.
+TEST_F(PrintWindowTest, WithoutTheEditRightNothingPrints) {
+  oneOfEach();
+  struct Case {
+    Book book;
+    int character;
+  };
+  for (const Case& c : {Case{Book::Customers, 4}, Case{Book::Vendors, 6}, Case{Book::Staff, 8}}) {
+    SCOPED_TRACE(c.character);
+    session_->user.rights = 4095 & ~(1 << (c.character - 1));
+    records::RecordEditor editor(c.book);
+    editor.show();
+    EXPECT_FALSE(editor.cmdPp->isVisible());
+    bool opened = false;
+    ui::setModalRunner([&](QWidget*) { opened = true; });
+    editor.cmdPp_Click();
+    EXPECT_FALSE(opened);
+    records::frmPrt columns(c.book);
+    columns.lstTa->addItems(records::listPrintFields(*files.db, c.book));
+    EXPECT_FALSE(columns.ExportRecordListToExcel());
+    EXPECT_FALSE(records::PrintMailingLabels(c.book));
+    records::frmPsel kind(c.book);
+    kind.ChooseListPrintKind();
+    EXPECT_FALSE(opened);
+  }
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_TRUE(outputFiles().isEmpty());
+}
+
+}  // namespace
+}  // namespace tavo::test
