@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "records/bookmodels.h"
+#include "records/detailpane.h"
 #include "records/recordstore.h"
 #include "records/vendorlinks.h"
 
@@ -190,6 +191,12 @@ class RecordEditor : public QWidget {
  private:
   void buildControls();
   void buildCustomerFrame();
+  // Names and places the control of one field, puts its caption at its left and records the control for
+  // the field's position; the caption, when the field has one.
+  QLabel* addField(const pane::ControlSpec& c, QWidget* control);
+  // The copies every book makes as the user types: a city picked in cb1 into `cityCopies` and its area
+  // code into the seven area-code boxes, 電話1's number into three more, the picked date into T34.
+  void connectEntryRules(const QList<QComboBox*>& cityCopies);
   void buildVendorFrame();
   // Vendors: an add unticks and disables the kind boxes, hides the frames and empties their lists.
   void vendorAddStarted();

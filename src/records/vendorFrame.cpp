@@ -6,7 +6,6 @@
 #include <QStyle>
 
 #include "platform/db/db.h"
-#include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
@@ -47,17 +46,9 @@ void KindBoxes::setText(const QString& stored) {
 
 namespace {
 
-enum class Kind { Line, Combo, Memo, KindPair };
+using pane::ControlSpec;
+using pane::Kind;
 enum Pane { InP1, InP2, InP3, InP4, InTab2, InTab3 };
-
-struct ControlSpec {
-  int position;
-  const char* name;
-  Kind kind;
-  Pane pane;
-  int left, top, width, height;
-  const char* label;  // beside the first control of a field; none for the second of a pair
-};
 
 // Places of the tab controls' contents are given from the tab control's own top left corner.
 // clang-format off
@@ -106,24 +97,11 @@ const ControlSpec kVendorControls[] = {
     {32, "T35", Kind::Memo, InTab2, 4725, 525, 4515, 1890, nullptr},
     {33, "T38", Kind::Line, InP3, 975, 75, 2865, 270, "支票抬頭:"},
     {34, "T39", Kind::Line, InP3, 4800, 75, 3165, 270, "發票抬頭:"},
-    {35, "kind", Kind::KindPair, InP1, 5940, 75, 2235, 240, nullptr},
+    {35, "kind", Kind::Own, InP1, 5940, 75, 2235, 240, nullptr},
     {36, "T40", Kind::Memo, InTab3, 5700, 600, 3615, 1815, nullptr},
     {37, "cbTp", Kind::Combo, InP1, 8550, 75, 1770, 300, nullptr},
 };
 // clang-format on
-
-void paint(QWidget* w, const QColor& background) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, background);
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
-}
-
-void captionColour(QWidget* w, const QColor& colour) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, colour);
-  w->setPalette(p);
-}
 
 void buttonColour(QWidget* w, const QColor& colour) {
   QPalette p = w->palette();
@@ -149,7 +127,7 @@ const LinkSide& linkSide(LinkKind kind) {
 }  // namespace
 
 void RecordEditor::buildVendorFrame() {
-  paint(Frame1, QColor(192, 192, 255));
+  pane::paint(Frame1, QColor(192, 192, 255));
   {
     QFont bold = Frame1->font();
     bold.setBold(true);
@@ -159,7 +137,7 @@ void RecordEditor::buildVendorFrame() {
   P1 = new QWidget(Frame1);
   P1->setObjectName("P1");
   ui::placeTwips(P1, 225, 225, 10425, 1980);
-  paint(P1, QColor(255, 255, 128));
+  pane::paint(P1, QColor(255, 255, 128));
 
   SSTab1 = new ui::TabControl(Frame1);
   SSTab1->setObjectName("SSTab1");
@@ -196,52 +174,17 @@ void RecordEditor::buildVendorFrame() {
     p.pane = new QWidget(pages[p.page]);
     p.pane->setObjectName(p.name);
     placeInTab(p.pane, p.left, p.top, p.width, p.height);
-    paint(p.pane, p.colour);
+    pane::paint(p.pane, p.colour);
   }
   QWidget* holders[] = {P1, P2, P3, P4, pages[2], pages[3]};
 
   KindBoxes* kind = nullptr;
   for (const ControlSpec& c : kVendorControls) {
     QWidget* parent = holders[c.pane];
-    QWidget* w = nullptr;
-    switch (c.kind) {
-      case Kind::Line:
-        w = new QLineEdit(parent);
-        break;
-      case Kind::Combo: {
-        auto* box = new QComboBox(parent);
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        w = box;
-        break;
-      }
-      case Kind::Memo: {
-        auto* memo = new QPlainTextEdit(parent);
-        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-        w = memo;
-        break;
-      }
-      case Kind::KindPair:
-        w = kind = new KindBoxes(parent, 1080, 7110 - 5940, 1065, 240);
-        break;
-    }
-    w->setObjectName(c.name);
-    if (c.pane == InTab2 || c.pane == InTab3)
-      placeInTab(w, c.left, c.top, c.width, c.height);
-    else
-      ui::placeTwips(w, c.left, c.top, c.width, c.height);
-    if (c.label) {
-      auto* label = new QLabel(QString::fromUtf8(c.label), parent);
-      label->setAttribute(Qt::WA_TranslucentBackground);
-      label->adjustSize();
-      label->move(std::max(0, w->x() - 2 - label->width()), w->y() + (w->height() - label->height()) / 2);
-    }
-    if (!slots_.empty() && slots_.back().position == c.position)
-      slots_.back().second = w;
-    else
-      slots_.push_back({c.position, w, nullptr});
+    QWidget* w = c.kind == Kind::Own ? kind = new KindBoxes(parent, 1080, 7110 - 5940, 1065, 240)
+                                     : pane::makeControl(c.kind, parent);
+    addField(c, w);
+    if (c.pane == InTab2 || c.pane == InTab3) placeInTab(w, c.left, c.top, c.width, c.height);
   }
   ck[0] = kind->box(0);
   ck[1] = kind->box(1);
@@ -255,7 +198,7 @@ void RecordEditor::buildVendorFrame() {
   };
   tabLabel(pages[2], QStringLiteral("備註:"), 4785, 300);
   tabLabel(pages[3], QStringLiteral("敘述："), 5775, 375);
-  captionColour(tabLabel(pages[3], QStringLiteral("(換行請按 Ctrl+Enter)"), 6345, 360), QColor(192, 0, 0));
+  pane::textColour(tabLabel(pages[3], QStringLiteral("(換行請按 Ctrl+Enter)"), 6345, 360), QColor(192, 0, 0));
   const struct {
     QGroupBox*& frame;
     QListWidget*& list;
@@ -274,8 +217,8 @@ void RecordEditor::buildVendorFrame() {
     f.frame = new QGroupBox(f.caption, pages[3]);
     f.frame->setObjectName(f.frameName);
     placeInTab(f.frame, f.left, f.top, 2715, 2190);
-    paint(f.frame, f.colour);
-    captionColour(f.frame, QColor(0, 0, 128));
+    pane::paint(f.frame, f.colour);
+    pane::textColour(f.frame, QColor(0, 0, 128));
     f.list = new QListWidget(f.frame);
     f.list->setObjectName(f.listName);
     f.list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -329,45 +272,18 @@ void RecordEditor::buildVendorFrame() {
   }
   for (const char* title : {"T38", "T39"}) ui::selectAllOnFocus(field(title));
 
-  // The number and the date are the program's to fill: never enabled.
-  T1->setEnabled(false);
-  {
-    QPalette p = T1->palette();
-    p.setColor(QPalette::Disabled, QPalette::Base, QColor(192, 192, 192));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0, 0, 192));
-    T1->setPalette(p);
-  }
-  T34->setEnabled(false);
-  {
-    QPalette p = T34->palette();
-    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Button));
-    T34->setPalette(p);
-  }
+  pane::lockProgramBoxes(T1, T34);
   DTP1 = new ui::DatePicker(P1);
   DTP1->setObjectName("DTP1");
   ui::placeTwips(DTP1, 9975, 1575, 315, 315);
 
-  // Entry rules, as in the customer book; the name also fills both payee titles. The city rule follows a
-  // pick from the list only, never a load or a typed city.
-  disconnect(cb1->lineEdit(), &QLineEdit::editingFinished, cb1, nullptr);
-  disconnect(cb1->lineEdit(), &QLineEdit::returnPressed, cb1, nullptr);
-  connect(cb1, &QComboBox::activated, this, [this](int i) {
-    const QString code = areaCodes_.value(i);
-    for (const char* name : {"T10", "T12", "T14", "T18", "T21", "T32", "T25"})
-      field<QLineEdit>(name)->setText(code);
-    cb3->setEditText(cb1->itemText(i));
-    cb1->setFocus();
-    focusNextChild();
-  });
-  connect(T11, &QLineEdit::textChanged, this, [this](const QString& t) {
-    for (const char* name : {"T19", "T26", "T33"}) field<QLineEdit>(name)->setText(t);
-  });
+  // Entry rules as in the customer book; the name also fills both payee titles.
+  connectEntryRules({cb3});
   connect(T2, &QLineEdit::textChanged, this, [this](const QString& t) {
     T3->setText(t.left(4));
     field<QLineEdit>("T38")->setText(t);
     field<QLineEdit>("T39")->setText(t);
   });
-  connect(DTP1, &ui::DatePicker::closeUp, this, [this] { T34->setText(text::rocDate(DTP1->value())); });
 
   // The kind boxes react to the user's toggles only, the keyboard's Space as well as the mouse: so they
   // use `clicked`, which Qt emits for exactly those and never for a state the program sets, where every
