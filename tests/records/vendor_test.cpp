@@ -297,7 +297,7 @@ TEST_F(Vendors, TheCrewAndMaterialFiltersListLinkedVendorsInNumberOrder) {
   EXPECT_EQ(w.cbW->currentText(), QStringLiteral("工班"));
   EXPECT_EQ(w.cbP->currentText(), QStringLiteral("材料"));
   EXPECT_EQ(names(w), QStringList({QStringLiteral("丙")}));
-  EXPECT_TRUE(w.HFG->isVisible() || !w.isVisible());
+  EXPECT_FALSE(w.HFG->isHidden());
   // A listing that fails shows the error and keeps the grid.
   files.db->execute("alter table 商vs工 rename to 舊");
   dialogs.answer(Answer::OK);
@@ -554,10 +554,24 @@ TEST_F(Vendors, Screenshot) {
   EXPECT_TRUE(w.Fm1->isVisible() && w.Fm2->isVisible());
   const QPixmap picture = w.grab();
   EXPECT_FALSE(picture.isNull());
+  // The chooser for its crews, from an edit.
+  w.cmdEdit->click();
+  QPixmap chooser;
+  choose(w.cmW, [&](frmWP& c) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    chooser = c.grab();
+  });
+  EXPECT_FALSE(chooser.isNull());
   const QString folder = qEnvironmentVariable("TAVO3_SCREENSHOT_DIR");
   if (folder.isEmpty()) return;
   QDir().mkpath(folder);
   EXPECT_TRUE(picture.save(folder + "/frmPrv-links.png"));
+  EXPECT_TRUE(chooser.save(folder + "/frmWP.png"));
+  for (int tab = 0; tab < 3; ++tab) {
+    w.SSTab1->setTab(tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(folder + QStringLiteral("/frmPrv-tab%1.png").arg(tab)));
+  }
 }
 
 }  // namespace
