@@ -2,6 +2,7 @@
 // vendor's crews and materials, offscreen over a delivered main database.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
@@ -538,6 +539,31 @@ TEST_F(Vendors, TheBoxesReactToSpaceAndNeverToAShownKind) {
   EXPECT_FALSE(w.Fm1->isVisibleTo(&w));
   EXPECT_EQ(w.Lw->count(), 0);
   EXPECT_EQ(links(LinkKind::Crews, QStringLiteral("甲")), QStringList({"A"}));
+}
+
+TEST_F(Vendors, TheLinkFilterTakesEachLinkedStoredVendorOnce) {
+  vendor("01002", "Bee");
+  vendor("01001", "Ace");
+  vendor("01003", "Cat");
+  link(LinkKind::Crews, "Bee", {"A", "a"});
+  link(LinkKind::Crews, "ace", {"A"});  // written under another case, as the database compares
+  link(LinkKind::Crews, QStringLiteral("已刪"), {"A"});
+  link(LinkKind::Materials, "Cat", {"A"});
+  RecordStore store(files.db, Book::Vendors);
+  BookModel model(&store);
+  KeyFilterProxy linked;
+  QAbstractItemModelTester t1(&linked, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  linked.setSourceModel(&model);
+  model.reload();
+  linked.setKeys(readVendorsLinkedTo(*files.db, LinkKind::Crews, "A"));
+  QStringList keys;
+  for (int r = 0; r < linked.rowCount(); ++r) keys << linked.index(r, 1).data().toString();
+  EXPECT_EQ(keys, QStringList({"Ace", "Bee"}));
+  files.db->execute("delete from 廠商 where 廠商名稱 = 'Ace'");
+  model.reload();
+  EXPECT_EQ(linked.rowCount(), 1);
+  linked.setKeys({});
+  EXPECT_EQ(linked.rowCount(), 0);
 }
 
 TEST_F(Vendors, Screenshot) {
