@@ -68,6 +68,15 @@ bool TypeFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceP
   return text::compareBig5(type, type_) == 0;
 }
 
+void KeyFilterProxy::setKeys(const QStringList& keys) {
+  keys_ = QSet<QString>(keys.begin(), keys.end());
+  invalidateRowsFilter();
+}
+
+bool KeyFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+  return keys_.contains(sourceModel()->index(sourceRow, 0, sourceParent).data(BookModel::KeyRole).toString());
+}
+
 std::optional<QString> nextPrefix(const QString& prefix) {
   if (prefix.isEmpty()) return std::nullopt;
   const QChar first = prefix.front();

@@ -3,6 +3,7 @@
 // prefix and the type. Both compare as the database does (compareBig5: Latin case and width ignored) and
 // keep the listing's order (by number, then name).
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <optional>
 #include <vector>
@@ -63,6 +64,21 @@ class TypeFilterProxy : public QSortFilterProxyModel {
 
  private:
   QString type_;
+};
+
+// Records whose key is one of the names, compared exactly: the names come from the book's own rows (the
+// vendors linked to a crew or a material).
+class KeyFilterProxy : public QSortFilterProxyModel {
+  Q_OBJECT
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+  void setKeys(const QStringList& keys);
+
+ protected:
+  bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+ private:
+  QSet<QString> keys_;
 };
 
 // The walk's next prefix after one that listed nothing: from a letter the next letter ("A0" gives "B"),

@@ -7,24 +7,15 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/windows.h"
-#include "records/fieldControls.h"
 #include "records/recordBooks.h"
 
 namespace tavo::records {
 
 namespace {
 
-using Kind = FieldKind;
+using pane::ControlSpec;
+using pane::Kind;
 enum Pane { InP1, InP2, InP3, InP4, InFrame };
-
-struct ControlSpec {
-  int position;
-  const char* name;
-  Kind kind;
-  Pane pane;
-  int left, top, width, height;
-  const char* label;  // beside the first control of a field; none for the second of a pair
-};
 
 // clang-format off
 const ControlSpec kCustomerControls[] = {
@@ -76,22 +67,11 @@ const ControlSpec kCustomerControls[] = {
 };
 // clang-format on
 
-void paint(QWidget* w, const QColor& background) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, background);
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
-}
-
 }  // namespace
 
 void RecordEditor::buildCustomerFrame() {
-  paint(Frame1, QColor(192, 255, 192));
-  {
-    QPalette p = Frame1->palette();
-    p.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    Frame1->setPalette(p);
-  }
+  pane::paint(Frame1, QColor(192, 255, 192));
+  pane::textColour(Frame1, QColor(192, 0, 0));
   P1->deleteLater();
   struct {
     QWidget*& pane;
@@ -106,37 +86,19 @@ void RecordEditor::buildCustomerFrame() {
     p.pane = new QWidget(Frame1);
     p.pane->setObjectName(p.name);
     ui::placeTwips(p.pane, p.left, p.top, p.width, p.height);
-    paint(p.pane, p.colour);
+    pane::paint(p.pane, p.colour);
   }
   QWidget* holders[] = {P1, P2, P3, P4, Frame1};
 
   for (const ControlSpec& c : kCustomerControls) {
-    QWidget* parent = holders[c.pane];
-    QWidget* w = makeFieldControl(c.kind, parent);
-    w->setObjectName(c.name);
-    ui::placeTwips(w, c.left, c.top, c.width, c.height);
-    if (c.label) {
-      auto* label = new QLabel(QString::fromUtf8(c.label), parent);
-      label->setAttribute(Qt::WA_TranslucentBackground);
-      label->adjustSize();
-      const int right = w->x() - 2;
-      label->move(std::max(0, right - label->width()), w->y() + (w->height() - label->height()) / 2);
-      if (c.pane != InP1) label->move(ui::twipsToPixelsX(60), label->y());
-    }
-    if (!slots_.empty() && slots_.back().position == c.position)
-      slots_.back().second = w;
-    else
-      slots_.push_back({c.position, w, nullptr});
+    QLabel* label = addField(c, pane::makeControl(c.kind, holders[c.pane]));
+    if (label && c.pane != InP1) label->move(ui::twipsToPixelsX(60), label->y());
   }
   auto* remarks = new QLabel(QStringLiteral("備註:"), Frame1);
   ui::placeTwips(remarks, 6975, 3600, 600, 240);
   auto* hint = new QLabel(QStringLiteral("(換行請按 Ctrl+Enter)"), Frame1);
   ui::placeTwips(hint, 7575, 3600, 2200, 240);
-  {
-    QPalette p = hint->palette();
-    p.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    hint->setPalette(p);
-  }
+  pane::textColour(hint, QColor(192, 0, 0));
   ui::placeTwips(cmdEdit, 9825, 3525, 915, 315);
   ui::placeTwips(cmdY, 9825, 3900, 915, 315);
   ui::placeTwips(cmdN, 9825, 4275, 915, 315);
@@ -157,43 +119,13 @@ void RecordEditor::buildCustomerFrame() {
   T35 = field<QPlainTextEdit>("T35");
   cbTp = field<QComboBox>("cbTp");
 
-  // The number and the date are the program's to fill: never enabled.
-  T1->setEnabled(false);
-  {
-    QPalette p = T1->palette();
-    p.setColor(QPalette::Disabled, QPalette::Base, QColor(192, 192, 192));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0, 0, 192));
-    T1->setPalette(p);
-  }
-  T34->setEnabled(false);
-  {
-    QPalette p = T34->palette();
-    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Button));
-    T34->setPalette(p);
-  }
+  pane::lockProgramBoxes(T1, T34);
   DTP1 = new ui::DatePicker(P1);
   DTP1->setObjectName("DTP1");
   ui::placeTwips(DTP1, 10050, 1275, 315, 315);
 
-  // Entry rules. The city rule follows a pick from the list only (activated), never a load or a typed
-  // city, so a stored area code is never replaced by a copied one.
-  // A typed city that matches an entry stays typed: Enter and leaving the box choose nothing.
-  disconnect(cb1->lineEdit(), &QLineEdit::editingFinished, cb1, nullptr);
-  disconnect(cb1->lineEdit(), &QLineEdit::returnPressed, cb1, nullptr);
-  connect(cb1, &QComboBox::activated, this, [this](int i) {
-    cb2->setEditText(cb1->itemText(i));
-    const QString code = areaCodes_.value(i);
-    for (const char* name : {"T10", "T12", "T14", "T18", "T21", "T32", "T25"})
-      field<QLineEdit>(name)->setText(code);
-    cb3->setEditText(cb1->itemText(i));
-    cb1->setFocus();
-    focusNextChild();
-  });
-  connect(T11, &QLineEdit::textChanged, this, [this](const QString& t) {
-    for (const char* name : {"T19", "T26", "T33"}) field<QLineEdit>(name)->setText(t);
-  });
+  connectEntryRules({cb2, cb3});
   connect(T2, &QLineEdit::textChanged, this, [this](const QString& t) { T3->setText(t.left(4)); });
-  connect(DTP1, &ui::DatePicker::closeUp, this, [this] { T34->setText(text::rocDate(DTP1->value())); });
 }
 
 }  // namespace tavo::records

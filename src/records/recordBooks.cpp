@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
+#include "records/kindboxes.h"
 #include "records/recordnumbers.h"
 #include "shell/OpenMainDatabase.h"
 #include "shell/helpers.h"
@@ -135,7 +136,7 @@ const BookCommands& commands(Book book) {
         "T21",      "T22",    "T23",      "T30",    "T31",     "T32",   "T33",    "cb7",  "T36",  "T37",
         "T24",      "T25",    "T26",      "T27",    "T28",     "T35",   "cmdY",   "cmdN", "T1",   "T34",
         "cmdAdd",   "cmdDel", "Command3", "Combo1", "cmdEdit", "cmd2Q", "Combo2", "cbTp", "cmdPp"}},
-      {QString(),
+      {QStringLiteral("請輸入廠商名稱&簡稱"),
        false,
        true,
        {"Command1", "HFG", "Command2", "T2",   "T3",   "T29",    "cb1",    "T5",       "T6",     "cb4",
@@ -274,6 +275,9 @@ void RecordEditor::buildControls() {
   } else if (book_ == Book::Staff) {
     buildStaffFrame();
     T2->installEventFilter(this);
+  } else if (book_ == Book::Vendors) {
+    buildVendorFrame();
+    T2->installEventFilter(this);
   } else {
     // Number and name; the rest of these books' fields join with their own frames.
     const QString number = spec().numberField + ":", name = spec().keyField + ":";
@@ -295,6 +299,8 @@ void RecordEditor::buildControls() {
   for (QWidget* c : {static_cast<QWidget*>(Combo2), static_cast<QWidget*>(cbW), static_cast<QWidget*>(cbP),
                      static_cast<QWidget*>(cbTp)})
     if (c) own << c;
+  // The vendor's payee titles keep Enter to themselves.
+  if (book_ == Book::Vendors) own << field("T38") << field("T39");
   ui::applyFieldConventions(this, own);
   for (QWidget* c : own) ui::installEntryFilter(c);
   setTabOrders();
@@ -337,9 +343,12 @@ void RecordEditor::load() {
     prefixFilter_->setSourceModel(model_);
     typeFilter_ = new TypeFilterProxy(this);
     typeFilter_->setSourceModel(model_);
+    linkFilter_ = new KeyFilterProxy(this);
+    linkFilter_->setSourceModel(model_);
   }
 
   if (book_ == Book::Customers) LoadCustomerTypes();
+  if (book_ == Book::Vendors) LoadVendorTypes();
   LoadTypeFilter();
   SetListGridHeader();
   SetEditButtons(false);
@@ -352,6 +361,15 @@ void RecordEditor::load() {
     LoadReceiptTerms();
   }
   if (book_ == Book::Staff) LoadCityLists();
+  if (book_ == Book::Vendors) {
+    LoadCityLists();
+    LoadStaffNames();
+    LoadIndustries();
+    LoadRegions();
+    LoadPaymentTerms();
+    // Every opening starts on the crews and materials; afterwards the tab stays where the user puts it.
+    SSTab1->setTab(3);
+  }
   if (book_ == Book::Vendors) bookState(book_).RememberedPrefix = QStringLiteral("01");
   LoadByPrefix(QStringLiteral("01"));
   if (book_ == Book::Vendors && store_) {
@@ -453,6 +471,30 @@ void RecordEditor::LoadByType(const QString& type) {
   fillGrid(*typeFilter_);
 }
 
+void RecordEditor::LoadVendorsByLink() {
+  const std::optional<LinkKind> kind = linkKindFromMode(mdPro::LinkMode);
+  if (!kind || !cbW || !cbP) return;
+  HiddenWhileFilling hidden(HFG);
+  if (refuseWithoutDatabase()) return;
+  const QString text = (*kind == LinkKind::Crews ? cbW : cbP)->currentText();
+  try {
+    model_->reload();
+    linkFilter_->setKeys(readVendorsLinkedTo(store_->database(), *kind, text));
+  } catch (const db::DbError& e) {
+    HFG->show();
+    showDbError(e);
+    return;
+  }
+  if (linkFilter_->rowCount() == 0) {
+    cbW->setEditText(QStringLiteral("工班"));
+    cbP->setEditText(QStringLiteral("材料"));
+    HFG->show();
+    ui::msgBox(QStringLiteral("所選無資料"));
+    return;
+  }
+  fillGrid(*linkFilter_);
+}
+
 void RecordEditor::SetEditButtons(bool editing) {
   for (QWidget* b : {cmdAdd, cmdEdit, cmdDel, Command1, Command2, Command3}) b->setVisible(!editing);
   for (QWidget* b : {static_cast<QWidget*>(cmdY), static_cast<QWidget*>(cmdN), static_cast<QWidget*>(lbf)})
@@ -462,7 +504,8 @@ void RecordEditor::SetEditButtons(bool editing) {
 }
 
 void RecordEditor::EnableDetailPanes(bool enabled) {
-  for (QWidget* pane : {P1, P2, P3, P4, static_cast<QWidget*>(T35)})
+  for (QWidget* pane :
+       {P1, P2, P3, P4, static_cast<QWidget*>(T35), static_cast<QWidget*>(Fm1), static_cast<QWidget*>(Fm2)})
     if (pane) pane->setEnabled(enabled);
   if (book_ == Book::Staff) field("T19")->setEnabled(enabled);
 }
@@ -473,6 +516,7 @@ void RecordEditor::ShowSelected() {
   if (name.isEmpty() || !store_) return;
   try {
     fillFields(store_->read(name).value_or(QStringList()));
+    if (book_ == Book::Vendors) showVendorLinks();
   } catch (const db::DbError& e) {
     showDbError(e);
   }
@@ -492,6 +536,7 @@ QString textOf(const QWidget* w) {
   if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
   if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
   if (auto* m = qobject_cast<const QPlainTextEdit*>(w)) return m->toPlainText();
+  if (auto* k = qobject_cast<const KindBoxes*>(w)) return k->text();
   return {};
 }
 
@@ -502,6 +547,8 @@ void setTextOf(QWidget* w, const QString& text) {
     c->setEditText(text);
   else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
     m->setPlainText(text);
+  else if (auto* k = qobject_cast<KindBoxes*>(w))
+    k->setText(text);
 }
 
 }  // namespace
@@ -568,6 +615,8 @@ void RecordEditor::ClearAllFields() {
       m->clear();
     }
   }
+  for (QListWidget* links : {Lw, Lp})
+    if (links) links->clear();
 }
 
 void RecordEditor::cmdAdd_Click() {
@@ -580,6 +629,7 @@ void RecordEditor::cmdAdd_Click() {
   ClearAllFields();
   // The picker starts at today; the stored date stays empty until a date is picked.
   for (auto* picker : findChildren<ui::DatePicker*>()) picker->setValue(QDate::currentDate());
+  if (book_ == Book::Vendors) vendorAddStarted();
   T2->setEnabled(true);
   T2->setFocus();
 }
@@ -603,6 +653,8 @@ void RecordEditor::cmdEdit_Click() {
   fillFields(*row);
   T1->setEnabled(false);
   T2->setEnabled(false);
+  for (QCheckBox* box : ck)
+    if (box) box->setEnabled(true);
 }
 
 bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -748,6 +800,12 @@ void RecordEditor::LoadReceiptTerms() {
 }
 void RecordEditor::LoadCustomerTypes() {
   lookupInto(cbTp, [this] { return store_->lookupList(9); });
+}
+void RecordEditor::LoadPaymentTerms() {
+  lookupInto(field<QComboBox>("cb7"), [this] { return store_->lookupList(4); });
+}
+void RecordEditor::LoadVendorTypes() {
+  lookupInto(cbTp, [this] { return store_->lookupList(10); });
 }
 
 void RecordEditor::LoadTypeFilter() {

@@ -3,10 +3,12 @@
 // (number prefix, type, for vendors crews and materials), the list grid HFG, a row of buttons and the
 // detail frame that page mode shows. The rows come from the book's RecordStore through its BookModel;
 // the prefix and type filters are proxies over it, so a listing runs one statement whatever it filters.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -16,11 +18,14 @@
 #include <vector>
 
 #include "records/bookmodels.h"
+#include "records/detailpane.h"
 #include "records/recordstore.h"
+#include "records/vendorlinks.h"
 
 namespace tavo::ui {
 class FlexGrid;
 class DatePicker;
+class TabControl;
 }  // namespace tavo::ui
 
 namespace tavo::records {
@@ -95,6 +100,17 @@ class RecordEditor : public QWidget {
   QPlainTextEdit* T35 = nullptr;
   QComboBox* cbTp = nullptr;
   ui::DatePicker* DTP1 = nullptr;
+  // Vendors: the detail tabs, the kind boxes ck(0) 施工廠商 and ck(1) 材料供應, the crew frame Fm1 and the
+  // material frame Fm2 with their lists and chooser buttons, and the description box.
+  ui::TabControl* SSTab1 = nullptr;
+  QCheckBox* ck[2] = {nullptr, nullptr};
+  QGroupBox* Fm1 = nullptr;
+  QGroupBox* Fm2 = nullptr;
+  QListWidget* Lw = nullptr;
+  QListWidget* Lp = nullptr;
+  QPushButton* cmW = nullptr;
+  QPushButton* cmP = nullptr;
+  QPlainTextEdit* T40 = nullptr;
 
   template <class W = QWidget>
   W* field(const QString& name) const {
@@ -139,6 +155,19 @@ class RecordEditor : public QWidget {
   void LoadRegions();
   void LoadReceiptTerms();
   void LoadTypeFilter();
+  // The vendor book's own lookup lists.
+  void LoadPaymentTerms();
+  void LoadVendorTypes();
+
+  // Vendors: lists the vendors linked to the text of cbW (mdPro::LinkMode "w") or cbP ("p"). Nothing
+  // linked: "所選無資料", both boxes back to their captions, the grid as it was.
+  void LoadVendorsByLink();
+  // The reaction to the user's toggle of ck(index): ticked shows the frame; unticked with links asks,
+  // then deletes the vendor's links of that kind at once (No or a failed delete ticks the box again).
+  void ToggleVendorKind(int index);
+  // Opens the chooser for the selected vendor's crews or materials, then lists them again.
+  void EditVendorCrews();
+  void EditVendorMaterials();
 
   // One detail field: its position in the book's table and the control holding it; a pair has a second
   // control for the part after ";".
@@ -187,6 +216,18 @@ class RecordEditor : public QWidget {
   // Staff: the birthday and hire-date pickers start at the stored dates.
   void followStoredStaffDates();
   void showPasswordFrame(bool open);
+  // Names and places the control of one field, puts its caption at its left and records the control for
+  // the field's position; the caption, when the field has one.
+  QLabel* addField(const pane::ControlSpec& c, QWidget* control);
+  // The copies every book makes as the user types: a city picked in cb1 into `cityCopies` and its area
+  // code into the seven area-code boxes, 電話1's number into three more, the picked date into T34.
+  void connectEntryRules(const QList<QComboBox*>& cityCopies);
+  void buildVendorFrame();
+  // Vendors: an add unticks and disables the kind boxes, hides the frames and empties their lists.
+  void vendorAddStarted();
+  // Vendors: the frames follow the kind boxes, and the ticked ones list the shown vendor's links.
+  void showVendorLinks();
+  void editVendorLinks(LinkKind kind);
   void setTabOrders();
   // The row's texts into the detail controls in ascending position; the date picker follows a stored date.
   void fillFields(const QStringList& row);
@@ -208,6 +249,7 @@ class RecordEditor : public QWidget {
   BookModel* model_ = nullptr;
   PrefixFilterProxy* prefixFilter_ = nullptr;
   TypeFilterProxy* typeFilter_ = nullptr;
+  KeyFilterProxy* linkFilter_ = nullptr;
   QString openError_;
   std::vector<FieldSlot> slots_;
   QStringList areaCodes_;  // L1: the area code of each city of cb1

@@ -13,7 +13,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
-#include "records/fieldControls.h"
+#include "records/detailpane.h"
 #include "records/recordBooks.h"
 #include "shell/login.h"
 #include "shell/rights.h"
@@ -23,7 +23,7 @@ namespace tavo::records {
 
 namespace {
 
-using Kind = FieldKind;
+using pane::Kind;
 
 struct ControlSpec {
   int position;
@@ -103,7 +103,7 @@ void RecordEditor::buildStaffFrame() {
   ui::placeTwips(P1, 75, 225, 10575, 2055);
   for (const ControlSpec& c : kStaffControls) {
     QWidget* parent = c.kind == Kind::Memo ? static_cast<QWidget*>(Frame1) : P1;
-    QWidget* w = makeFieldControl(c.kind, parent);
+    QWidget* w = pane::makeControl(c.kind, parent);
     w->setFont(boxFont(c.kind == Kind::Memo ? 12 : 9.75));
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
       // Enter moves on as in every other box; Ctrl+Enter starts a new line.
@@ -113,11 +113,7 @@ void RecordEditor::buildStaffFrame() {
     }
     w->setObjectName(c.name);
     ui::placeTwips(w, c.left, c.top, c.width, c.height);
-    if (c.label) {
-      auto* label = new QLabel(QString::fromUtf8(c.label), parent);
-      label->adjustSize();
-      label->move(std::max(0, w->x() - 2 - label->width()), w->y() + (w->height() - label->height()) / 2);
-    }
+    if (c.label) pane::labelLeftOf(w, QString::fromUtf8(c.label));
     if (!slots_.empty() && slots_.back().position == c.position)
       slots_.back().second = w;
     else

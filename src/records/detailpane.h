@@ -1,0 +1,36 @@
+#pragma once
+// What the books' detail frames share: the field controls and their captions, pane colours, the number
+// and date boxes that only the program fills. Each frame lists its controls in a table of ControlSpec
+// (ascending field position) and builds them with RecordEditor::addField.
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace tavo::records::pane {
+
+enum class Kind { Line, Combo, Memo, Own };  // Own: a control the frame makes itself
+
+struct ControlSpec {
+  int position;
+  const char* name;
+  Kind kind;
+  int pane;  // index into the frame's holders
+  int left, top, width, height;
+  const char* label;  // beside the first control of a field; none for the second of a pair
+};
+
+// A text box, an editable combo box that adds no typed text to its list, or a multi-line box with both
+// scroll bars and no wrapping; nothing for Kind::Own.
+QWidget* makeControl(Kind kind, QWidget* parent);
+// The caption at the control's left, right-aligned against it and centred on its height.
+QLabel* labelLeftOf(QWidget* control, const QString& text);
+void paint(QWidget* w, const QColor& background);
+void textColour(QWidget* w, const QColor& colour);
+// The number (grey, blue text) and the record date (button colour) are the program's to fill: never
+// enabled.
+void lockProgramBoxes(QLineEdit* number, QLineEdit* date);
+
+}  // namespace tavo::records::pane
