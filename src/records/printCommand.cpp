@@ -8,6 +8,7 @@
 
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
+#include "platform/ui/busyindicator.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
@@ -22,48 +23,6 @@
 namespace tavo::records {
 
 namespace {
-
-// A busy cursor and an application-modal progress box while a print fills its workbook. Without a
-// widget application (command-line use) it does nothing.
-class PrintProgressBox {
- public:
-  PrintProgressBox() {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    dialog_ = std::make_unique<QProgressDialog>(QStringLiteral("列印中，請稍候…"), QString(), 0, 0,
-                                                QApplication::activeWindow());
-    dialog_->setWindowTitle(ui::kApplicationTitle);
-    dialog_->setWindowModality(Qt::ApplicationModal);
-    dialog_->setMinimumDuration(0);
-    dialog_->setAutoClose(false);
-    dialog_->setAutoReset(false);
-    dialog_->show();
-    QCoreApplication::processEvents();  // once, so the box is painted before the fill takes the thread
-  }
-  ~PrintProgressBox() { stop(); }
-  PrintProgressBox(const PrintProgressBox&) = delete;
-  PrintProgressBox& operator=(const PrintProgressBox&) = delete;
-
-  // Before any message, so no message sits behind the box.
-  void stop() {
-    if (!dialog_) return;
-    dialog_.reset();
-    QApplication::restoreOverrideCursor();
-  }
-  // Whole percents only: each update lets events run.
-  void progress(int done, int total) {
-    if (!dialog_ || total <= 0) return;
-    const int percent = int(100LL * done / total);
-    if (percent == lastPercent_) return;
-    lastPercent_ = percent;
-    if (dialog_->maximum() != 100) dialog_->setRange(0, 100);
-    dialog_->setValue(percent);
-  }
-
- private:
-  std::unique_ptr<QProgressDialog> dialog_;
-  int lastPercent_ = -1;
-};
 
 void warn(const QString& message, ui::Icon icon = ui::Icon::Exclamation) {
   ui::msgBox(message, ui::Buttons::OK, icon, ui::kApplicationTitle);
@@ -123,7 +82,7 @@ bool runRecordPrint(Book book, const QString& templatePath,
   // The books open only with the main database open; a print reached without the right does nothing.
   if (!mayPrint(book) || !database) return false;
   const QString path = text::programFolder() + QLatin1Char('/') + templatePath;
-  PrintProgressBox busy;
+  ui::BusyIndicator busy;
   try {
     if (!QFileInfo::exists(path)) {
       busy.stop();
