@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "excelprint/cover.h"
 #include "excelprint/rangecheck.h"
 #include "platform/ui/dialogs.h"
 #include "platform/workbook/workbook.h"
@@ -68,12 +69,14 @@ void estimateLines(PrintRun& run) {
 
 constexpr ProcedureRow kProcedures[] = {
     {PrintProcedure::Quotation, false, byWorkTypeUnlessLevelOne, estimateLines, nullptr, 2, coverSheet, true,
-     nullptr},
-    {PrintProcedure::AreaPages, true, alwaysByWorkType, nullptr, nullptr, 2, always, false, nullptr},
-    {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, nullptr, nullptr, 2, always, false, nullptr},
+     writeQuotationCover},
+    {PrintProcedure::AreaPages, true, alwaysByWorkType, nullptr, nullptr, 2, always, false,
+     writeAreaPagesCover},
+    {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, nullptr, nullptr, 2, always, false,
+     writeTypePagesCover},
     {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, nullptr, nullptr, 1, never, false, nullptr},
     {PrintProcedure::AreaCoverNoTypes, false, byWorkTypeUnlessLevelOne, nullptr, nullptr, 2, always, false,
-     nullptr},
+     writeAreaCoverNoTypes},
 };
 
 const ProcedureRow& procedureRow(PrintProcedure procedure) {
@@ -89,13 +92,7 @@ void warn(const QString& message, tavo::ui::Icon icon = tavo::ui::Icon::Exclamat
 // Worksheet 2's print titles and print area from the detail header range.
 void setDetailPageSetup(Workbook& book, const shell::PrintRanges& ranges) {
   if (book.worksheetCount() < 2) return;
-  const shell::CellRange& h = ranges.detail.header;
-  auto setup = book.worksheet(2).pageSetup();
-  setup.setZoom(100);
-  setup.setPrintTitleRows(QStringLiteral("$%1:$%2").arg(h.top.trimmed(), h.bottom.trimmed()));
-  const QString columns = QStringLiteral("$%1:$%2").arg(h.left.trimmed(), h.right.trimmed());
-  setup.setPrintTitleColumns(columns);
-  setup.setPrintArea(columns);
+  setPageSetupFromHeader(book.worksheet(2), ranges.detail.header);
 }
 
 // Turns the busy cursor off on every way out.
