@@ -7,11 +7,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "excelprint/placeholders.h"
 #include "excelprint/printentries.h"
 #include "frmq_fixture.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
 #include "quotefile/statistics.h"
+#include "records/recordBooks.h"
 
 namespace tavo::quotation::test {
 namespace {
@@ -425,6 +428,78 @@ TEST_F(FrmQPrintTest, LibreOfficeReadsTheAreaCoverPrint) {
     EXPECT_TRUE(pages[0].contains(QString::fromUtf8(caption))) << caption;
   for (const char* caption : {"品名規格", "單價", "金額"})
     EXPECT_TRUE(pages[1].contains(QString::fromUtf8(caption))) << caption;
+}
+
+// ----- The placeholders -----
+
+void setCompany(const char* name) {
+  auto db = db::Database::open(mainDbPath());
+  db->execute("update company set co_name = ?, co_tel = ?",
+              {QString::fromUtf8(name), QStringLiteral("02-2345-6789")});
+}
+
+// The customer's telephone, fax and contact are the pick's, even when the name box was typed over since.
+TEST_F(FrmQPrintTest, ATypedNamePrintsBesideThePickedCustomersTelephoneFaxAndContact) {
+  setCompany("築夢室內設計");
+  frmQ& w = openTwoAreas();
+  const QuotationHeader opened = w.document().header();
+  tavo::ui::setModalRunner([](QWidget* book) {
+    auto* editor = qobject_cast<records::RecordEditor*>(book);
+    ASSERT_NE(editor, nullptr);
+    records::SelectedName(records::Book::Customers) = QStringLiteral("O'Brien 林");
+    editor->Command2->click();
+    editor->cmd2Q->click();
+  });
+  w.cmdC->click();
+  tavo::ui::setModalRunner(nullptr);
+  const QuotationHeader picked = w.document().header();
+  ASSERT_EQ(picked.customerName, QStringLiteral("O'Brien 林"));
+  ASSERT_FALSE(picked.customerTel.isEmpty());
+  ASSERT_NE(picked.customerTel, opened.customerTel);
+  w.txtCn->setText(QStringLiteral("張先生"));
+
+  printWith(w, PrintEntry::mPa, templatePath("PrintQ/報價單.xlsx"));
+  ASSERT_EQ(outputFiles().size(), 1) << dialogs.messages().join("/").toStdString();
+  workbook::Workbook out = workbook::Workbook::open(outputFolder() + "/" + outputFiles()[0]);
+  for (int sheet : {1, 2}) {
+    SCOPED_TRACE(sheet);
+    auto& ws = out.worksheet(sheet);
+    EXPECT_EQ(ws.range("A4").text(), QStringLiteral("客戶名稱:張先生"));
+    EXPECT_EQ(ws.range("A5").text(),
+              QStringLiteral("聯絡人:%1　電話:%2　傳真:%3")
+                  .arg(picked.customerContact, picked.customerTel, picked.customerFax));
+    EXPECT_EQ(ws.range("A1").text(), QStringLiteral("築夢室內設計"));
+  }
+}
+
+// A real spreadsheet program shows the filled header on both pages, and no placeholder is left.
+TEST_F(FrmQPrintTest, LibreOfficeShowsTheReplacedHeaderOnBothPages) {
+  qputenv("PATH", originalPath_);
+  if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+  qputenv("PATH", bin_.path().toUtf8());
+  setCompany("築夢室內設計");
+  frmQ& w = openTwoAreas();
+  w.txtQD->setText(QStringLiteral("115/12/12"));
+  printWith(w, PrintEntry::mPa, templatePath("PrintQ/報價單.xlsx"));
+  ASSERT_EQ(outputFiles().size(), 1);
+  qputenv("PATH", originalPath_);
+  QString error;
+  const QStringList pdfs =
+      tavo::test::convertToPdf({outputFolder() + "/" + outputFiles()[0]}, bin_.path() + "/pdf", &error);
+  ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
+  const QString text = tavo::test::pdfText(pdfs[0]);
+  const QStringList pages = text.split(QChar('\f'), Qt::SkipEmptyParts);
+  ASSERT_EQ(pages.size(), 2) << text.toStdString();
+  const QString customer = w.document().header().customerName;
+  ASSERT_FALSE(customer.isEmpty());
+  for (const QString& page : pages) {
+    EXPECT_TRUE(page.contains(customer)) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("115/12/12"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("築夢室內設計"))) << page.toStdString();
+    for (const QString& word : excelprint::placeholderWords())
+      EXPECT_FALSE(page.contains(word)) << word.toStdString();
+  }
 }
 
 }  // namespace
