@@ -92,6 +92,11 @@ class FrmQPrintTest : public FrmQTest {
   QString marker_;
 };
 
+void setCompany(const char* name) {
+  auto db = db::Database::open(mainDbPath());
+  db->execute("update company set co_name = ?", {QString::fromUtf8(name)});
+}
+
 // ----- The entries -----
 
 // The flags each entry hands its print, written out from the menu's own description of the entries.
@@ -407,12 +412,14 @@ TEST_F(FrmQPrintTest, AProgramThatCannotStartAfterTheSaveIsReportedWithTheSavedF
 }
 
 // A real spreadsheet program opens the result: each sheet of the estimate template on one page, with
-// the template's captions.
+// the template's captions and its header filled in, no placeholder left.
 TEST_F(FrmQPrintTest, LibreOfficeReadsTheAreaCoverPrint) {
   qputenv("PATH", originalPath_);
   if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
   qputenv("PATH", bin_.path().toUtf8());
+  setCompany("築夢室內設計");
   frmQ& w = openTwoAreas();
+  w.txtQD->setText(QStringLiteral("115/12/12"));
   printWith(w, PrintEntry::mPa, templatePath("PrintQ/報價單.xlsx"));
   ASSERT_EQ(outputFiles().size(), 1);
   qputenv("PATH", originalPath_);
@@ -428,15 +435,18 @@ TEST_F(FrmQPrintTest, LibreOfficeReadsTheAreaCoverPrint) {
     EXPECT_TRUE(pages[0].contains(QString::fromUtf8(caption))) << caption;
   for (const char* caption : {"品名規格", "單價", "金額"})
     EXPECT_TRUE(pages[1].contains(QString::fromUtf8(caption))) << caption;
+  const QString customer = w.document().header().customerName;
+  ASSERT_FALSE(customer.isEmpty());
+  for (const QString& page : pages) {
+    EXPECT_TRUE(page.contains(customer)) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("115/12/12"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("築夢室內設計"))) << page.toStdString();
+    for (const QString& word : excelprint::placeholderWords())
+      EXPECT_FALSE(page.contains(word)) << word.toStdString();
+  }
 }
 
 // ----- The placeholders -----
-
-void setCompany(const char* name) {
-  auto db = db::Database::open(mainDbPath());
-  db->execute("update company set co_name = ?, co_tel = ?",
-              {QString::fromUtf8(name), QStringLiteral("02-2345-6789")});
-}
 
 // The customer's telephone, fax and contact are the pick's, even when the name box was typed over since.
 TEST_F(FrmQPrintTest, ATypedNamePrintsBesideThePickedCustomersTelephoneFaxAndContact) {
@@ -469,36 +479,6 @@ TEST_F(FrmQPrintTest, ATypedNamePrintsBesideThePickedCustomersTelephoneFaxAndCon
               QStringLiteral("聯絡人:%1　電話:%2　傳真:%3")
                   .arg(picked.customerContact, picked.customerTel, picked.customerFax));
     EXPECT_EQ(ws.range("A1").text(), QStringLiteral("築夢室內設計"));
-  }
-}
-
-// A real spreadsheet program shows the filled header on both pages, and no placeholder is left.
-TEST_F(FrmQPrintTest, LibreOfficeShowsTheReplacedHeaderOnBothPages) {
-  qputenv("PATH", originalPath_);
-  if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
-  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
-  qputenv("PATH", bin_.path().toUtf8());
-  setCompany("築夢室內設計");
-  frmQ& w = openTwoAreas();
-  w.txtQD->setText(QStringLiteral("115/12/12"));
-  printWith(w, PrintEntry::mPa, templatePath("PrintQ/報價單.xlsx"));
-  ASSERT_EQ(outputFiles().size(), 1);
-  qputenv("PATH", originalPath_);
-  QString error;
-  const QStringList pdfs =
-      tavo::test::convertToPdf({outputFolder() + "/" + outputFiles()[0]}, bin_.path() + "/pdf", &error);
-  ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
-  const QString text = tavo::test::pdfText(pdfs[0]);
-  const QStringList pages = text.split(QChar('\f'), Qt::SkipEmptyParts);
-  ASSERT_EQ(pages.size(), 2) << text.toStdString();
-  const QString customer = w.document().header().customerName;
-  ASSERT_FALSE(customer.isEmpty());
-  for (const QString& page : pages) {
-    EXPECT_TRUE(page.contains(customer)) << page.toStdString();
-    EXPECT_TRUE(page.contains(QStringLiteral("115/12/12"))) << page.toStdString();
-    EXPECT_TRUE(page.contains(QStringLiteral("築夢室內設計"))) << page.toStdString();
-    for (const QString& word : excelprint::placeholderWords())
-      EXPECT_FALSE(page.contains(word)) << word.toStdString();
   }
 }
 
