@@ -1,9 +1,10 @@
 // Every spreadsheet print entry on a 1,000-line quotation (5 areas of 10 work types, 20 lines each) and a
 // sta.mdb as first start creates it: from the entry's options to the saved .xlsx, through the whole print
-// frame. Bar: 300 ms per entry. The area covers also run on 60 areas, a cover of three pages. In the same run
-// the cells of each entry's result are written from scratch, values only, with libxlsxwriter, the practical
-// floor for writing a workbook; each entry reports its ratio to that floor (bar: 3x). A run over a bar is
-// marked as an error.
+// frame. Bar: 300 ms per entry. The area covers also run on 60 areas, a cover of three pages. In the same
+// run the cells of each entry's result are written from scratch, values only, with libxlsxwriter, the
+// practical floor for writing a workbook; each entry reports its ratio to that floor (bar: 3x). A run over a
+// bar is marked as an error. The placeholder pass alone, over both sheets of the estimate template with the
+// delivered ranges, is timed beside them.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "../shared/quotation20000.h"
+#include "excelprint/placeholders.h"
 #include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
@@ -140,6 +142,22 @@ void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
 
 void BM_PrintEntry(benchmark::State& state, PrintEntry entry) { runEntry(state, Fixture::get(), entry); }
 void BM_LongCover(benchmark::State& state, PrintEntry entry) { runEntry(state, Fixture::longCover(), entry); }
+
+void BM_PlaceholderPass(benchmark::State& state) {
+  const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/PrintQ/報價單.xlsx");
+  BenchHost host;
+  Fixture& f = Fixture::get();
+  const PlaceholderValues values = placeholderValues(
+      f.document.header(), splitDateParts(f.document.header().quoteDate), host.readCompany());
+  for (auto _ : state) {
+    state.PauseTiming();
+    tavo::workbook::Workbook book = tavo::workbook::Workbook::open(templatePath);
+    state.ResumeTiming();
+    replaceTemplatePlaceholders(PlaceholderScan::CoverAndDetail, book, {}, false, values);
+    benchmark::DoNotOptimize(book);
+  }
+}
+BENCHMARK(BM_PlaceholderPass)->Unit(benchmark::kMillisecond);
 
 const bool registered = [] {
   for (const PrintEntryRow& row : printEntries())

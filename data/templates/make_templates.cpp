@@ -104,6 +104,54 @@ void testTemplate(lxw_workbook* wb) {
   workbook_define_name(wb, "稅率", "=明細!$B$2");
 }
 
+// The placeholder pass's own test templates. Two sheets: placeholders among empty, number, formula and
+// plain-text cells, twice in one cell, split across rich-text runs, in a formula's cached value, with
+// capital and full-width marks, and beside the scanned block (column F, row 4).
+void placeholderTemplate(lxw_workbook* wb) {
+  lxw_worksheet* cover = workbook_add_worksheet(wb, "封面");
+  lxw_worksheet* detail = workbook_add_worksheet(wb, "明細");
+  lxw_format* bold = workbook_add_format(wb);
+  format_set_bold(bold);
+  lxw_format* italic = workbook_add_format(wb);
+  format_set_italic(italic);
+  lxw_format* boxed = workbook_add_format(wb);
+  format_set_border(boxed, LXW_BORDER_THIN);
+  lxw_format* amount = workbook_add_format(wb);
+  format_set_num_format(amount, "#,##0");
+
+  worksheet_write_string(cover, 0, 0, "#客戶名稱#", bold);
+  worksheet_write_string(cover, 0, 1, "#客戶名稱#／#客戶名稱#", nullptr);
+  worksheet_write_string(cover, 0, 2, "#年#/#月#/#日#", boxed);
+  worksheet_write_string(cover, 0, 3, "#公司EMAIL# ＃客戶名稱＃ #公司email#", nullptr);
+  worksheet_write_string(cover, 0, 4, "業務:#業務#", nullptr);
+  worksheet_write_string(cover, 0, 5, "#客戶名稱#", nullptr);
+  worksheet_write_blank(cover, 1, 0, boxed);
+  worksheet_write_number(cover, 1, 1, 1500, amount);
+  worksheet_write_formula_num(cover, 1, 2, "=B2*2", amount, 3000);
+  worksheet_write_string(cover, 1, 3, "報價單", bold);
+  lxw_rich_string_tuple first = {bold, const_cast<char*>("客戶：#客戶")};
+  lxw_rich_string_tuple second = {italic, const_cast<char*>("名稱#")};
+  lxw_rich_string_tuple* runs[] = {&first, &second, nullptr};
+  worksheet_write_rich_string(cover, 1, 4, runs, boxed);
+  worksheet_write_formula_str(cover, 2, 0, "=\"#單號#\"", bold, "#單號#");
+  worksheet_write_string(cover, 2, 1, "#單號# #工程名稱#", nullptr);
+  worksheet_write_string(cover, 2, 4, "#客戶電話#/#客戶傳真#/#客戶聯絡人#", nullptr);
+  worksheet_write_string(cover, 3, 0, "#客戶名稱#", nullptr);
+
+  worksheet_write_string(detail, 0, 0, "#公司名稱#", bold);
+  worksheet_write_string(detail, 0, 1, "#工程地址#", nullptr);
+  worksheet_write_string(detail, 1, 0, "#公司地址#/#公司電話#/#公司傳真#/#公司統編#", nullptr);
+  worksheet_write_string(detail, 2, 0, "#客戶名稱#", nullptr);
+}
+
+// One sheet for the continuous print's rows and for a pass that looks for a worksheet 2: "#單號#" in A1
+// to A8 and in C1.
+void placeholderSingleSheetTemplate(lxw_workbook* wb) {
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "報價單");
+  for (int r = 0; r < 8; ++r) worksheet_write_string(ws, r, 0, "#單號#", nullptr);
+  worksheet_write_string(ws, 0, 2, "#單號#", nullptr);
+}
+
 // ---- the library lists (Pother/): the prints write from row 3 of the first sheet; rows 1-2 are the
 // template's title and column captions.
 
@@ -516,6 +564,8 @@ struct Template {
 
 const Template kTemplates[] = {
     {"test/測試範本.xlsx", testTemplate},
+    {"test/變數範本.xlsx", placeholderTemplate},
+    {"test/變數單張.xlsx", placeholderSingleSheetTemplate},
     {"Pother/其他詞庫.xlsx", lookupListsTemplate},
     {"Pother/工程類別.xlsx", categoriesTemplate},
     {"Pother/工程種類.xlsx", workTypesTemplate},

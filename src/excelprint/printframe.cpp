@@ -1,7 +1,6 @@
 #include "excelprint/printframe.h"
 
 #include <QFileInfo>
-#include <algorithm>
 
 #include "excelprint/cover.h"
 #include "excelprint/rangecheck.h"
@@ -24,7 +23,6 @@ using tavo::workbook::WorkbookError;
 namespace {
 
 using Step = void (*)(PrintRun&);
-using SheetStep = void (*)(PrintRun&, int sheet);
 
 // What sets the five procedures apart; everything else is the frame's.
 struct ProcedureRow {
@@ -32,8 +30,7 @@ struct ProcedureRow {
   bool groupsByLevelOneItself;             // sets GroupMode 1 whatever the entry left
   bool (*numbersByWorkType)(Group group);  // the argument of NumberStatisticsGroups
   Step prepare;                            // own counts before the dialog; may be null
-  SheetStep placeholders;                  // the placeholder pass of one worksheet; may be null
-  int placeholderSheets;                   // 2: worksheets 1 and 2; 1: worksheet 1
+  PlaceholderScan placeholders;            // the sheets and ranges of the placeholder pass
   bool (*needsDetailSheet)(const PrintOptions& options);
   bool detailPageSetup;  // worksheet 2's print titles and print area when the template has one
   Step layout;           // the layout's steps on the open workbook; may be null
@@ -68,15 +65,16 @@ void estimateLines(PrintRun& run) {
 }
 
 constexpr ProcedureRow kProcedures[] = {
-    {PrintProcedure::Quotation, false, byWorkTypeUnlessLevelOne, estimateLines, nullptr, 2, coverSheet, true,
-     writeQuotationCover},
-    {PrintProcedure::AreaPages, true, alwaysByWorkType, nullptr, nullptr, 2, always, false,
-     writeAreaPagesCover},
-    {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, nullptr, nullptr, 2, always, false,
-     writeTypePagesCover},
-    {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, nullptr, nullptr, 1, never, false, nullptr},
-    {PrintProcedure::AreaCoverNoTypes, false, byWorkTypeUnlessLevelOne, nullptr, nullptr, 2, always, false,
-     writeAreaCoverNoTypes},
+    {PrintProcedure::Quotation, false, byWorkTypeUnlessLevelOne, estimateLines,
+     PlaceholderScan::CoverAndDetail, coverSheet, true, writeQuotationCover},
+    {PrintProcedure::AreaPages, true, alwaysByWorkType, nullptr, PlaceholderScan::CoverAndDetail, always,
+     false, writeAreaPagesCover},
+    {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, nullptr, PlaceholderScan::CoverAndDetail,
+     always, false, writeTypePagesCover},
+    {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, nullptr, PlaceholderScan::AboveDetailOutput,
+     never, false, nullptr},
+    {PrintProcedure::AreaCoverNoTypes, false, byWorkTypeUnlessLevelOne, nullptr,
+     PlaceholderScan::CoverAndDetail, always, false, writeAreaCoverNoTypes},
 };
 
 const ProcedureRow& procedureRow(PrintProcedure procedure) {
@@ -159,7 +157,8 @@ void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
   quotefile::NumberStatisticsGroups(run.sta, row.numbersByWorkType(options.GroupMode),
                                     document.model().NoAreaLevel, options.GroupMode);
   if (row.prepare) row.prepare(run);
-  run.SplitParts = document.header().quoteDate.split(QLatin1Char('/'));
+  run.SplitParts = splitDateParts(document.header().quoteDate);
+  run.placeholderValues = placeholderValues(document.header(), run.SplitParts, run.input.company);
   run.HeadingNumbers = {1, 1, 1, 1};
   run.ItemNumber = 1;
 }
@@ -170,9 +169,8 @@ Workbook fillTemplate(PrintProcedure procedure, PrintRun& run, const QString& te
   // A cover or paged template must have its detail sheet: refused before anything is written.
   if (row.needsDetailSheet(run.input.options)) book.worksheet(2);
   run.book = &book;
-  if (row.placeholders && !run.input.fixedHeader)
-    for (int sheet = 1; sheet <= std::min(row.placeholderSheets, book.worksheetCount()); ++sheet)
-      row.placeholders(run, sheet);
+  replaceTemplatePlaceholders(row.placeholders, book, run.input.ranges, run.input.fixedHeader,
+                              run.placeholderValues);
   if (run.input.options.CostColumns) run.TotalCost = quotefile::readStatisticsTotals(run.sta).SumToc;
   if (row.layout) row.layout(run);
   if (row.detailPageSetup) setDetailPageSetup(book, run.input.ranges);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "excelprint/placeholders.h"
 #include "excelprint/printentries.h"
 #include "platform/db/db.h"
 #include "quotation/printoptions.h"
@@ -66,9 +67,10 @@ struct PrintRun {
   workbook::Workbook* book = nullptr;  // set once the chosen template is open
   int LineEstimate = 0;
   double TotalCost = 0;
-  // The header's date split at "/" (year, month, day of "ee/mm/dd") and the detail counters, set before
-  // the dialog.
+  // The header's date split at "/" (year, month, day of "ee/mm/dd"), the placeholders' values and the
+  // detail counters, set before the dialog.
   QStringList SplitParts;
+  PlaceholderValues placeholderValues;
   std::array<int, 4> HeadingNumbers{1, 1, 1, 1};
   int ItemNumber = 1;
   std::function<void(int done, int total)> progress;

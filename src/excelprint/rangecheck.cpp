@@ -34,8 +34,8 @@ bool reads(PrintProcedure procedure, int number, bool fixedHeader) {
   const bool detailPlaceholders = number >= 21 && number <= 24;
   if (coverPlaceholders || detailPlaceholders) {
     if (fixedHeader) return false;
-    // The continuous print has one sheet and replaces its placeholders only.
-    if (detailPlaceholders && procedure == PrintProcedure::Continuous) return false;
+    // The continuous print scans the rows above its detail output instead.
+    if (procedure == PrintProcedure::Continuous) return false;
   }
   return true;
 }

@@ -344,10 +344,16 @@ class Journey : public ::testing::Test {
   // picked into the living room's leaf: the start of the exit journeys. Fails the test on the way if a
   // step does not come.
   void openQuotationWithOneLine(shell::frmMenu*& menu, frmQ*& w) {
+    openQuotationWithOneLine(menu, w, QString(), QString(), 0);
+  }
+  // The same as a staff member of these rights, added before the login (kexo when `english` is empty).
+  void openQuotationWithOneLine(shell::frmMenu*& menu, frmQ*& w, const QString& english,
+                                const QString& chinese, int rights) {
     shell::frmLogin* l = start();
     ASSERT_NE(l, nullptr);
     seedLibrary();
-    menu = login(l, "kexo", "tavo3");
+    if (!english.isEmpty()) addStaff(english, chinese, "pw", rights);
+    menu = english.isEmpty() ? login(l, "kexo", "tavo3") : login(l, english, "pw");
     ASSERT_NE(menu, nullptr);
     w = openQuotation(menu);
     ASSERT_NE(w, nullptr);

@@ -16,17 +16,11 @@ TEST_F(Journey, WithoutThePriceRightTheReportsPrintNoPrice) {
   qputenv("TAVO3_REPORT_PDF", pdf.path().toUtf8());
   QFont::insertSubstitutions(QStringLiteral("新細明體"),
                              {"AR PL UMing TW", "AR PL UMing TW MBE", "AR PL UMing"});
-  shell::frmLogin* l = start();
-  ASSERT_NE(l, nullptr);
-  seedLibrary();
-  addStaff("bob", QStringLiteral("林大同"), "pw", kCosts | kQuotation);
-  shell::frmMenu* menu = login(l, "bob", "pw");
-  ASSERT_NE(menu, nullptr);
-  frmQ* w = openQuotation(menu);
-  ASSERT_NE(w, nullptr);
+  shell::frmMenu* menu = nullptr;
+  frmQ* w = nullptr;
+  openQuotationWithOneLine(menu, w, "bob", QStringLiteral("林大同"), kCosts | kQuotation);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(w->PricesHidden());
-  buildLivingRoomLeaf(*w);
-  pickWork(*w, 1, QStringLiteral("平頂天花板"));
   ASSERT_EQ(w->model().GTxM(1, ColAmount), "3500") << "the store holds the price";
   type(w->cbPe[0]->lineEdit(), QStringLiteral("含五金"));
 

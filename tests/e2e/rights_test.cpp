@@ -7,9 +7,9 @@
 
 #include "excelprint/printentries.h"
 #include "journey.h"
-#include "records/recordBooks.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/frmCal.h"
+#include "records/recordBooks.h"
 #include "shell/frmSet.h"
 #include "test_support.h"
 
@@ -71,7 +71,9 @@ TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {
     EXPECT_NE(w->EditCol, ColCost) << "pressed at column " << col;
     EXPECT_NE(w->EditCol, ColRatio) << "pressed at column " << col;
     EXPECT_FALSE(w->cbS->isVisible());
-    if (w->txt->isVisible()) EXPECT_FALSE(hidden.contains(w->txt->text()));
+    if (w->txt->isVisible()) {
+      EXPECT_FALSE(hidden.contains(w->txt->text()));
+    }
   }
   // The totals-row adjustments and the names into the library are refused.
   dialogs.answer(Answer::OK);
@@ -109,17 +111,11 @@ TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {
 }
 
 TEST_F(Journey, WithoutThePriceRightThePageEndShowsItsNotesAndNoPriceFigure) {
-  shell::frmLogin* l = start();
-  ASSERT_NE(l, nullptr);
-  seedLibrary();
-  addStaff("bob", QStringLiteral("林大同"), "pw", kCosts | kQuotation);
-  shell::frmMenu* menu = login(l, "bob", "pw");
-  ASSERT_NE(menu, nullptr);
-  frmQ* w = openQuotation(menu);
-  ASSERT_NE(w, nullptr);
+  shell::frmMenu* menu = nullptr;
+  frmQ* w = nullptr;
+  openQuotationWithOneLine(menu, w, "bob", QStringLiteral("林大同"), kCosts | kQuotation);
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(w->PricesHidden());
-  buildLivingRoomLeaf(*w);
-  pickWork(*w, 1, QStringLiteral("平頂天花板"));
   EXPECT_EQ(totals(*w), QStringList({"-", "2800", "-", "-"}));
 
   QTest::mouseClick(w->cmdPe, Qt::LeftButton);
@@ -163,17 +159,11 @@ TEST_F(Journey, WithoutThePriceRightThePageEndShowsItsNotesAndNoPriceFigure) {
 // the area cover, read back from the PDF a real spreadsheet program makes of them.
 TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
   if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
-  shell::frmLogin* l = start();
-  ASSERT_NE(l, nullptr);
-  seedLibrary();
-  addStaff("cat", QStringLiteral("陳小貓"), "pw", kCosts | kQuotation);
-  shell::frmMenu* menu = login(l, "cat", "pw");
-  ASSERT_NE(menu, nullptr);
-  frmQ* w = openQuotation(menu);
-  ASSERT_NE(w, nullptr);
+  shell::frmMenu* menu = nullptr;
+  frmQ* w = nullptr;
+  openQuotationWithOneLine(menu, w, "cat", QStringLiteral("陳小貓"), kCosts | kQuotation);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(w->PricesHidden());
-  buildLivingRoomLeaf(*w);
-  pickWork(*w, 1, QStringLiteral("平頂天花板"));
   ASSERT_EQ(w->model().GTxM(1, ColAmount), "3500");
 
   QDir(folder() + "/output").removeRecursively();
@@ -202,16 +192,10 @@ TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
 // printed by a staff member without the price right: only the costs reach the screen, the workbook and
 // what a spreadsheet program prints of it.
 TEST_F(Journey, WithoutThePriceRightTheStatisticsAndTheirPrintShowNoPrice) {
-  shell::frmLogin* l = start();
-  ASSERT_NE(l, nullptr);
-  seedLibrary();
-  addStaff("bob", QStringLiteral("林大同"), "pw", kCosts | kQuotation);
-  shell::frmMenu* menu = login(l, "bob", "pw");
-  ASSERT_NE(menu, nullptr);
-  frmQ* w = openQuotation(menu);
-  ASSERT_NE(w, nullptr);
-  buildLivingRoomLeaf(*w);
-  pickWork(*w, 1, QStringLiteral("平頂天花板"));
+  shell::frmMenu* menu = nullptr;
+  frmQ* w = nullptr;
+  openQuotationWithOneLine(menu, w, "bob", QStringLiteral("林大同"), kCosts | kQuotation);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(numbers(*w, 1).split('|').mid(1), QStringList({"3500", "3500", "2800", "2800", "1.25"}));
   // Price, amount, profit, ratio and share: none may show.
   const QStringList priced = {"3500", "3,500", "700", "1.25", "%"};

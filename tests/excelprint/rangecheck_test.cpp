@@ -49,12 +49,13 @@ const Case kCases[] = {
     {C, 26, "11", false, 26},
     {C, 28, "9", false, 28},
     {PrintProcedure::TypePages, 26, "11", false, 0},
-    // Placeholder ranges count only while the placeholders are replaced; the continuous print has
-    // no detail sheet to replace them on.
+    // Placeholder ranges count only while the placeholders are replaced; the continuous print scans
+    // the rows above its detail output instead.
     {Q, 5, "x", false, 5},
     {Q, 5, "x", true, 0},
     {Q, 21, "", false, 21},
     {C, 21, "", false, 0},
+    {C, 5, "x", false, 0},
     // Read by no print.
     {Q, 13, "?", false, 0},
     {Q, 15, "", false, 0},

@@ -7,11 +7,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "excelprint/placeholders.h"
 #include "excelprint/printentries.h"
 #include "frmq_fixture.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
 #include "quotefile/statistics.h"
+#include "records/recordBooks.h"
 
 namespace tavo::quotation::test {
 namespace {
@@ -88,6 +91,11 @@ class FrmQPrintTest : public FrmQTest {
   QByteArray originalPath_;
   QString marker_;
 };
+
+void setCompany(const char* name) {
+  auto db = db::Database::open(mainDbPath());
+  db->execute("update company set co_name = ?", {QString::fromUtf8(name)});
+}
 
 // ----- The entries -----
 
@@ -404,12 +412,14 @@ TEST_F(FrmQPrintTest, AProgramThatCannotStartAfterTheSaveIsReportedWithTheSavedF
 }
 
 // A real spreadsheet program opens the result: each sheet of the estimate template on one page, with
-// the template's captions.
+// the template's captions and its header filled in, no placeholder left.
 TEST_F(FrmQPrintTest, LibreOfficeReadsTheAreaCoverPrint) {
   qputenv("PATH", originalPath_);
   if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
   qputenv("PATH", bin_.path().toUtf8());
+  setCompany("築夢室內設計");
   frmQ& w = openTwoAreas();
+  w.txtQD->setText(QStringLiteral("115/12/12"));
   printWith(w, PrintEntry::mPa, templatePath("PrintQ/報價單.xlsx"));
   ASSERT_EQ(outputFiles().size(), 1);
   qputenv("PATH", originalPath_);
@@ -425,6 +435,51 @@ TEST_F(FrmQPrintTest, LibreOfficeReadsTheAreaCoverPrint) {
     EXPECT_TRUE(pages[0].contains(QString::fromUtf8(caption))) << caption;
   for (const char* caption : {"品名規格", "單價", "金額"})
     EXPECT_TRUE(pages[1].contains(QString::fromUtf8(caption))) << caption;
+  const QString customer = w.document().header().customerName;
+  ASSERT_FALSE(customer.isEmpty());
+  for (const QString& page : pages) {
+    EXPECT_TRUE(page.contains(customer)) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("115/12/12"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("築夢室內設計"))) << page.toStdString();
+    for (const QString& word : excelprint::placeholderWords())
+      EXPECT_FALSE(page.contains(word)) << word.toStdString();
+  }
+}
+
+// ----- The placeholders -----
+
+// The customer's telephone, fax and contact are the pick's, even when the name box was typed over since.
+TEST_F(FrmQPrintTest, ATypedNamePrintsBesideThePickedCustomersTelephoneFaxAndContact) {
+  setCompany("築夢室內設計");
+  frmQ& w = openTwoAreas();
+  const QuotationHeader opened = w.document().header();
+  tavo::ui::setModalRunner([](QWidget* book) {
+    auto* editor = qobject_cast<records::RecordEditor*>(book);
+    ASSERT_NE(editor, nullptr);
+    records::SelectedName(records::Book::Customers) = QStringLiteral("O'Brien 林");
+    editor->Command2->click();
+    editor->cmd2Q->click();
+  });
+  w.cmdC->click();
+  tavo::ui::setModalRunner(nullptr);
+  const QuotationHeader picked = w.document().header();
+  ASSERT_EQ(picked.customerName, QStringLiteral("O'Brien 林"));
+  ASSERT_FALSE(picked.customerTel.isEmpty());
+  ASSERT_NE(picked.customerTel, opened.customerTel);
+  w.txtCn->setText(QStringLiteral("張先生"));
+
+  printWith(w, PrintEntry::mPa, templatePath("PrintQ/報價單.xlsx"));
+  ASSERT_EQ(outputFiles().size(), 1) << dialogs.messages().join("/").toStdString();
+  workbook::Workbook out = workbook::Workbook::open(outputFolder() + "/" + outputFiles()[0]);
+  for (int sheet : {1, 2}) {
+    SCOPED_TRACE(sheet);
+    auto& ws = out.worksheet(sheet);
+    EXPECT_EQ(ws.range("A4").text(), QStringLiteral("客戶名稱:張先生"));
+    EXPECT_EQ(ws.range("A5").text(),
+              QStringLiteral("聯絡人:%1　電話:%2　傳真:%3")
+                  .arg(picked.customerContact, picked.customerTel, picked.customerFax));
+    EXPECT_EQ(ws.range("A1").text(), QStringLiteral("築夢室內設計"));
+  }
 }
 
 }  // namespace
