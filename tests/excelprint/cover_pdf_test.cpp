@@ -1,6 +1,7 @@
 // The cover as a real spreadsheet program prints it: LibreOffice turns the saved workbook into a PDF.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,7 +22,9 @@ namespace {
 class QuietHost : public PrintHost {};
 
 // A .tvo of 60 areas of one work type, two lines each (3,900 an area), printed by `entry` and saved.
-QString printSixtyAreas(const QTemporaryDir& dir, PrintEntry entry, bool pricesHidden) {
+// `dropView` takes a stored query away once the statistics are ready, as a damaged sta.mdb would lack it.
+QString printSixtyAreas(const QTemporaryDir& dir, PrintEntry entry, bool pricesHidden,
+                        const QString& dropView = {}) {
   const QString tvo = tavo::test::writeFile(
       dir.filePath("sixty.tvo"), quotefile::writeQuotationFile(bench::buildQuotationFile({60, 1, 2})));
   quotefile::ReadResult read = quotefile::readQuotationFile(tvo);
@@ -39,12 +42,24 @@ QString printSixtyAreas(const QTemporaryDir& dir, PrintEntry entry, bool pricesH
   PrintRun run(input, *sta);
   QuietHost host;
   preparePrint(row.procedure, run, host);
+  if (!dropView.isEmpty()) sta->execute("DROP VIEW " + dropView);
   const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + row.folder + QLatin1Char('/') +
                                QString::fromUtf8(row.templateName);
   workbook::Workbook book = fillTemplate(row.procedure, run, templatePath);
   const QString out = dir.filePath(QStringLiteral("%1.xlsx").arg(row.name));
   book.saveAs(out);
   return out;
+}
+
+// A group query that cannot be read ends the print with the database's error, before anything is saved.
+TEST(CoverPrint, AMissingGroupQueryIsAnErrorNotAnOverflow) {
+  QTemporaryDir dir;
+  for (const auto& [entry, view] : {std::pair{PrintEntry::mPa, "Aot"}, std::pair{PrintEntry::mWs, "T"},
+                                    std::pair{PrintEntry::mAs, "AotS"}}) {
+    SCOPED_TRACE(view);
+    EXPECT_THROW(printSixtyAreas(dir, entry, false, QString::fromLatin1(view)), db::DbError);
+  }
+  EXPECT_TRUE(QDir(dir.path()).entryList({"*.xlsx"}).isEmpty());
 }
 
 bool toolsMissing() {
