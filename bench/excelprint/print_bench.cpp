@@ -1,9 +1,10 @@
 // Every spreadsheet print entry on a 1,000-line quotation (5 areas of 10 work types, 20 lines each) and a
 // sta.mdb as first start creates it: from the entry's options to the saved .xlsx, through the whole print
-// frame. Bar: 300 ms per entry. In the same run the cells of each entry's result are written from
-// scratch, values only, with libxlsxwriter, the practical floor for writing a workbook; each entry
-// reports its ratio to that floor (bar: 3x). A run over a bar is marked as an error. The placeholder pass
-// alone, over both sheets of the estimate template with the delivered ranges, is timed beside them.
+// frame. Bar: 300 ms per entry. The area covers also run on 60 areas, a cover of three pages. In the same
+// run the cells of each entry's result are written from scratch, values only, with libxlsxwriter, the
+// practical floor for writing a workbook; each entry reports its ratio to that floor (bar: 3x). A run over a
+// bar is marked as an error. The placeholder pass alone, over both sheets of the estimate template with the
+// delivered ranges, is timed beside them.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
@@ -45,16 +46,21 @@ struct Fixture {
   QTemporaryDir home;
   std::shared_ptr<tavo::db::Database> sta;
   tavo::quotation::QuotationDocument document;
-  Fixture() {
+  explicit Fixture(tavo::bench::QuotationSize size) {
     qputenv("TAVO3_HOME", home.path().toUtf8());
     qputenv("TAVO3_NO_OPEN", "1");
     const QString path = home.path() + "/sta.mdb";
     tavo::shell::createDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
     sta = tavo::shell::openDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
-    document.fromFileData(tavo::bench::buildQuotationFile({5, 10, 20}));
+    document.fromFileData(tavo::bench::buildQuotationFile(size));
   }
   static Fixture& get() {
-    static Fixture f;
+    static Fixture f({5, 10, 20});
+    return f;
+  }
+  // 60 areas: a cover of three pages.
+  static Fixture& longCover() {
+    static Fixture f({60, 2, 5});
     return f;
   }
 };
@@ -95,8 +101,7 @@ double floorMs(const QString& result, const QString& folder) {
   return best;
 }
 
-void BM_PrintEntry(benchmark::State& state, PrintEntry entry) {
-  Fixture& f = Fixture::get();
+void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
   const PrintEntryRow& row = printEntry(entry);
   const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + row.folder + QLatin1Char('/') +
                                QString::fromUtf8(row.templateName);
@@ -135,6 +140,9 @@ void BM_PrintEntry(benchmark::State& state, PrintEntry entry) {
   if (slowestMs > kBarMs) state.SkipWithError("over 300 ms");
 }
 
+void BM_PrintEntry(benchmark::State& state, PrintEntry entry) { runEntry(state, Fixture::get(), entry); }
+void BM_LongCover(benchmark::State& state, PrintEntry entry) { runEntry(state, Fixture::longCover(), entry); }
+
 void BM_PlaceholderPass(benchmark::State& state) {
   const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/PrintQ/報價單.xlsx");
   BenchHost host;
@@ -154,6 +162,12 @@ BENCHMARK(BM_PlaceholderPass)->Unit(benchmark::kMillisecond);
 const bool registered = [] {
   for (const PrintEntryRow& row : printEntries())
     benchmark::RegisterBenchmark((std::string("BM_PrintEntry/") + row.name).c_str(), BM_PrintEntry, row.entry)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+  // The area covers on 60 areas, over three cover pages.
+  for (const PrintEntry entry : {PrintEntry::mPa, PrintEntry::mPac, PrintEntry::mPas})
+    benchmark::RegisterBenchmark((std::string("BM_LongCover/") + printEntry(entry).name).c_str(),
+                                 BM_LongCover, entry)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(10);
   return true;

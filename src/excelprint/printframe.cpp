@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "excelprint/cover.h"
 #include "excelprint/rangecheck.h"
 #include "platform/ui/dialogs.h"
 #include "platform/workbook/workbook.h"
@@ -65,15 +66,15 @@ void estimateLines(PrintRun& run) {
 
 constexpr ProcedureRow kProcedures[] = {
     {PrintProcedure::Quotation, false, byWorkTypeUnlessLevelOne, estimateLines,
-     PlaceholderScan::CoverAndDetail, coverSheet, true, nullptr},
+     PlaceholderScan::CoverAndDetail, coverSheet, true, writeQuotationCover},
     {PrintProcedure::AreaPages, true, alwaysByWorkType, nullptr, PlaceholderScan::CoverAndDetail, always,
-     false, nullptr},
+     false, writeAreaPagesCover},
     {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, nullptr, PlaceholderScan::CoverAndDetail,
-     always, false, nullptr},
+     always, false, writeTypePagesCover},
     {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, nullptr, PlaceholderScan::AboveDetailOutput,
      never, false, nullptr},
     {PrintProcedure::AreaCoverNoTypes, false, byWorkTypeUnlessLevelOne, nullptr,
-     PlaceholderScan::CoverAndDetail, always, false, nullptr},
+     PlaceholderScan::CoverAndDetail, always, false, writeAreaCoverNoTypes},
 };
 
 const ProcedureRow& procedureRow(PrintProcedure procedure) {
@@ -89,13 +90,7 @@ void warn(const QString& message, tavo::ui::Icon icon = tavo::ui::Icon::Exclamat
 // Worksheet 2's print titles and print area from the detail header range.
 void setDetailPageSetup(Workbook& book, const shell::PrintRanges& ranges) {
   if (book.worksheetCount() < 2) return;
-  const shell::CellRange& h = ranges.detail.header;
-  auto setup = book.worksheet(2).pageSetup();
-  setup.setZoom(100);
-  setup.setPrintTitleRows(QStringLiteral("$%1:$%2").arg(h.top.trimmed(), h.bottom.trimmed()));
-  const QString columns = QStringLiteral("$%1:$%2").arg(h.left.trimmed(), h.right.trimmed());
-  setup.setPrintTitleColumns(columns);
-  setup.setPrintArea(columns);
+  setPageSetupFromHeader(book.worksheet(2), ranges.detail.header);
 }
 
 // Turns the busy cursor off on every way out.

@@ -156,7 +156,7 @@ TEST_F(Journey, WithoutThePriceRightThePageEndShowsItsNotesAndNoPriceFigure) {
 }
 
 // What the price right hides stays out of the spreadsheet prints: the estimate and the cost analysis of
-// the area cover, read back from the PDF a real spreadsheet program makes of them.
+// the area cover and the work-type pages, read back from the PDF a real spreadsheet program makes of them.
 TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
   if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
   shell::frmMenu* menu = nullptr;
@@ -167,9 +167,11 @@ TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
   ASSERT_EQ(w->model().GTxM(1, ColAmount), "3500");
 
   QDir(folder() + "/output").removeRecursively();
-  for (QAction* entry : {w->mPa, w->mPac}) {
-    const auto& row =
-        excelprint::printEntry(entry == w->mPa ? excelprint::PrintEntry::mPa : excelprint::PrintEntry::mPac);
+  const std::pair<QAction*, excelprint::PrintEntry> entries[] = {{w->mPa, excelprint::PrintEntry::mPa},
+                                                                 {w->mPac, excelprint::PrintEntry::mPac},
+                                                                 {w->mWs, excelprint::PrintEntry::mWs}};
+  for (const auto& [entry, id] : entries) {
+    const auto& row = excelprint::printEntry(id);
     dialogs.choose(folder() + "/" + row.folder + "/" + QString::fromUtf8(row.templateName));
     entry->trigger();
     EXPECT_TRUE(w->printOptions().BlankPrices) << entry->objectName().toStdString();
@@ -177,14 +179,15 @@ TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
   QStringList outputs;
   for (const QString& f : QDir(folder() + "/output").entryList(QDir::Files))
     outputs << folder() + "/output/" + f;
-  ASSERT_EQ(outputs.size(), 2);
+  ASSERT_EQ(outputs.size(), 3);
   QString error;
   const QStringList pdfs = tavo::test::convertToPdf(outputs, folder() + "/pdf", &error);
-  ASSERT_EQ(pdfs.size(), 2) << error.toStdString();
+  ASSERT_EQ(pdfs.size(), 3) << error.toStdString();
   for (const QString& pdf : pdfs) {
     const QString text = tavo::test::pdfText(pdf);
-    EXPECT_FALSE(text.isEmpty());
-    for (const char* amount : {"3500", "3,500"}) EXPECT_FALSE(text.contains(amount)) << amount;
+    // The cover is printed, its words without an amount; no group sum, fee or total anywhere.
+    EXPECT_TRUE(text.contains(QStringLiteral("總價合計:新台幣"))) << text.toStdString();
+    for (const char* amount : {"3500", "3,500", "參仟伍佰"}) EXPECT_FALSE(text.contains(amount)) << amount;
   }
 }
 

@@ -13,6 +13,7 @@
 //                   expect_failure (the address the runner must name);
 //   expected.txt    one line a fact, "#" comments:
 //                     cell <sheet> <address> text|number|formula <value> [align=<constant>] [format=<code>]
+//                       (the value runs to the options, its blanks and tabs kept)
 //                     height <sheet> <row> <points>
 //                     break <sheet> row|column <number>
 //                     setup <sheet> zoom=<n> rows=<titles> columns=<titles> area=<area>
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "excelprint/printentries.h"
@@ -145,10 +147,20 @@ QStringList runCase(const QString& dir, const QString& outPath) {
       listed[QString::number(sheet) + "!" + f.value(2)] = f;
       auto cell = ws.range(f.value(2));
       const QString actual = describe(cell.value(), cell.formula());
-      const QString expected = f.value(3) + " " + f.value(4);
+      // The value is the rest of the line after one blank, its own blanks kept, less the trailing options.
+      QString value = raw;
+      while (value.endsWith('\r')) value.chop(1);
+      value = value.section(' ', 4);
+      QStringList options;
+      static const QRegularExpression option(QStringLiteral(" (align|format)=\\S+$"));
+      for (QRegularExpressionMatch m = option.match(value); m.hasMatch(); m = option.match(value)) {
+        options.prepend(m.captured(0).mid(1));
+        value.truncate(m.capturedStart());
+      }
+      const QString expected = f.value(3) + " " + value;
       if (actual != expected)
         failures << QStringLiteral("%1!%2: %3, expected %4").arg(sheet).arg(f.value(2), actual, expected);
-      for (const QString& option : f.mid(5)) {
+      for (const QString& option : options) {
         if (option.startsWith("align=") && int(cell.horizontalAlignment()) != option.mid(6).toInt())
           failures << QStringLiteral("%1!%2 alignment %3")
                           .arg(sheet)

@@ -1,0 +1,246 @@
+#include "excelprint/cover.h"
+
+#include <algorithm>
+
+#include "excelprint/printframe.h"
+#include "platform/db/db.h"
+#include "platform/text/numbers.h"
+#include "platform/workbook/workbook.h"
+#include "quotation/quotationdocument.h"
+#include "quotefile/headings.h"
+#include "shell/helpers.h"
+
+namespace tavo::excelprint {
+
+using tavo::workbook::HAlign;
+using tavo::workbook::Worksheet;
+
+namespace {
+
+int rowNumber(const QString& text) { return text.trimmed().toInt(); }
+int columnNumber(const QString& letter) {
+  const QString t = letter.trimmed();
+  return t.isEmpty() ? 1 : t.at(0).unicode() - 64;
+}
+
+// Where the cover's rows lie, worked out once from its ranges.
+struct CoverGeometry {
+  int c0, top, bottom, footerRows, pageHeight, outputRows;
+
+  explicit CoverGeometry(const shell::SheetRanges& r)
+      : c0(columnNumber(r.output.left)),
+        top(rowNumber(r.output.top)),
+        bottom(rowNumber(r.output.bottom)),
+        footerRows(rowNumber(r.footer.bottom) - rowNumber(r.footer.top) + 1),
+        pageHeight(rowNumber(r.footer.bottom) - rowNumber(r.output.top) + 1),
+        outputRows(std::max(1, rowNumber(r.output.bottom) - rowNumber(r.output.top) + 1)) {}
+
+  // The row of the line with offset k: each page's output rows in turn, its footer rows skipped.
+  int lineRow(int k) const { return top + k + (k / outputRows) * footerRows; }
+  // The last output row of page n (1-based).
+  int lastRow(int pages) const { return bottom + (pages - 1) * pageHeight; }
+};
+
+bool counted(int check) { return check != 0; }
+
+QString groupQueryName(bool areas) { return areas ? QStringLiteral("Aot") : QStringLiteral("T"); }
+
+std::vector<CoverGroup> readGroups(db::Database& sta, const QString& query) {
+  std::vector<CoverGroup> groups;
+  auto rs = sta.openRecordset(query, {}, db::RecordsetType::Snapshot);
+  const int fields = rs.fieldCount();
+  for (; !rs.eof(); rs.moveNext())
+    groups.push_back({rs.text(0), fields > 1 ? rs.number(1) : 0, fields > 2 ? rs.number(2) : 0,
+                      fields > 3 ? rs.number(3) : 0});
+  return groups;
+}
+
+void writeFeeLine(Worksheet& sheet, int row, int c0, const quotation::FeeLine& fee, const CoverStyle& style) {
+  if (fee.byTotal) {
+    sheet.cell(row, c0 + 1).setValue(fee.name);
+    sheet.cell(row, c0 + 2).setValue(QStringLiteral("總價"));
+    auto rate = sheet.cell(row, c0 + 3);
+    rate.setValue(text::readNumber(fee.rate));
+    rate.setHorizontalAlignment(HAlign::Right);
+    rate.setNumberFormat(QStringLiteral("0%"));
+  } else {
+    sheet.cell(row, c0 + 1).setValue(fee.name + QLatin1Char('\t') + fee.rate + QStringLiteral("元/坪"));
+    sheet.cell(row, c0 + 2).setValue(QStringLiteral("坪"));
+    auto base = sheet.cell(row, c0 + 3);
+    base.setValue(style.pagedFeeCell
+                      ? fee.base + QStringLiteral(" X ") + text::numberText(text::readNumber(fee.rate))
+                      : fee.base);
+    base.setHorizontalAlignment(HAlign::Right);
+  }
+  sheet.cell(row, c0 + 4).setValue(text::readNumber(fee.amount));
+}
+
+CoverContent contentOf(const PrintRun& run, std::vector<CoverGroup> groups) {
+  const PrintInput& in = run.input;
+  CoverContent content;
+  content.groups = std::move(groups);
+  content.pageEnd = in.document.pageEnd();
+  // The rights decide over the flags: amounts are prices, costs are costs.
+  content.blankPrices = in.options.BlankPrices || in.pricesHidden;
+  content.costColumns = in.options.CostColumns && !in.costsHidden;
+  content.totalCost = run.TotalCost;
+  return content;
+}
+
+void writeCoverOf(PrintRun& run, const QString& query, const CoverStyle& style) {
+  writeCover(run.book->worksheet(1), run.input.ranges.cover, contentOf(run, readGroups(run.sta, query)),
+             style);
+}
+
+}  // namespace
+
+void CopyPageBlock(Worksheet& sheet, const QString& left, const QString& right, int top, int bottom,
+                   int destinationRow) {
+  const QString l = left.trimmed();
+  sheet.range(QStringLiteral("%1%2:%3%4").arg(l).arg(top).arg(right.trimmed()).arg(bottom))
+      .copyTo(sheet.range(QStringLiteral("%1%2").arg(l).arg(destinationRow)));
+  sheet.hPageBreaks().add(destinationRow);
+  for (int r = top; r <= bottom; ++r) sheet.setRowHeight(destinationRow + r - top, sheet.rowHeight(r));
+}
+
+void setPageSetupFromHeader(Worksheet& sheet, const shell::CellRange& header) {
+  auto setup = sheet.pageSetup();
+  setup.setZoom(100);
+  setup.setPrintTitleRows(QStringLiteral("$%1:$%2").arg(header.top.trimmed(), header.bottom.trimmed()));
+  const QString columns = QStringLiteral("$%1:$%2").arg(header.left.trimmed(), header.right.trimmed());
+  setup.setPrintTitleColumns(columns);
+  setup.setPrintArea(columns);
+}
+
+void setUpDetailPages(Worksheet& sheet, const shell::SheetRanges& ranges, int pageCount) {
+  sheet.vPageBreaks().add(columnNumber(ranges.output.right) + 1);
+  const int top = rowNumber(ranges.output.top);
+  const int bottom = rowNumber(ranges.footer.bottom);
+  const int height = bottom - top + 1;
+  for (int page = 1; page < pageCount; ++page)
+    CopyPageBlock(sheet, ranges.output.left, ranges.output.right, top, bottom, top + page * height);
+}
+
+void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverContent& content,
+                const CoverStyle& style) {
+  const CoverGeometry g(ranges);
+  const quotation::PageEnd& pe = content.pageEnd;
+  const int groupCount = static_cast<int>(content.groups.size());
+  const bool design = counted(pe.designCounted);
+  const bool supervision = counted(pe.supervisionCounted);
+  const bool tax = counted(pe.taxCounted);
+  const bool blank = content.blankPrices;
+  const bool costCells = style.costCells && content.costColumns;
+
+  // The notes keep their rows by index, so reserve every row from the first filled note to the words.
+  int noteRows = 0;
+  for (int i = 0; i < quotefile::NoteCount; ++i)
+    if (!pe.notes[i].isEmpty()) {
+      noteRows = quotefile::NoteCount - i;
+      break;
+    }
+  const int tailRows = noteRows + int(design) + int(supervision) + 2 + int(tax) + 1;
+  const bool overflow = g.outputRows - tailRows < groupCount;
+
+  const int feeLines = blank ? 0 : int(design) + int(supervision);
+  int pages = 1;
+  if (overflow) {
+    // Lines stay above the closing rows of the last page (B - 8 on); each further page is a copy of the
+    // first page's output and footer rows.
+    pages = 2;
+    const int lines = groupCount + feeLines;
+    while (lines > 0 && g.lineRow(lines - 1) >= g.lastRow(pages) - 8) ++pages;
+    for (int page = 1; page < pages; ++page)
+      CopyPageBlock(sheet, ranges.output.left, ranges.output.right, g.top, g.top + g.pageHeight - 1,
+                    g.top + page * g.pageHeight);
+    setPageSetupFromHeader(sheet, ranges.header);
+  }
+
+  const int c0 = g.c0;
+  int k = 0;
+  for (const CoverGroup& group : content.groups) {
+    const int row = g.lineRow(k++);
+    sheet.cell(row, c0).setValue(shell::ToChineseCapitalNumerals(static_cast<long long>(k)));
+    sheet.cell(row, c0 + 1).setValue(group.name);
+    sheet.cell(row, c0 + 2).setValue(QStringLiteral("式"));
+    sheet.cell(row, c0 + 3).setValue(1.0);
+    if (!blank) sheet.cell(row, c0 + 4).setValue(group.price);
+    if (costCells) sheet.cell(row, c0 + 5).setValue(group.cost);
+    if (costCells && !blank) sheet.cell(row, c0 + 6).setValue(group.profit);
+  }
+
+  // Fee amounts are prices: never on a cover without prices.
+  if (!blank) {
+    if (design) writeFeeLine(sheet, g.lineRow(k++), c0, pe.designFee, style);
+    if (supervision) writeFeeLine(sheet, g.lineRow(k++), c0, pe.supervisionFee, style);
+  }
+
+  const int last = g.lastRow(pages);
+  const double beforeTax = text::readNumber(pe.totalBeforeTax);
+  const double total = text::roundHalfEven(text::readNumber(pe.quotedTotal));
+  const int sumRow = overflow ? last - 8 : g.lineRow(k++);
+  sheet.cell(sumRow, c0 + 1).setValue(QStringLiteral("    合  計"));
+  if (!blank) sheet.cell(sumRow, c0 + 4).setValue(beforeTax);
+  if (costCells) sheet.cell(sumRow, c0 + 5).setValue(content.totalCost);
+  if (costCells && !blank) sheet.cell(sumRow, c0 + 6).setValue(beforeTax - content.totalCost);
+  if (tax) {
+    const int taxRow = overflow ? last - 7 : g.lineRow(k++);
+    sheet.cell(taxRow, c0 + 1).setValue(QStringLiteral("    稅  金"));
+    if (!blank) sheet.cell(taxRow, c0 + 4).setValue(text::roundHalfEven(text::readNumber(pe.tax)));
+  }
+  const int totalRow = overflow ? last - 6 : g.lineRow(k++);
+  sheet.cell(totalRow, c0 + 1).setValue(QStringLiteral("    總  計"));
+  if (!blank) sheet.cell(totalRow, c0 + 4).setValue(total);
+
+  const int wordsRow = overflow ? last : g.bottom;
+  auto words = sheet.cell(wordsRow, 1);
+  auto figure = sheet.cell(wordsRow, c0 + 5);
+  if (blank) {
+    words.setValue(QStringLiteral("總價合計:新台幣"));
+    figure.setValue(QStringLiteral("NT:$"));
+  } else {
+    words.setValue(QStringLiteral("總價合計:新台幣") + quotefile::AmountInWords(total) +
+                   (pe.taxCounted == 1 ? QStringLiteral("元整(含稅)") : QStringLiteral("元整(未稅)")));
+    figure.setValue(QStringLiteral("NT:$") + shell::GroupThousands(static_cast<long long>(total)) +
+                    QLatin1Char('-'));
+  }
+  if (style.boldWords && !overflow) {
+    words.font().setBold(true);
+    words.font().setSize(14);
+    words.setHorizontalAlignment(HAlign::Left);
+    figure.font().setBold(true);
+    figure.font().setSize(12);
+    figure.setHorizontalAlignment(HAlign::Right);
+  } else {
+    words.setHorizontalAlignment(HAlign::Left);
+    figure.setHorizontalAlignment(HAlign::Right);
+  }
+
+  for (int i = 0; i < quotefile::NoteCount; ++i) {
+    if (pe.notes[i].isEmpty()) continue;
+    auto note = sheet.cell(wordsRow - quotefile::NoteCount + i, c0);
+    note.setHorizontalAlignment(HAlign::Left);
+    note.setValue(pe.notes[i]);
+  }
+}
+
+void writeQuotationCover(PrintRun& run) {
+  const PrintInput& in = run.input;
+  if (in.options.NoCover) return;
+  writeCoverOf(run, groupQueryName(in.options.AreaCover || in.document.model().NoAreaLevel), CoverStyle{});
+}
+
+void writeAreaCoverNoTypes(PrintRun& run) {
+  if (!run.input.options.AreaCover) return;
+  writeCoverOf(run, groupQueryName(true), CoverStyle{true, true, true});
+}
+
+void writeAreaPagesCover(PrintRun& run) {
+  writeCoverOf(run, QStringLiteral("AotS"), CoverStyle{false, true, false});
+}
+
+void writeTypePagesCover(PrintRun& run) {
+  writeCoverOf(run, groupQueryName(run.input.document.model().NoAreaLevel), CoverStyle{false, true, false});
+}
+
+}  // namespace tavo::excelprint
