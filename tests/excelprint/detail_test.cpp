@@ -7,12 +7,18 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <set>
 
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
+#include "platform/text/numbers.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/quotationdocument.h"
+#include "quotefile/headings.h"
+#include "quotefile/quotationfile.h"
+#include "quotefile/statistics.h"
 #include "shell/firstStartDatabases.h"
+#include "shell/helpers.h"
 
 namespace tavo::excelprint {
 namespace {
@@ -265,6 +271,64 @@ TEST(DetailSheet, TheSingleSheetClosesWithFeesTotalsNotesAndWords) {
     EXPECT_EQ(text(s, c.notes + 4, 1), "註五");
     EXPECT_EQ(text(s, c.words, 1), c.wordsText);
     EXPECT_EQ(text(s, c.words, 6), c.figure);
+  }
+}
+
+}  // namespace
+}  // namespace tavo::excelprint
+
+namespace tavo::excelprint {
+namespace {
+
+// Each quotation print run as a user without the price right: no unit price, amount, group sum or page-end
+// figure of the quotation, as a number, grouped figure or words, is in any cell of any sheet.
+TEST(DetailSheet, NoPriceFigureReachesAPrintWithoutThePriceRight) {
+  const quotefile::ReadResult read =
+      quotefile::readQuotationFile(QStringLiteral(EXCELPRINT_CASES_DIR "/area-cover-estimate/quotation.tvo"));
+  ASSERT_TRUE(read.ok());
+  for (const PrintEntryRow& row : printEntries()) {
+    if (row.procedure != PrintProcedure::Quotation) continue;
+    SCOPED_TRACE(row.name);
+    QTemporaryDir dir;
+    quotation::QuotationDocument document;
+    ASSERT_TRUE(document.fromFileData(read.data));
+    document.setRights(true, false);
+    PrintInput input{
+        document, entryOptions(row, {}, true, false, document.model().NoAreaLevel), {}, false, {}, true,
+        false};
+    shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, dir.filePath("sta.mdb"));
+    auto sta = db::Database::open(dir.filePath("sta.mdb"));
+    PrintRun run(input, *sta);
+    PrintHost host;
+    preparePrint(row.procedure, run, host);
+    Workbook book = fillTemplate(
+        row.procedure, run,
+        QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
+
+    std::set<double> figures;
+    for (auto rs = sta->openRecordset(QStringLiteral("SELECT Unp, Top, tre FROM 統計"), {},
+                                      db::RecordsetType::Snapshot);
+         !rs.eof(); rs.moveNext()) {
+      figures.insert({rs.number(0), rs.number(1), quotefile::readPathSums(*sta, rs.text(2)).SumTop});
+    }
+    const quotation::PageEnd& pe = document.pageEnd();
+    for (const QString& f : {pe.totalBeforeTax, pe.tax, pe.totalWithTax, pe.quotedTotal})
+      figures.insert(text::readNumber(f));
+    figures.erase(0);
+    ASSERT_GE(figures.size(), 5u);
+    for (int s = 1; s <= book.worksheetCount(); ++s)
+      for (const workbook::UsedCell& c : book.worksheet(s).usedCells()) {
+        if (c.value.typeId() == QMetaType::Double) {
+          EXPECT_FALSE(figures.count(c.value.toDouble())) << s << " " << c.row << " " << c.column;
+          continue;
+        }
+        const QString t = c.value.toString();
+        for (const double f : figures) {
+          if (f < 100) continue;
+          EXPECT_FALSE(t.contains(shell::GroupThousands(static_cast<long long>(f)))) << t.toStdString();
+          EXPECT_FALSE(t.contains(quotefile::AmountInWords(f))) << t.toStdString();
+        }
+      }
   }
 }
 
