@@ -15,13 +15,13 @@ namespace tavo::excelprint {
 using tavo::workbook::HAlign;
 using tavo::workbook::Worksheet;
 
-namespace {
-
 int rowNumber(const QString& text) { return text.trimmed().toInt(); }
 int columnNumber(const QString& letter) {
   const QString t = letter.trimmed();
   return t.isEmpty() ? 1 : t.at(0).unicode() - 64;
 }
+
+namespace {
 
 // Where the cover's rows lie, worked out once from its ranges.
 struct CoverGeometry {

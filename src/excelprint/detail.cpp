@@ -19,12 +19,6 @@ using tavo::workbook::Worksheet;
 
 namespace {
 
-int rowNumber(const QString& text) { return text.trimmed().toInt(); }
-int columnNumber(const QString& letter) {
-  const QString t = letter.trimmed();
-  return t.isEmpty() ? 1 : t.at(0).unicode() - 64;
-}
-
 // One row of AlbyP as the list writes it.
 struct DetailLine {
   QString tre;
