@@ -215,7 +215,9 @@ TEST(DetailSheet, TheFlatListNumbersEveryLineAndLeavesBlankPricesToTheTemplate) 
   d.add({{"Ｑ‧A", "甲", "", 100, 0}, {"Ｑ‧B", "乙", "", 200, 0}});
   quotation::PrintOptions o;
   o.NoCover = o.FlatList = o.BlankPrices = true;
+  d.ranges.detail.output.right = "G";
   Worksheet& s = d.print(o);
+  EXPECT_EQ(s.vPageBreaks().positions(), QList<int>{8}) << "before the column after G";
   EXPECT_EQ(text(s, 8, 1) + "|" + text(s, 8, 2) + "|" + text(s, 8, 5), "1|甲|");
   EXPECT_EQ(text(s, 9, 1) + "|" + text(s, 9, 2) + "|" + text(s, 9, 6), "2|乙|");
   EXPECT_EQ(text(s, 13, 2), "    合  計");
