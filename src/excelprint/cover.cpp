@@ -15,13 +15,13 @@ namespace tavo::excelprint {
 using tavo::workbook::HAlign;
 using tavo::workbook::Worksheet;
 
-namespace {
-
 int rowNumber(const QString& text) { return text.trimmed().toInt(); }
 int columnNumber(const QString& letter) {
   const QString t = letter.trimmed();
   return t.isEmpty() ? 1 : t.at(0).unicode() - 64;
 }
+
+namespace {
 
 // Where the cover's rows lie, worked out once from its ranges.
 struct CoverGeometry {
@@ -55,6 +55,25 @@ std::vector<CoverGroup> readGroups(db::Database& sta, const QString& query) {
   return groups;
 }
 
+CoverContent contentOf(const PrintRun& run, std::vector<CoverGroup> groups) {
+  const PrintInput& in = run.input;
+  CoverContent content;
+  content.groups = std::move(groups);
+  content.pageEnd = in.document.pageEnd();
+  // The rights decide over the flags: amounts are prices, costs are costs.
+  content.blankPrices = in.options.BlankPrices || in.pricesHidden;
+  content.costColumns = in.options.CostColumns && !in.costsHidden;
+  content.totalCost = run.TotalCost;
+  return content;
+}
+
+void writeCoverOf(PrintRun& run, const QString& query, const CoverStyle& style) {
+  writeCover(run.book->worksheet(1), run.input.ranges.cover, contentOf(run, readGroups(run.sta, query)),
+             style);
+}
+
+}  // namespace
+
 void writeFeeLine(Worksheet& sheet, int row, int c0, const quotation::FeeLine& fee, const CoverStyle& style) {
   if (fee.byTotal) {
     sheet.cell(row, c0 + 1).setValue(fee.name);
@@ -74,25 +93,6 @@ void writeFeeLine(Worksheet& sheet, int row, int c0, const quotation::FeeLine& f
   }
   sheet.cell(row, c0 + 4).setValue(text::readNumber(fee.amount));
 }
-
-CoverContent contentOf(const PrintRun& run, std::vector<CoverGroup> groups) {
-  const PrintInput& in = run.input;
-  CoverContent content;
-  content.groups = std::move(groups);
-  content.pageEnd = in.document.pageEnd();
-  // The rights decide over the flags: amounts are prices, costs are costs.
-  content.blankPrices = in.options.BlankPrices || in.pricesHidden;
-  content.costColumns = in.options.CostColumns && !in.costsHidden;
-  content.totalCost = run.TotalCost;
-  return content;
-}
-
-void writeCoverOf(PrintRun& run, const QString& query, const CoverStyle& style) {
-  writeCover(run.book->worksheet(1), run.input.ranges.cover, contentOf(run, readGroups(run.sta, query)),
-             style);
-}
-
-}  // namespace
 
 void CopyPageBlock(Worksheet& sheet, const QString& left, const QString& right, int top, int bottom,
                    int destinationRow) {

@@ -40,6 +40,15 @@ struct CoverContent {
   double totalCost = 0;
 };
 
+// A print range's row text as a number, and a column letter as its column (A is 1).
+int rowNumber(const QString& text);
+int columnNumber(const QString& letter);
+
+// A design or supervision fee line at `row`: by total price the rate as a percentage, by 坪 the rate per
+// 坪 after the name and the base; the amount in column c0 + 4.
+void writeFeeLine(workbook::Worksheet& sheet, int row, int c0, const quotation::FeeLine& fee,
+                  const CoverStyle& style);
+
 // Writes the cover on `sheet` from the cover ranges. Throws WorkbookError.
 void writeCover(workbook::Worksheet& sheet, const shell::SheetRanges& ranges, const CoverContent& content,
                 const CoverStyle& style);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "excelprint/cover.h"
+#include "excelprint/detail.h"
 #include "excelprint/rangecheck.h"
 #include "platform/ui/dialogs.h"
 #include "platform/workbook/workbook.h"
@@ -66,7 +67,7 @@ void estimateLines(PrintRun& run) {
 
 constexpr ProcedureRow kProcedures[] = {
     {PrintProcedure::Quotation, false, byWorkTypeUnlessLevelOne, estimateLines,
-     PlaceholderScan::CoverAndDetail, coverSheet, true, writeQuotationCover},
+     PlaceholderScan::CoverAndDetail, coverSheet, true, writeQuotationPrint},
     {PrintProcedure::AreaPages, true, alwaysByWorkType, nullptr, PlaceholderScan::CoverAndDetail, always,
      false, writeAreaPagesCover},
     {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, nullptr, PlaceholderScan::CoverAndDetail,

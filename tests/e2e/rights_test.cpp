@@ -156,7 +156,8 @@ TEST_F(Journey, WithoutThePriceRightThePageEndShowsItsNotesAndNoPriceFigure) {
 }
 
 // What the price right hides stays out of the spreadsheet prints: the estimate and the cost analysis of
-// the area cover and the work-type pages, read back from the PDF a real spreadsheet program makes of them.
+// the area cover, the work-type pages and the single sheet, read back from the PDF a real spreadsheet program
+// makes of them.
 TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
   if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
   shell::frmMenu* menu = nullptr;
@@ -169,7 +170,8 @@ TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
   QDir(folder() + "/output").removeRecursively();
   const std::pair<QAction*, excelprint::PrintEntry> entries[] = {{w->mPa, excelprint::PrintEntry::mPa},
                                                                  {w->mPac, excelprint::PrintEntry::mPac},
-                                                                 {w->mWs, excelprint::PrintEntry::mWs}};
+                                                                 {w->mWs, excelprint::PrintEntry::mWs},
+                                                                 {w->mPs, excelprint::PrintEntry::mPs}};
   for (const auto& [entry, id] : entries) {
     const auto& row = excelprint::printEntry(id);
     dialogs.choose(folder() + "/" + row.folder + "/" + QString::fromUtf8(row.templateName));
@@ -179,10 +181,10 @@ TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
   QStringList outputs;
   for (const QString& f : QDir(folder() + "/output").entryList(QDir::Files))
     outputs << folder() + "/output/" + f;
-  ASSERT_EQ(outputs.size(), 3);
+  ASSERT_EQ(outputs.size(), 4);
   QString error;
   const QStringList pdfs = tavo::test::convertToPdf(outputs, folder() + "/pdf", &error);
-  ASSERT_EQ(pdfs.size(), 3) << error.toStdString();
+  ASSERT_EQ(pdfs.size(), 4) << error.toStdString();
   for (const QString& pdf : pdfs) {
     const QString text = tavo::test::pdfText(pdf);
     // The cover is printed, its words without an amount; no group sum, fee or total anywhere.

@@ -21,12 +21,13 @@ namespace {
 
 class QuietHost : public PrintHost {};
 
-// A .tvo of 60 areas of one work type, two lines each (3,900 an area), printed by `entry` and saved.
-// `dropView` takes a stored query away once the statistics are ready, as a damaged sta.mdb would lack it.
+// A .tvo of 60 areas (or `areas`) of one work type, two lines each (3,900 an area), printed by `entry`
+// and saved. `dropView` takes a stored query away once the statistics are ready, as a damaged sta.mdb would
+// lack it.
 QString printSixtyAreas(const QTemporaryDir& dir, PrintEntry entry, bool pricesHidden,
-                        const QString& dropView = {}) {
+                        const QString& dropView = {}, int areas = 60) {
   const QString tvo = tavo::test::writeFile(
-      dir.filePath("sixty.tvo"), quotefile::writeQuotationFile(bench::buildQuotationFile({60, 1, 2})));
+      dir.filePath("sixty.tvo"), quotefile::writeQuotationFile(bench::buildQuotationFile({areas, 1, 2})));
   quotefile::ReadResult read = quotefile::readQuotationFile(tvo);
   EXPECT_TRUE(read.ok()) << read.errorText.toStdString();
   quotation::QuotationDocument document;
@@ -104,6 +105,53 @@ TEST(CoverPdf, NoAmountReachesTheCoverWithoutThePriceRight) {
     for (const char* amount : {"3900", "3,900", "234000", "234,000", "245700", "245,700", "貳拾肆萬"})
       EXPECT_FALSE(text.contains(QString::fromUtf8(amount))) << amount;
   }
+}
+
+// 14 areas give 70 detail rows (two headings, two lines and a subtotal each): three detail pages after
+// the cover, each breaking where its page block does.
+TEST(DetailPdf, TheDetailBreaksWhereItsPageBlocksDo) {
+  if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
+  QTemporaryDir dir;
+  const QStringList files{printSixtyAreas(dir, PrintEntry::mPa, false, {}, 14),
+                          printSixtyAreas(dir, PrintEntry::mPwac, false, {}, 14)};
+  QString error;
+  const QStringList pdfs = tavo::test::convertToPdf(files, dir.filePath("pdf"), &error);
+  ASSERT_EQ(pdfs.size(), 2) << error.toStdString();
+  const QStringList pages = tavo::test::pdfText(pdfs[0]).split(QChar('\f'), Qt::SkipEmptyParts);
+  ASSERT_EQ(pages.size(), 4);
+  // The 31st counted row is the first heading of the seventh area.
+  EXPECT_TRUE(pages[1].contains(QStringLiteral("區域5")));
+  EXPECT_FALSE(pages[1].contains(QStringLiteral("區域6")));
+  EXPECT_TRUE(pages[2].contains(QStringLiteral("柒")) && pages[2].contains(QStringLiteral("區域6")));
+  EXPECT_TRUE(pages[2].contains(QStringLiteral("區域11")));
+  EXPECT_FALSE(pages[2].contains(QStringLiteral("區域12")));
+  EXPECT_TRUE(pages[3].contains(QStringLiteral("區域13")));
+  EXPECT_TRUE(pages[3].contains(QStringLiteral("小計")));
+
+  // The cost layout's detail shows the unit costs and cost amounts of its lines.
+  const QString cost = tavo::test::pdfText(pdfs[1]);
+  const QString detail = cost.section(QChar('\f'), 1);
+  EXPECT_TRUE(detail.contains(QStringLiteral("區域13")));
+  EXPECT_TRUE(detail.contains(QStringLiteral("1,000")) || detail.contains(QStringLiteral("1000")))
+      << detail.toStdString();
+  EXPECT_TRUE(detail.contains(QStringLiteral("2,000")) || detail.contains(QStringLiteral("2000")));
+}
+
+// A single sheet of 40 lines runs past its page; its totals and words follow the last subtotal.
+TEST(DetailPdf, ALongSingleSheetEndsWithItsTotalsAndWords) {
+  if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
+  QTemporaryDir dir;
+  QString error;
+  const QStringList pdfs = tavo::test::convertToPdf({printSixtyAreas(dir, PrintEntry::mPs, false, {}, 20)},
+                                                    dir.filePath("pdf"), &error);
+  ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
+  const QString text = tavo::test::pdfText(pdfs[0]);
+  const qsizetype lastSubtotal = text.lastIndexOf(QStringLiteral("小計"));
+  ASSERT_GE(lastSubtotal, 0);
+  EXPECT_GT(text.lastIndexOf(QStringLiteral("區域19")), 0);
+  EXPECT_GT(text.indexOf(QStringLiteral("總價合計:新台幣"), lastSubtotal), lastSubtotal)
+      << text.toStdString();
+  EXPECT_GT(text.indexOf(QStringLiteral("合"), lastSubtotal), lastSubtotal);
 }
 
 }  // namespace

@@ -1,0 +1,271 @@
+#include "excelprint/detail.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "excelprint/cover.h"
+#include "excelprint/printframe.h"
+#include "platform/db/db.h"
+#include "platform/text/numbers.h"
+#include "platform/workbook/workbook.h"
+#include "quotation/quotationdocument.h"
+#include "quotefile/statistics.h"
+#include "shell/helpers.h"
+
+namespace tavo::excelprint {
+
+using tavo::workbook::HAlign;
+using tavo::workbook::Worksheet;
+
+namespace {
+
+// One row of AlbyP as the list writes it.
+struct DetailLine {
+  QString tre;
+  QString name;  // Des and Siz joined
+  QVariant Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem;
+};
+
+std::vector<DetailLine> readLines(db::Database& sta) {
+  std::vector<DetailLine> lines;
+  for (auto rs = sta.openRecordset(QStringLiteral("AlbyP"), {}, db::RecordsetType::Snapshot); !rs.eof();
+       rs.moveNext())
+    lines.push_back({rs.text(0), rs.text(1) + rs.text(2), rs.value(3), rs.value(4), rs.value(5), rs.value(6),
+                     rs.value(7), rs.value(8), rs.value(9), rs.value(10)});
+  return lines;
+}
+
+// One row of the detail list, in the order it is written.
+struct DetailEntry {
+  enum Kind { Heading, Line, Subtotal } kind = Line;
+  bool firstGroupHeading = false;  // steps without the page-end test
+  quotefile::Heading heading;
+  const DetailLine* line = nullptr;
+  int item = 0;
+  quotefile::PathSums sums;
+};
+
+// Headings at every change of path, each group's lines numbered from 1 and closed by its subtotal with
+// the sums of every line of its path.
+std::vector<DetailEntry> hierarchicalList(const std::vector<DetailLine>& lines, db::Database& sta,
+                                          int firstItem) {
+  std::vector<DetailEntry> list;
+  quotefile::HeadingNumbers headings;
+  quotefile::PathSums sums;
+  int item = firstItem;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const DetailLine& line = lines[i];
+    const bool first = i == 0;
+    if (first || line.tre != lines[i - 1].tre) {
+      if (!first) list.push_back({DetailEntry::Subtotal, false, {}, nullptr, 0, sums});
+      sums = quotefile::readPathSums(sta, line.tre);
+      for (const quotefile::Heading& h : headings.next(line.tre))
+        list.push_back({DetailEntry::Heading, first, h, nullptr, 0, {}});
+      if (!first) item = 1;
+    } else {
+      ++item;
+    }
+    list.push_back({DetailEntry::Line, false, {}, &line, item, {}});
+  }
+  if (!lines.empty()) list.push_back({DetailEntry::Subtotal, false, {}, nullptr, 0, sums});
+  return list;
+}
+
+std::vector<DetailEntry> flatList(const std::vector<DetailLine>& lines, int firstItem) {
+  std::vector<DetailEntry> list;
+  int item = firstItem;
+  for (const DetailLine& line : lines) list.push_back({DetailEntry::Line, false, {}, &line, item++, {}});
+  return list;
+}
+
+void step(DetailRowCounter& rows, const DetailEntry& entry, bool flat) {
+  if (flat)
+    rows.plainStep(false);
+  else if (entry.firstGroupHeading)
+    rows.plainStep(true);
+  else
+    rows.pageStep();
+}
+
+// The page blocks the list reaches: the block of its last row, counted from 1.
+int blocksReached(const std::vector<DetailEntry>& list, const shell::SheetRanges& ranges, bool flat) {
+  DetailRowCounter rows(ranges, false);
+  int last = 0;
+  for (const DetailEntry& entry : list) {
+    last = rows.DetailRowOffset;
+    step(rows, entry, flat);
+  }
+  const int blockHeight = std::max(1, rowNumber(ranges.footer.bottom) - rowNumber(ranges.output.top) + 1);
+  return last / blockHeight + 1;
+}
+
+struct DetailFlags {
+  bool blank, costColumns, costLayout, pricesHidden;
+};
+
+void writeLine(Worksheet& sheet, int row, int c, const DetailEntry& entry, const DetailFlags& f, bool flat) {
+  const DetailLine& line = *entry.line;
+  sheet.cell(row, c).setValue(entry.item);
+  sheet.cell(row, c + 1).setValue(line.name);
+  sheet.cell(row, c + 2).setValue(line.Uni);
+  sheet.cell(row, c + 3).setValue(line.Qua);
+  if (!f.blank) {
+    sheet.cell(row, c + 4).setValue(line.Unp);
+    sheet.cell(row, c + 5).setValue(line.Top);
+  }
+  if (flat) return;
+  if (f.costColumns) {
+    sheet.cell(row, c + 6).setValue(line.Unc);
+    sheet.cell(row, c + 7).setValue(line.Toc);
+    if (!f.blank) sheet.cell(row, c + 8).setValue(line.Rat);
+  }
+  // Without the cost layout the note stands in the unit-cost column.
+  sheet.cell(row, f.costLayout ? c + 9 : c + 6).setValue(line.Rem);
+}
+
+void writeSubtotal(Worksheet& sheet, int row, int c, const DetailEntry& entry, const DetailFlags& f) {
+  sheet.cell(row, c + 1).setValue(QStringLiteral("小計"));
+  if (!f.blank) sheet.cell(row, c + 5).setValue(entry.sums.SumTop);
+  if (f.costColumns && !f.pricesHidden) {
+    sheet.cell(row, c + 7).setValue(entry.sums.SumToc);
+    sheet.cell(row, c + 8).setValue(entry.sums.Profit);
+  }
+}
+
+// The fees, totals, words and notes below the list of a single sheet; e is the row after the list.
+void writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
+  const PrintInput& in = run.input;
+  const quotation::PageEnd& pe = in.document.pageEnd();
+  const shell::SheetRanges& detail = in.ranges.detail;
+  const int c = columnNumber(detail.output.left);
+  const bool hidden = in.pricesHidden;
+  // Fee amounts and rates per 坪 are prices.
+  if (!hidden) {
+    if (pe.designCounted != 0) writeFeeLine(sheet, e + 1, c, pe.designFee, CoverStyle{});
+    if (pe.supervisionCounted != 0) writeFeeLine(sheet, e + 2, c, pe.supervisionFee, CoverStyle{});
+  }
+  int last = e + 3;
+  sheet.cell(e + 3, c + 1).setValue(QStringLiteral("    合  計"));
+  if (!hidden) sheet.cell(e + 3, c + 5).setValue(text::readNumber(pe.totalBeforeTax));
+  const bool tax = pe.taxCounted != 0;
+  if (tax) {
+    last = e + 4;
+    sheet.cell(e + 4, c + 1).setValue(QStringLiteral("    稅  金"));
+    bool ok = false;
+    const double amount = pe.tax.trimmed().toDouble(&ok);
+    if (!hidden && ok) sheet.cell(e + 4, c + 5).setValue(text::roundHalfEven(amount));
+  }
+  if (!hidden) {
+    last = e + 5;
+    sheet.cell(e + 5, c + 1).setValue(QStringLiteral("    總  價"));
+    sheet.cell(e + 5, c + 5).setValue(text::readNumber(pe.quotedTotal));
+  }
+
+  // Notes and words keep their rows while the totals end above the notes; a longer list pushes them
+  // below its totals rather than over them.
+  const int bottom = rowNumber(detail.output.bottom);
+  const bool below = last >= bottom - quotefile::NoteCount;
+  const int noteRow = below ? e + 6 : bottom - quotefile::NoteCount;
+  const int wordsRow = below ? e + 11 : rowNumber(in.ranges.cover.output.bottom);
+
+  const bool blank = in.options.BlankPrices || hidden;
+  auto words = sheet.cell(wordsRow, 1);
+  auto figure = sheet.cell(wordsRow, columnNumber(in.ranges.cover.output.left) + 5);
+  if (blank) {
+    words.setValue(QStringLiteral("總價合計:新台幣"));
+    figure.setValue(QStringLiteral("NT:$"));
+  } else {
+    const double total = text::roundHalfEven(text::readNumber(pe.quotedTotal));
+    words.setValue(QStringLiteral("總價合計:新台幣") + quotefile::AmountInWords(total) +
+                   (pe.taxCounted == 1 ? QStringLiteral("元整(含稅)") : QStringLiteral("元整(未稅)")));
+    figure.setValue(QStringLiteral("NT:$") + shell::GroupThousands(static_cast<long long>(total)) +
+                    QLatin1Char('-'));
+  }
+  words.setHorizontalAlignment(HAlign::Left);
+  figure.setHorizontalAlignment(HAlign::Right);
+
+  for (int i = 0; i < quotefile::NoteCount; ++i) {
+    auto note = sheet.cell(noteRow + i, c);
+    note.setHorizontalAlignment(HAlign::Left);
+    note.setValue(pe.notes[i]);
+  }
+}
+
+}  // namespace
+
+DetailRowCounter::DetailRowCounter(const shell::SheetRanges& detail, bool singleSheet)
+    : top_(rowNumber(detail.output.top)),
+      RowsPerPage(std::max(1, rowNumber(detail.output.bottom) - rowNumber(detail.output.top) + 1)),
+      footerJump_(rowNumber(detail.footer.bottom) - rowNumber(detail.footer.top) + 2),
+      single_(singleSheet) {}
+
+void DetailRowCounter::plainStep(bool counted) {
+  ++DetailRowOffset;
+  if (counted) ++PageRowCount;
+}
+
+void DetailRowCounter::pageStep() {
+  ++PageRowCount;
+  if (single_ || PageRowCount % RowsPerPage != 0)
+    ++DetailRowOffset;
+  else
+    DetailRowOffset += footerJump_;
+}
+
+void writeHeading(Worksheet& sheet, int row, int c, const quotefile::Heading& heading) {
+  sheet.cell(row, c).setValue(heading.numeral);
+  sheet.cell(row, c + 1).setValue(QString(std::max(0, heading.level - 1), QLatin1Char(' ')) + heading.name);
+}
+
+void writeDetailSheet(PrintRun& run) {
+  const PrintInput& in = run.input;
+  const quotation::PrintOptions& o = in.options;
+  const shell::SheetRanges& ranges = in.ranges.detail;
+  Worksheet& sheet = run.book->worksheet(o.NoCover ? 1 : 2);
+  const bool flat = o.NoCover && o.FlatList;
+  // The rights decide over the flags: amounts are prices, costs are costs.
+  const DetailFlags flags{o.BlankPrices || in.pricesHidden, o.CostColumns && !in.costsHidden, o.CostLayout,
+                          in.pricesHidden};
+
+  const std::vector<DetailLine> lines = readLines(run.sta);
+  const std::vector<DetailEntry> list =
+      flat ? flatList(lines, run.ItemNumber) : hierarchicalList(lines, run.sta, run.ItemNumber);
+
+  DetailRowCounter rows(ranges, o.NoCover);
+  int blocks = 1;
+  if (!o.NoCover) {
+    const int R = rows.rowsPerPage();
+    const int estimated = run.LineEstimate > R ? run.LineEstimate / R + 1 : 1;
+    blocks = std::max(estimated, blocksReached(list, ranges, flat));
+  }
+  setUpDetailPages(sheet, ranges, blocks);
+
+  const int c = columnNumber(ranges.output.left);
+  const int total = static_cast<int>(lines.size());
+  int done = 0;
+  for (const DetailEntry& entry : list) {
+    const int row = rows.row();
+    switch (entry.kind) {
+      case DetailEntry::Heading:
+        writeHeading(sheet, row, c, entry.heading);
+        break;
+      case DetailEntry::Line:
+        writeLine(sheet, row, c, entry, flags, flat);
+        if (run.progress) run.progress(++done, total);
+        break;
+      case DetailEntry::Subtotal:
+        writeSubtotal(sheet, row, c, entry, flags);
+        break;
+    }
+    step(rows, entry, flat);
+  }
+
+  if (o.NoCover) writeSingleSheetTotals(sheet, run, rows.row());
+}
+
+void writeQuotationPrint(PrintRun& run) {
+  writeQuotationCover(run);
+  writeDetailSheet(run);
+}
+
+}  // namespace tavo::excelprint

@@ -1,0 +1,338 @@
+// The detail sheet of the quotation print on the delivered templates, from lines put straight into the
+// statistics table: where each heading, line and subtotal lands, the page blocks and the single sheet's
+// closing rows.
+#include "excelprint/detail.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <set>
+
+#include "excelprint/printframe.h"
+#include "platform/db/db.h"
+#include "platform/text/numbers.h"
+#include "platform/workbook/workbook.h"
+#include "quotation/quotationdocument.h"
+#include "quotefile/headings.h"
+#include "quotefile/quotationfile.h"
+#include "quotefile/statistics.h"
+#include "shell/firstStartDatabases.h"
+#include "shell/helpers.h"
+
+namespace tavo::excelprint {
+namespace {
+
+using workbook::Workbook;
+using workbook::Worksheet;
+
+struct Line {
+  QString tre, des, siz;
+  double top = 0, toc = 0;
+  QString rem = {};
+};
+
+QString text(Worksheet& sheet, int row, int column) {
+  const QVariant v = sheet.cell(row, column).value();
+  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+  return v.toString();
+}
+
+// One print of the detail sheet: the lines in 統計 in the order given, one group number per path.
+class Detail {
+ public:
+  explicit Detail(const QString& templateName) {
+    const QString sta = dir_.filePath("sta.mdb");
+    shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, sta);
+    sta_ = db::Database::open(sta);
+    book_ =
+        std::make_unique<Workbook>(Workbook::open(QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + templateName));
+  }
+  void add(const std::vector<Line>& lines) {
+    QStringList paths;
+    for (const Line& l : lines) {
+      if (!paths.contains(l.tre)) paths << l.tre;
+      sta_->execute(
+          QStringLiteral("INSERT INTO 統計 (tre, Des, Siz, Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem, sn, "
+                         "sot) VALUES (?, ?, ?, '式', 1, ?, ?, ?, ?, 1.5, ?, ?, ?)"),
+          {l.tre, l.des, l.siz, l.top, l.top, l.toc, l.toc, l.rem, paths.indexOf(l.tre) + 1, sot_++});
+    }
+  }
+  void lines(int count, const QString& tre = QStringLiteral("Ｑ‧A‧T")) {
+    std::vector<Line> out;
+    for (int i = 1; i <= count; ++i)
+      out.push_back({tre, QStringLiteral("品%1").arg(i), {}, 100.0 * i, 10.0 * i});
+    add(out);
+  }
+  Worksheet& print(quotation::PrintOptions options, int estimate = 0, bool pricesHidden = false) {
+    PrintInput input{document, options, ranges, false, {}, pricesHidden, false};
+    PrintRun run(input, *sta_);
+    run.book = book_.get();
+    run.LineEstimate = estimate;
+    writeDetailSheet(run);
+    return book_->worksheet(options.NoCover ? 1 : 2);
+  }
+
+  quotation::QuotationDocument document;
+  shell::PrintRanges ranges;
+
+ private:
+  QTemporaryDir dir_;
+  std::shared_ptr<db::Database> sta_;
+  std::unique_ptr<Workbook> book_;
+  int sot_ = 1;
+};
+
+const QString kEstimate = QStringLiteral("PrintQ/報價單.xlsx");
+const QString kSingle = QStringLiteral("PrintNF/單張報價單.xlsx");
+
+TEST(DetailRowCounter, CountedRowsFillEachBlockThenJumpTheFooter) {
+  DetailRowCounter rows(shell::PrintRanges{}.detail, false);
+  std::map<int, int> rowOf;
+  for (int n = 1; n <= 61; ++n) {
+    rowOf[n] = rows.row();
+    rows.pageStep();
+  }
+  EXPECT_EQ(rowOf[1], 8);
+  EXPECT_EQ(rowOf[30], 37);
+  EXPECT_EQ(rowOf[31], 40);
+  EXPECT_EQ(rowOf[60], 69);
+  EXPECT_EQ(rowOf[61], 72);
+
+  DetailRowCounter single(shell::PrintRanges{}.detail, true);
+  for (int n = 1; n <= 40; ++n) single.pageStep();
+  EXPECT_EQ(single.row(), 48) << "a single sheet steps by one";
+}
+
+TEST(DetailSheet, TheWorkedExampleNumbersHeadingsWithinTheirParents) {
+  Detail d(kEstimate);
+  d.add({{"Ｑ‧A‧T1", "甲", "規1", 100, 0},
+         {"Ｑ‧A‧T1", "乙", "", 200, 0},
+         {"Ｑ‧A‧T2", "丙", "", 300, 0},
+         {"Ｑ‧B‧T1", "丁", "", 400, 0}});
+  Worksheet& s = d.print({});
+  const QStringList expected = {"壹|A|",    "一| T1|",   "1|甲規1|100", "2|乙|200", "|小計|300",
+                                "二| T2|",  "1|丙|300",  "|小計|300",   "貳|B|",    "一| T1|",
+                                "1|丁|400", "|小計|400", "||"};
+  for (int i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(text(s, 8 + i, 1) + "|" + text(s, 8 + i, 2) + "|" + text(s, 8 + i, 6), expected[i]) << i;
+  EXPECT_TRUE(s.vPageBreaks().positions().contains(11)) << "before the column after J";
+}
+
+TEST(DetailSheet, HeadingsAtEachChangeOfPath) {
+  struct Case {
+    const char* first;
+    const char* second;
+    QStringList headings;  // the rows between the first group's subtotal and the second group's line
+  };
+  const Case cases[] = {
+      {"Ｑ‧A‧T1", "Ｑ‧A‧T2‧S1", {"二| T2", "A|  S1"}},
+      {"Ｑ‧A‧T‧S", "Ｑ‧B‧T‧S", {"貳|B", "一| T", "A|  S"}},
+      {"Ｑ‧A‧T‧S‧X‧Y", "Ｑ‧A‧T‧S‧X‧Z", {}},
+      {"Ｑ", "Ｑ‧A", {"壹|A"}},
+      {"Ｑ‧A‧‧S", "Ｑ‧A‧‧R", {"B|  R"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second);
+    Detail d(kEstimate);
+    d.add({{c.first, "前", "", 1, 0}, {c.second, "後", "", 2, 0}});
+    Worksheet& s = d.print({});
+    int row = 8;
+    while (text(s, row, 2) != "小計") ++row;
+    for (const QString& h : c.headings) {
+      ++row;
+      EXPECT_EQ(text(s, row, 1) + "|" + text(s, row, 2), h);
+    }
+    EXPECT_EQ(text(s, row + 1, 1) + "|" + text(s, row + 1, 2), "1|後");
+    EXPECT_EQ(text(s, row + 2, 2), "小計");
+  }
+}
+
+TEST(DetailSheet, PageBlocksFollowTheEstimateButNeverFallShortOfTheList) {
+  struct Case {
+    int lines, estimate;
+    QList<int> breaks;
+  };
+  // 5 lines under two headings with a subtotal: 8 rows.
+  for (const Case& c : {Case{5, 30, {}}, Case{5, 31, {40}}, Case{5, 60, {40, 72}}, Case{35, 0, {40}}}) {
+    SCOPED_TRACE(c.estimate);
+    Detail d(kEstimate);
+    d.lines(c.lines);
+    Worksheet& s = d.print({}, c.estimate);
+    EXPECT_EQ(s.hPageBreaks().positions(), c.breaks);
+    if (c.lines == 35) {
+      EXPECT_EQ(text(s, 37, 1), "28") << "two headings and 28 lines fill the first block";
+      EXPECT_EQ(text(s, 40, 1), "29");
+      EXPECT_EQ(text(s, 40, 2), "品29");
+      EXPECT_EQ(text(s, 47, 2), "小計");
+    }
+  }
+}
+
+TEST(DetailSheet, APathWithAnApostropheGetsItsOwnSums) {
+  Detail d(kEstimate);
+  d.add({{"Ｑ‧A", "甲", "", 100, 0}, {"Ｑ‧O'Neil", "乙", "", 250, 0}, {"Ｑ‧O'Neil", "丙", "", 50, 0}});
+  Worksheet& s = d.print({});
+  EXPECT_EQ(text(s, 10, 6), "100");
+  EXPECT_EQ(text(s, 11, 2), "O'Neil");
+  EXPECT_EQ(text(s, 14, 2), "小計");
+  EXPECT_EQ(text(s, 14, 6), "300");
+}
+
+TEST(DetailSheet, FlagsDecideThePriceCostAndNoteCells) {
+  struct Case {
+    bool blank, cost, hidden, costLayout;
+    QString line;      // columns E to J of the line row
+    QString subtotal;  // columns F, H and I of the subtotal row
+  };
+  const Case cases[] = {
+      {false, false, false, false, "100|100|備|||", "100||"},
+      {true, false, false, false, "||備|||", "||"},
+      {false, true, false, false, "100|100|備|40|1.5|", "100|40|60"},
+      {false, true, false, true, "100|100|40|40|1.5|備", "100|40|60"},
+      {true, true, false, true, "||40|40||備", "|40|60"},
+      {false, true, true, true, "||40|40||備", "||"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
+    Detail d(c.costLayout ? QStringLiteral("PrintC/成本分析.xlsx") : kEstimate);
+    d.add({{"Ｑ‧A", "甲", "", 100, 40, "備"}});
+    quotation::PrintOptions o;
+    o.BlankPrices = c.blank;
+    o.CostColumns = c.cost;
+    o.CostLayout = c.costLayout;
+    Worksheet& s = d.print(o, 0, c.hidden);
+    QStringList line, sub;
+    for (int col = 5; col <= 10; ++col) line << text(s, 9, col);
+    for (int col : {6, 8, 9}) sub << text(s, 10, col);
+    EXPECT_EQ(line.join("|"), c.line);
+    EXPECT_EQ(sub.join("|"), c.subtotal);
+  }
+}
+
+TEST(DetailSheet, TheFlatListNumbersEveryLineAndLeavesBlankPricesToTheTemplate) {
+  Detail d(kSingle);
+  d.add({{"Ｑ‧A", "甲", "", 100, 0}, {"Ｑ‧B", "乙", "", 200, 0}});
+  quotation::PrintOptions o;
+  o.NoCover = o.FlatList = o.BlankPrices = true;
+  d.ranges.detail.output.right = "G";
+  Worksheet& s = d.print(o);
+  EXPECT_EQ(s.vPageBreaks().positions(), QList<int>{8}) << "before the column after G";
+  EXPECT_EQ(text(s, 8, 1) + "|" + text(s, 8, 2) + "|" + text(s, 8, 5), "1|甲|");
+  EXPECT_EQ(text(s, 9, 1) + "|" + text(s, 9, 2) + "|" + text(s, 9, 6), "2|乙|");
+  EXPECT_EQ(text(s, 13, 2), "    合  計");
+  EXPECT_EQ(text(s, 37, 1), "總價合計:新台幣");
+  EXPECT_TRUE(s.hPageBreaks().positions().isEmpty());
+}
+
+quotation::PageEnd closingFigures(const QString& quoted) {
+  quotation::PageEnd pe;
+  pe.notes = {"註一", "", "註三", "", "註五"};
+  pe.designCounted = 0;
+  pe.supervisionCounted = 1;
+  pe.supervisionFee = {QStringLiteral("監工費"), false, "25", "800", "20000"};
+  pe.taxCounted = 0;
+  pe.totalBeforeTax = "1500";
+  pe.quotedTotal = quoted;
+  return pe;
+}
+
+TEST(DetailSheet, TheSingleSheetClosesWithFeesTotalsNotesAndWords) {
+  struct Case {
+    int lines;
+    QString quoted;
+    bool hidden;
+    int e;      // the row after the list
+    int notes;  // the first note's row
+    int words;
+    QString wordsText, figure;
+  };
+  const Case cases[] = {
+      {3, "1500", false, 14, 32, 37, "總價合計:新台幣壹仟伍佰元整(未稅)", "NT:$1,500-"},
+      {40, "1500", false, 51, 57, 62, "總價合計:新台幣壹仟伍佰元整(未稅)", "NT:$1,500-"},
+      {3, "-1500", false, 14, 32, 37, "總價合計:新台幣負壹仟伍佰元整(未稅)", "NT:$-1,500-"},
+      {3, "1500", true, 14, 32, 37, "總價合計:新台幣", "NT:$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    Detail d(kSingle);
+    d.lines(c.lines);
+    d.document.setPageEnd(closingFigures(c.quoted));
+    quotation::PrintOptions o;
+    o.NoCover = true;
+    Worksheet& s = d.print(o, 0, c.hidden);
+    EXPECT_EQ(text(s, c.e - 1, 2), "小計");
+    EXPECT_EQ(text(s, c.e + 1, 2), "");
+    EXPECT_EQ(text(s, c.e + 2, 2), c.hidden ? "" : "監工費\t800元/坪");
+    EXPECT_EQ(text(s, c.e + 2, 5), c.hidden ? "" : "20000");
+    EXPECT_EQ(text(s, c.e + 3, 2), "    合  計");
+    EXPECT_EQ(text(s, c.e + 3, 6), c.hidden ? "" : "1500");
+    EXPECT_EQ(text(s, c.e + 4, 2), "") << "no tax row without tax";
+    EXPECT_EQ(text(s, c.e + 5, 2), c.hidden ? "" : "    總  價");
+    EXPECT_EQ(text(s, c.notes, 1), "註一");
+    EXPECT_EQ(text(s, c.notes + 4, 1), "註五");
+    EXPECT_EQ(text(s, c.words, 1), c.wordsText);
+    EXPECT_EQ(text(s, c.words, 6), c.figure);
+  }
+}
+
+}  // namespace
+}  // namespace tavo::excelprint
+
+namespace tavo::excelprint {
+namespace {
+
+// Each quotation print run as a user without the price right: no unit price, amount, group sum or page-end
+// figure of the quotation, as a number, grouped figure or words, is in any cell of any sheet.
+TEST(DetailSheet, NoPriceFigureReachesAPrintWithoutThePriceRight) {
+  const quotefile::ReadResult read =
+      quotefile::readQuotationFile(QStringLiteral(EXCELPRINT_CASES_DIR "/area-cover-estimate/quotation.tvo"));
+  ASSERT_TRUE(read.ok());
+  for (const PrintEntryRow& row : printEntries()) {
+    if (row.procedure != PrintProcedure::Quotation) continue;
+    SCOPED_TRACE(row.name);
+    QTemporaryDir dir;
+    quotation::QuotationDocument document;
+    ASSERT_TRUE(document.fromFileData(read.data));
+    document.setRights(true, false);
+    PrintInput input{
+        document, entryOptions(row, {}, true, false, document.model().NoAreaLevel), {}, false, {}, true,
+        false};
+    shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, dir.filePath("sta.mdb"));
+    auto sta = db::Database::open(dir.filePath("sta.mdb"));
+    PrintRun run(input, *sta);
+    PrintHost host;
+    preparePrint(row.procedure, run, host);
+    Workbook book = fillTemplate(
+        row.procedure, run,
+        QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
+
+    std::set<double> figures;
+    for (auto rs = sta->openRecordset(QStringLiteral("SELECT Unp, Top, tre FROM 統計"), {},
+                                      db::RecordsetType::Snapshot);
+         !rs.eof(); rs.moveNext()) {
+      figures.insert({rs.number(0), rs.number(1), quotefile::readPathSums(*sta, rs.text(2)).SumTop});
+    }
+    const quotation::PageEnd& pe = document.pageEnd();
+    for (const QString& f : {pe.totalBeforeTax, pe.tax, pe.totalWithTax, pe.quotedTotal})
+      figures.insert(text::readNumber(f));
+    figures.erase(0);
+    ASSERT_GE(figures.size(), 5u);
+    for (int s = 1; s <= book.worksheetCount(); ++s)
+      for (const workbook::UsedCell& c : book.worksheet(s).usedCells()) {
+        if (c.value.typeId() == QMetaType::Double) {
+          EXPECT_FALSE(figures.count(c.value.toDouble())) << s << " " << c.row << " " << c.column;
+          continue;
+        }
+        const QString t = c.value.toString();
+        for (const double f : figures) {
+          if (f < 100) continue;
+          EXPECT_FALSE(t.contains(shell::GroupThousands(static_cast<long long>(f)))) << t.toStdString();
+          EXPECT_FALSE(t.contains(quotefile::AmountInWords(f))) << t.toStdString();
+        }
+      }
+  }
+}
+
+}  // namespace
+}  // namespace tavo::excelprint
