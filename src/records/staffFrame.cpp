@@ -111,13 +111,7 @@ void RecordEditor::buildStaffFrame() {
       ui::enterMovesToNextField(memo);
       memo->installEventFilter(new CtrlEnterNewLine(memo));
     }
-    w->setObjectName(c.name);
-    ui::placeTwips(w, c.left, c.top, c.width, c.height);
-    if (c.label) pane::labelLeftOf(w, QString::fromUtf8(c.label));
-    if (!slots_.empty() && slots_.back().position == c.position)
-      slots_.back().second = w;
-    else
-      slots_.push_back({c.position, w, nullptr});
+    addField({c.position, c.name, c.kind, 0, c.left, c.top, c.width, c.height, c.label}, w);
   }
   auto* remarks = new QLabel(QStringLiteral("備註:"), Frame1);
   ui::placeTwips(remarks, 75, 2325, 500, 240);
