@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -81,24 +79,7 @@ TEST(MainUpgrade, AWriteProtectedFileOpensAsItIsAndUpgradesWhenWritable) {
       return 1;
     }
   };
-  if (geteuid() == 0) {
-    // The super user writes any file: the open runs in a child process that has given up its rights.
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                          QFile::ExeOther);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-      _exit(tryOpen());
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  } else {
-    EXPECT_EQ(tryOpen(), 0);
-  }
+  EXPECT_EQ(test::runWithoutRootRights(dir.path(), tryOpen), 0);
   EXPECT_EQ(test::readFile(path), before);
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
   auto db = shell::openDeliveredDatabase(DeliveredDatabase::Main, path);

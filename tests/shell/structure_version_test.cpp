@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -139,25 +137,8 @@ TEST_F(StructureVersion, AWriteProtectedOlderFileIsRefusedUnchanged) {
       return 3;
     }
   };
-  if (geteuid() == 0) {
-    // The super user writes any file: the open runs in a child process that has given up its rights.
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                          QFileDevice::ExeOther);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-      _exit(tryOpen());
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "0: opened; 2: another database error; 100: rights not given up";
-  } else {
-    EXPECT_EQ(tryOpen(), 1);
-  }
+  EXPECT_EQ(tavo::test::runWithoutRootRights(dir.path(), tryOpen), 1)
+      << "0: opened; 2: another database error; 100: rights not given up";
   EXPECT_EQ(tavo::test::readFile(path), before);
   QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   EXPECT_EQ(versionOf(*Database::open(path)), 0);

@@ -1,6 +1,8 @@
 #include "test_support.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -78,4 +80,20 @@ QString pdfText(const QString& pdf, bool layout) {
   if (!text.waitForFinished(60000) || text.exitCode() != 0) return {};
   return QString::fromUtf8(text.readAllStandardOutput());
 }
+int runWithoutRootRights(const QString& folder, const std::function<int()>& check) {
+  if (geteuid() != 0) return check();
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                    QFileDevice::ExeOther);
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    _exit(check());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 }  // namespace tavo::test

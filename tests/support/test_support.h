@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <ostream>
 
 // Readable QString values in test failure messages.
@@ -17,6 +18,11 @@ QString writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 // The permission bits of a file or folder (0700, 0600, ...) without following a link; 0 when it is missing.
 unsigned fileMode(const QString& path);
+// Runs `check` as a user who cannot write files that are not theirs: as root (whose writes no mode stops) in
+// a child process that gives up its rights, with `folder` opened to others so the child reaches its files;
+// otherwise in this process. Returns what `check` returns, 100 when the rights could not be given up, -1
+// when the child did not end normally.
+int runWithoutRootRights(const QString& folder, const std::function<int()>& check);
 
 // Converts spreadsheet files to PDF with LibreOffice, one soffice run for all of them, into outDir (with
 // a private HOME and user profile under it, so parallel tests never share LibreOffice's lock). Returns
