@@ -180,6 +180,22 @@ bool printLibraryList(LibraryPrint which, Database& db, QString* savedPath) {
     return false;
   }
   const QString templatePath = tavo::text::programFolder() + QLatin1Char('/') + libraryListTemplate(which);
+  return runTemplatePrint(
+      templatePath,
+      [&](const std::function<void(int, int)>& progress) {
+        auto book = tavo::workbook::Workbook::open(templatePath);
+        fill(which, db, book.worksheet(1), progress);
+        return book;
+      },
+      savedPath);
+}
+
+bool runTemplatePrint(
+    const QString& templatePath,
+    const std::function<workbook::Workbook(const std::function<void(int, int)>& progress)>& fill,
+    QString* savedPath) {
+  using tavo::workbook::WorkbookError;
+  if (savedPath) savedPath->clear();
   tavo::ui::BusyIndicator busy;
   try {
     if (!QFileInfo::exists(templatePath)) {
@@ -187,8 +203,7 @@ bool printLibraryList(LibraryPrint which, Database& db, QString* savedPath) {
       warn(QStringLiteral("找不到列印範本：\r\n%1").arg(templatePath));
       return false;
     }
-    auto book = tavo::workbook::Workbook::open(templatePath);
-    fill(which, db, book.worksheet(1), [&busy](int done, int total) { busy.progress(done, total); });
+    tavo::workbook::Workbook book = fill([&busy](int done, int total) { busy.progress(done, total); });
     busy.stop();
     try {
       const QString saved = book.show();

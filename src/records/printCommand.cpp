@@ -1,14 +1,11 @@
 #include "records/printCommand.h"
 
-#include <QApplication>
-#include <QFileInfo>
 #include <QListWidget>
-#include <QProgressDialog>
 #include <memory>
 
+#include "library/libraryPrint.h"
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
-#include "platform/ui/busyindicator.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
@@ -76,42 +73,13 @@ bool spreadsheetProgramPresent() {
 bool runRecordPrint(Book book, const QString& templatePath,
                     const std::function<workbook::Workbook(db::Database&, const PrintProgress&)>& fill,
                     QString* savedPath) {
-  using workbook::WorkbookError;
   if (savedPath) savedPath->clear();
   const std::shared_ptr<db::Database> database = shell::session().mainDatabase;
   // The books open only with the main database open; a print reached without the right does nothing.
   if (!mayPrint(book) || !database) return false;
-  const QString path = text::programFolder() + QLatin1Char('/') + templatePath;
-  ui::BusyIndicator busy;
-  try {
-    if (!QFileInfo::exists(path)) {
-      busy.stop();
-      warn(QStringLiteral("找不到列印範本：\r\n%1").arg(path));
-      return false;
-    }
-    workbook::Workbook wb = fill(*database, [&busy](int done, int total) { busy.progress(done, total); });
-    busy.stop();
-    try {
-      const QString saved = wb.show();
-      if (savedPath) *savedPath = saved;
-    } catch (const WorkbookError& e) {
-      // The file is saved; only the spreadsheet program could not be started. The message names the file.
-      if (e.kind() != WorkbookError::Kind::NoSpreadsheetProgram) throw;
-      warn(e.message());
-      return false;
-    }
-    return true;
-  } catch (const db::DbError& e) {
-    busy.stop();
-    warn(e.numberAndDescription(), ui::Icon::Critical);
-  } catch (const WorkbookError& e) {
-    busy.stop();
-    warn(e.message(), ui::Icon::Critical);
-  } catch (const std::exception& e) {
-    busy.stop();
-    warn(QString::fromUtf8(e.what()), ui::Icon::Critical);
-  }
-  return false;
+  return library::runTemplatePrint(
+      text::programFolder() + QLatin1Char('/') + templatePath,
+      [&](const std::function<void(int, int)>& progress) { return fill(*database, progress); }, savedPath);
 }
 
 bool PrintMailingLabels(Book book, QString* savedPath) {
