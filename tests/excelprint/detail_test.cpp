@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cmath>
 #include <set>
 
+#include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
+#include "platform/text/text.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/quotationdocument.h"
 #include "quotefile/headings.h"
@@ -19,6 +24,7 @@
 #include "quotefile/statistics.h"
 #include "shell/firstStartDatabases.h"
 #include "shell/helpers.h"
+#include "test_support.h"
 
 namespace tavo::excelprint {
 namespace {
@@ -185,16 +191,28 @@ TEST(DetailSheet, FlagsDecideThePriceCostAndNoteCells) {
     QString line;      // columns E to J of the line row
     QString subtotal;  // columns F, H and I of the subtotal row
   };
+  // Without the price right the prices stay out whatever BlankPrices says, and so do the subtotal's cost
+  // sum and difference.
   const Case cases[] = {
       {false, false, false, false, "100|100|備|||", "100||"},
-      {true, false, false, false, "||備|||", "||"},
+      {false, false, false, true, "100|100||||備", "100||"},
       {false, true, false, false, "100|100|備|40|1.5|", "100|40|60"},
       {false, true, false, true, "100|100|40|40|1.5|備", "100|40|60"},
+      {true, false, false, false, "||備|||", "||"},
+      {true, false, false, true, "|||||備", "||"},
+      {true, true, false, false, "||備|40||", "|40|60"},
       {true, true, false, true, "||40|40||備", "|40|60"},
+      {false, false, true, false, "||備|||", "||"},
+      {false, false, true, true, "|||||備", "||"},
+      {false, true, true, false, "||備|40||", "||"},
       {false, true, true, true, "||40|40||備", "||"},
+      {true, false, true, false, "||備|||", "||"},
+      {true, false, true, true, "|||||備", "||"},
+      {true, true, true, false, "||備|40||", "||"},
+      {true, true, true, true, "||40|40||備", "||"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line.toStdString());
+    SCOPED_TRACE(testing::Message() << c.blank << c.cost << c.hidden << c.costLayout);
     Detail d(c.costLayout ? QStringLiteral("PrintC/成本分析.xlsx") : kEstimate);
     d.add({{"Ｑ‧A", "甲", "", 100, 40, "備"}});
     quotation::PrintOptions o;
@@ -276,11 +294,77 @@ TEST(DetailSheet, TheSingleSheetClosesWithFeesTotalsNotesAndWords) {
   }
 }
 
+// A tax that counts but whose figure is empty cannot be converted: the label stands without an amount,
+// and the rows below keep their places.
+TEST(DetailSheet, AnEmptyTaxFigureLeavesTheTaxAmountUnwritten) {
+  for (const QString& tax : {QString(), QStringLiteral("  "), QStringLiteral("75")}) {
+    SCOPED_TRACE(tax.toStdString());
+    Detail d(kSingle);
+    d.lines(3);
+    quotation::PageEnd pe = closingFigures("1575");
+    pe.taxCounted = 1;
+    pe.tax = tax;
+    d.document.setPageEnd(pe);
+    quotation::PrintOptions o;
+    o.NoCover = true;
+    Worksheet& s = d.print(o);
+    const int e = 14;
+    EXPECT_EQ(text(s, e + 4, 2), "    稅  金");
+    EXPECT_EQ(text(s, e + 4, 6), tax == "75" ? "75" : "");
+    EXPECT_EQ(text(s, e + 5, 2), "    總  價");
+    EXPECT_EQ(text(s, e + 5, 6), "1575");
+    EXPECT_EQ(text(s, 37, 1), "總價合計:新台幣壹仟伍佰柒拾伍元整(含稅)");
+  }
+}
+
 }  // namespace
 }  // namespace tavo::excelprint
 
 namespace tavo::excelprint {
 namespace {
+
+// `row` printed from `data` for a user without the price right and saved in `dir`, with the price
+// figures its statistics hold: unit prices, amounts, path, area and work-type sums, the fees and the
+// page-end totals.
+struct HiddenPricesPrint {
+  QString xlsx;
+  std::set<double> figures;
+};
+
+HiddenPricesPrint printWithoutPriceRight(const PrintEntryRow& row, const quotefile::QuotationFileData& data,
+                                         const QTemporaryDir& dir) {
+  HiddenPricesPrint out;
+  quotation::QuotationDocument document;
+  EXPECT_TRUE(document.fromFileData(data));
+  document.setRights(true, false);
+  PrintInput input{
+      document, entryOptions(row, {}, true, false, document.model().NoAreaLevel), {}, false, {}, true, false};
+  const QString staPath = dir.filePath(QStringLiteral("sta-%1.mdb").arg(row.name));
+  shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
+  auto sta = db::Database::open(staPath);
+  PrintRun run(input, *sta);
+  PrintHost host;
+  preparePrint(row.procedure, run, host);
+  Workbook book = fillTemplate(
+      row.procedure, run,
+      QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
+  out.xlsx = dir.filePath(QStringLiteral("%1.xlsx").arg(row.name));
+  book.saveAs(out.xlsx);
+
+  for (auto rs = sta->openRecordset(QStringLiteral("SELECT Unp, Top, tre FROM 統計"), {},
+                                    db::RecordsetType::Snapshot);
+       !rs.eof(); rs.moveNext())
+    out.figures.insert({rs.number(0), rs.number(1), quotefile::readPathSums(*sta, rs.text(2)).SumTop});
+  for (const auto query : {quotefile::GroupQuery::Aot, quotefile::GroupQuery::T})
+    for (const quotefile::StatisticsGroup& g : quotefile::readStatisticsGroups(*sta, query))
+      out.figures.insert(g.SumTop);
+  const quotation::PageEnd& pe = document.pageEnd();
+  for (const QString& f : {pe.totalBeforeTax, pe.tax, pe.totalWithTax, pe.quotedTotal, pe.designFee.amount,
+                           pe.supervisionFee.amount, pe.supervisionFee.rate})
+    out.figures.insert(text::readNumber(f));
+  out.figures.erase(0);
+  return out;
+}
 
 // Each quotation print run as a user without the price right: no unit price, amount, group sum or page-end
 // figure of the quotation, as a number, grouped figure or words, is in any cell of any sheet.
@@ -292,31 +376,8 @@ TEST(DetailSheet, NoPriceFigureReachesAPrintWithoutThePriceRight) {
     if (row.procedure != PrintProcedure::Quotation) continue;
     SCOPED_TRACE(row.name);
     QTemporaryDir dir;
-    quotation::QuotationDocument document;
-    ASSERT_TRUE(document.fromFileData(read.data));
-    document.setRights(true, false);
-    PrintInput input{
-        document, entryOptions(row, {}, true, false, document.model().NoAreaLevel), {}, false, {}, true,
-        false};
-    shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, dir.filePath("sta.mdb"));
-    auto sta = db::Database::open(dir.filePath("sta.mdb"));
-    PrintRun run(input, *sta);
-    PrintHost host;
-    preparePrint(row.procedure, run, host);
-    Workbook book = fillTemplate(
-        row.procedure, run,
-        QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
-
-    std::set<double> figures;
-    for (auto rs = sta->openRecordset(QStringLiteral("SELECT Unp, Top, tre FROM 統計"), {},
-                                      db::RecordsetType::Snapshot);
-         !rs.eof(); rs.moveNext()) {
-      figures.insert({rs.number(0), rs.number(1), quotefile::readPathSums(*sta, rs.text(2)).SumTop});
-    }
-    const quotation::PageEnd& pe = document.pageEnd();
-    for (const QString& f : {pe.totalBeforeTax, pe.tax, pe.totalWithTax, pe.quotedTotal})
-      figures.insert(text::readNumber(f));
-    figures.erase(0);
+    const auto [xlsx, figures] = printWithoutPriceRight(row, read.data, dir);
+    Workbook book = Workbook::open(xlsx);
     ASSERT_GE(figures.size(), 5u);
     for (int s = 1; s <= book.worksheetCount(); ++s)
       for (const workbook::UsedCell& c : book.worksheet(s).usedCells()) {
@@ -331,6 +392,88 @@ TEST(DetailSheet, NoPriceFigureReachesAPrintWithoutThePriceRight) {
           EXPECT_FALSE(t.contains(quotefile::AmountInWords(f))) << t.toStdString();
         }
       }
+  }
+}
+
+// A number as a whole figure, plain or grouped: 3917 in "3917", "3,917" or "3,917.00", not in "13917".
+bool showsFigure(const QString& text, double figure) {
+  for (const QString& form : {QString::number(figure, 'f', 0), shell::GroupThousands(std::llround(figure))}) {
+    const QRegularExpression whole(QStringLiteral("(?<![\\d.,])") + QRegularExpression::escape(form) +
+                                   QStringLiteral("(?!\\d|,\\d)"));
+    if (whole.match(text).hasMatch()) return true;
+  }
+  return false;
+}
+
+// Prices whose figures no cost, quantity or other price shares: 客廳 has 木作工程 of 47168 and 油漆工程 of
+// 9427, 主臥室 木作工程 of 41345; both fees count.
+QByteArray distinctivePrices() {
+  return text::toCp950(QStringLiteral(
+      "0n\r\n[Title]\r\n林美華\r\n林宅新裝修\r\n王小明\r\n室內裝修\r\n1150301_"
+      "\r\n台北市大安區信義路三段100號\r\n"
+      "115/03/"
+      "01\r\n\r\n[Tree]\r\nＱ‧客廳‧木作工程\r\nＱ‧客廳‧油漆工程\r\nＱ‧主臥室‧木作工程\r\n\r\n[Grid]\r\n"
+      "Ｑ‧客廳‧木作工程|平頂天花板|矽酸鈣板|坪|7|3917|27419|2111|14777|1.86|含角材|\r\n"
+      "Ｑ‧客廳‧木作工程|造型隔間牆||尺|3|6583|19749|4222|12666|1.56||\r\n"
+      "Ｑ‧客廳‧油漆工程|批土 面漆||坪|11|857|9427|333|3663|2.57||\r\n"
+      "Ｑ‧主臥室‧木作工程|系統衣櫃||尺|5|8269|41345|5444|27220|1.52|另計五金|\r\n"
+      "\r\n[PageEndPs]\r\n本報價有效期限30天\r\n\r\n\r\n\r\n\r\n\r\n[D&L]\r\n設計費,True,97940,0.05,4897\r\n"
+      "監工費,False,13,977,12701\r\n115538:5%:5777:121315:-315:121000\r\n1,1,1\r\n"));
+}
+
+// Each quotation print for a user without the price right, as a real spreadsheet program prints it: no
+// price figure of the quotation, nor its words, is in any cell or in the PDF's text, while the lines and
+// the costs are.
+TEST(DetailPdf, NoPriceFigureReachesThePdfOfAnyQuotationPrintWithoutThePriceRight) {
+  const quotefile::ReadResult read = quotefile::readQuotationFile(distinctivePrices());
+  ASSERT_TRUE(read.ok()) << read.errorText.toStdString();
+  QTemporaryDir dir;
+  QStringList outputs, names;
+  std::set<double> figures;
+  for (const PrintEntryRow& row : printEntries()) {
+    if (row.procedure != PrintProcedure::Quotation) continue;
+    SCOPED_TRACE(row.name);
+    const HiddenPricesPrint print = printWithoutPriceRight(row, read.data, dir);
+    // Every grouping keeps the painting path, the bedroom's area sum, the fees and the totals.
+    for (const double f : {9427.0, 41345.0, 4897.0, 12701.0, 115538.0, 5777.0, 121000.0})
+      EXPECT_TRUE(print.figures.count(f)) << f;
+    figures.insert(print.figures.begin(), print.figures.end());
+    Workbook book = Workbook::open(print.xlsx);
+    for (int s = 1; s <= book.worksheetCount(); ++s)
+      for (const workbook::UsedCell& c : book.worksheet(s).usedCells())
+        for (const double f : print.figures) {
+          const bool shown = c.value.typeId() == QMetaType::Double
+                                 ? c.value.toDouble() == f
+                                 : showsFigure(c.value.toString(), f) ||
+                                       c.value.toString().contains(quotefile::AmountInWords(f));
+          EXPECT_FALSE(shown) << s << "!" << c.row << "," << c.column << ": " << f;
+        }
+    outputs << print.xlsx;
+    names << QString::fromLatin1(row.name);
+  }
+  ASSERT_EQ(outputs.size(), 11);
+  // Each PDF is checked against the figures of every grouping: the living room's 木作工程 path and the
+  // work type's sum over both areas among them.
+  EXPECT_TRUE(figures.count(47168) && figures.count(88513));
+
+  if (QStandardPaths::findExecutable("soffice").isEmpty() ||
+      QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "soffice or pdftotext is not installed";
+  QString error;
+  const QStringList pdfs = tavo::test::convertToPdf(outputs, dir.filePath("pdf"), &error);
+  ASSERT_EQ(pdfs.size(), outputs.size()) << error.toStdString();
+  for (int i = 0; i < pdfs.size(); ++i) {
+    SCOPED_TRACE(names[i].toStdString());
+    const QString text = tavo::test::pdfText(pdfs[i]);
+    EXPECT_TRUE(text.contains(QStringLiteral("系統衣櫃"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("總價合計:新台幣"))) << text.toStdString();
+    if (names[i] == "mPac" || names[i] == "mPwc" || names[i] == "mPwac") {
+      EXPECT_TRUE(showsFigure(text, 27220)) << "the cost amount of 系統衣櫃";
+    }
+    for (const double f : figures) {
+      EXPECT_FALSE(showsFigure(text, f)) << f;
+      EXPECT_FALSE(text.contains(quotefile::AmountInWords(f))) << f;
+    }
   }
 }
 
