@@ -108,12 +108,13 @@ TEST(CoverPdf, NoAmountReachesTheCoverWithoutThePriceRight) {
 }
 
 // 14 areas give 70 detail rows (two headings, two lines and a subtotal each): three detail pages after
-// the cover, each breaking where its page block does.
+// the cover, each breaking where its page block does. By work type per area, 16 areas give 65 rows (the
+// work type's heading, then an area heading, two lines and a subtotal each), also on three pages.
 TEST(DetailPdf, TheDetailBreaksWhereItsPageBlocksDo) {
   if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
   QTemporaryDir dir;
   const QStringList files{printSixtyAreas(dir, PrintEntry::mPa, false, {}, 14),
-                          printSixtyAreas(dir, PrintEntry::mPwac, false, {}, 14)};
+                          printSixtyAreas(dir, PrintEntry::mPwac, false, {}, 16)};
   QString error;
   const QStringList pdfs = tavo::test::convertToPdf(files, dir.filePath("pdf"), &error);
   ASSERT_EQ(pdfs.size(), 2) << error.toStdString();
@@ -127,6 +128,18 @@ TEST(DetailPdf, TheDetailBreaksWhereItsPageBlocksDo) {
   EXPECT_FALSE(pages[2].contains(QStringLiteral("區域12")));
   EXPECT_TRUE(pages[3].contains(QStringLiteral("區域13")));
   EXPECT_TRUE(pages[3].contains(QStringLiteral("小計")));
+
+  // The 30th row is the eighth area's heading; its lines open the second detail page, whose last row is
+  // the 15th area's heading; the third page opens with that area's subtotal.
+  const QStringList costPages = tavo::test::pdfText(pdfs[1]).split(QChar('\f'), Qt::SkipEmptyParts);
+  ASSERT_EQ(costPages.size(), 4);
+  EXPECT_TRUE(costPages[1].contains(QStringLiteral("區域7")));
+  EXPECT_FALSE(costPages[1].contains(QStringLiteral("區域8")));
+  EXPECT_TRUE(costPages[2].contains(QStringLiteral("區域8")) &&
+              costPages[2].contains(QStringLiteral("區域14")));
+  EXPECT_FALSE(costPages[2].contains(QStringLiteral("區域15")));
+  EXPECT_TRUE(costPages[3].contains(QStringLiteral("區域15")) &&
+              costPages[3].contains(QStringLiteral("小計")));
 
   // The cost layout's detail shows the unit costs and cost amounts of its lines.
   const QString cost = tavo::test::pdfText(pdfs[1]);

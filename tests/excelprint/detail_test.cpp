@@ -323,22 +323,23 @@ TEST(DetailSheet, AnEmptyTaxFigureLeavesTheTaxAmountUnwritten) {
 namespace tavo::excelprint {
 namespace {
 
-// `row` printed from `data` for a user without the price right and saved in `dir`, with the price
-// figures its statistics hold: unit prices, amounts, path, area and work-type sums, the fees and the
-// page-end totals.
-struct HiddenPricesPrint {
+// `row` printed from `data` and saved in `dir`, with the price figures its statistics hold: unit prices,
+// amounts, path, area and work-type sums, the fees and the page-end totals.
+struct SavedPrint {
   QString xlsx;
   std::set<double> figures;
 };
 
-HiddenPricesPrint printWithoutPriceRight(const PrintEntryRow& row, const quotefile::QuotationFileData& data,
-                                         const QTemporaryDir& dir) {
-  HiddenPricesPrint out;
+SavedPrint savePrint(const PrintEntryRow& row, const quotefile::QuotationFileData& data,
+                     const QTemporaryDir& dir, bool pricesHidden) {
+  SavedPrint out;
   quotation::QuotationDocument document;
   EXPECT_TRUE(document.fromFileData(data));
-  document.setRights(true, false);
-  PrintInput input{
-      document, entryOptions(row, {}, true, false, document.model().NoAreaLevel), {}, false, {}, true, false};
+  document.setRights(pricesHidden, false);
+  PrintInput input{document, entryOptions(row, {}, pricesHidden, false, document.model().NoAreaLevel),
+                   {},       false,
+                   {},       pricesHidden,
+                   false};
   const QString staPath = dir.filePath(QStringLiteral("sta-%1.mdb").arg(row.name));
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
   auto sta = db::Database::open(staPath);
@@ -376,7 +377,7 @@ TEST(DetailSheet, NoPriceFigureReachesAPrintWithoutThePriceRight) {
     if (row.procedure != PrintProcedure::Quotation) continue;
     SCOPED_TRACE(row.name);
     QTemporaryDir dir;
-    const auto [xlsx, figures] = printWithoutPriceRight(row, read.data, dir);
+    const auto [xlsx, figures] = savePrint(row, read.data, dir, true);
     Workbook book = Workbook::open(xlsx);
     ASSERT_GE(figures.size(), 5u);
     for (int s = 1; s <= book.worksheetCount(); ++s)
@@ -433,7 +434,7 @@ TEST(DetailPdf, NoPriceFigureReachesThePdfOfAnyQuotationPrintWithoutThePriceRigh
   for (const PrintEntryRow& row : printEntries()) {
     if (row.procedure != PrintProcedure::Quotation) continue;
     SCOPED_TRACE(row.name);
-    const HiddenPricesPrint print = printWithoutPriceRight(row, read.data, dir);
+    const SavedPrint print = savePrint(row, read.data, dir, true);
     // Every grouping keeps the painting path, the bedroom's area sum, the fees and the totals.
     for (const double f : {9427.0, 41345.0, 4897.0, 12701.0, 115538.0, 5777.0, 121000.0})
       EXPECT_TRUE(print.figures.count(f)) << f;
@@ -474,6 +475,35 @@ TEST(DetailPdf, NoPriceFigureReachesThePdfOfAnyQuotationPrintWithoutThePriceRigh
       EXPECT_FALSE(showsFigure(text, f)) << f;
       EXPECT_FALSE(text.contains(quotefile::AmountInWords(f))) << f;
     }
+  }
+}
+
+// A single sheet of 40 lines runs past its page; in the PDF (one table row a line) its last subtotal is
+// followed by the fees and totals, then the notes, then the words with the quoted total.
+TEST(DetailPdf, AFortyLineSingleSheetEndsWithItsTotalsNotesAndWords) {
+  if (QStandardPaths::findExecutable("soffice").isEmpty() ||
+      QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "soffice or pdftotext is not installed";
+  const quotefile::ReadResult read = quotefile::readQuotationFile(
+      QStringLiteral(EXCELPRINT_CASES_DIR "/detail-single-sheet-forty-lines/quotation.tvo"));
+  ASSERT_TRUE(read.ok());
+  QTemporaryDir dir;
+  QString error;
+  const QStringList pdfs = tavo::test::convertToPdf(
+      {savePrint(printEntry(PrintEntry::mPs), read.data, dir, false).xlsx}, dir.filePath("pdf"), &error);
+  ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
+  const QString text = tavo::test::pdfText(pdfs[0], true);
+  SCOPED_TRACE(text.toStdString());
+  EXPECT_GE(text.count(QChar('\f')), 2) << "more than one page";
+  qsizetype at = text.indexOf(QStringLiteral("品項40"));
+  ASSERT_GE(at, 0);
+  for (const char* next :
+       {"小計", "4820", "監工費", "合 計", "30190", "總 價", "31291", "本報價有效期限30天",
+        "付款方式: 簽約30%, 完工70%", "總價合計:新台幣參萬壹仟貳佰玖拾壹元整(含稅)", "NT:$31,291-"}) {
+    SCOPED_TRACE(next);
+    const qsizetype found = text.indexOf(QString::fromUtf8(next), at);
+    EXPECT_GT(found, at);
+    if (found > at) at = found;
   }
 }
 
