@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "excelprint/printentries.h"
@@ -36,6 +37,7 @@ struct Line {
   QString tre, des, siz;
   double top = 0, toc = 0;
   QString rem = {};
+  int sn = 0;  // the group number; 0: one number per path, in the order of first appearance
 };
 
 QString text(Worksheet& sheet, int row, int column) {
@@ -61,7 +63,8 @@ class Detail {
       sta_->execute(
           QStringLiteral("INSERT INTO 統計 (tre, Des, Siz, Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem, sn, "
                          "sot) VALUES (?, ?, ?, '式', 1, ?, ?, ?, ?, 1.5, ?, ?, ?)"),
-          {l.tre, l.des, l.siz, l.top, l.top, l.toc, l.toc, l.rem, paths.indexOf(l.tre) + 1, sot_++});
+          {l.tre, l.des, l.siz, l.top, l.top, l.toc, l.toc, l.rem, l.sn ? l.sn : paths.indexOf(l.tre) + 1,
+           sot_++});
     }
   }
   void lines(int count, const QString& tre = QStringLiteral("Ｑ‧A‧T")) {
@@ -75,12 +78,16 @@ class Detail {
     PrintRun run(input, *sta_);
     run.book = book_.get();
     run.LineEstimate = estimate;
+    run.progress = progress;
     writeDetailSheet(run);
     return book_->worksheet(options.NoCover ? 1 : 2);
   }
 
+  void execute(const QString& statement) { sta_->execute(statement); }
+
   quotation::QuotationDocument document;
   shell::PrintRanges ranges;
+  std::function<void(int, int)> progress;
 
  private:
   QTemporaryDir dir_;
@@ -185,6 +192,43 @@ TEST(DetailSheet, APathWithAnApostropheGetsItsOwnSums) {
   EXPECT_EQ(text(s, 14, 6), "300");
 }
 
+// Only a hand-made statistics table splits a path's lines into two runs: each run closes with a subtotal
+// of the whole path.
+TEST(DetailSheet, APathInTwoRunsGetsTwoSubtotalsWithItsFullSums) {
+  Detail d(kEstimate);
+  d.add({{"Ｑ‧A", "甲", "", 100, 0, {}, 1},
+         {"Ｑ‧B", "乙", "", 250, 0, {}, 2},
+         {"Ｑ‧A", "丙", "", 50, 0, {}, 3}});
+  Worksheet& s = d.print({});
+  const QStringList expected = {"壹|A|",     "1|甲|100", "|小計|150", "貳|B|",     "1|乙|250",
+                                "|小計|250", "參|A|",    "1|丙|50",   "|小計|150", "||"};
+  for (int i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(text(s, 8 + i, 1) + "|" + text(s, 8 + i, 2) + "|" + text(s, 8 + i, 6), expected[i]) << i;
+}
+
+// The walk reports each line written, headings and subtotals aside, on either list.
+TEST(DetailSheet, ReportsProgressPerLine) {
+  for (const bool flat : {false, true}) {
+    SCOPED_TRACE(flat);
+    Detail d(flat ? kSingle : kEstimate);
+    d.add({{"Ｑ‧A", "甲", "", 1, 0}, {"Ｑ‧A", "乙", "", 2, 0}, {"Ｑ‧B", "丙", "", 3, 0}});
+    std::vector<std::pair<int, int>> calls;
+    d.progress = [&](int done, int total) { calls.emplace_back(done, total); };
+    quotation::PrintOptions o;
+    o.NoCover = o.FlatList = flat;
+    d.print(o);
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+  }
+}
+
+// A statistics database without its line query ends the print with the database's error.
+TEST(DetailSheet, AMissingLineQueryIsTheDatabasesError) {
+  Detail d(kEstimate);
+  d.lines(2);
+  d.execute(QStringLiteral("DROP VIEW AlbyP"));
+  EXPECT_THROW(d.print({}), db::DbError);
+}
+
 TEST(DetailSheet, FlagsDecideThePriceCostAndNoteCells) {
   struct Case {
     bool blank, cost, hidden, costLayout;
@@ -270,6 +314,8 @@ TEST(DetailSheet, TheSingleSheetClosesWithFeesTotalsNotesAndWords) {
       {40, "1500", false, 51, 57, 62, "總價合計:新台幣壹仟伍佰元整(未稅)", "NT:$1,500-"},
       {3, "-1500", false, 14, 32, 37, "總價合計:新台幣負壹仟伍佰元整(未稅)", "NT:$-1,500-"},
       {3, "1500", true, 14, 32, 37, "總價合計:新台幣", "NT:$"},
+      // 總價 as it is, the words and figure rounded half to even.
+      {3, "1502.5", false, 14, 32, 37, "總價合計:新台幣壹仟伍佰零貳元整(未稅)", "NT:$1,502-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -287,6 +333,7 @@ TEST(DetailSheet, TheSingleSheetClosesWithFeesTotalsNotesAndWords) {
     EXPECT_EQ(text(s, c.e + 3, 6), c.hidden ? "" : "1500");
     EXPECT_EQ(text(s, c.e + 4, 2), "") << "no tax row without tax";
     EXPECT_EQ(text(s, c.e + 5, 2), c.hidden ? "" : "    總  價");
+    EXPECT_EQ(text(s, c.e + 5, 6), c.hidden ? "" : c.quoted);
     EXPECT_EQ(text(s, c.notes, 1), "註一");
     EXPECT_EQ(text(s, c.notes + 4, 1), "註五");
     EXPECT_EQ(text(s, c.words, 1), c.wordsText);
