@@ -11,6 +11,7 @@
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
 #include "platform/workbook/workbook.h"
+#include "print_fixture.h"
 #include "quotation/quotationdocument.h"
 #include "quotefile/quotationfile.h"
 #include "shell/firstStartDatabases.h"
@@ -18,8 +19,6 @@
 
 namespace tavo::excelprint {
 namespace {
-
-class QuietHost : public PrintHost {};
 
 // A .tvo of 60 areas (or `areas`) of one work type, two lines each (3,900 an area), printed by `entry`
 // and saved. `dropView` takes a stored query away once the statistics are ready, as a damaged sta.mdb would
@@ -32,24 +31,11 @@ QString printSixtyAreas(const QTemporaryDir& dir, PrintEntry entry, bool pricesH
   EXPECT_TRUE(read.ok()) << read.errorText.toStdString();
   quotation::QuotationDocument document;
   EXPECT_TRUE(document.fromFileData(read.data));
-  document.setRights(pricesHidden, false);
-  const PrintEntryRow& row = printEntry(entry);
-  PrintInput input{document, entryOptions(row, {}, pricesHidden, false, document.model().NoAreaLevel),
-                   {},       false,
-                   {},       pricesHidden};
-  const QString staPath = dir.filePath(QStringLiteral("sta-%1.mdb").arg(row.name));
-  shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
-  auto sta = db::Database::open(staPath);
-  PrintRun run(input, *sta);
-  QuietHost host;
-  preparePrint(row.procedure, run, host);
-  if (!dropView.isEmpty()) sta->execute("DROP VIEW " + dropView);
-  const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + row.folder + QLatin1Char('/') +
-                               QString::fromUtf8(row.templateName);
-  workbook::Workbook book = fillTemplate(row.procedure, run, templatePath);
-  const QString out = dir.filePath(QStringLiteral("%1.xlsx").arg(row.name));
-  book.saveAs(out);
-  return out;
+  return printAndSave(printEntry(entry), document, pricesHidden, dir.path(),
+                      [&](db::Database& sta) {
+                        if (!dropView.isEmpty()) sta.execute("DROP VIEW " + dropView);
+                      })
+      .xlsx;
 }
 
 // A group query that cannot be read ends the print with the database's error, before anything is saved.

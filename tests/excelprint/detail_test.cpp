@@ -19,6 +19,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/text.h"
 #include "platform/workbook/workbook.h"
+#include "print_fixture.h"
 #include "quotation/quotationdocument.h"
 #include "quotefile/headings.h"
 #include "quotefile/quotationfile.h"
@@ -372,33 +373,18 @@ namespace {
 
 // `row` printed from `data` and saved in `dir`, with the price figures its statistics hold: unit prices,
 // amounts, path, area and work-type sums, the fees and the page-end totals.
-struct SavedPrint {
+struct PrintedFigures {
   QString xlsx;
   std::set<double> figures;
 };
 
-SavedPrint savePrint(const PrintEntryRow& row, const quotefile::QuotationFileData& data,
-                     const QTemporaryDir& dir, bool pricesHidden) {
-  SavedPrint out;
+PrintedFigures savePrint(const PrintEntryRow& row, const quotefile::QuotationFileData& data,
+                         const QTemporaryDir& dir, bool pricesHidden) {
   quotation::QuotationDocument document;
   EXPECT_TRUE(document.fromFileData(data));
-  document.setRights(pricesHidden, false);
-  PrintInput input{document, entryOptions(row, {}, pricesHidden, false, document.model().NoAreaLevel),
-                   {},       false,
-                   {},       pricesHidden,
-                   false};
-  const QString staPath = dir.filePath(QStringLiteral("sta-%1.mdb").arg(row.name));
-  shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
-  auto sta = db::Database::open(staPath);
-  PrintRun run(input, *sta);
-  PrintHost host;
-  preparePrint(row.procedure, run, host);
-  Workbook book = fillTemplate(
-      row.procedure, run,
-      QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
-  out.xlsx = dir.filePath(QStringLiteral("%1.xlsx").arg(row.name));
-  book.saveAs(out.xlsx);
-
+  const SavedPrint print = printAndSave(row, document, pricesHidden, dir.path());
+  db::Database* sta = print.sta.get();
+  PrintedFigures out{print.xlsx, {}};
   for (auto rs = sta->openRecordset(QStringLiteral("SELECT Unp, Top, tre FROM 統計"), {},
                                     db::RecordsetType::Snapshot);
        !rs.eof(); rs.moveNext())
@@ -481,7 +467,7 @@ TEST(DetailPdf, NoPriceFigureReachesThePdfOfAnyQuotationPrintWithoutThePriceRigh
   for (const PrintEntryRow& row : printEntries()) {
     if (row.procedure != PrintProcedure::Quotation) continue;
     SCOPED_TRACE(row.name);
-    const SavedPrint print = savePrint(row, read.data, dir, true);
+    const PrintedFigures print = savePrint(row, read.data, dir, true);
     // Every grouping keeps the painting path, the bedroom's area sum, the fees and the totals.
     for (const double f : {9427.0, 41345.0, 4897.0, 12701.0, 115538.0, 5777.0, 121000.0})
       EXPECT_TRUE(print.figures.count(f)) << f;
