@@ -137,14 +137,15 @@ TEST(DetailSheet, HeadingsAtEachChangeOfPath) {
   struct Case {
     const char* first;
     const char* second;
-    QStringList headings;  // the rows between the first group's subtotal and the second group's line
+    QStringList firstHeadings;  // the rows above the first group's line
+    QStringList headings;       // the rows between the first group's subtotal and the second group's line
   };
   const Case cases[] = {
-      {"Ｑ‧A‧T1", "Ｑ‧A‧T2‧S1", {"二| T2", "A|  S1"}},
-      {"Ｑ‧A‧T‧S", "Ｑ‧B‧T‧S", {"貳|B", "一| T", "A|  S"}},
-      {"Ｑ‧A‧T‧S‧X‧Y", "Ｑ‧A‧T‧S‧X‧Z", {}},
-      {"Ｑ", "Ｑ‧A", {"壹|A"}},
-      {"Ｑ‧A‧‧S", "Ｑ‧A‧‧R", {"B|  R"}},
+      {"Ｑ‧A‧T1", "Ｑ‧A‧T2‧S1", {"壹|A", "一| T1"}, {"二| T2", "A|  S1"}},
+      {"Ｑ‧A‧T‧S", "Ｑ‧B‧T‧S", {"壹|A", "一| T", "A|  S"}, {"貳|B", "一| T", "A|  S"}},
+      {"Ｑ‧A‧T‧S‧X‧Y", "Ｑ‧A‧T‧S‧X‧Z", {"壹|A", "一| T", "A|  S", "a|   X"}, {}},
+      {"Ｑ", "Ｑ‧A", {}, {"壹|A"}},
+      {"Ｑ‧A‧‧S", "Ｑ‧A‧‧R", {"壹|A", "一| ", "A|  S"}, {"B|  R"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.second);
@@ -152,7 +153,12 @@ TEST(DetailSheet, HeadingsAtEachChangeOfPath) {
     d.add({{c.first, "前", "", 1, 0}, {c.second, "後", "", 2, 0}});
     Worksheet& s = d.print({});
     int row = 8;
-    while (text(s, row, 2) != "小計") ++row;
+    for (const QString& h : c.firstHeadings) {
+      EXPECT_EQ(text(s, row, 1) + "|" + text(s, row, 2), h);
+      ++row;
+    }
+    EXPECT_EQ(text(s, row, 1) + "|" + text(s, row, 2), "1|前");
+    EXPECT_EQ(text(s, ++row, 2), "小計");
     for (const QString& h : c.headings) {
       ++row;
       EXPECT_EQ(text(s, row, 1) + "|" + text(s, row, 2), h);
