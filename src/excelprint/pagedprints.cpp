@@ -34,7 +34,7 @@ struct PagedLine {
 // One row of the detail in the order the walk writes it, with the step that follows it.
 struct PagedRow {
   enum Kind { Heading, Line, Subtotal } kind = Line;
-  enum Step { Plain, Page, GroupEnd, None } step = Page;
+  enum Step { Page, GroupEnd, None } step = Page;
   quotefile::Heading heading;
   const PagedLine* line = nullptr;
   int item = 0;
@@ -57,36 +57,18 @@ PagedLine lineOf(db::Recordset& rs, int areaField) {
           rs.text(10)};
 }
 
-// The rows of the first line (its headings and itself) step without the page-end test; every later
-// heading and line takes the page step, every "小計" but the last ends its group.
+// Every heading and line takes the page step, every "小計" but the last ends its group. The first line's
+// rows take it too: on pages of fewer than five rows they would otherwise run onto the footer.
 void assignSteps(std::vector<PagedRow>& rows) {
-  bool first = true;
-  for (PagedRow& row : rows) {
-    if (row.kind == PagedRow::Subtotal) {
-      row.step = PagedRow::GroupEnd;
-      first = false;
-    } else {
-      row.step = first ? PagedRow::Plain : PagedRow::Page;
-      if (row.kind == PagedRow::Line) first = false;
-    }
-  }
+  for (PagedRow& row : rows) row.step = row.kind == PagedRow::Subtotal ? PagedRow::GroupEnd : PagedRow::Page;
   if (!rows.empty()) rows.back().step = PagedRow::None;
 }
 
 void step(DetailRowCounter& counter, PagedRow::Step step) {
-  switch (step) {
-    case PagedRow::Plain:
-      counter.plainStep(true);
-      break;
-    case PagedRow::Page:
-      counter.pageStep();
-      break;
-    case PagedRow::GroupEnd:
-      counter.groupEnd();
-      break;
-    case PagedRow::None:
-      break;
-  }
+  if (step == PagedRow::Page)
+    counter.pageStep();
+  else if (step == PagedRow::GroupEnd)
+    counter.groupEnd();
 }
 
 // The page blocks the walk reaches: the block of its last row, counted from 1.
