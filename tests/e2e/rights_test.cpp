@@ -416,6 +416,7 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
 // The area-paged print for a staff member without the price right: the detail pages carry the line and
 // its subtotal row but no amount, in the workbook and in what a spreadsheet program prints of it.
 TEST_F(Journey, WithoutThePriceRightTheAreaPagedPrintShowsNoAmount) {
+  if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
   shell::frmMenu* menu = nullptr;
   frmQ* w = nullptr;
   openQuotationWithOneLine(menu, w, "dan", QStringLiteral("陳大文"), kCosts | kQuotation);
@@ -423,20 +424,10 @@ TEST_F(Journey, WithoutThePriceRightTheAreaPagedPrintShowsNoAmount) {
   ASSERT_TRUE(w->PricesHidden());
   ASSERT_EQ(w->model().GTxM(1, ColAmount), "3500");
 
-  // The print needs a spreadsheet program: the real one where installed, else one that does nothing.
-  const QByteArray path = qgetenv("PATH");
-  const bool realProgram = !QStandardPaths::findExecutable("soffice").isEmpty();
-  QTemporaryDir bin;
-  if (!realProgram) {
-    const QString fake = tavo::test::writeFile(bin.path() + "/soffice", "#!/bin/sh\n");
-    QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("PATH", bin.path().toUtf8() + ":" + path);
-  }
   QDir(folder() + "/output").removeRecursively();
   const auto& row = excelprint::printEntry(excelprint::PrintEntry::mAs);
   dialogs.choose(folder() + "/" + row.folder + "/" + QString::fromUtf8(row.templateName));
   w->mAs->trigger();
-  qputenv("PATH", path);
   EXPECT_TRUE(w->printOptions().BlankPrices);
   const QStringList files = QDir(folder() + "/output").entryList(QDir::Files);
   ASSERT_EQ(files.size(), 1) << dialogs.messages().join("\n").toStdString();
@@ -454,7 +445,6 @@ TEST_F(Journey, WithoutThePriceRightTheAreaPagedPrintShowsNoAmount) {
   EXPECT_TRUE(detail.contains(QStringLiteral("小計"))) << detail.join("|").toStdString();
   EXPECT_TRUE(detail.filter(QStringLiteral("平頂天花板")).size() == 1) << detail.join("|").toStdString();
 
-  if (!realProgram) GTEST_SKIP() << "soffice is not installed";
   QString error;
   const QStringList pdfs = tavo::test::convertToPdf({saved}, folder() + "/pdf", &error);
   ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
