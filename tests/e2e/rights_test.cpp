@@ -416,25 +416,17 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
 // The area cover without work types printed by a staff member without the price right: the line's price,
 // amount, the area's sum and the total are in no cell and nowhere in what a spreadsheet program prints.
 TEST_F(Journey, WithoutThePriceRightTheAreaListShowsNoAmount) {
+  if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
   shell::frmMenu* menu = nullptr;
   frmQ* w = nullptr;
   openQuotationWithOneLine(menu, w, "dan", QStringLiteral("張小狗"), kCosts | kQuotation);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(w->PricesHidden());
   ASSERT_EQ(w->model().GTxM(1, ColAmount), "3500");
-  const QByteArray path = qgetenv("PATH");
-  const bool realProgram = !QStandardPaths::findExecutable("soffice").isEmpty();
-  QTemporaryDir bin;
-  if (!realProgram) {
-    const QString fake = tavo::test::writeFile(bin.path() + "/soffice", "#!/bin/sh\n");
-    QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("PATH", bin.path().toUtf8() + ":" + path);
-  }
   QDir(folder() + "/output").removeRecursively();
   const auto& row = excelprint::printEntry(excelprint::PrintEntry::mPnw);
   dialogs.choose(folder() + "/" + row.folder + "/" + QString::fromUtf8(row.templateName));
   w->mPnw->trigger();
-  qputenv("PATH", path);
   EXPECT_TRUE(w->printOptions().BlankPrices);
   const QStringList files = QDir(folder() + "/output").entryList(QDir::Files);
   ASSERT_EQ(files.size(), 1) << dialogs.messages().join("\n").toStdString();
@@ -442,15 +434,12 @@ TEST_F(Journey, WithoutThePriceRightTheAreaListShowsNoAmount) {
   const QStringList amounts = {"3500", "3,500", QStringLiteral("參仟伍佰")};
   auto book = workbook::Workbook::open(saved);
   for (int s = 1; s <= 2; ++s)
-    for (const workbook::UsedCell& c : book.worksheet(s).usedCells()) {
-      EXPECT_NE(c.value.toString(), "3500") << s << " " << c.row << " " << c.column;
+    for (const workbook::UsedCell& c : book.worksheet(s).usedCells())
       for (const QString& amount : amounts)
         EXPECT_FALSE(c.value.toString().contains(amount)) << s << " " << c.row << " " << c.column;
-    }
   EXPECT_EQ(book.worksheet(2).cell(8, 2).text(), LibraryContent::areas[0]);
   EXPECT_EQ(book.worksheet(2).cell(10, 2).text(), QStringLiteral("小計"));
 
-  if (!realProgram) GTEST_SKIP() << "soffice is not installed";
   QString error;
   const QStringList pdfs = tavo::test::convertToPdf({saved}, folder() + "/pdf", &error);
   ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
