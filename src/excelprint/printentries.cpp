@@ -27,11 +27,12 @@ using Pr = PrintProcedure;
 
 // entry, name, CostLayout, NoCover, FlatList, BlankPrices, CostColumns, AreaCover, GroupMode, folder,
 // template, procedure, blank for the call
-constexpr std::array<PrintEntryRow, 15> kEntries{{
+constexpr std::array<PrintEntryRow, 16> kEntries{{
     {E::mPscon, "mPscon", C, S, C, P, C, U, G::ByAreaLevel, kNF, kSingle, Pr::Continuous},
     {E::mPs, "mPs", C, S, C, P, C, C, G::ByAreaLevel, kNF, kSingle, Pr::Quotation},
     {E::mPss, "mPss", C, S, S, P, C, C, G::ByAreaLevel, kNF, kSingle, Pr::Quotation},
     {E::mPa, "mPa", C, C, C, P, C, S, G::LevelOne, kQ, kEstimate, Pr::Quotation},
+    {E::mPnw, "mPnw", C, C, C, P, C, S, G::Unchanged, kQ, kEstimate, Pr::AreaCoverNoTypes},
     {E::mAs, "mAs", C, C, U, P, C, U, G::Unchanged, kQ, kEstimate, Pr::AreaPages},
     {E::mPw, "mPw", C, C, C, P, C, C, G::ByAreaLevel, kQ, kEstimate, Pr::Quotation},
     {E::mPwa, "mPwa", C, C, C, P, C, C, G::PerArea, kQ, kEstimate, Pr::Quotation},

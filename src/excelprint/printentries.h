@@ -14,6 +14,7 @@ enum class PrintEntry {
   mPs,
   mPss,
   mPa,
+  mPnw,
   mAs,
   mPw,
   mPwa,
@@ -61,7 +62,7 @@ struct PrintEntryRow {
   bool blankPricesForTheCall = false;  // prices blank for this print only; the flag is put back after it
 };
 
-// Every entry, in menu order (the area cover without work types comes with its own print).
+// Every entry, in menu order.
 std::span<const PrintEntryRow> printEntries();
 const PrintEntryRow& printEntry(PrintEntry entry);
 

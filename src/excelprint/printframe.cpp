@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "excelprint/areacover.h"
 #include "excelprint/cover.h"
 #include "excelprint/detail.h"
 #include "excelprint/pagedprints.h"
@@ -36,12 +37,15 @@ struct ProcedureRow {
   bool (*needsDetailSheet)(const PrintOptions& options);
   bool detailPageSetup;  // worksheet 2's print titles and print area when the template has one
   Step layout;           // the layout's steps on the open workbook; may be null
+  // Numbers the groups without rewriting any path, whatever GroupMode says.
+  bool pathsAsStored = false;
 };
 
 bool byWorkTypeUnlessLevelOne(Group group) {
   return group == Group::ByWorkType || group == Group::ByWorkTypePerArea;
 }
 bool alwaysByWorkType(Group) { return true; }
+bool neverByWorkType(Group) { return false; }
 bool coverSheet(const PrintOptions& options) { return !options.NoCover; }
 bool always(const PrintOptions&) { return true; }
 bool never(const PrintOptions&) { return false; }
@@ -75,8 +79,8 @@ constexpr ProcedureRow kProcedures[] = {
      PlaceholderScan::CoverAndDetail, always, true, writeTypePagesPrint},
     {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, nullptr, PlaceholderScan::AboveDetailOutput,
      never, false, nullptr},
-    {PrintProcedure::AreaCoverNoTypes, false, byWorkTypeUnlessLevelOne, nullptr,
-     PlaceholderScan::CoverAndDetail, always, false, writeAreaCoverNoTypes},
+    {PrintProcedure::AreaCoverNoTypes, false, neverByWorkType, estimateAreaCoverLines,
+     PlaceholderScan::CoverAndDetail, always, false, writeAreaCoverNoTypesPrint, true},
 };
 
 const ProcedureRow& procedureRow(PrintProcedure procedure) {
@@ -157,7 +161,8 @@ void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
     if (groupModeSet) *groupModeSet = options.GroupMode;
   }
   quotefile::NumberStatisticsGroups(run.sta, row.numbersByWorkType(options.GroupMode),
-                                    document.model().NoAreaLevel, options.GroupMode);
+                                    document.model().NoAreaLevel,
+                                    row.pathsAsStored ? Group::ByLevelOne : options.GroupMode);
   if (row.prepare) row.prepare(run);
   run.SplitParts = splitDateParts(document.header().quoteDate);
   run.placeholderValues = placeholderValues(document.header(), run.SplitParts, run.input.company);

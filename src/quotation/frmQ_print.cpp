@@ -58,6 +58,8 @@ QAction* frmQ::printEntryAction(PrintEntry entry) const {
       return mPss;
     case PrintEntry::mPa:
       return mPa;
+    case PrintEntry::mPnw:
+      return mPnw;
     case PrintEntry::mAs:
       return mAs;
     case PrintEntry::mPw:
@@ -85,7 +87,7 @@ QAction* frmQ::printEntryAction(PrintEntry entry) const {
 }
 
 QList<QAction*> frmQ::printEntryActions() const {
-  QList<QAction*> actions{mPnw};
+  QList<QAction*> actions;
   for (const PrintEntryRow& row : printEntries()) actions << printEntryAction(row.entry);
   return actions;
 }

@@ -156,8 +156,8 @@ TEST_F(Journey, WithoutThePriceRightThePageEndShowsItsNotesAndNoPriceFigure) {
 }
 
 // What the price right hides stays out of the spreadsheet prints: the estimate and the cost analysis of
-// the area cover, the work-type pages and the single sheet, read back from the PDF a real spreadsheet program
-// makes of them.
+// the area cover, the area and work-type pages, the single sheet and the area list without work types, in
+// every cell and in the PDF a real spreadsheet program makes of them.
 TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
   if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
   shell::frmMenu* menu = nullptr;
@@ -168,10 +168,10 @@ TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
   ASSERT_EQ(w->model().GTxM(1, ColAmount), "3500");
 
   QDir(folder() + "/output").removeRecursively();
-  const std::pair<QAction*, excelprint::PrintEntry> entries[] = {{w->mPa, excelprint::PrintEntry::mPa},
-                                                                 {w->mPac, excelprint::PrintEntry::mPac},
-                                                                 {w->mWs, excelprint::PrintEntry::mWs},
-                                                                 {w->mPs, excelprint::PrintEntry::mPs}};
+  const std::pair<QAction*, excelprint::PrintEntry> entries[] = {
+      {w->mPa, excelprint::PrintEntry::mPa}, {w->mPac, excelprint::PrintEntry::mPac},
+      {w->mWs, excelprint::PrintEntry::mWs}, {w->mPs, excelprint::PrintEntry::mPs},
+      {w->mAs, excelprint::PrintEntry::mAs}, {w->mPnw, excelprint::PrintEntry::mPnw}};
   for (const auto& [entry, id] : entries) {
     const auto& row = excelprint::printEntry(id);
     dialogs.choose(folder() + "/" + row.folder + "/" + QString::fromUtf8(row.templateName));
@@ -181,15 +181,26 @@ TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
   QStringList outputs;
   for (const QString& f : QDir(folder() + "/output").entryList(QDir::Files))
     outputs << folder() + "/output/" + f;
-  ASSERT_EQ(outputs.size(), 4);
+  ASSERT_EQ(outputs.size(), std::size(entries)) << dialogs.messages().join("\n").toStdString();
+  const QStringList amounts = {"3500", "3,500", QStringLiteral("參仟伍佰")};
+  for (const QString& saved : outputs) {
+    auto book = workbook::Workbook::open(saved);
+    for (int s = 1; s <= book.worksheetCount(); ++s)
+      for (const workbook::UsedCell& c : book.worksheet(s).usedCells())
+        for (const QString& amount : amounts)
+          EXPECT_FALSE(c.value.toString().contains(amount))
+              << saved.toStdString() << " " << s << "!" << c.row << "," << c.column;
+  }
   QString error;
   const QStringList pdfs = tavo::test::convertToPdf(outputs, folder() + "/pdf", &error);
-  ASSERT_EQ(pdfs.size(), 4) << error.toStdString();
+  ASSERT_EQ(pdfs.size(), outputs.size()) << error.toStdString();
   for (const QString& pdf : pdfs) {
     const QString text = tavo::test::pdfText(pdf);
-    // The cover is printed, its words without an amount; no group sum, fee or total anywhere.
-    EXPECT_TRUE(text.contains(QStringLiteral("總價合計:新台幣"))) << text.toStdString();
-    for (const char* amount : {"3500", "3,500", "參仟伍佰"}) EXPECT_FALSE(text.contains(amount)) << amount;
+    // The cover or closing block is printed, its words without an amount; the line's subtotal row is
+    // there without its sum; no group sum, fee or total anywhere.
+    EXPECT_TRUE(text.contains(QStringLiteral("總價合計"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("小計"))) << text.toStdString();
+    for (const QString& amount : amounts) EXPECT_FALSE(text.contains(amount)) << amount.toStdString();
   }
 }
 
@@ -411,47 +422,6 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
   EXPECT_EQ(rows(QStringLiteral("select 客戶編號, 施工地址 from 客戶 where 客戶名稱 = 'Best裝潢'")),
             QStringList({QStringLiteral("B001|臺北市;民生路2號")}));
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
-}
-
-// The area-paged print for a staff member without the price right: the detail pages carry the line and
-// its subtotal row but no amount, in the workbook and in what a spreadsheet program prints of it.
-TEST_F(Journey, WithoutThePriceRightTheAreaPagedPrintShowsNoAmount) {
-  if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
-  shell::frmMenu* menu = nullptr;
-  frmQ* w = nullptr;
-  openQuotationWithOneLine(menu, w, "dan", QStringLiteral("陳大文"), kCosts | kQuotation);
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(w->PricesHidden());
-  ASSERT_EQ(w->model().GTxM(1, ColAmount), "3500");
-
-  QDir(folder() + "/output").removeRecursively();
-  const auto& row = excelprint::printEntry(excelprint::PrintEntry::mAs);
-  dialogs.choose(folder() + "/" + row.folder + "/" + QString::fromUtf8(row.templateName));
-  w->mAs->trigger();
-  EXPECT_TRUE(w->printOptions().BlankPrices);
-  const QStringList files = QDir(folder() + "/output").entryList(QDir::Files);
-  ASSERT_EQ(files.size(), 1) << dialogs.messages().join("\n").toStdString();
-  const QString saved = folder() + "/output/" + files[0];
-
-  const QStringList amounts = {"3500", "3,500", QStringLiteral("參仟伍佰")};
-  auto book = workbook::Workbook::open(saved);
-  QStringList detail;
-  for (int s = 1; s <= 2; ++s)
-    for (const auto& c : book.worksheet(s).usedCells()) {
-      const QString text = c.value.toString();
-      if (s == 2) detail << text;
-      for (const QString& a : amounts) EXPECT_FALSE(text.contains(a)) << s << "!" << c.row << "," << c.column;
-    }
-  EXPECT_TRUE(detail.contains(QStringLiteral("小計"))) << detail.join("|").toStdString();
-  EXPECT_TRUE(detail.filter(QStringLiteral("平頂天花板")).size() == 1) << detail.join("|").toStdString();
-
-  QString error;
-  const QStringList pdfs = tavo::test::convertToPdf({saved}, folder() + "/pdf", &error);
-  ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
-  const QString text = tavo::test::pdfText(pdfs[0]);
-  if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
-  EXPECT_TRUE(text.contains(QStringLiteral("小計"))) << text.toStdString();
-  for (const QString& a : amounts) EXPECT_FALSE(text.contains(a)) << a.toStdString();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 //                   expect_failure (the address the runner must name);
 //   expected.txt    one line a fact, "#" comments:
 //                     cell <sheet> <address> text|number|formula <value> [align=<constant>] [format=<code>]
+//                       [bold=0|1] [size=<points>]
 //                       (the value runs to the options, its blanks and tabs kept)
 //                     height <sheet> <row> <points>
 //                     break <sheet> row|column <number>
@@ -154,7 +155,7 @@ QStringList runCase(const QString& dir, const QString& outPath) {
       while (value.endsWith('\r')) value.chop(1);
       value = value.section(' ', 4);
       QStringList options;
-      static const QRegularExpression option(QStringLiteral(" (align|format)=\\S+$"));
+      static const QRegularExpression option(QStringLiteral(" (align|format|bold|size)=\\S+$"));
       for (QRegularExpressionMatch m = option.match(value); m.hasMatch(); m = option.match(value)) {
         options.prepend(m.captured(0).mid(1));
         value.truncate(m.capturedStart());
@@ -170,6 +171,10 @@ QStringList runCase(const QString& dir, const QString& outPath) {
                           .arg(int(cell.horizontalAlignment()));
         if (option.startsWith("format=") && cell.numberFormat() != option.mid(7))
           failures << QStringLiteral("%1!%2 format %3").arg(sheet).arg(f.value(2), cell.numberFormat());
+        if (option.startsWith("bold=") && cell.font().bold() != (option.mid(5) == "1"))
+          failures << QStringLiteral("%1!%2 bold %3").arg(sheet).arg(f.value(2)).arg(cell.font().bold());
+        if (option.startsWith("size=") && cell.font().size() != option.mid(5).toDouble())
+          failures << QStringLiteral("%1!%2 size %3").arg(sheet).arg(f.value(2)).arg(cell.font().size());
       }
     } else if (kind == "height") {
       if (ws.rowHeight(f.value(2).toInt()) != f.value(3).toDouble())

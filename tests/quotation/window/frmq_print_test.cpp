@@ -122,6 +122,8 @@ const Expected kExpected[] = {
     {PrintEntry::mPss, "0", "1", "1", "P", "0", "0", "A", "PrintNF", "單張報價單.xlsx",
      PrintProcedure::Quotation},
     {PrintEntry::mPa, "0", "0", "0", "P", "0", "1", "1", "PrintQ", "報價單.xlsx", PrintProcedure::Quotation},
+    {PrintEntry::mPnw, "0", "0", "0", "P", "0", "1", "-", "PrintQ", "報價單.xlsx",
+     PrintProcedure::AreaCoverNoTypes},
     {PrintEntry::mAs, "0", "0", "-", "P", "0", "-", "-", "PrintQ", "報價單.xlsx", PrintProcedure::AreaPages},
     {PrintEntry::mPw, "0", "0", "0", "P", "0", "0", "A", "PrintQ", "報價單.xlsx", PrintProcedure::Quotation},
     {PrintEntry::mPwa, "0", "0", "0", "P", "0", "0", "3", "PrintQ", "報價單.xlsx", PrintProcedure::Quotation},
@@ -244,36 +246,53 @@ TEST_F(FrmQPrintTest, AnEmptyFirstLineOnViewRefusesThePrintAfterTheFirstFlags) {
     printed = true;
     return excelprint::PrintResult{};
   });
+  // The first flags are kept; the cover switch, set only after the test, stays as it was.
   PrintOptions before;
   before.GroupMode = Group::ByWorkTypePerArea;
-  w.printOptions() = before;
-  dialogs.answer(Answer::OK);
-  w.mPac->trigger();
-  EXPECT_FALSE(printed);
-  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("空白表單無法列印"));
-  EXPECT_EQ(dialogs.last().icon, Icon::Exclamation);
-  EXPECT_EQ(dialogs.last().title, QStringLiteral("Tavo III"));
-  PrintOptions expected = before;
-  expected.CostLayout = true;
-  expected.BlankPrices = true;
-  expected.CostColumns = true;
-  EXPECT_EQ(w.printOptions(), expected);
+  before.FlatList = true;
+  PrintOptions afterCost = before;
+  afterCost.CostLayout = true;
+  afterCost.FlatList = false;
+  afterCost.BlankPrices = true;
+  afterCost.CostColumns = true;
+  PrintOptions afterAreasOnly = before;
+  afterAreasOnly.FlatList = false;
+  afterAreasOnly.BlankPrices = true;
+  const std::pair<QAction*, PrintOptions> cases[] = {{w.mPac, afterCost}, {w.mPnw, afterAreasOnly}};
+  for (const auto& [action, expected] : cases) {
+    SCOPED_TRACE(action->objectName().toStdString());
+    printed = false;
+    dialogs.clear();
+    w.printOptions() = before;
+    dialogs.answer(Answer::OK);
+    action->trigger();
+    EXPECT_FALSE(printed);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.last().prompt, QStringLiteral("空白表單無法列印"));
+    EXPECT_EQ(dialogs.last().icon, Icon::Exclamation);
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("Tavo III"));
+    EXPECT_EQ(w.printOptions(), expected);
+  }
 }
 
 // ----- The frame -----
 
 TEST_F(FrmQPrintTest, WithoutASpreadsheetProgramOnlyTheMessageIsShown) {
   frmQ& w = openTwoAreas();
-  ASSERT_TRUE(w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程")));
   qputenv("PATH", (bin_.path() + "/none").toUtf8());
-  dialogs.answer(Answer::OK);
-  w.mPa->trigger();
-  ASSERT_EQ(dialogs.shown().size(), 1u);
-  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("系統偵測無 Excel\r\n無法列印"));
-  EXPECT_EQ(dialogs.last().icon, Icon::Exclamation);
-  EXPECT_EQ(w.model().NodeKey(), QStringLiteral("Ｑ‧客廳‧木作工程"));
-  EXPECT_EQ(statisticsRows(w), 0);
-  EXPECT_TRUE(outputFiles().isEmpty());
+  for (QAction* entry : {w.mPa, w.mPnw}) {
+    SCOPED_TRACE(entry->objectName().toStdString());
+    ASSERT_TRUE(w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程")));
+    dialogs.clear();
+    dialogs.answer(Answer::OK);
+    entry->trigger();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.last().prompt, QStringLiteral("系統偵測無 Excel\r\n無法列印"));
+    EXPECT_EQ(dialogs.last().icon, Icon::Exclamation);
+    EXPECT_EQ(w.model().NodeKey(), QStringLiteral("Ｑ‧客廳‧木作工程"));
+    EXPECT_EQ(statisticsRows(w), 0);
+    EXPECT_TRUE(outputFiles().isEmpty());
+  }
 }
 
 TEST_F(FrmQPrintTest, ACancelledDialogLeavesTheRootSelectedAndTheStatisticsRebuilt) {
@@ -321,6 +340,8 @@ TEST_F(FrmQPrintTest, AChosenFileThatCannotServeAsTemplateIsNamedAndNothingIsSav
       // A cover or paged print needs the detail sheet.
       {PrintEntry::mPa, single, QStringLiteral("活頁簿沒有第 2 個工作表")},
       {PrintEntry::mWs, single, QStringLiteral("活頁簿沒有第 2 個工作表")},
+      {PrintEntry::mPnw, missing, QStringLiteral("找不到列印範本：\r\n") + missing},
+      {PrintEntry::mPnw, single, QStringLiteral("活頁簿沒有第 2 個工作表")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen.toStdString());
@@ -338,11 +359,15 @@ TEST_F(FrmQPrintTest, WithoutTheStatisticsDatabaseThePrintRefusesWithItsError) {
   frmQ& w = openTwoAreas();
   w.StatDb.reset();
   w.StatDbError = db::DbError(3049, QStringLiteral("無法開啟資料庫 sta.mdb"));
-  dialogs.answer(Answer::OK);
-  w.mPs->trigger();
-  ASSERT_EQ(dialogs.shown().size(), 1u);
-  EXPECT_EQ(dialogs.last().prompt, w.StatDbError->numberAndDescription());
-  EXPECT_TRUE(outputFiles().isEmpty());
+  for (QAction* entry : {w.mPs, w.mPnw}) {
+    SCOPED_TRACE(entry->objectName().toStdString());
+    dialogs.clear();
+    dialogs.answer(Answer::OK);
+    entry->trigger();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.last().prompt, w.StatDbError->numberAndDescription());
+    EXPECT_TRUE(outputFiles().isEmpty());
+  }
 }
 
 TEST_F(FrmQPrintTest, ADatabaseErrorOfTheStatisticsIsShownAndLeavesNoFile) {
@@ -391,24 +416,33 @@ TEST_F(FrmQPrintTest, APrintStartedAtALeafSavesTheWholeQuotationInANewFile) {
 TEST_F(FrmQPrintTest, AnOutputFolderThatCannotBeMadeGivesTheLayersMessage) {
   frmQ& w = openTwoAreas();
   tavo::test::writeFile(outputFolder(), "a file where the folder belongs");
-  dialogs.choose(templatePath("PrintQ/報價單.xlsx")).answer(Answer::OK);
-  w.mPa->trigger();
-  ASSERT_EQ(dialogs.shown().size(), 2u);
-  EXPECT_TRUE(dialogs.last().prompt.contains(outputFolder())) << dialogs.last().prompt.toStdString();
-  EXPECT_TRUE(QFileInfo(outputFolder()).isFile());
+  for (QAction* entry : {w.mPa, w.mPnw}) {
+    SCOPED_TRACE(entry->objectName().toStdString());
+    dialogs.clear();
+    dialogs.choose(templatePath("PrintQ/報價單.xlsx")).answer(Answer::OK);
+    entry->trigger();
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_TRUE(dialogs.last().prompt.contains(outputFolder())) << dialogs.last().prompt.toStdString();
+    EXPECT_TRUE(QFileInfo(outputFolder()).isFile());
+  }
 }
 
 TEST_F(FrmQPrintTest, AProgramThatCannotStartAfterTheSaveIsReportedWithTheSavedFile) {
   frmQ& w = openTwoAreas();
   writeProgram(QStringLiteral("#!/nonexistent/interpreter\n"));
   qunsetenv("TAVO3_NO_OPEN");
-  dialogs.choose(templatePath("PrintQ/報價單.xlsx")).answer(Answer::OK);
-  w.mPa->trigger();
-  ASSERT_EQ(dialogs.shown().size(), 2u);
-  const QStringList files = outputFiles();
-  ASSERT_EQ(files.size(), 1);
-  EXPECT_TRUE(dialogs.last().prompt.contains(outputFolder() + "/" + files[0]))
-      << dialogs.last().prompt.toStdString();
+  for (QAction* entry : {w.mPa, w.mPnw}) {
+    SCOPED_TRACE(entry->objectName().toStdString());
+    QDir(outputFolder()).removeRecursively();
+    dialogs.clear();
+    dialogs.choose(templatePath("PrintQ/報價單.xlsx")).answer(Answer::OK);
+    entry->trigger();
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    const QStringList files = outputFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(dialogs.last().prompt.contains(outputFolder() + "/" + files[0]))
+        << dialogs.last().prompt.toStdString();
+  }
 }
 
 // A real spreadsheet program opens the result: each sheet of the estimate template on one page, with
@@ -444,6 +478,31 @@ TEST_F(FrmQPrintTest, LibreOfficeReadsTheAreaCoverPrint) {
     for (const QString& word : excelprint::placeholderWords())
       EXPECT_FALSE(page.contains(word)) << word.toStdString();
   }
+}
+
+// The area cover without work types after a work-type print: the names print without their area, and the
+// window keeps the grouping that print left.
+TEST_F(FrmQPrintTest, TheAreaListAfterAWorkTypePrintShowsTheNamesWithoutTheirArea) {
+  frmQ& w = openTwoAreas();
+  printWith(w, PrintEntry::mPw, templatePath("PrintQ/報價單.xlsx"));
+  ASSERT_EQ(w.printOptions().GroupMode, Group::ByWorkType);
+  ASSERT_EQ(outputFiles().size(), 1) << dialogs.messages().join("/").toStdString();
+  const QString first = outputFiles()[0];
+  dialogs.clear();
+  printWith(w, PrintEntry::mPnw, templatePath("PrintQ/報價單.xlsx"));
+  EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join("/").toStdString();
+  EXPECT_EQ(w.printOptions().GroupMode, Group::ByWorkType);
+  EXPECT_TRUE(w.printOptions().AreaCover);
+  QStringList files = outputFiles();
+  files.removeAll(first);
+  ASSERT_EQ(files.size(), 1);
+  workbook::Workbook out = workbook::Workbook::open(outputFolder() + "/" + files[0]);
+  auto& detail = out.worksheet(2);
+  const QStringList rows = {
+      "一|客廳",   "1|平頂天花板矽酸鈣板 6mm", "2|造型隔間牆", "3|批土 面漆逖字不拆開", "|小計",
+      "二|主臥室", "1|系統衣櫃W240*H240",      "|小計"};
+  for (int i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(detail.cell(8 + i, 1).text() + "|" + detail.cell(8 + i, 2).text(), rows[i]) << 8 + i;
 }
 
 // ----- The placeholders -----

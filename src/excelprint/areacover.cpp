@@ -1,0 +1,167 @@
+#include "excelprint/areacover.h"
+
+#include <QHash>
+#include <QVariant>
+#include <algorithm>
+#include <vector>
+
+#include "excelprint/cover.h"
+#include "excelprint/detail.h"
+#include "excelprint/printframe.h"
+#include "platform/db/db.h"
+#include "platform/text/text.h"
+#include "platform/workbook/workbook.h"
+#include "shell/helpers.h"
+
+namespace tavo::excelprint {
+
+using tavo::workbook::Worksheet;
+
+namespace {
+
+struct Area {
+  QString name;
+  double SumTop = 0;
+};
+
+struct AreaLine {
+  QString area;
+  QString name;  // Des and Siz joined
+  QVariant Uni, Qua, Unp, Top;
+};
+
+std::vector<Area> readAreas(db::Database& sta) {
+  std::vector<Area> areas;
+  for (auto rs = sta.openRecordset(QStringLiteral("Aot"), {}, db::RecordsetType::Snapshot); !rs.eof();
+       rs.moveNext())
+    areas.push_back({rs.text(0), rs.number(1)});
+  return areas;
+}
+
+std::vector<AreaLine> readLines(db::Database& sta) {
+  std::vector<AreaLine> lines;
+  auto rs = sta.openRecordset(QStringLiteral("AlbyP"), {}, db::RecordsetType::Snapshot);
+  const int area = rs.fieldIndex(QStringLiteral("Aot")), des = rs.fieldIndex(QStringLiteral("Des")),
+            siz = rs.fieldIndex(QStringLiteral("Siz")), uni = rs.fieldIndex(QStringLiteral("Uni")),
+            qua = rs.fieldIndex(QStringLiteral("Qua")), unp = rs.fieldIndex(QStringLiteral("Unp")),
+            top = rs.fieldIndex(QStringLiteral("Top"));
+  for (; !rs.eof(); rs.moveNext())
+    lines.push_back({rs.text(area), rs.text(des) + rs.text(siz), rs.value(uni), rs.value(qua), rs.value(unp),
+                     rs.value(top)});
+  return lines;
+}
+
+// The lines of each area, in the order the lines come. A line belongs to the area whose name its own
+// area equals under the comparison the area query groups by (a missing area reads as the empty name), so
+// every line lands once and the list ends after the last area; a line of no listed area is left out.
+std::vector<std::vector<const AreaLine*>> linesByArea(const std::vector<Area>& areas,
+                                                      const std::vector<AreaLine>& lines) {
+  std::vector<std::vector<const AreaLine*>> byArea(areas.size());
+  QHash<QString, int> indexOf;  // a line's exact area text -> its area, -1 for none
+  for (const AreaLine& line : lines) {
+    auto it = indexOf.constFind(line.area);
+    if (it == indexOf.cend()) {
+      int found = -1;
+      for (std::size_t a = 0; a < areas.size() && found < 0; ++a)
+        if (text::compareBig5(areas[a].name, line.area) == 0) found = static_cast<int>(a);
+      it = indexOf.insert(line.area, found);
+    }
+    if (*it >= 0) byArea[static_cast<std::size_t>(*it)].push_back(&line);
+  }
+  return byArea;
+}
+
+// One row of the area list, in the order it is written.
+struct Entry {
+  enum Kind { Heading, Line, Subtotal } kind;
+  const Area* area = nullptr;
+  const AreaLine* line = nullptr;
+  int number = 0;  // the heading's numeral or the line's item number
+  int row = 0;
+};
+
+}  // namespace
+
+void estimateAreaCoverLines(PrintRun& run) {
+  const int areas =
+      run.sta.openRecordset(QStringLiteral("AoT"), {}, db::RecordsetType::Snapshot).recordCount();
+  const int lines =
+      run.sta.openRecordset(QStringLiteral("AlbyP"), {}, db::RecordsetType::Snapshot).recordCount();
+  run.LineEstimate = 2 * areas + lines - 1;
+}
+
+void writeAreaDetailSheet(PrintRun& run) {
+  const PrintInput& in = run.input;
+  const shell::SheetRanges& ranges = in.ranges.detail;
+  Worksheet& sheet = run.book->worksheet(2);
+  // Unit prices, amounts and subtotals are prices.
+  const bool blank = in.options.BlankPrices || in.pricesHidden;
+
+  const std::vector<Area> areas = readAreas(run.sta);
+  const std::vector<AreaLine> lines = readLines(run.sta);
+  const std::vector<std::vector<const AreaLine*>> byArea = linesByArea(areas, lines);
+
+  // The list with its rows: the first heading steps without the page-end test, every later row with it;
+  // nothing follows the final subtotal.
+  std::vector<Entry> list;
+  int AreaNumber = 1;
+  for (std::size_t a = 0; a < areas.size(); ++a) {
+    list.push_back({Entry::Heading, &areas[a], nullptr, AreaNumber++});
+    int ItemNumber = a == 0 ? run.ItemNumber : 1;
+    for (const AreaLine* line : byArea[a]) list.push_back({Entry::Line, &areas[a], line, ItemNumber++});
+    list.push_back({Entry::Subtotal, &areas[a]});
+  }
+  DetailRowCounter rows(ranges, false);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    list[i].row = rows.row();
+    if (i == 0)
+      rows.plainStep(true);
+    else
+      rows.pageStep();
+  }
+
+  // The page blocks the estimate calls for, and never fewer than the list reaches.
+  const int R = rows.rowsPerPage();
+  int blocks = run.LineEstimate > R ? run.LineEstimate / R + 1 : 1;
+  if (!list.empty()) {
+    const int blockHeight = std::max(1, rowNumber(ranges.footer.bottom) - rowNumber(ranges.output.top) + 1);
+    blocks = std::max(blocks, (list.back().row - rowNumber(ranges.output.top)) / blockHeight + 1);
+  }
+  setUpDetailPages(sheet, ranges, blocks);
+  if (list.empty()) return;
+
+  const int c = columnNumber(ranges.output.left);
+  const int total = static_cast<int>(lines.size());
+  int done = 0;
+  for (const Entry& e : list) {
+    switch (e.kind) {
+      case Entry::Heading:
+        sheet.cell(e.row, c).setValue(shell::ToChineseNumerals(static_cast<long long>(e.number)));
+        sheet.cell(e.row, c + 1).setValue(e.area->name);
+        break;
+      case Entry::Line:
+        sheet.cell(e.row, c).setValue(e.number);
+        sheet.cell(e.row, c + 1).setValue(e.line->name);
+        sheet.cell(e.row, c + 2).setValue(e.line->Uni);
+        sheet.cell(e.row, c + 3).setValue(e.line->Qua);
+        if (!blank) {
+          sheet.cell(e.row, c + 4).setValue(e.line->Unp);
+          sheet.cell(e.row, c + 5).setValue(e.line->Top);
+        }
+        if (run.progress) run.progress(++done, total);
+        break;
+      case Entry::Subtotal:
+        sheet.cell(e.row, c + 1).setValue(QStringLiteral("小計"));
+        if (!blank) sheet.cell(e.row, c + 5).setValue(e.area->SumTop);
+        break;
+    }
+  }
+  setPageSetupFromHeader(sheet, ranges.header);
+}
+
+void writeAreaCoverNoTypesPrint(PrintRun& run) {
+  writeAreaCoverNoTypes(run);
+  writeAreaDetailSheet(run);
+}
+
+}  // namespace tavo::excelprint
