@@ -384,7 +384,9 @@ TEST_F(Staff, PasswordChangesAreCheckedExactlyAndStoredAsHashes) {
     EXPECT_EQ(dialogs.last().icon, Icon::None);
     EXPECT_FALSE(frameOpen(w));
     for (const char* box : {"txtOp", "txtNp", "txtCp"}) EXPECT_EQ(edit(w, box)->text(), "") << box;
-    EXPECT_FALSE(stored("pass", c.name).contains(c.next)) << "a hash, not the password";
+    // A short password can occur in the hash's base64 text by chance; the stored text is a hash of it.
+    EXPECT_TRUE(stored("pass", c.name).startsWith("$argon2id$")) << "a hash, not the password";
+    EXPECT_NE(stored("pass", c.name), c.next);
     EXPECT_EQ(shell::checkLogin(files.db.get(), c.english, c.next).kind, shell::LoginOutcome::Staff);
     if (!c.old.isEmpty())
       EXPECT_EQ(shell::checkLogin(files.db.get(), c.english, c.old).kind, shell::LoginOutcome::Failed);
