@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "excelprint/continuous.h"
 #include "excelprint/cover.h"
 #include "excelprint/detail.h"
 #include "excelprint/rangecheck.h"
@@ -72,8 +73,8 @@ constexpr ProcedureRow kProcedures[] = {
      false, writeAreaPagesCover},
     {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, nullptr, PlaceholderScan::CoverAndDetail,
      always, false, writeTypePagesCover},
-    {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, nullptr, PlaceholderScan::AboveDetailOutput,
-     never, false, nullptr},
+    {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, EstimateContinuousLines,
+     PlaceholderScan::AboveDetailOutput, never, false, writeContinuousSheet},
     {PrintProcedure::AreaCoverNoTypes, false, byWorkTypeUnlessLevelOne, nullptr,
      PlaceholderScan::CoverAndDetail, always, false, writeAreaCoverNoTypes},
 };
