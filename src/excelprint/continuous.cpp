@@ -95,7 +95,7 @@ void EstimateContinuousLines(PrintRun& run) {
   // GroupMode 2 has taken the areas out of the paths: they get no heading.
   const int areas = run.input.options.GroupMode == PrintOptions::Group::ByWorkType ? rootChildren : 0;
   const int estimate = lines + nodes - areas + paths - 1 + ContinuousClosingRows;
-  // The estimate can fall short where a path's lines are split by the grouping; the walk is counted.
+  // Lines right under an area keep that area as a heading, which the count leaves out: the walk is counted.
   const int walked = static_cast<int>(continuousRows(linePaths).size()) + ContinuousClosingRows;
   run.LineEstimate = std::max(estimate, walked);
 }
