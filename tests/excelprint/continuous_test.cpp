@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,6 +17,7 @@
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
+#include "platform/ui/scripted_dialogs.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/quotationdocument.h"
 #include "quotefile/headings.h"
@@ -56,6 +60,7 @@ struct ContinuousPrint {
   QTemporaryDir dir;
   quotation::QuotationDocument document;
   std::shared_ptr<db::Database> sta;
+  shell::PrintRanges ranges;
   int estimate = 0;
 
   QString print(const quotefile::QuotationFileData& data, bool pricesHidden = false,
@@ -64,7 +69,7 @@ struct ContinuousPrint {
     document.setRights(pricesHidden, false);
     const PrintEntryRow& row = printEntry(PrintEntry::mPscon);
     PrintInput input{document, entryOptions(row, {}, pricesHidden, false, document.model().NoAreaLevel),
-                     {},       false,
+                     ranges,   false,
                      {},       pricesHidden};
     shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, dir.filePath("sta.mdb"));
     sta = db::Database::open(dir.filePath("sta.mdb"));
@@ -164,6 +169,90 @@ TEST(ContinuousGrowth, InsertedRowsTakeRowNineAndTheRestMovesDownWhole) {
     EXPECT_EQ(s.cell(48, 1).text(), "40");
     EXPECT_EQ(s.cell(49, 2).text(), QStringLiteral("小計"));
     EXPECT_EQ(s.cell(54, 2).text(), QStringLiteral("    合  計"));
+  }
+}
+
+// The page ends four columns right of the detail footer's right column; past Z there is no column to
+// break before.
+TEST(ContinuousBreak, FourColumnsRightOfTheFooterRangeAndNonePastZ) {
+  const std::pair<const char*, QList<int>> cases[] = {
+      {"G", {11}}, {"J", {14}}, {"V", {26}}, {"W", {}}, {"Z", {}}};
+  for (const auto& [right, breaks] : cases) {
+    SCOPED_TRACE(right);
+    ContinuousPrint p;
+    p.ranges.detail.footer.right = QString::fromLatin1(right);
+    Workbook out = Workbook::open(p.print(oneLineEach(true, {path("W")})));
+    EXPECT_EQ(out.worksheet(1).vPageBreaks().positions(), breaks);
+  }
+}
+
+// The frame's failures as the continuous print meets them: each shows its message, and the print leaves
+// nothing in output/.
+TEST(ContinuousFrame, EachFailureShowsItsMessageAndLeavesNothingInOutput) {
+  class Host : public PrintHost {
+   public:
+    bool installed = true;
+    bool spreadsheetProgramInstalled() override { return installed; }
+    shell::Company readCompany() override { return {}; }
+  };
+  enum Fault { NoProgram, NoStatistics, MissingTemplate, LineAreaBelowRow9, NoPathCount, OutputBlocked };
+  struct Case {
+    Fault fault;
+    PrintStatus status;
+    QString message;  // the start of the message
+    ui::Icon icon;
+  };
+  const QString output = tavo::test::programFolder() + "/output";
+  const QString missing = tavo::test::programFolder() + "/PrintNF/沒有這個.xlsx";
+  const db::DbError staError(3049, QStringLiteral("無法開啟資料庫 sta.mdb"));
+  const Case cases[] = {
+      {NoProgram, PrintStatus::NoSpreadsheetProgram, QStringLiteral("系統偵測無 Excel\r\n無法列印"),
+       ui::Icon::Exclamation},
+      {NoStatistics, PrintStatus::NoStatistics, staError.numberAndDescription(), ui::Icon::Exclamation},
+      {MissingTemplate, PrintStatus::Failed, QStringLiteral("找不到列印範本：\r\n") + missing,
+       ui::Icon::Exclamation},
+      {LineAreaBelowRow9, PrintStatus::BadRanges,
+       QStringLiteral("列印範圍設定錯誤\r\n明細設定 輸出範圍 左上 列：「10」"), ui::Icon::Exclamation},
+      {NoPathCount, PrintStatus::Failed, QString(), ui::Icon::Critical},
+      {OutputBlocked, PrintStatus::Failed, QString(), ui::Icon::Critical},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.fault));
+    QDir(output).removeRecursively();
+    QFile::remove(output);
+    ContinuousPrint p;
+    ASSERT_TRUE(p.document.fromFileData(oneLineEach(true, {path("W")})));
+    PrintInput input{p.document, entryOptions(printEntry(PrintEntry::mPscon), {}, false, false, true),
+                     {},         false,
+                     {},         false};
+    if (c.fault == LineAreaBelowRow9) input.ranges.detail.output.top = "10";
+    shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, p.dir.filePath("sta.mdb"));
+    auto sta = db::Database::open(p.dir.filePath("sta.mdb"));
+    if (c.fault == NoPathCount) sta->execute("DROP VIEW LC");
+    if (c.fault == OutputBlocked) tavo::test::writeFile(output, "a file where the folder belongs");
+    Host host;
+    host.installed = c.fault != NoProgram;
+    ui::ScopedScriptedDialogs dialogs;
+    // Only a template chosen in the dialog gets that far.
+    if (c.fault == MissingTemplate || c.fault == OutputBlocked)
+      dialogs.choose(c.fault == MissingTemplate ? missing
+                                                : QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + kSingle);
+    dialogs.answer(ui::Answer::OK);
+    const PrintResult result =
+        runPrint(PrintProcedure::Continuous, input, c.fault == NoStatistics ? nullptr : sta.get(),
+                 c.fault == NoStatistics ? std::optional(staError) : std::nullopt, {}, host);
+    EXPECT_EQ(result.status, c.status);
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_TRUE(dialogs.last().prompt.startsWith(c.message)) << dialogs.last().prompt.toStdString();
+    EXPECT_FALSE(dialogs.last().prompt.isEmpty());
+    EXPECT_EQ(dialogs.last().icon, c.icon);
+    if (c.fault == OutputBlocked) {
+      EXPECT_TRUE(dialogs.last().prompt.contains(output)) << dialogs.last().prompt.toStdString();
+      EXPECT_TRUE(QFileInfo(output).isFile());
+      QFile::remove(output);
+    } else {
+      EXPECT_TRUE(QDir(output).isEmpty());
+    }
   }
 }
 
