@@ -1,6 +1,8 @@
 #include "excelprint/continuous.h"
 
+#include <QStringList>
 #include <algorithm>
+#include <vector>
 
 #include "excelprint/cover.h"
 #include "excelprint/detail.h"
@@ -9,6 +11,7 @@
 #include "platform/text/numbers.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/quotationdocument.h"
+#include "quotefile/headings.h"
 #include "quotefile/statistics.h"
 
 namespace tavo::excelprint {
@@ -24,6 +27,15 @@ namespace {
 constexpr int kInsertRow = 10;
 // A page break left of a column past Z has no address in the template's columns.
 constexpr int kLastBreakColumn = 26;
+
+// One row of the continuous walk, in the order it is written.
+struct ContinuousRow {
+  enum Kind { Heading, Item, Subtotal } kind = Item;
+  quotefile::Heading heading;  // Heading
+  int line = -1;               // Item: the index of its line
+  int item = 0;                // Item: its number within the path
+  QString path;                // Subtotal: the path it sums
+};
 
 // One row of AlbyP as the walk writes it: numbers stay numbers, texts stay texts.
 struct ContinuousLine {
@@ -65,8 +77,9 @@ void writeItem(Worksheet& sheet, int row, int c, const ContinuousLine& line, int
   sheet.cell(row, c + 6).setValue(line.Rem);
 }
 
-}  // namespace
-
+// The rows the walk writes for lines whose paths are `paths` (in print order): at every change of path
+// the previous path's subtotal, the headings of the levels that changed, then the lines numbered from 1;
+// the last path's subtotal at the end. No row for no line.
 std::vector<ContinuousRow> continuousRows(const QStringList& paths) {
   std::vector<ContinuousRow> rows;
   quotefile::HeadingNumbers headings;
@@ -84,6 +97,8 @@ std::vector<ContinuousRow> continuousRows(const QStringList& paths) {
   if (!paths.isEmpty()) rows.push_back({ContinuousRow::Subtotal, {}, -1, 0, paths.last()});
   return rows;
 }
+
+}  // namespace
 
 void EstimateContinuousLines(PrintRun& run) {
   const quotation::QuoteTree& tree = run.input.document.model().tree();

@@ -155,8 +155,9 @@ TEST(ContinuousGrowth, InsertedRowsTakeRowNineAndTheRestMovesDownWhole) {
       for (int row = 10; row <= 40; ++row) {
         // The notes (rows 58 to 62 of column A) are set left-aligned.
         const bool note = column == 1 && row + inserted >= 58 && row + inserted <= 62;
-        if (!note)
+        if (!note) {
           EXPECT_EQ(s.cell(row + inserted, column).styleIndex(), t.cell(row, column).styleIndex()) << row;
+        }
         EXPECT_EQ(s.rowHeight(row + inserted), t.rowHeight(row)) << row;
       }
       EXPECT_EQ(s.columnHidden(column), t.columnHidden(column));
