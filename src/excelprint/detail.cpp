@@ -212,6 +212,19 @@ void DetailRowCounter::pageStep() {
     DetailRowOffset += footerJump_;
 }
 
+void DetailRowCounter::groupEnd() {
+  ++PageRowCount;
+  if (single_) {
+    ++DetailRowOffset;
+    return;
+  }
+  if (const int used = PageRowCount % RowsPerPage; used != 0) {
+    PageRowCount += RowsPerPage - used;
+    DetailRowOffset += RowsPerPage - used;
+  }
+  DetailRowOffset += footerJump_;
+}
+
 void writeHeading(Worksheet& sheet, int row, int c, const quotefile::Heading& heading) {
   sheet.cell(row, c).setValue(heading.numeral);
   sheet.cell(row, c + 1).setValue(QString(std::max(0, heading.level - 1), QLatin1Char(' ')) + heading.name);

@@ -25,6 +25,9 @@ class DetailRowCounter {
   void plainStep(bool counted);
   // To the next row, counting it, with the footer jump at each page end.
   void pageStep();
+  // After a group's last row: the rest of its page stays empty and the next row is the first output row
+  // of the next page. A last row that ends its page goes straight on, so no empty page follows it.
+  void groupEnd();
   int rowsPerPage() const { return RowsPerPage; }
 
   int DetailRowOffset = 0;

@@ -5,6 +5,7 @@
 #include "excelprint/continuous.h"
 #include "excelprint/cover.h"
 #include "excelprint/detail.h"
+#include "excelprint/pagedprints.h"
 #include "excelprint/rangecheck.h"
 #include "platform/ui/dialogs.h"
 #include "platform/workbook/workbook.h"
@@ -69,10 +70,10 @@ void estimateLines(PrintRun& run) {
 constexpr ProcedureRow kProcedures[] = {
     {PrintProcedure::Quotation, false, byWorkTypeUnlessLevelOne, estimateLines,
      PlaceholderScan::CoverAndDetail, coverSheet, true, writeQuotationPrint},
-    {PrintProcedure::AreaPages, true, alwaysByWorkType, nullptr, PlaceholderScan::CoverAndDetail, always,
-     false, writeAreaPagesCover},
-    {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, nullptr, PlaceholderScan::CoverAndDetail,
-     always, false, writeTypePagesCover},
+    {PrintProcedure::AreaPages, true, alwaysByWorkType, prepareAreaPages, PlaceholderScan::CoverAndDetail,
+     always, true, writeAreaPagesPrint},
+    {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, prepareTypePages,
+     PlaceholderScan::CoverAndDetail, always, true, writeTypePagesPrint},
     {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, EstimateContinuousLines,
      PlaceholderScan::AboveDetailOutput, never, false, writeContinuousSheet},
     {PrintProcedure::AreaCoverNoTypes, false, byWorkTypeUnlessLevelOne, nullptr,

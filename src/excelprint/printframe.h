@@ -73,6 +73,8 @@ struct PrintRun {
   PlaceholderValues placeholderValues;
   std::array<int, 4> HeadingNumbers{1, 1, 1, 1};
   int ItemNumber = 1;
+  // The detail pages a paged print prepares: the template's page and DetailPageCount - 1 copies.
+  int DetailPageCount = 1;
   std::function<void(int done, int total)> progress;
 };
 

@@ -414,6 +414,47 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
 }
 
+// The area-paged print for a staff member without the price right: the detail pages carry the line and
+// its subtotal row but no amount, in the workbook and in what a spreadsheet program prints of it.
+TEST_F(Journey, WithoutThePriceRightTheAreaPagedPrintShowsNoAmount) {
+  if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
+  shell::frmMenu* menu = nullptr;
+  frmQ* w = nullptr;
+  openQuotationWithOneLine(menu, w, "dan", QStringLiteral("陳大文"), kCosts | kQuotation);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(w->PricesHidden());
+  ASSERT_EQ(w->model().GTxM(1, ColAmount), "3500");
+
+  QDir(folder() + "/output").removeRecursively();
+  const auto& row = excelprint::printEntry(excelprint::PrintEntry::mAs);
+  dialogs.choose(folder() + "/" + row.folder + "/" + QString::fromUtf8(row.templateName));
+  w->mAs->trigger();
+  EXPECT_TRUE(w->printOptions().BlankPrices);
+  const QStringList files = QDir(folder() + "/output").entryList(QDir::Files);
+  ASSERT_EQ(files.size(), 1) << dialogs.messages().join("\n").toStdString();
+  const QString saved = folder() + "/output/" + files[0];
+
+  const QStringList amounts = {"3500", "3,500", QStringLiteral("參仟伍佰")};
+  auto book = workbook::Workbook::open(saved);
+  QStringList detail;
+  for (int s = 1; s <= 2; ++s)
+    for (const auto& c : book.worksheet(s).usedCells()) {
+      const QString text = c.value.toString();
+      if (s == 2) detail << text;
+      for (const QString& a : amounts) EXPECT_FALSE(text.contains(a)) << s << "!" << c.row << "," << c.column;
+    }
+  EXPECT_TRUE(detail.contains(QStringLiteral("小計"))) << detail.join("|").toStdString();
+  EXPECT_TRUE(detail.filter(QStringLiteral("平頂天花板")).size() == 1) << detail.join("|").toStdString();
+
+  QString error;
+  const QStringList pdfs = tavo::test::convertToPdf({saved}, folder() + "/pdf", &error);
+  ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
+  const QString text = tavo::test::pdfText(pdfs[0]);
+  if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_TRUE(text.contains(QStringLiteral("小計"))) << text.toStdString();
+  for (const QString& a : amounts) EXPECT_FALSE(text.contains(a)) << a.toStdString();
+}
+
 // The continuous sheet printed from the menu by a staff member without the price right, with a fee per 坪
 // on the page end: the lines, the fee, the totals and their words stay out of every cell and out of what a
 // spreadsheet program prints; the names and the notes are there.

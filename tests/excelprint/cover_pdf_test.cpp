@@ -11,6 +11,7 @@
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
 #include "platform/workbook/workbook.h"
+#include "print_fixture.h"
 #include "quotation/quotationdocument.h"
 #include "quotefile/quotationfile.h"
 #include "shell/firstStartDatabases.h"
@@ -18,8 +19,6 @@
 
 namespace tavo::excelprint {
 namespace {
-
-class QuietHost : public PrintHost {};
 
 // A .tvo of 60 areas (or `areas`) of one work type, two lines each (3,900 an area), printed by `entry`
 // and saved. `dropView` takes a stored query away once the statistics are ready, as a damaged sta.mdb would
@@ -32,24 +31,11 @@ QString printSixtyAreas(const QTemporaryDir& dir, PrintEntry entry, bool pricesH
   EXPECT_TRUE(read.ok()) << read.errorText.toStdString();
   quotation::QuotationDocument document;
   EXPECT_TRUE(document.fromFileData(read.data));
-  document.setRights(pricesHidden, false);
-  const PrintEntryRow& row = printEntry(entry);
-  PrintInput input{document, entryOptions(row, {}, pricesHidden, false, document.model().NoAreaLevel),
-                   {},       false,
-                   {},       pricesHidden};
-  const QString staPath = dir.filePath(QStringLiteral("sta-%1.mdb").arg(row.name));
-  shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
-  auto sta = db::Database::open(staPath);
-  PrintRun run(input, *sta);
-  QuietHost host;
-  preparePrint(row.procedure, run, host);
-  if (!dropView.isEmpty()) sta->execute("DROP VIEW " + dropView);
-  const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + row.folder + QLatin1Char('/') +
-                               QString::fromUtf8(row.templateName);
-  workbook::Workbook book = fillTemplate(row.procedure, run, templatePath);
-  const QString out = dir.filePath(QStringLiteral("%1.xlsx").arg(row.name));
-  book.saveAs(out);
-  return out;
+  return printAndSave(printEntry(entry), document, pricesHidden, dir.path(),
+                      [&](db::Database& sta) {
+                        if (!dropView.isEmpty()) sta.execute("DROP VIEW " + dropView);
+                      })
+      .xlsx;
 }
 
 // A group query that cannot be read ends the print with the database's error, before anything is saved.
@@ -108,12 +94,13 @@ TEST(CoverPdf, NoAmountReachesTheCoverWithoutThePriceRight) {
 }
 
 // 14 areas give 70 detail rows (two headings, two lines and a subtotal each): three detail pages after
-// the cover, each breaking where its page block does.
+// the cover, each breaking where its page block does. By work type per area, 16 areas give 65 rows (the
+// work type's heading, then an area heading, two lines and a subtotal each), also on three pages.
 TEST(DetailPdf, TheDetailBreaksWhereItsPageBlocksDo) {
   if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
   QTemporaryDir dir;
   const QStringList files{printSixtyAreas(dir, PrintEntry::mPa, false, {}, 14),
-                          printSixtyAreas(dir, PrintEntry::mPwac, false, {}, 14)};
+                          printSixtyAreas(dir, PrintEntry::mPwac, false, {}, 16)};
   QString error;
   const QStringList pdfs = tavo::test::convertToPdf(files, dir.filePath("pdf"), &error);
   ASSERT_EQ(pdfs.size(), 2) << error.toStdString();
@@ -127,6 +114,18 @@ TEST(DetailPdf, TheDetailBreaksWhereItsPageBlocksDo) {
   EXPECT_FALSE(pages[2].contains(QStringLiteral("區域12")));
   EXPECT_TRUE(pages[3].contains(QStringLiteral("區域13")));
   EXPECT_TRUE(pages[3].contains(QStringLiteral("小計")));
+
+  // The 30th row is the eighth area's heading; its lines open the second detail page, whose last row is
+  // the 15th area's heading; the third page opens with that area's subtotal.
+  const QStringList costPages = tavo::test::pdfText(pdfs[1]).split(QChar('\f'), Qt::SkipEmptyParts);
+  ASSERT_EQ(costPages.size(), 4);
+  EXPECT_TRUE(costPages[1].contains(QStringLiteral("區域7")));
+  EXPECT_FALSE(costPages[1].contains(QStringLiteral("區域8")));
+  EXPECT_TRUE(costPages[2].contains(QStringLiteral("區域8")) &&
+              costPages[2].contains(QStringLiteral("區域14")));
+  EXPECT_FALSE(costPages[2].contains(QStringLiteral("區域15")));
+  EXPECT_TRUE(costPages[3].contains(QStringLiteral("區域15")) &&
+              costPages[3].contains(QStringLiteral("小計")));
 
   // The cost layout's detail shows the unit costs and cost amounts of its lines.
   const QString cost = tavo::test::pdfText(pdfs[1]);

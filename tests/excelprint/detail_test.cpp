@@ -6,19 +6,27 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cmath>
+#include <functional>
 #include <set>
 
+#include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
+#include "platform/text/text.h"
 #include "platform/workbook/workbook.h"
+#include "print_fixture.h"
 #include "quotation/quotationdocument.h"
 #include "quotefile/headings.h"
 #include "quotefile/quotationfile.h"
 #include "quotefile/statistics.h"
 #include "shell/firstStartDatabases.h"
 #include "shell/helpers.h"
+#include "test_support.h"
 
 namespace tavo::excelprint {
 namespace {
@@ -30,6 +38,7 @@ struct Line {
   QString tre, des, siz;
   double top = 0, toc = 0;
   QString rem = {};
+  int sn = 0;  // the group number; 0: one number per path, in the order of first appearance
 };
 
 QString text(Worksheet& sheet, int row, int column) {
@@ -55,7 +64,8 @@ class Detail {
       sta_->execute(
           QStringLiteral("INSERT INTO 統計 (tre, Des, Siz, Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem, sn, "
                          "sot) VALUES (?, ?, ?, '式', 1, ?, ?, ?, ?, 1.5, ?, ?, ?)"),
-          {l.tre, l.des, l.siz, l.top, l.top, l.toc, l.toc, l.rem, paths.indexOf(l.tre) + 1, sot_++});
+          {l.tre, l.des, l.siz, l.top, l.top, l.toc, l.toc, l.rem, l.sn ? l.sn : paths.indexOf(l.tre) + 1,
+           sot_++});
     }
   }
   void lines(int count, const QString& tre = QStringLiteral("Ｑ‧A‧T")) {
@@ -69,12 +79,16 @@ class Detail {
     PrintRun run(input, *sta_);
     run.book = book_.get();
     run.LineEstimate = estimate;
+    run.progress = progress;
     writeDetailSheet(run);
     return book_->worksheet(options.NoCover ? 1 : 2);
   }
 
+  void execute(const QString& statement) { sta_->execute(statement); }
+
   quotation::QuotationDocument document;
   shell::PrintRanges ranges;
+  std::function<void(int, int)> progress;
 
  private:
   QTemporaryDir dir_;
@@ -123,14 +137,15 @@ TEST(DetailSheet, HeadingsAtEachChangeOfPath) {
   struct Case {
     const char* first;
     const char* second;
-    QStringList headings;  // the rows between the first group's subtotal and the second group's line
+    QStringList firstHeadings;  // the rows above the first group's line
+    QStringList headings;       // the rows between the first group's subtotal and the second group's line
   };
   const Case cases[] = {
-      {"Ｑ‧A‧T1", "Ｑ‧A‧T2‧S1", {"二| T2", "A|  S1"}},
-      {"Ｑ‧A‧T‧S", "Ｑ‧B‧T‧S", {"貳|B", "一| T", "A|  S"}},
-      {"Ｑ‧A‧T‧S‧X‧Y", "Ｑ‧A‧T‧S‧X‧Z", {}},
-      {"Ｑ", "Ｑ‧A", {"壹|A"}},
-      {"Ｑ‧A‧‧S", "Ｑ‧A‧‧R", {"B|  R"}},
+      {"Ｑ‧A‧T1", "Ｑ‧A‧T2‧S1", {"壹|A", "一| T1"}, {"二| T2", "A|  S1"}},
+      {"Ｑ‧A‧T‧S", "Ｑ‧B‧T‧S", {"壹|A", "一| T", "A|  S"}, {"貳|B", "一| T", "A|  S"}},
+      {"Ｑ‧A‧T‧S‧X‧Y", "Ｑ‧A‧T‧S‧X‧Z", {"壹|A", "一| T", "A|  S", "a|   X"}, {}},
+      {"Ｑ", "Ｑ‧A", {}, {"壹|A"}},
+      {"Ｑ‧A‧‧S", "Ｑ‧A‧‧R", {"壹|A", "一| ", "A|  S"}, {"B|  R"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.second);
@@ -138,7 +153,12 @@ TEST(DetailSheet, HeadingsAtEachChangeOfPath) {
     d.add({{c.first, "前", "", 1, 0}, {c.second, "後", "", 2, 0}});
     Worksheet& s = d.print({});
     int row = 8;
-    while (text(s, row, 2) != "小計") ++row;
+    for (const QString& h : c.firstHeadings) {
+      EXPECT_EQ(text(s, row, 1) + "|" + text(s, row, 2), h);
+      ++row;
+    }
+    EXPECT_EQ(text(s, row, 1) + "|" + text(s, row, 2), "1|前");
+    EXPECT_EQ(text(s, ++row, 2), "小計");
     for (const QString& h : c.headings) {
       ++row;
       EXPECT_EQ(text(s, row, 1) + "|" + text(s, row, 2), h);
@@ -179,22 +199,71 @@ TEST(DetailSheet, APathWithAnApostropheGetsItsOwnSums) {
   EXPECT_EQ(text(s, 14, 6), "300");
 }
 
+// Only a hand-made statistics table splits a path's lines into two runs: each run closes with a subtotal
+// of the whole path.
+TEST(DetailSheet, APathInTwoRunsGetsTwoSubtotalsWithItsFullSums) {
+  Detail d(kEstimate);
+  d.add({{"Ｑ‧A", "甲", "", 100, 0, {}, 1},
+         {"Ｑ‧B", "乙", "", 250, 0, {}, 2},
+         {"Ｑ‧A", "丙", "", 50, 0, {}, 3}});
+  Worksheet& s = d.print({});
+  const QStringList expected = {"壹|A|",     "1|甲|100", "|小計|150", "貳|B|",     "1|乙|250",
+                                "|小計|250", "參|A|",    "1|丙|50",   "|小計|150", "||"};
+  for (int i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(text(s, 8 + i, 1) + "|" + text(s, 8 + i, 2) + "|" + text(s, 8 + i, 6), expected[i]) << i;
+}
+
+// The walk reports each line written, headings and subtotals aside, on either list.
+TEST(DetailSheet, ReportsProgressPerLine) {
+  for (const bool flat : {false, true}) {
+    SCOPED_TRACE(flat);
+    Detail d(flat ? kSingle : kEstimate);
+    d.add({{"Ｑ‧A", "甲", "", 1, 0}, {"Ｑ‧A", "乙", "", 2, 0}, {"Ｑ‧B", "丙", "", 3, 0}});
+    std::vector<std::pair<int, int>> calls;
+    d.progress = [&](int done, int total) { calls.emplace_back(done, total); };
+    quotation::PrintOptions o;
+    o.NoCover = o.FlatList = flat;
+    d.print(o);
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+  }
+}
+
+// A statistics database without its line query ends the print with the database's error.
+TEST(DetailSheet, AMissingLineQueryIsTheDatabasesError) {
+  Detail d(kEstimate);
+  d.lines(2);
+  d.execute(QStringLiteral("DROP VIEW AlbyP"));
+  EXPECT_THROW(d.print({}), db::DbError);
+}
+
 TEST(DetailSheet, FlagsDecideThePriceCostAndNoteCells) {
   struct Case {
     bool blank, cost, hidden, costLayout;
     QString line;      // columns E to J of the line row
     QString subtotal;  // columns F, H and I of the subtotal row
   };
+  // Without the price right the prices stay out whatever BlankPrices says, and so do the subtotal's cost
+  // sum and difference.
   const Case cases[] = {
       {false, false, false, false, "100|100|備|||", "100||"},
-      {true, false, false, false, "||備|||", "||"},
+      {false, false, false, true, "100|100||||備", "100||"},
       {false, true, false, false, "100|100|備|40|1.5|", "100|40|60"},
       {false, true, false, true, "100|100|40|40|1.5|備", "100|40|60"},
+      {true, false, false, false, "||備|||", "||"},
+      {true, false, false, true, "|||||備", "||"},
+      {true, true, false, false, "||備|40||", "|40|60"},
       {true, true, false, true, "||40|40||備", "|40|60"},
+      {false, false, true, false, "||備|||", "||"},
+      {false, false, true, true, "|||||備", "||"},
+      {false, true, true, false, "||備|40||", "||"},
       {false, true, true, true, "||40|40||備", "||"},
+      {true, false, true, false, "||備|||", "||"},
+      {true, false, true, true, "|||||備", "||"},
+      {true, true, true, false, "||備|40||", "||"},
+      {true, true, true, true, "||40|40||備", "||"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line.toStdString());
+    SCOPED_TRACE(testing::Message() << c.blank << c.cost << c.hidden << c.costLayout);
     Detail d(c.costLayout ? QStringLiteral("PrintC/成本分析.xlsx") : kEstimate);
     d.add({{"Ｑ‧A", "甲", "", 100, 40, "備"}});
     quotation::PrintOptions o;
@@ -252,6 +321,8 @@ TEST(DetailSheet, TheSingleSheetClosesWithFeesTotalsNotesAndWords) {
       {40, "1500", false, 51, 57, 62, "總價合計:新台幣壹仟伍佰元整(未稅)", "NT:$1,500-"},
       {3, "-1500", false, 14, 32, 37, "總價合計:新台幣負壹仟伍佰元整(未稅)", "NT:$-1,500-"},
       {3, "1500", true, 14, 32, 37, "總價合計:新台幣", "NT:$"},
+      // 總價 as it is, the words and figure rounded half to even.
+      {3, "1502.5", false, 14, 32, 37, "總價合計:新台幣壹仟伍佰零貳元整(未稅)", "NT:$1,502-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -269,10 +340,34 @@ TEST(DetailSheet, TheSingleSheetClosesWithFeesTotalsNotesAndWords) {
     EXPECT_EQ(text(s, c.e + 3, 6), c.hidden ? "" : "1500");
     EXPECT_EQ(text(s, c.e + 4, 2), "") << "no tax row without tax";
     EXPECT_EQ(text(s, c.e + 5, 2), c.hidden ? "" : "    總  價");
+    EXPECT_EQ(text(s, c.e + 5, 6), c.hidden ? "" : c.quoted);
     EXPECT_EQ(text(s, c.notes, 1), "註一");
     EXPECT_EQ(text(s, c.notes + 4, 1), "註五");
     EXPECT_EQ(text(s, c.words, 1), c.wordsText);
     EXPECT_EQ(text(s, c.words, 6), c.figure);
+  }
+}
+
+// A tax that counts but whose figure is empty cannot be converted: the label stands without an amount,
+// and the rows below keep their places.
+TEST(DetailSheet, AnEmptyTaxFigureLeavesTheTaxAmountUnwritten) {
+  for (const QString& tax : {QString(), QStringLiteral("  "), QStringLiteral("75")}) {
+    SCOPED_TRACE(tax.toStdString());
+    Detail d(kSingle);
+    d.lines(3);
+    quotation::PageEnd pe = closingFigures("1575");
+    pe.taxCounted = 1;
+    pe.tax = tax;
+    d.document.setPageEnd(pe);
+    quotation::PrintOptions o;
+    o.NoCover = true;
+    Worksheet& s = d.print(o);
+    const int e = 14;
+    EXPECT_EQ(text(s, e + 4, 2), "    稅  金");
+    EXPECT_EQ(text(s, e + 4, 6), tax == "75" ? "75" : "");
+    EXPECT_EQ(text(s, e + 5, 2), "    總  價");
+    EXPECT_EQ(text(s, e + 5, 6), "1575");
+    EXPECT_EQ(text(s, 37, 1), "總價合計:新台幣壹仟伍佰柒拾伍元整(含稅)");
   }
 }
 
@@ -281,6 +376,35 @@ TEST(DetailSheet, TheSingleSheetClosesWithFeesTotalsNotesAndWords) {
 
 namespace tavo::excelprint {
 namespace {
+
+// `row` printed from `data` and saved in `dir`, with the price figures its statistics hold: unit prices,
+// amounts, path, area and work-type sums, the fees and the page-end totals.
+struct PrintedFigures {
+  QString xlsx;
+  std::set<double> figures;
+};
+
+PrintedFigures savePrint(const PrintEntryRow& row, const quotefile::QuotationFileData& data,
+                         const QTemporaryDir& dir, bool pricesHidden) {
+  quotation::QuotationDocument document;
+  EXPECT_TRUE(document.fromFileData(data));
+  const SavedPrint print = printAndSave(row, document, pricesHidden, dir.path());
+  db::Database* sta = print.sta.get();
+  PrintedFigures out{print.xlsx, {}};
+  for (auto rs = sta->openRecordset(QStringLiteral("SELECT Unp, Top, tre FROM 統計"), {},
+                                    db::RecordsetType::Snapshot);
+       !rs.eof(); rs.moveNext())
+    out.figures.insert({rs.number(0), rs.number(1), quotefile::readPathSums(*sta, rs.text(2)).SumTop});
+  for (const auto query : {quotefile::GroupQuery::Aot, quotefile::GroupQuery::T})
+    for (const quotefile::StatisticsGroup& g : quotefile::readStatisticsGroups(*sta, query))
+      out.figures.insert(g.SumTop);
+  const quotation::PageEnd& pe = document.pageEnd();
+  for (const QString& f : {pe.totalBeforeTax, pe.tax, pe.totalWithTax, pe.quotedTotal, pe.designFee.amount,
+                           pe.supervisionFee.amount, pe.supervisionFee.rate})
+    out.figures.insert(text::readNumber(f));
+  out.figures.erase(0);
+  return out;
+}
 
 // Each quotation print run as a user without the price right: no unit price, amount, group sum or page-end
 // figure of the quotation, as a number, grouped figure or words, is in any cell of any sheet.
@@ -292,31 +416,8 @@ TEST(DetailSheet, NoPriceFigureReachesAPrintWithoutThePriceRight) {
     if (row.procedure != PrintProcedure::Quotation) continue;
     SCOPED_TRACE(row.name);
     QTemporaryDir dir;
-    quotation::QuotationDocument document;
-    ASSERT_TRUE(document.fromFileData(read.data));
-    document.setRights(true, false);
-    PrintInput input{
-        document, entryOptions(row, {}, true, false, document.model().NoAreaLevel), {}, false, {}, true,
-        false};
-    shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, dir.filePath("sta.mdb"));
-    auto sta = db::Database::open(dir.filePath("sta.mdb"));
-    PrintRun run(input, *sta);
-    PrintHost host;
-    preparePrint(row.procedure, run, host);
-    Workbook book = fillTemplate(
-        row.procedure, run,
-        QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
-
-    std::set<double> figures;
-    for (auto rs = sta->openRecordset(QStringLiteral("SELECT Unp, Top, tre FROM 統計"), {},
-                                      db::RecordsetType::Snapshot);
-         !rs.eof(); rs.moveNext()) {
-      figures.insert({rs.number(0), rs.number(1), quotefile::readPathSums(*sta, rs.text(2)).SumTop});
-    }
-    const quotation::PageEnd& pe = document.pageEnd();
-    for (const QString& f : {pe.totalBeforeTax, pe.tax, pe.totalWithTax, pe.quotedTotal})
-      figures.insert(text::readNumber(f));
-    figures.erase(0);
+    const auto [xlsx, figures] = savePrint(row, read.data, dir, true);
+    Workbook book = Workbook::open(xlsx);
     ASSERT_GE(figures.size(), 5u);
     for (int s = 1; s <= book.worksheetCount(); ++s)
       for (const workbook::UsedCell& c : book.worksheet(s).usedCells()) {
@@ -331,6 +432,117 @@ TEST(DetailSheet, NoPriceFigureReachesAPrintWithoutThePriceRight) {
           EXPECT_FALSE(t.contains(quotefile::AmountInWords(f))) << t.toStdString();
         }
       }
+  }
+}
+
+// A number as a whole figure, plain or grouped: 3917 in "3917", "3,917" or "3,917.00", not in "13917".
+bool showsFigure(const QString& text, double figure) {
+  for (const QString& form : {QString::number(figure, 'f', 0), shell::GroupThousands(std::llround(figure))}) {
+    const QRegularExpression whole(QStringLiteral("(?<![\\d.,])") + QRegularExpression::escape(form) +
+                                   QStringLiteral("(?!\\d|,\\d)"));
+    if (whole.match(text).hasMatch()) return true;
+  }
+  return false;
+}
+
+// Prices whose figures no cost, quantity or other price shares: 客廳 has 木作工程 of 47168 and 油漆工程 of
+// 9427, 主臥室 木作工程 of 41345; both fees count.
+QByteArray distinctivePrices() {
+  return text::toCp950(QStringLiteral(
+      "0n\r\n[Title]\r\n林美華\r\n林宅新裝修\r\n王小明\r\n室內裝修\r\n1150301_"
+      "\r\n台北市大安區信義路三段100號\r\n"
+      "115/03/"
+      "01\r\n\r\n[Tree]\r\nＱ‧客廳‧木作工程\r\nＱ‧客廳‧油漆工程\r\nＱ‧主臥室‧木作工程\r\n\r\n[Grid]\r\n"
+      "Ｑ‧客廳‧木作工程|平頂天花板|矽酸鈣板|坪|7|3917|27419|2111|14777|1.86|含角材|\r\n"
+      "Ｑ‧客廳‧木作工程|造型隔間牆||尺|3|6583|19749|4222|12666|1.56||\r\n"
+      "Ｑ‧客廳‧油漆工程|批土 面漆||坪|11|857|9427|333|3663|2.57||\r\n"
+      "Ｑ‧主臥室‧木作工程|系統衣櫃||尺|5|8269|41345|5444|27220|1.52|另計五金|\r\n"
+      "\r\n[PageEndPs]\r\n本報價有效期限30天\r\n\r\n\r\n\r\n\r\n\r\n[D&L]\r\n設計費,True,97940,0.05,4897\r\n"
+      "監工費,False,13,977,12701\r\n115538:5%:5777:121315:-315:121000\r\n1,1,1\r\n"));
+}
+
+// Each quotation print for a user without the price right, as a real spreadsheet program prints it: no
+// price figure of the quotation, nor its words, is in any cell or in the PDF's text, while the lines and
+// the costs are.
+TEST(DetailPdf, NoPriceFigureReachesThePdfOfAnyQuotationPrintWithoutThePriceRight) {
+  const quotefile::ReadResult read = quotefile::readQuotationFile(distinctivePrices());
+  ASSERT_TRUE(read.ok()) << read.errorText.toStdString();
+  QTemporaryDir dir;
+  QStringList outputs, names;
+  std::set<double> figures;
+  for (const PrintEntryRow& row : printEntries()) {
+    if (row.procedure != PrintProcedure::Quotation) continue;
+    SCOPED_TRACE(row.name);
+    const PrintedFigures print = savePrint(row, read.data, dir, true);
+    // Every grouping keeps the painting path, the bedroom's area sum, the fees and the totals.
+    for (const double f : {9427.0, 41345.0, 4897.0, 12701.0, 115538.0, 5777.0, 121000.0})
+      EXPECT_TRUE(print.figures.count(f)) << f;
+    figures.insert(print.figures.begin(), print.figures.end());
+    Workbook book = Workbook::open(print.xlsx);
+    for (int s = 1; s <= book.worksheetCount(); ++s)
+      for (const workbook::UsedCell& c : book.worksheet(s).usedCells())
+        for (const double f : print.figures) {
+          const bool shown = c.value.typeId() == QMetaType::Double
+                                 ? c.value.toDouble() == f
+                                 : showsFigure(c.value.toString(), f) ||
+                                       c.value.toString().contains(quotefile::AmountInWords(f));
+          EXPECT_FALSE(shown) << s << "!" << c.row << "," << c.column << ": " << f;
+        }
+    outputs << print.xlsx;
+    names << QString::fromLatin1(row.name);
+  }
+  ASSERT_EQ(outputs.size(), 11);
+  // Each PDF is checked against the figures of every grouping: the living room's 木作工程 path and the
+  // work type's sum over both areas among them.
+  EXPECT_TRUE(figures.count(47168) && figures.count(88513));
+
+  if (QStandardPaths::findExecutable("soffice").isEmpty() ||
+      QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "soffice or pdftotext is not installed";
+  QString error;
+  const QStringList pdfs = tavo::test::convertToPdf(outputs, dir.filePath("pdf"), &error);
+  ASSERT_EQ(pdfs.size(), outputs.size()) << error.toStdString();
+  for (int i = 0; i < pdfs.size(); ++i) {
+    SCOPED_TRACE(names[i].toStdString());
+    const QString text = tavo::test::pdfText(pdfs[i]);
+    EXPECT_TRUE(text.contains(QStringLiteral("系統衣櫃"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("總價合計:新台幣"))) << text.toStdString();
+    if (names[i] == "mPac" || names[i] == "mPwc" || names[i] == "mPwac") {
+      EXPECT_TRUE(showsFigure(text, 27220)) << "the cost amount of 系統衣櫃";
+    }
+    for (const double f : figures) {
+      EXPECT_FALSE(showsFigure(text, f)) << f;
+      EXPECT_FALSE(text.contains(quotefile::AmountInWords(f))) << f;
+    }
+  }
+}
+
+// A single sheet of 40 lines runs past its page; in the PDF (one table row a line) its last subtotal is
+// followed by the fees and totals, then the notes, then the words with the quoted total.
+TEST(DetailPdf, AFortyLineSingleSheetEndsWithItsTotalsNotesAndWords) {
+  if (QStandardPaths::findExecutable("soffice").isEmpty() ||
+      QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "soffice or pdftotext is not installed";
+  const quotefile::ReadResult read = quotefile::readQuotationFile(
+      QStringLiteral(EXCELPRINT_CASES_DIR "/detail-single-sheet-forty-lines/quotation.tvo"));
+  ASSERT_TRUE(read.ok());
+  QTemporaryDir dir;
+  QString error;
+  const QStringList pdfs = tavo::test::convertToPdf(
+      {savePrint(printEntry(PrintEntry::mPs), read.data, dir, false).xlsx}, dir.filePath("pdf"), &error);
+  ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
+  const QString text = tavo::test::pdfText(pdfs[0], true);
+  SCOPED_TRACE(text.toStdString());
+  EXPECT_GE(text.count(QChar('\f')), 2) << "more than one page";
+  qsizetype at = text.indexOf(QStringLiteral("品項40"));
+  ASSERT_GE(at, 0);
+  for (const char* next :
+       {"小計", "4820", "監工費", "合 計", "30190", "總 價", "31291", "本報價有效期限30天",
+        "付款方式: 簽約30%, 完工70%", "總價合計:新台幣參萬壹仟貳佰玖拾壹元整(含稅)", "NT:$31,291-"}) {
+    SCOPED_TRACE(next);
+    const qsizetype found = text.indexOf(QString::fromUtf8(next), at);
+    EXPECT_GT(found, at);
+    if (found > at) at = found;
   }
 }
 

@@ -16,6 +16,8 @@
 //                       (the value runs to the options, its blanks and tabs kept)
 //                     height <sheet> <row> <points>
 //                     break <sheet> row|column <number>
+//                     breaks <sheet> row|column [<number> ...]   (every break of that kind, in order; none
+//                       when no number follows)
 //                     setup <sheet> zoom=<n> rows=<titles> columns=<titles> area=<area>
 #include <gtest/gtest.h>
 
@@ -178,6 +180,12 @@ QStringList runCase(const QString& dir, const QString& outPath) {
     } else if (kind == "break") {
       const auto breaks = f.value(2) == "row" ? ws.hPageBreaks().positions() : ws.vPageBreaks().positions();
       if (!breaks.contains(f.value(3).toInt())) failures << "missing " + line;
+    } else if (kind == "breaks") {
+      const auto breaks = f.value(2) == "row" ? ws.hPageBreaks().positions() : ws.vPageBreaks().positions();
+      QStringList actual;
+      for (const int b : breaks) actual << QString::number(b);
+      if (actual != f.mid(3))
+        failures << QStringLiteral("%1 %2 breaks %3").arg(sheet).arg(f.value(2), actual.join(' '));
     } else if (kind == "setup") {
       auto setup = ws.pageSetup();
       const QString actual = QStringLiteral("zoom=%1 rows=%2 columns=%3 area=%4")

@@ -482,5 +482,58 @@ TEST_F(FrmQPrintTest, ATypedNamePrintsBesideThePickedCustomersTelephoneFaxAndCon
   }
 }
 
+// The paged prints meet the frame's failures as every print does: the frame's message, the busy cursor
+// off, and nothing left in output/.
+TEST_F(FrmQPrintTest, ThePagedPrintsRefuseWithTheFramesMessagesAndLeaveNoFile) {
+  frmQ& w = openTwoAreas();
+  const QString missing = folder() + "/PrintQ/沒有這個.xlsx";
+  const QString single = templatePath("PrintNF/單張報價單.xlsx");
+  for (PrintEntry entry : {PrintEntry::mAs, PrintEntry::mWs, PrintEntry::mPwsb}) {
+    SCOPED_TRACE(excelprint::printEntry(entry).name);
+    auto refused = [&](const QString& message) {
+      EXPECT_EQ(dialogs.last().prompt, message);
+      EXPECT_EQ(dialogs.last().title, QStringLiteral("Tavo III"));
+      EXPECT_TRUE(outputFiles().isEmpty());
+      dialogs.clear();
+    };
+
+    qputenv("PATH", (bin_.path() + "/none").toUtf8());
+    dialogs.answer(Answer::OK);
+    w.printEntryAction(entry)->trigger();
+    refused(QStringLiteral("系統偵測無 Excel\r\n無法列印"));
+    qputenv("PATH", bin_.path().toUtf8());
+
+    dialogs.choose(missing).answer(Answer::OK);
+    w.printEntryAction(entry)->trigger();
+    refused(QStringLiteral("找不到列印範本：\r\n") + missing);
+
+    dialogs.choose(single).answer(Answer::OK);
+    w.printEntryAction(entry)->trigger();
+    refused(QStringLiteral("活頁簿沒有第 2 個工作表"));
+
+    // A save that fails: the output folder cannot be made.
+    tavo::test::writeFile(outputFolder(), "a file where the folder belongs");
+    dialogs.choose(templatePath("PrintQ/報價單.xlsx")).answer(Answer::OK);
+    w.printEntryAction(entry)->trigger();
+    EXPECT_TRUE(dialogs.last().prompt.contains(outputFolder())) << dialogs.last().prompt.toStdString();
+    EXPECT_TRUE(QFileInfo(outputFolder()).isFile());
+    QFile::remove(outputFolder());
+    dialogs.clear();
+  }
+
+  // Without sta.mdb the print refuses with the database's own error.
+  w.StatDb.reset();
+  w.StatDbError = db::DbError(3049, QStringLiteral("無法開啟資料庫 sta.mdb"));
+  for (PrintEntry entry : {PrintEntry::mAs, PrintEntry::mWs, PrintEntry::mPwsb}) {
+    SCOPED_TRACE(excelprint::printEntry(entry).name);
+    dialogs.answer(Answer::OK);
+    w.printEntryAction(entry)->trigger();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.last().prompt, w.StatDbError->numberAndDescription());
+    EXPECT_TRUE(outputFiles().isEmpty());
+    dialogs.clear();
+  }
+}
+
 }  // namespace
 }  // namespace tavo::quotation::test
