@@ -538,6 +538,15 @@ void singleSheetTemplate(lxw_workbook* wb) {
   worksheet_set_footer(ws, "&C第 &P 頁，共 &N 頁");
 }
 
+// The single sheet with a text of its own on row 38, right under the line rows, in a taller row: what
+// the continuous print inserts must push it down whole, never write over it.
+void singleSheetWithTextBelowTemplate(lxw_workbook* wb) {
+  singleSheetTemplate(wb);
+  lxw_worksheet* ws = workbook_get_worksheet_by_name(wb, "報價單");
+  worksheet_set_row(ws, kLastOutputRow + 1, 30, nullptr);
+  worksheet_write_string(ws, kLastOutputRow + 1, 0, "本報價單以下空白", nullptr);
+}
+
 // The statistics (Pother/): the print writes the headings into row 1 and a row per group below, A to F.
 void statisticsTemplate(lxw_workbook* wb) {
   const ListFormats f = listFormats(wb);
@@ -566,6 +575,7 @@ const Template kTemplates[] = {
     {"test/測試範本.xlsx", testTemplate},
     {"test/變數範本.xlsx", placeholderTemplate},
     {"test/變數單張.xlsx", placeholderSingleSheetTemplate},
+    {"test/單張下有字.xlsx", singleSheetWithTextBelowTemplate},
     {"Pother/其他詞庫.xlsx", lookupListsTemplate},
     {"Pother/工程類別.xlsx", categoriesTemplate},
     {"Pother/工程種類.xlsx", workTypesTemplate},

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "excelprint/areacover.h"
+#include "excelprint/continuous.h"
 #include "excelprint/cover.h"
 #include "excelprint/detail.h"
 #include "excelprint/pagedprints.h"
@@ -77,8 +78,8 @@ constexpr ProcedureRow kProcedures[] = {
      always, true, writeAreaPagesPrint},
     {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, prepareTypePages,
      PlaceholderScan::CoverAndDetail, always, true, writeTypePagesPrint},
-    {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, nullptr, PlaceholderScan::AboveDetailOutput,
-     never, false, nullptr},
+    {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, EstimateContinuousLines,
+     PlaceholderScan::AboveDetailOutput, never, false, writeContinuousSheet},
     {PrintProcedure::AreaCoverNoTypes, false, neverByWorkType, estimateAreaCoverLines,
      PlaceholderScan::CoverAndDetail, always, false, writeAreaCoverNoTypesPrint, true},
 };

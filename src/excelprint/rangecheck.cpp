@@ -7,7 +7,9 @@ namespace tavo::excelprint {
 namespace {
 
 constexpr int kMaxRow = 1048576;
-// Row 10 of the continuous template is where its lines are inserted.
+// The continuous print inserts its rows at row 10, and they take the format of row 9: both must be line
+// rows, or the inserted rows would be formatted as the header or push the rows under the lines apart.
+constexpr int kContinuousFormatRow = 9;
 constexpr int kContinuousInsertRow = 10;
 
 bool isColumn(int number) { return (number - 1) % 2 == 0; }  // left and right texts; top and bottom rows
@@ -76,7 +78,7 @@ QString checkPrintRanges(PrintProcedure procedure, const shell::PrintRanges& ran
     if (inverted) return message(last, t[last - 1]);
   }
   if (procedure == PrintProcedure::Continuous) {
-    if (rangeRow(t[25]) > kContinuousInsertRow) return message(26, t[25]);
+    if (rangeRow(t[25]) > kContinuousFormatRow) return message(26, t[25]);
     if (rangeRow(t[27]) < kContinuousInsertRow) return message(28, t[27]);
   }
   return {};

@@ -11,6 +11,7 @@
 #include "quotation/frmCal.h"
 #include "records/recordBooks.h"
 #include "shell/frmSet.h"
+#include "shell/helpers.h"
 #include "test_support.h"
 
 namespace tavo::e2e {
@@ -422,6 +423,61 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
   EXPECT_EQ(rows(QStringLiteral("select 客戶編號, 施工地址 from 客戶 where 客戶名稱 = 'Best裝潢'")),
             QStringList({QStringLiteral("B001|臺北市;民生路2號")}));
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
+}
+
+// The continuous sheet printed from the menu by a staff member without the price right, with a fee per 坪
+// on the page end: the lines, the fee, the totals and their words stay out of every cell and out of what a
+// spreadsheet program prints; the names and the notes are there.
+TEST_F(Journey, WithoutThePriceRightTheContinuousSheetShowsNoAmount) {
+  shell::frmMenu* menu = nullptr;
+  frmQ* w = nullptr;
+  openQuotationWithOneLine(menu, w, "dan", QStringLiteral("張大千"), kCosts | kQuotation);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(w->PricesHidden());
+  PageEnd pe = w->document().pageEnd();
+  pe.supervisionCounted = 1;
+  pe.supervisionFee = {QStringLiteral("監工費"), false, "7", "913", "6391"};
+  pe.notes[0] = QStringLiteral("保固一年");
+  w->document().setPageEnd(pe);
+
+  QDir(folder() + "/output").removeRecursively();
+  const auto& row = excelprint::printEntry(excelprint::PrintEntry::mPscon);
+  dialogs.choose(folder() + "/" + row.folder + "/" + QString::fromUtf8(row.templateName));
+  w->mPscon->trigger();
+  EXPECT_TRUE(w->printOptions().BlankPrices);
+  const QStringList outputs = QDir(folder() + "/output").entryList(QDir::Files);
+  ASSERT_EQ(outputs.size(), 1) << dialogs.messages().join("\n").toStdString();
+  const QString saved = folder() + "/output/" + outputs[0];
+
+  const PageEnd& printed = w->document().pageEnd();
+  QStringList figures = {"3500", "3,500", "913", "6391", "6,391"};
+  for (const QString& total : {printed.totalBeforeTax, printed.tax, printed.quotedTotal}) {
+    ASSERT_FALSE(total.isEmpty());
+    const auto whole = static_cast<long long>(total.toDouble());
+    figures << total << shell::GroupThousands(whole) << shell::ToChineseCapitalNumerals(whole);
+  }
+  figures << shell::ToChineseCapitalNumerals(3500);
+  auto leak = [&](const QString& text) {
+    for (const QString& f : figures)
+      if (text.contains(f)) return f;
+    return QString();
+  };
+  auto book = workbook::Workbook::open(saved);
+  QString cells;
+  for (const workbook::UsedCell& c : book.worksheet(1).usedCells())
+    cells += book.worksheet(1).cell(c.row, c.column).text() + "\n";
+  EXPECT_TRUE(cells.contains(QStringLiteral("平頂天花板"))) << cells.toStdString();
+  EXPECT_TRUE(cells.contains(QStringLiteral("保固一年")));
+  EXPECT_EQ(leak(cells), QString()) << cells.toStdString();
+
+  if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
+  QString error;
+  const QStringList pdfs = tavo::test::convertToPdf({saved}, folder() + "/pdf", &error);
+  ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
+  const QString text = tavo::test::pdfText(pdfs[0]);
+  if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_TRUE(text.contains(QStringLiteral("平頂天花板"))) << text.toStdString();
+  EXPECT_EQ(leak(text), QString()) << text.toStdString();
 }
 
 }  // namespace

@@ -45,9 +45,14 @@ const Case kCases[] = {
     // The first column after the last, the last output row above the first.
     {Q, 9, "H", false, 11},
     {Q, 28, "7", false, 28},
-    // The continuous print inserts its rows at row 10: it must lie inside the detail output rows.
+    // The continuous print inserts its rows at row 10 with the format of row 9: both must lie inside
+    // the detail output rows.
     {C, 26, "11", false, 26},
+    {C, 26, "10", false, 26},
+    {C, 26, "9", false, 0},
     {C, 28, "9", false, 28},
+    {C, 28, "10", false, 0},
+    {Q, 26, "10", false, 0},
     {PrintProcedure::TypePages, 26, "11", false, 0},
     // Placeholder ranges count only while the placeholders are replaced; the continuous print scans
     // the rows above its detail output instead.
