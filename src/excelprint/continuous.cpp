@@ -65,18 +65,6 @@ int rowCount(db::Database& sta, const QString& query) {
   return sta.openRecordset(query, {}, db::RecordsetType::Snapshot).recordCount();
 }
 
-void writeItem(Worksheet& sheet, int row, int c, const ContinuousLine& line, int item, bool blank) {
-  sheet.cell(row, c).setValue(item);
-  sheet.cell(row, c + 1).setValue(line.name);
-  sheet.cell(row, c + 2).setValue(line.Uni);
-  sheet.cell(row, c + 3).setValue(line.Qua);
-  if (!blank) {
-    sheet.cell(row, c + 4).setValue(line.Unp);
-    sheet.cell(row, c + 5).setValue(line.Top);
-  }
-  sheet.cell(row, c + 6).setValue(line.Rem);
-}
-
 // The rows the walk writes for lines whose paths are `paths` (in print order): at every change of path
 // the previous path's subtotal, the headings of the levels that changed, then the lines numbered from 1;
 // the last path's subtotal at the end. No row for no line.
@@ -144,8 +132,11 @@ void writeContinuousSheet(PrintRun& run) {
       case ContinuousRow::Heading:
         writeHeading(sheet, row, c, entry.heading);
         break;
-      case ContinuousRow::Item:
-        writeItem(sheet, row, c, lines[static_cast<std::size_t>(entry.line)], entry.item, blank);
+      case ContinuousRow::Item: {
+        const ContinuousLine& line = lines[static_cast<std::size_t>(entry.line)];
+        writeItemRow(sheet, row, c, entry.item, line.name, line.Uni, line.Qua, line.Unp, line.Top, line.Rem,
+                     blank);
+      }
         if (run.progress) run.progress(++done, total);
         break;
       case ContinuousRow::Subtotal:

@@ -225,6 +225,20 @@ void DetailRowCounter::groupEnd() {
   DetailRowOffset += footerJump_;
 }
 
+void writeItemRow(Worksheet& sheet, int row, int c, int item, const QString& name, const QVariant& Uni,
+                  const QVariant& Qua, const QVariant& Unp, const QVariant& Top, const QVariant& Rem,
+                  bool blank) {
+  sheet.cell(row, c).setValue(item);
+  sheet.cell(row, c + 1).setValue(name);
+  sheet.cell(row, c + 2).setValue(Uni);
+  sheet.cell(row, c + 3).setValue(Qua);
+  if (!blank) {
+    sheet.cell(row, c + 4).setValue(Unp);
+    sheet.cell(row, c + 5).setValue(Top);
+  }
+  sheet.cell(row, c + 6).setValue(Rem);
+}
+
 void writeHeading(Worksheet& sheet, int row, int c, const quotefile::Heading& heading) {
   sheet.cell(row, c).setValue(heading.numeral);
   sheet.cell(row, c + 1).setValue(QString(std::max(0, heading.level - 1), QLatin1Char(' ')) + heading.name);

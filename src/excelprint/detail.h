@@ -3,6 +3,7 @@
 // on the detail sheet's page blocks, or the flat list; on a single sheet the fees, totals, words and notes
 // follow the list. The row counter and the heading writer serve every detail walk.
 #include <QString>
+#include <QVariant>
 
 #include "quotefile/headings.h"
 #include "shell/settings.h"
@@ -42,6 +43,12 @@ class DetailRowCounter {
 
 // A heading row: its numeral in column c, its name in column c + 1 after level - 1 blanks.
 void writeHeading(workbook::Worksheet& sheet, int row, int c, const quotefile::Heading& heading);
+
+// An item row of the paged and continuous lists: its number, name, unit and quantity, the unit price and
+// amount unless prices are blank, and the remark, from column c on.
+void writeItemRow(workbook::Worksheet& sheet, int row, int c, int item, const QString& name,
+                  const QVariant& Uni, const QVariant& Qua, const QVariant& Unp, const QVariant& Top,
+                  const QVariant& Rem, bool blank);
 
 // The detail sheet of the quotation print, on worksheet 1 under NoCover, else worksheet 2.
 // Throws DbError and WorkbookError.

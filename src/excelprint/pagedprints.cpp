@@ -220,15 +220,8 @@ void writeWalk(PrintRun& run, const PagedWalk& walk) {
         break;
       case PagedRow::Line: {
         const PagedLine& line = *row.line;
-        sheet.cell(r, c).setValue(row.item);
-        sheet.cell(r, c + 1).setValue(line.name);
-        sheet.cell(r, c + 2).setValue(line.Uni);
-        sheet.cell(r, c + 3).setValue(line.Qua);
-        if (!blank) {
-          sheet.cell(r, c + 4).setValue(line.Unp);
-          sheet.cell(r, c + 5).setValue(line.Top);
-        }
-        sheet.cell(r, c + 6).setValue(line.Rem);
+        writeItemRow(sheet, r, c, row.item, line.name, line.Uni, line.Qua, line.Unp, line.Top, line.Rem,
+                     blank);
         if (run.progress) run.progress(++done, total);
         break;
       }
