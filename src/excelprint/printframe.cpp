@@ -29,7 +29,7 @@ using Step = void (*)(PrintRun&);
 struct ProcedureRow {
   PrintProcedure procedure;
   bool groupsByLevelOneItself;             // sets GroupMode 1 whatever the entry left
-  bool (*numbersByWorkType)(Group group);  // the argument of NumberStatisticsGroups
+  bool (*numbersByWorkType)(Group group);  // the argument of the statistics numbering
   Step prepare;                            // own counts before the dialog; may be null
   PlaceholderScan placeholders;            // the sheets and ranges of the placeholder pass
   bool (*needsDetailSheet)(const PrintOptions& options);
@@ -45,8 +45,11 @@ bool coverSheet(const PrintOptions& options) { return !options.NoCover; }
 bool always(const PrintOptions&) { return true; }
 bool never(const PrintOptions&) { return false; }
 
+// The rows are counted by the database: reading them into a record set only to count them costs more.
 int rowsOf(Database& sta, const char* query) {
-  return sta.openRecordset(QString::fromLatin1(query), {}, RecordsetType::Snapshot).recordCount();
+  return int(sta.openRecordset(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(query), {},
+                               RecordsetType::Snapshot)
+                 .number(0));
 }
 
 // The expected number of detail rows: lines, nodes and group lines, less what the grouping folds.
@@ -150,13 +153,12 @@ void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
   quotation::QuotationDocument& document = run.input.document;
   host.selectRoot(document);
   document.RecalcPageEndTotals();
-  quotefile::BuildStatisticsTable(run.sta, document);
+  const Group groupMode = row.groupsByLevelOneItself ? Group::ByLevelOne : options.GroupMode;
+  quotefile::BuildNumberedStatisticsTable(run.sta, document, row.numbersByWorkType(groupMode), groupMode);
   if (row.groupsByLevelOneItself) {
     options.GroupMode = Group::ByLevelOne;
     if (groupModeSet) *groupModeSet = options.GroupMode;
   }
-  quotefile::NumberStatisticsGroups(run.sta, row.numbersByWorkType(options.GroupMode),
-                                    document.model().NoAreaLevel, options.GroupMode);
   if (row.prepare) row.prepare(run);
   run.SplitParts = splitDateParts(document.header().quoteDate);
   run.placeholderValues = placeholderValues(document.header(), run.SplitParts, run.input.company);
