@@ -41,10 +41,8 @@ QStringList spreadsheetOpener() {
   const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
   if (!xdgOpen.isEmpty() && !xdgMime.isEmpty()) {
     QProcess query;
-    query.start(xdgMime,
-                {"query", "default", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"});
-    if (query.waitForFinished(3000) && query.exitCode() == 0 &&
-        !query.readAllStandardOutput().trimmed().isEmpty())
+    query.start(xdgMime, {"query", "default", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"});
+    if (query.waitForFinished(3000) && query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty())
       return {xdgOpen};
   }
   for (const char* name : {"soffice", "libreoffice"}) {

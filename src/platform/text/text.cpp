@@ -15,8 +15,7 @@ using IconvHandle = std::unique_ptr<void, IconvCloser>;
 
 IconvHandle openIconv(const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1))
-    throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
   return IconvHandle(cd);
 }
 
