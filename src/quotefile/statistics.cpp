@@ -64,9 +64,7 @@ class GroupNumbering {
  private:
   int numberOf(const QString& name, bool add) {
     const auto known = numbers_.constFind(name);
-    if (known != numbers_.cend()) {
-      if (*known || !add) return *known;
-    }
+    if (known != numbers_.cend() && (*known || !add)) return *known;
     int found = 0;
     for (size_t g = 0; g < groups_.size() && !found; ++g)
       if (db::sameText(groups_[g], name)) found = int(g) + 1;
@@ -74,7 +72,7 @@ class GroupNumbering {
       groups_.push_back(name);
       found = int(groups_.size());
     }
-    if (found || !add) numbers_.insert(name, found);
+    numbers_.insert(name, found);
     return found;
   }
 
