@@ -47,7 +47,7 @@ bool never(const PrintOptions&) { return false; }
 
 // The rows are counted by the database: reading them into a record set only to count them costs more.
 int rowsOf(Database& sta, const char* query) {
-  return int(sta.openRecordset(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(query), {},
+  return int(sta.openRecordset(QStringLiteral("SELECT count(*) FROM ") + QString::fromUtf8(query), {},
                                RecordsetType::Snapshot)
                  .number(0));
 }
@@ -59,7 +59,7 @@ void estimateLines(PrintRun& run) {
   const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
   const Group group = run.input.options.GroupMode;
   const int groupLines = rowsOf(run.sta, "LC");
-  const int lines = rowsOf(run.sta, "AlbyP");
+  const int lines = rowsOf(run.sta, "統計");  // AlbyP: every row of the table, ordered
   if (group == Group::ByWorkType) {
     const int areaTypes = rowsOf(run.sta, "SAoT");
     run.LineEstimate = lines + nodes - rootChildren - areaTypes + 2 * groupLines - 1;
