@@ -691,7 +691,8 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
   if (dest.r1 < 1 || dest.c1 < 1 || dest.r2 > kMaxRow || dest.c2 > kMaxColumn)
     fail(WorkbookError::Kind::BadArgument, QStringLiteral("複製的目的範圍超出工作表"));
 
-  // Take the source first: the destination may overlap it.
+  // Take the source first where the destination overlaps it; elsewhere its cells stay as they are.
+  const bool overlaps = &target == this && dest.intersects(source);
   pugi::xml_document snapshot;
   struct Item {
     int r, c;
@@ -703,7 +704,8 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
   for (auto it = first; it != rows.end() && it->r <= source.r2; ++it) {
     for (pugi::xml_node c : it->node.children("c")) {
       const int col = columnOfRef(c.attribute("r").value());
-      if (col >= source.c1 && col <= source.c2) items.push_back({it->r, col, snapshot.append_copy(c)});
+      if (col >= source.c1 && col <= source.c2)
+        items.push_back({it->r, col, overlaps ? snapshot.append_copy(c) : c});
     }
   }
   std::vector<Rect> sourceMerges;
