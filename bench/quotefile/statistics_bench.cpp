@@ -29,13 +29,11 @@ struct Fixture {
   }
 };
 
+// What a print runs: the rebuild writes each row numbered.
 void BM_RebuildAndNumberStatistics(benchmark::State& state) {
   const auto mode = GroupMode(state.range(0));
   Fixture f;
-  for (auto _ : state) {
-    BuildStatisticsTable(*f.sta, f.model);
-    f.number(mode);
-  }
+  for (auto _ : state) BuildNumberedStatisticsTable(*f.sta, f.model, mode != GroupMode::ByLevelOne, mode);
   state.counters["rows"] = f.sta->openRecordset("統計").recordCount();
   state.SetItemsProcessed(state.iterations() * f.model.viewRowCount());
 }
@@ -46,7 +44,7 @@ BENCHMARK(BM_RebuildAndNumberStatistics)
     ->Arg(int(GroupMode::ByWorkTypePerArea))
     ->Unit(benchmark::kMillisecond);
 
-// The two halves apart, to see where the time goes.
+// The two halves apart: the rebuild alone, and the numbering of a table as it stands.
 void BM_RebuildOnly(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) BuildStatisticsTable(*f.sta, f.model);

@@ -125,6 +125,7 @@ void writeContinuousSheet(PrintRun& run) {
   const int c = columnNumber(ranges.output.left);
   const int total = static_cast<int>(lines.size());
   int done = 0;
+  const quotefile::PathSumsTable pathSums(run.sta);
   DetailRowCounter rows(ranges, true);
   for (const ContinuousRow& entry : continuousRows(paths)) {
     const int row = rows.row();
@@ -141,7 +142,7 @@ void writeContinuousSheet(PrintRun& run) {
         break;
       case ContinuousRow::Subtotal:
         sheet.cell(row, c + 1).setValue(QStringLiteral("小計"));
-        if (!blank) sheet.cell(row, c + 5).setValue(quotefile::readPathSums(run.sta, entry.path).SumTop);
+        if (!blank) sheet.cell(row, c + 5).setValue(pathSums.sums(entry.path).SumTop);
         break;
     }
     rows.pageStep();

@@ -52,13 +52,14 @@ std::vector<DetailEntry> hierarchicalList(const std::vector<DetailLine>& lines, 
   std::vector<DetailEntry> list;
   quotefile::HeadingNumbers headings;
   quotefile::PathSums sums;
+  const quotefile::PathSumsTable pathSums(sta);
   int item = firstItem;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const DetailLine& line = lines[i];
     const bool first = i == 0;
     if (first || line.tre != lines[i - 1].tre) {
       if (!first) list.push_back({DetailEntry::Subtotal, false, {}, nullptr, 0, sums});
-      sums = quotefile::readPathSums(sta, line.tre);
+      sums = pathSums.sums(line.tre);
       for (const quotefile::Heading& h : headings.next(line.tre))
         list.push_back({DetailEntry::Heading, first, h, nullptr, 0, {}});
       if (!first) item = 1;

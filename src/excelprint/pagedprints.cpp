@@ -176,6 +176,7 @@ PagedWalk typeWalk(db::Database& sta) {
        rs.moveNext())
     if (!rs.text(0).isEmpty()) walk.lines.push_back(lineOf(rs, -1));
 
+  const quotefile::PathSumsTable pathSums(sta);
   quotefile::HeadingNumbers headings;
   const PagedLine* previous = nullptr;
   double subtotal = 0;
@@ -183,7 +184,7 @@ PagedWalk typeWalk(db::Database& sta) {
   for (const PagedLine& line : walk.lines) {
     if (!previous || line.tre != previous->tre) {
       if (previous) walk.rows.push_back({PagedRow::Subtotal, PagedRow::Page, {}, nullptr, 0, subtotal});
-      subtotal = quotefile::readPathSums(sta, line.tre).SumTop;
+      subtotal = pathSums.sums(line.tre).SumTop;
       for (const quotefile::Heading& h : headings.next(line.tre))
         walk.rows.push_back({PagedRow::Heading, PagedRow::Page, h, nullptr, 0, 0});
       item = 1;

@@ -32,7 +32,7 @@ using Step = void (*)(PrintRun&);
 struct ProcedureRow {
   PrintProcedure procedure;
   bool groupsByLevelOneItself;             // sets GroupMode 1 whatever the entry left
-  bool (*numbersByWorkType)(Group group);  // the argument of NumberStatisticsGroups
+  bool (*numbersByWorkType)(Group group);  // the argument of the statistics numbering
   Step prepare;                            // own counts before the dialog; may be null
   PlaceholderScan placeholders;            // the sheets and ranges of the placeholder pass
   bool (*needsDetailSheet)(const PrintOptions& options);
@@ -51,8 +51,11 @@ bool coverSheet(const PrintOptions& options) { return !options.NoCover; }
 bool always(const PrintOptions&) { return true; }
 bool never(const PrintOptions&) { return false; }
 
+// The rows are counted by the database: reading them into a record set only to count them costs more.
 int rowsOf(Database& sta, const char* query) {
-  return sta.openRecordset(QString::fromLatin1(query), {}, RecordsetType::Snapshot).recordCount();
+  return int(sta.openRecordset(QStringLiteral("SELECT count(*) FROM ") + QString::fromUtf8(query), {},
+                               RecordsetType::Snapshot)
+                 .number(0));
 }
 
 // The expected number of detail rows: lines, nodes and group lines, less what the grouping folds.
@@ -62,7 +65,7 @@ void estimateLines(PrintRun& run) {
   const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
   const Group group = run.input.options.GroupMode;
   const int groupLines = rowsOf(run.sta, "LC");
-  const int lines = rowsOf(run.sta, "AlbyP");
+  const int lines = rowsOf(run.sta, "統計");  // AlbyP: every row of the table, ordered
   if (group == Group::ByWorkType) {
     const int areaTypes = rowsOf(run.sta, "SAoT");
     run.LineEstimate = lines + nodes - rootChildren - areaTypes + 2 * groupLines - 1;
@@ -156,14 +159,13 @@ void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
   quotation::QuotationDocument& document = run.input.document;
   host.selectRoot(document);
   document.RecalcPageEndTotals();
-  quotefile::BuildStatisticsTable(run.sta, document);
+  const Group groupMode = row.groupsByLevelOneItself ? Group::ByLevelOne : options.GroupMode;
+  quotefile::BuildNumberedStatisticsTable(run.sta, document, row.numbersByWorkType(groupMode),
+                                          row.pathsAsStored ? Group::ByLevelOne : groupMode);
   if (row.groupsByLevelOneItself) {
     options.GroupMode = Group::ByLevelOne;
     if (groupModeSet) *groupModeSet = options.GroupMode;
   }
-  quotefile::NumberStatisticsGroups(run.sta, row.numbersByWorkType(options.GroupMode),
-                                    document.model().NoAreaLevel,
-                                    row.pathsAsStored ? Group::ByLevelOne : options.GroupMode);
   if (row.prepare) row.prepare(run);
   run.SplitParts = splitDateParts(document.header().quoteDate);
   run.placeholderValues = placeholderValues(document.header(), run.SplitParts, run.input.company);

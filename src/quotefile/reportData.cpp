@@ -188,13 +188,13 @@ void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotation::
 
   rebuild(pt, kDetailTables, [&] {
     WriteReportHeader(pt, document.header(), company);
-    BuildStatisticsTable(sta, document);
-    const bool noAreaLevel = document.model().NoAreaLevel;
-    if (options.GroupMode == GroupMode::ByLevelOne)
-      NumberStatisticsGroups(sta, false, noAreaLevel, options.GroupMode);
-    else if (options.GroupMode == GroupMode::ByWorkType)
-      NumberStatisticsGroups(sta, true, noAreaLevel, options.GroupMode);
+    if (options.GroupMode == GroupMode::ByWorkTypePerArea)
+      BuildStatisticsTable(sta, document);
+    else
+      BuildNumberedStatisticsTable(sta, document, options.GroupMode == GroupMode::ByWorkType,
+                                   options.GroupMode);
 
+    const PathSumsTable pathSums(sta);
     std::vector<Row> body;
     HeadingNumbers headings;
     QString path;
@@ -202,7 +202,7 @@ void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotation::
     bool first = true;
     const auto subtotal = [&] {
       body.push_back({kUnset, QStringLiteral("小計"), kUnset, kUnset, kUnset,
-                      price(groupedWhole(readPathSums(sta, path).SumTop)), kUnset});
+                      price(groupedWhole(pathSums.sums(path).SumTop)), kUnset});
     };
     for (auto rs = sta.openRecordset(QStringLiteral("AlbyP"), {}, RecordsetType::Snapshot); !rs.eof();
          rs.moveNext()) {

@@ -1,5 +1,7 @@
 #include "quotefile/statistics.h"
 
+#include <QHash>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/db/db.h"
@@ -14,65 +16,141 @@ using quotation::QuoteTree;
 
 namespace {
 
-constexpr int kFields = 15;
-// Rows go in by batches through one cached statement each: a statement per row costs more in binding
-// and bookkeeping than SQLite takes to store the row.
-constexpr int kBatchRows = 64;
+const QString kInsertRow =
+    QStringLiteral("INSERT INTO 統計 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
-QString insertStatement(int rows) {
-  const QString one = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  QStringList values;
-  for (int i = 0; i < rows; ++i) values << one;
-  return QStringLiteral("INSERT INTO 統計 VALUES ") + values.join(QStringLiteral(", "));
-}
+// A text of 統計 that may be null.
+using Text = std::optional<QString>;
 
-void writeRows(db::Database& sta, const quotation::QuotationModel& model) {
-  static const QString insertBatch = insertStatement(kBatchRows);
-  static const QString insertOne = insertStatement(1);
-  db::Transaction tx(sta);
-  sta.execute(QStringLiteral("DELETE FROM 統計"));
-  QString path;
-  QVariant aot, t;
-  int block = 0;
-  QVariantList values;
-  values.reserve(kFields * kBatchRows);
+// The numbering of NumberStatisticsGroups and the rewrite of its group modes, worked out in memory so that
+// a rebuild writes each row once, numbered. The groups are those of the stored query Aot (or T): the
+// names of the rows with a path, equal as the table compares text, in the order they first appear;
+// coalesce(name, '') as the query groups them.
+class GroupNumbering {
+ public:
+  GroupNumbering(bool byWorkType, bool noAreaLevel, GroupMode mode)
+      : byT_(!noAreaLevel && byWorkType), mode_(mode) {}
+
+  const Text& key(const Text& aot, const Text& t) const { return byT_ ? t : aot; }
+
+  // First pass, rows in line order (sot).
+  void see(const Text& tre, const Text& key) {
+    if (tre && !tre->isEmpty()) numberOf(key.value_or(QString()), true);
+  }
+  // No group: the numbering changes nothing.
+  bool any() const { return !groups_.empty(); }
+
+  // The group number of a row's name; 0 where the row keeps its own (no name, or a name of no group).
+  int number(const Text& key) { return key ? numberOf(*key, false) : 0; }
+
+  // The path as the group mode writes it: mode 2 drops the leading root-and-area part (the same name
+  // deeper in the path is another node), mode 3 moves the area to the end.
+  Text tre(const Text& tre, const Text& aot) const {
+    if (mode_ == GroupMode::ByLevelOne || !tre) return tre;
+    QString out = *tre;
+    if (aot) {
+      const QString lead = QuoteTree::RootKey + QuoteTree::PathSeparator + *aot + QuoteTree::PathSeparator;
+      if (tre->startsWith(lead)) out = QuoteTree::RootKey + QuoteTree::PathSeparator + tre->mid(lead.size());
+    }
+    if (mode_ == GroupMode::ByWorkTypePerArea) out += QuoteTree::PathSeparator + aot.value_or(QString());
+    return out;
+  }
+  // What goes in front of the name: the area in mode 2.
+  QString namePrefix(const Text& aot) const {
+    return mode_ == GroupMode::ByWorkType ? aot.value_or(QString()) : QString();
+  }
+  bool rewritesName() const { return mode_ == GroupMode::ByWorkType; }
+
+ private:
+  int numberOf(const QString& name, bool add) {
+    const auto known = numbers_.constFind(name);
+    if (known != numbers_.cend() && (*known || !add)) return *known;
+    int found = 0;
+    for (size_t g = 0; g < groups_.size() && !found; ++g)
+      if (db::sameText(groups_[g], name)) found = int(g) + 1;
+    if (!found && add) {
+      groups_.push_back(name);
+      found = int(groups_.size());
+    }
+    numbers_.insert(name, found);
+    return found;
+  }
+
+  bool byT_;
+  GroupMode mode_;
+  std::vector<QString> groups_;  // one name of each group, by group number - 1
+  QHash<QString, int> numbers_;  // every name met, exactly as written
+};
+
+// The rows of a view block by block: a block is the lines from one path cell to the next.
+struct Block {
+  Text tre;  // "" before the first path
+  Text aot, t;
+  int firstRow = 1;  // view rows firstRow..lastRow
+  int lastRow = 0;
+};
+
+std::vector<Block> blocksOf(const quotation::QuotationModel& model) {
+  std::vector<Block> blocks{Block{QString(), {}, {}, 1, 0}};
   for (int r = 1; r <= model.viewRowCount(); ++r) {
-    const quotation::QuoteLine& line = model.viewLine(r);
-    if (!line.cell(quotation::ColPath).isEmpty()) {
-      path = line.cell(quotation::ColPath);
-      ++block;
+    const QString& path = model.viewLine(r).cell(quotation::ColPath);
+    if (!path.isEmpty()) {
       const QStringList parts = path.split(QuoteTree::PathSeparator);
-      aot = parts.size() >= 2 ? QVariant(parts[1]) : QVariant();
-      t = parts.size() >= 3 ? QVariant(parts[2]) : QVariant();
-    }
-    values << path;
-    for (int col = quotation::ColName; col <= quotation::ColNote; ++col) {
-      const QString& cell = line.cell(col);
-      if (col >= quotation::ColQty && col <= quotation::ColRatio)
-        values << text::readNumber(cell);
-      else
-        values << cell;
-    }
-    values << aot << t << block << r;
-    if (values.size() == kFields * kBatchRows) {
-      sta.execute(insertBatch, values);
-      values.clear();
+      blocks.push_back({path, parts.size() >= 2 ? Text(parts[1]) : Text(),
+                        parts.size() >= 3 ? Text(parts[2]) : Text(), r, r});
+    } else {
+      blocks.back().lastRow = r;
     }
   }
-  for (qsizetype first = 0; first < values.size(); first += kFields)
-    sta.execute(insertOne, values.mid(first, kFields));
+  return blocks;
+}
+
+void writeRows(db::Database& sta, const quotation::QuotationModel& model, GroupNumbering* numbering) {
+  const std::vector<Block> blocks = blocksOf(model);
+  if (numbering)
+    for (const Block& b : blocks) numbering->see(b.tre, numbering->key(b.aot, b.t));
+  if (numbering && !numbering->any()) numbering = nullptr;
+
+  db::Transaction tx(sta);
+  sta.execute(QStringLiteral("DELETE FROM 統計"));
+  db::RowWriter insert(sta, kInsertRow);
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    const Block& block = blocks[b];
+    const int number = numbering ? numbering->number(numbering->key(block.aot, block.t)) : 0;
+    const qint64 sn = number ? number : qint64(b);
+    const QString tre = numbering ? numbering->tre(block.tre, block.aot).value_or(QString()) : *block.tre;
+    const QString namePrefix = numbering ? numbering->namePrefix(block.aot) : QString();
+    for (int r = block.firstRow; r <= block.lastRow; ++r) {
+      const quotation::QuoteLine& line = model.viewLine(r);
+      insert.text(tre)
+          .text(namePrefix, line.cell(quotation::ColName))
+          .text(line.cell(quotation::ColSpec))
+          .text(line.cell(quotation::ColUnit));
+      for (int col = quotation::ColQty; col <= quotation::ColRatio; ++col) insert.real(line.number(col));
+      insert.text(line.cell(quotation::ColNote));
+      if (block.aot)
+        insert.text(*block.aot);
+      else
+        insert.null();
+      if (block.t)
+        insert.text(*block.t);
+      else
+        insert.null();
+      insert.integer(sn).integer(r).run();
+    }
+  }
   tx.commit();
 }
 
-double ratio(double value) { return text::roundHalfEven(value, 2); }
-
-}  // namespace
-
-void BuildStatisticsTable(db::Database& sta, const quotation::QuotationModel& model) {
+void checkRootShown(const quotation::QuotationModel& model) {
   if (model.NodeKey() != QuoteTree::RootKey || model.lbPath() != QuoteTree::RootKey)
     throw std::logic_error("the statistics are built from the root's view: select the root first");
+}
+
+void rebuild(db::Database& sta, const quotation::QuotationModel& model, GroupNumbering* numbering) {
+  checkRootShown(model);
   try {
-    writeRows(sta, model);
+    writeRows(sta, model, numbering);
   } catch (...) {
     // The failed transaction is rolled back; the previous quotation's rows must not stand in for this one.
     try {
@@ -83,63 +161,70 @@ void BuildStatisticsTable(db::Database& sta, const quotation::QuotationModel& mo
   }
 }
 
+Text textOf(const QVariant& v) { return v.isNull() ? Text() : Text(v.toString()); }
+
+double ratio(double value) { return text::roundHalfEven(value, 2); }
+
+}  // namespace
+
+void BuildStatisticsTable(db::Database& sta, const quotation::QuotationModel& model) {
+  rebuild(sta, model, nullptr);
+}
+
 void BuildStatisticsTable(db::Database& sta, const quotation::QuotationDocument& document) {
   BuildStatisticsTable(sta, document.model());
 }
 
+void BuildNumberedStatisticsTable(db::Database& sta, const quotation::QuotationModel& model, bool byWorkType,
+                                  GroupMode groupMode) {
+  GroupNumbering numbering(byWorkType, model.NoAreaLevel, groupMode);
+  rebuild(sta, model, &numbering);
+}
+
+void BuildNumberedStatisticsTable(db::Database& sta, const quotation::QuotationDocument& document,
+                                  bool byWorkType, GroupMode groupMode) {
+  BuildNumberedStatisticsTable(sta, document.model(), byWorkType, groupMode);
+}
+
 void NumberStatisticsGroups(db::Database& sta, bool byWorkType, bool noAreaLevel, GroupMode groupMode) {
-  const bool byT = !noAreaLevel && byWorkType;
-  QStringList names;
-  for (auto rs =
-           sta.openRecordset(byT ? QStringLiteral("T") : QStringLiteral("Aot"), {}, RecordsetType::Snapshot);
-       !rs.eof(); rs.moveNext())
-    names << rs.text(0);
-  if (names.isEmpty()) return;
+  struct Row {
+    qint64 rowid;
+    Text tre, Des, aot, t;
+    QVariant sn;
+  };
+  std::vector<Row> rows;
+  GroupNumbering numbering(byWorkType, noAreaLevel, groupMode);
+  for (auto rs = sta.openRecordset(
+           QStringLiteral("SELECT rowid, tre, Des, AoT, T, sn FROM 統計 ORDER BY sot, rowid"), {},
+           RecordsetType::Snapshot);
+       !rs.eof(); rs.moveNext()) {
+    rows.push_back({qint64(rs.number(0)), textOf(rs.value(1)), textOf(rs.value(2)), textOf(rs.value(3)),
+                    textOf(rs.value(4)), rs.value(5)});
+    numbering.see(rows.back().tre, numbering.key(rows.back().aot, rows.back().t));
+  }
+  if (!numbering.any()) return;
 
   db::Transaction tx(sta);
-  // The names of the query match the rows by equality under the table's text comparison. They are
-  // matched against the few distinct values of the table once, so that the pass over every row below
-  // compares exact texts only.
-  sta.execute(QStringLiteral(
-      "CREATE TEMP TABLE IF NOT EXISTS groupNames (name TEXT COLLATE BIG5 PRIMARY KEY, d INTEGER)"));
-  sta.execute(QStringLiteral(
-      "CREATE TEMP TABLE IF NOT EXISTS groupValues (v TEXT COLLATE BINARY PRIMARY KEY, d INTEGER)"));
-  sta.execute(QStringLiteral("DELETE FROM temp.groupNames"));
-  sta.execute(QStringLiteral("DELETE FROM temp.groupValues"));
-  for (int d = 0; d < names.size(); ++d)
-    sta.execute(QStringLiteral("INSERT OR IGNORE INTO temp.groupNames VALUES (?, ?)"), {names[d], d + 1});
-  sta.execute(
-      byT ? QStringLiteral("INSERT INTO temp.groupValues SELECT s.v, g.d FROM (SELECT DISTINCT T COLLATE "
-                           "BINARY AS v FROM 統計 WHERE T IS NOT NULL) AS s JOIN temp.groupNames AS g "
-                           "ON g.name = s.v")
-          : QStringLiteral("INSERT INTO temp.groupValues SELECT s.v, g.d FROM (SELECT DISTINCT AoT COLLATE "
-                           "BINARY AS v FROM 統計 WHERE AoT IS NOT NULL) AS s JOIN temp.groupNames AS g "
-                           "ON g.name = s.v"));
-  const QString number =
-      byT ? QStringLiteral(
-                "sn = coalesce((SELECT d FROM temp.groupValues WHERE v = 統計.T COLLATE BINARY), sn)")
-          : QStringLiteral(
-                "sn = coalesce((SELECT d FROM temp.groupValues WHERE v = 統計.AoT COLLATE BINARY), sn)");
-
-  // Only the leading root-and-area part goes (root, separator, area, separator: the area's length + 3
-  // characters): the same name deeper in the path is another node.
-  const QString withoutArea = QStringLiteral(
-      "CASE WHEN substr(tre, 1, length(AoT) + 3) = (?1 || AoT || ?2) COLLATE BINARY "
-      "THEN ?1 || substr(tre, length(AoT) + 4) ELSE tre END");
-  const QVariantList separators = {QString(QuoteTree::RootKey + QuoteTree::PathSeparator),
-                                   QuoteTree::PathSeparator};
-  if (groupMode == GroupMode::ByWorkType)
-    sta.execute(QStringLiteral("UPDATE 統計 SET %1, tre = %2, Des = coalesce(AoT, '') || coalesce(Des, '')")
-                    .arg(number, withoutArea),
-                separators);
-  else if (groupMode == GroupMode::ByWorkTypePerArea)
-    sta.execute(
-        QStringLiteral("UPDATE 統計 SET %1, tre = (%2) || ?2 || coalesce(AoT, '')").arg(number, withoutArea),
-        separators);
-  else
-    sta.execute(QStringLiteral("UPDATE 統計 SET %1").arg(number));
-  sta.execute(QStringLiteral("DELETE FROM temp.groupNames"));
-  sta.execute(QStringLiteral("DELETE FROM temp.groupValues"));
+  db::RowWriter update(sta, QStringLiteral("UPDATE 統計 SET tre = ?, Des = ?, sn = ? WHERE rowid = ?"));
+  for (const Row& row : rows) {
+    if (const Text tre = numbering.tre(row.tre, row.aot))
+      update.text(*tre);
+    else
+      update.null();
+    if (numbering.rewritesName())
+      update.text(numbering.namePrefix(row.aot), row.Des.value_or(QString()));
+    else if (row.Des)
+      update.text(*row.Des);
+    else
+      update.null();
+    if (const int number = numbering.number(numbering.key(row.aot, row.t)))
+      update.integer(number);
+    else if (row.sn.isNull())
+      update.null();
+    else
+      update.integer(row.sn.toLongLong());
+    update.integer(row.rowid).run();
+  }
   tx.commit();
 }
 
@@ -163,6 +248,43 @@ PathSums readPathSums(db::Database& sta, const QString& path) {
       QStringLiteral("SELECT total(Top), total(Toc), total(Top) - total(Toc) FROM 統計 WHERE tre = ?"),
       {path}, RecordsetType::Snapshot);
   return {rs.number(0), rs.number(1), rs.number(2)};
+}
+
+// Each set's sums add its rows in storage order, as the statement of readPathSums does, so that both give
+// the very same doubles.
+PathSumsTable::PathSumsTable(db::Database& sta) {
+  for (auto rs =
+           sta.openRecordset(QStringLiteral("SELECT tre, Top, Toc FROM 統計"), {}, RecordsetType::Snapshot);
+       !rs.eof(); rs.moveNext()) {
+    const QVariant tre = rs.value(0);
+    if (tre.isNull()) continue;  // equal to no path
+    const QString path = tre.toString();
+    auto known = indexOf_.constFind(path);
+    int set = known != indexOf_.cend() ? *known : -1;
+    if (set < 0) {
+      for (size_t i = 0; i < names_.size() && set < 0; ++i)
+        if (db::sameText(names_[i], path)) set = int(i);
+      if (set < 0) {
+        set = int(names_.size());
+        names_.push_back(path);
+        sums_.push_back({});
+      }
+      indexOf_.insert(path, set);
+    }
+    PathSums& s = sums_[size_t(set)];
+    const QVariant top = rs.value(1), toc = rs.value(2);
+    if (!top.isNull()) s.SumTop += top.toDouble();
+    if (!toc.isNull()) s.SumToc += toc.toDouble();
+  }
+  for (PathSums& s : sums_) s.Profit = s.SumTop - s.SumToc;
+}
+
+PathSums PathSumsTable::sums(const QString& path) const {
+  const auto known = indexOf_.constFind(path);
+  if (known != indexOf_.cend()) return sums_[size_t(*known)];
+  for (size_t i = 0; i < names_.size(); ++i)
+    if (db::sameText(names_[i], path)) return sums_[i];
+  return {};
 }
 
 std::vector<StatisticsRow> readStatisticsRowsInLineOrder(db::Database& sta) {

@@ -5,6 +5,7 @@
 //
 // Every routine throws tavo::db::DbError on a database failure; the caller shows its number and
 // description and ends the command.
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -43,6 +44,13 @@ void BuildStatisticsTable(db::Database& sta, const quotation::QuotationDocument&
 // row. One transaction.
 void NumberStatisticsGroups(db::Database& sta, bool byWorkType, bool noAreaLevel, GroupMode groupMode);
 
+// BuildStatisticsTable followed by NumberStatisticsGroups (NoAreaLevel from the model), with each row
+// written once, already numbered: the table ends exactly as the two calls leave it. What a print runs.
+void BuildNumberedStatisticsTable(db::Database& sta, const quotation::QuotationModel& model, bool byWorkType,
+                                  GroupMode groupMode);
+void BuildNumberedStatisticsTable(db::Database& sta, const quotation::QuotationDocument& document,
+                                  bool byWorkType, GroupMode groupMode);
+
 // ----- Reads -----
 
 // Sums over all rows (TOTAL). AvgRat is rounded half to even to 2 decimals.
@@ -72,6 +80,18 @@ struct PathSums {
   double Profit = 0;
 };
 PathSums readPathSums(db::Database& sta, const QString& path);
+// The sums of every path, read in one pass over the table: what readPathSums gives for each path, for a
+// print that asks for one path after another. It holds the table as it was read.
+class PathSumsTable {
+ public:
+  explicit PathSumsTable(db::Database& sta);
+  PathSums sums(const QString& path) const;
+
+ private:
+  std::vector<QString> names_;   // one path of each set of equal paths
+  std::vector<PathSums> sums_;   // the sums of that set
+  QHash<QString, int> indexOf_;  // each path as written: its set
+};
 
 // One row of 統計. AoT and T read as empty text where they are null.
 struct StatisticsRow {

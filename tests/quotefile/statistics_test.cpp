@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cstring>
 #include <stdexcept>
 
 #include "fixture.h"
@@ -314,4 +315,125 @@ TEST_F(StatisticsTest, AlbyPKeepsTheRowsOfOnePathTogether) {
   EXPECT_EQ(inLineOrder[3].AoT, "Q");
   EXPECT_EQ(inLineOrder[3].T, "W");
   EXPECT_EQ(inLineOrder[3].sot, 4);
+}
+
+namespace {
+
+// The numbering written as statements over the table as it stands: the reference that the numbered
+// rebuild and NumberStatisticsGroups, which work it out in memory, must agree with row for row.
+void numberBySql(Database& sta, bool byWorkType, bool noAreaLevel, GroupMode mode) {
+  const bool byT = !noAreaLevel && byWorkType;
+  const QString key = byT ? "T" : "AoT";
+  QStringList names;
+  for (auto rs = sta.openRecordset(key); !rs.eof(); rs.moveNext()) names << rs.text(0);
+  if (names.isEmpty()) return;
+  sta.execute("CREATE TEMP TABLE g (name TEXT COLLATE BIG5 PRIMARY KEY, d INTEGER)");
+  for (int d = 0; d < names.size(); ++d) sta.execute("INSERT INTO temp.g VALUES (?, ?)", {names[d], d + 1});
+  const QString number = QString("sn = coalesce((SELECT d FROM temp.g WHERE name = 統計.%1), sn)").arg(key);
+  const QString withoutArea =
+      "CASE WHEN substr(tre, 1, length(AoT) + 3) = (?1 || AoT || ?2) COLLATE BINARY "
+      "THEN ?1 || substr(tre, length(AoT) + 4) ELSE tre END";
+  const QVariantList separators = {QString(QuoteTree::RootKey + QuoteTree::PathSeparator),
+                                   QuoteTree::PathSeparator};
+  if (mode == GroupMode::ByWorkType)
+    sta.execute(QString("UPDATE 統計 SET %1, tre = %2, Des = coalesce(AoT, '') || coalesce(Des, '')")
+                    .arg(number, withoutArea),
+                separators);
+  else if (mode == GroupMode::ByWorkTypePerArea)
+    sta.execute(QString("UPDATE 統計 SET %1, tre = (%2) || ?2 || coalesce(AoT, '')").arg(number, withoutArea),
+                separators);
+  else
+    sta.execute(QString("UPDATE 統計 SET %1").arg(number));
+  sta.execute("DROP TABLE temp.g");
+}
+
+}  // namespace
+
+TEST_F(StatisticsTest, NumberedRebuildWritesWhatNumberingTheTableGives) {
+  struct Case {
+    const char* what;
+    QStringList leaves, lines;
+    bool noAreaLevel = false;
+    bool rootLines = false;
+  } cases[] = {
+      {"areas and work types", {"P/W", "P/V", "Q/W"}, {"P/W|a", "P/W|b", "P/V|c", "Q/W|d"}},
+      {"without an area level", {"P/W", "P/V", "Q/W"}, {"P/W|a", "P/V|c", "Q/W|d"}, true},
+      {"work types spelt in two cases are one group",
+       {"Zone/Wire/a", "Area/carp", "Area/wire"},
+       {"Zone/Wire/a|1|||1|2|2|1|1", "Area/carp|2", "Area/wire|3", "Zone/Wire/a|4"}},
+      {"lines directly under an area and a level-1 leaf",
+       {"A/W", "H", "B/W", "B/V"},
+       {"A/W|1", "H|2", "B/W|3", "B/V|4"}},
+      {"the area's name further down the path", {"廳/客廳/x", "A/A/x"}, {"廳/客廳/x|1", "A/A/x|2"}},
+      {"names with quotes",
+       {"O'Neil/x') or ('1'='1", "B/x') or ('1'='1"},
+       {"O'Neil/x') or ('1'='1|it's", "B/x') or ('1'='1|b"}},
+      {"lines before the first path", {"A/x"}, {"|orphan", "A/x|a", "|b"}},
+      {"the empty quotation", {}, {}},
+      {"lines of the root itself", {}, {}, false, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool byWorkType : {false, true}) {
+      for (const GroupMode mode :
+           {GroupMode::ByLevelOne, GroupMode::ByWorkType, GroupMode::ByWorkTypePerArea}) {
+        SCOPED_TRACE(
+            QString("%1, by work type %2, mode %3").arg(c.what).arg(byWorkType).arg(int(mode)).toStdString());
+        model.clearQuotation();
+        if (c.rootLines)
+          loadRootLines(model, {"r1", "r2"});
+        else if (!c.leaves.isEmpty())
+          load(model, c.leaves, c.lines);
+        model.NoAreaLevel = c.noAreaLevel;
+
+        BuildStatisticsTable(*sta, model);
+        numberBySql(*sta, byWorkType, c.noAreaLevel, mode);
+        const QStringList expected = rows("統計");
+
+        BuildNumberedStatisticsTable(*sta, model, byWorkType, mode);
+        EXPECT_EQ(rows("統計"), expected) << "numbered rebuild";
+        BuildStatisticsTable(*sta, model);
+        NumberStatisticsGroups(*sta, byWorkType, c.noAreaLevel, mode);
+        EXPECT_EQ(rows("統計"), expected) << "numbering the table";
+        // Numbering a numbered table again, as a second print would without a rebuild.
+        numberBySql(*sta, !byWorkType, c.noAreaLevel, mode);
+        const QStringList twiceExpected = rows("統計");
+        BuildStatisticsTable(*sta, model);
+        NumberStatisticsGroups(*sta, byWorkType, c.noAreaLevel, mode);
+        NumberStatisticsGroups(*sta, !byWorkType, c.noAreaLevel, mode);
+        EXPECT_EQ(rows("統計"), twiceExpected) << "numbering twice";
+      }
+    }
+  }
+  // The case that the groups of a work type spelt twice are one shows in the numbers themselves.
+  model.clearQuotation();
+  load(model, {"Zone/Wire/a", "Area/carp", "Area/wire"}, {"Zone/Wire/a|1", "Area/carp|2", "Area/wire|3"});
+  BuildNumberedStatisticsTable(*sta, model, true, GroupMode::ByWorkType);
+  EXPECT_EQ(rows("select tre, Des, sn from 統計"),
+            (QStringList{"Ｑ‧Wire‧a|Zone1|1", "Ｑ‧carp|Area2|2", "Ｑ‧wire|Area3|1"}));
+}
+
+// The sums of every path read at once must be the very doubles of the per-path statement: the same
+// rows, equal paths as the table compares them, added in the same order.
+TEST_F(StatisticsTest, PathSumsTableGivesWhatReadPathSumsGives) {
+  const struct {
+    QVariant tre;
+    QVariant top, toc;
+  } fixture[] = {
+      {"Ｑ‧A‧x", 0.1, 0.3}, {"Ｑ‧a‧X", 0.2, 0.2},      {"Ｑ‧A‧x", 0.3, 0.1},    {"Ｑ‧B", 1.5, QVariant()},
+      {QVariant(), 9, 9},   {"Ｑ‧B", QVariant(), 2.5}, {"Ｑ‧Ａ‧ｘ", 1e16, 1.0}, {"Ｑ‧A‧x", -1e16, 0.7},
+  };
+  int sot = 0;
+  for (const auto& r : fixture) {
+    ++sot;
+    sta->execute("insert into 統計 values (?, '', '', '', 0, 0, ?, 0, ?, 0, '', NULL, NULL, ?, ?)",
+                 {r.tre, r.top, r.toc, sot, sot});
+  }
+  const PathSumsTable table(*sta);
+  for (const char* path : {"Ｑ‧A‧x", "Ｑ‧a‧x", "Ｑ‧Ａ‧ｘ", "Ｑ‧B", "Ｑ‧b", "Ｑ‧none", ""}) {
+    SCOPED_TRACE(path);
+    const PathSums expected = readPathSums(*sta, QString::fromUtf8(path));
+    const PathSums got = table.sums(QString::fromUtf8(path));
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+        << got.SumTop << " " << got.SumToc << " != " << expected.SumTop << " " << expected.SumToc;
+  }
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -16,6 +17,11 @@ DbError::DbError(int number, const QString& description)
     : std::runtime_error(QStringLiteral("%1: %2").arg(number).arg(description).toStdString()),
       number_(number),
       description_(description) {}
+
+bool sameText(const QString& a, const QString& b) {
+  const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+  return detail::collateBig5(nullptr, int(ua.size()), ua.constData(), int(ub.size()), ub.constData()) == 0;
+}
 
 QString DbError::numberAndDescription() const { return QString::number(number_) + "\r\n" + description_; }
 
@@ -40,8 +46,27 @@ int collateBig5(void*, int lengthA, const void* a, int lengthB, const void* b) {
     }
     return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
   }
-  return text::compareBig5(QString::fromUtf8(reinterpret_cast<const char*>(pa), lengthA),
-                           QString::fromUtf8(reinterpret_cast<const char*>(pb), lengthB));
+  // Equal leading characters have equal keys: the order is decided from the first character that differs,
+  // so only the rest of each text is decoded (paths share long leading parts).
+  int same = 0;
+  while (same < lengthA && same < lengthB && pa[same] == pb[same]) ++same;
+  const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+  while (same > 0 &&
+         ((same < lengthA && continuation(pa[same])) || (same < lengthB && continuation(pb[same]))))
+    --same;
+  const QByteArrayView restA(pa + same, lengthA - same), restB(pb + same, lengthB - same);
+  // Short rests are decoded on the stack: the comparison runs for every row a statement compares.
+  constexpr qsizetype kShort = 128;
+  if (restA.size() <= kShort && restB.size() <= kShort) {
+    char16_t bufferA[kShort], bufferB[kShort];
+    QStringDecoder decoderA(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QStringDecoder decoderB(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QChar* endA = decoderA.appendToBuffer(reinterpret_cast<QChar*>(bufferA), restA);
+    const QChar* endB = decoderB.appendToBuffer(reinterpret_cast<QChar*>(bufferB), restB);
+    return text::compareBig5(QStringView(bufferA, endA - reinterpret_cast<QChar*>(bufferA)),
+                             QStringView(bufferB, endB - reinterpret_cast<QChar*>(bufferB)));
+  }
+  return text::compareBig5(QString::fromUtf8(restA), QString::fromUtf8(restB));
 }
 
 namespace {

@@ -24,7 +24,9 @@ void initializeOnce() {
 std::shared_ptr<detail::Connection> connect(const QString& path, OpenMode mode = OpenMode::ReadWrite) {
   auto c = std::make_shared<detail::Connection>();
   c->path = path;
-  const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  // A connection, like its statement cache, serves one thread at a time: SQLite need not lock each call.
+  const int flags =
+      (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c->handle, flags, nullptr);
   if (rc != SQLITE_OK) {
     const QString message = c->handle ? QString::fromUtf8(sqlite3_errmsg(c->handle)) : QString();

@@ -19,10 +19,12 @@
 // they were stored. Every failure is thrown as DbError.
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace tavo::db {
@@ -65,7 +67,8 @@ inline constexpr int ConversionError = 3421;
 
 namespace detail {
 struct Connection;
-}
+class Statement;
+}  // namespace detail
 
 class Recordset;
 
@@ -112,6 +115,7 @@ class Database {
 
  private:
   friend class Transaction;
+  friend class RowWriter;
   explicit Database(QString path, std::shared_ptr<detail::Connection> connection);
   QString path_;
   std::shared_ptr<detail::Connection> connection_;
@@ -131,6 +135,38 @@ class Transaction {
   std::shared_ptr<detail::Connection> connection_;
   QString name_;
   bool done_ = false;
+};
+
+// One statement prepared once and run for many rows, its values bound in order by type: the way to write
+// thousands of rows, without a QVariant per value. Text is bound as UTF-8; a null text stores the empty
+// text, never Null. A value past the statement's last, or run() with fewer values than it takes, throws
+// DbError 3061 and drops that row; a failing run throws as execute() does. Either way the next value
+// bound starts a new row.
+//   RowWriter insert(db, "insert into t values (?, ?, ?)");
+//   for (...) insert.text(name).real(price).null().run();
+class RowWriter {
+ public:
+  RowWriter(Database& db, const QString& sql);
+  ~RowWriter();
+  RowWriter(const RowWriter&) = delete;
+  RowWriter& operator=(const RowWriter&) = delete;
+
+  RowWriter& null();
+  RowWriter& integer(qint64 value);
+  RowWriter& real(double value);
+  RowWriter& text(QStringView value);
+  // Two texts joined, without building the joined text first.
+  RowWriter& text(QStringView first, QStringView second);
+  // Runs the statement with the values bound; returns the number of rows it changed.
+  int run();
+
+ private:
+  int next();
+  std::shared_ptr<detail::Connection> connection_;
+  std::unique_ptr<detail::Statement> statement_;
+  std::vector<std::string> buffers_;  // the UTF-8 of each text value, reused from row to row
+  int count_ = 0;
+  int bound_ = 0;
 };
 
 // The rows of one open: navigation with BOF/EOF, fields by position or name, and for a table or a
@@ -191,5 +227,8 @@ class Recordset {
 // digit, "[abc]" / "[a-c]" one character of the list, "[!a-c]" one character not in it; letters compare
 // without case and width; every other character stands for itself.
 bool likeMatch(const QString& text, const QString& pattern);
+
+// True when text columns hold the two texts equal (the collation BIG5: Latin case and width ignored).
+bool sameText(const QString& a, const QString& b);
 
 }  // namespace tavo::db

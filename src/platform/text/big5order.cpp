@@ -1,5 +1,4 @@
 #include <QChar>
-
 #include <array>
 #include <memory>
 
@@ -55,7 +54,7 @@ quint32 sortKey(QChar c) {
 
 quint16 big5Code(QChar c) { return c.unicode() < 0x80 ? c.unicode() : big5Table()[c.unicode()]; }
 
-int compareBig5(const QString& a, const QString& b) {
+int compareBig5(QStringView a, QStringView b) {
   const qsizetype n = qMin(a.size(), b.size());
   for (qsizetype i = 0; i < n; ++i) {
     const quint32 ka = sortKey(a.at(i));

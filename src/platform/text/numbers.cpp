@@ -55,9 +55,36 @@ double readNumber(const QString& text) {
     negative = text.at(i) == u'-';
     ++i;
   }
-  std::string number;
+  // Up to 15 digits are exact in a double, and so is every 10^k up to 10^22: their quotient is then
+  // rounded once, to the very double strtod gives. Longer numbers go through strtod.
+  const qsizetype start = i;
+  long long digits = 0;
+  int digitCount = 0;
+  int decimals = 0;
   bool seenPoint = false;
-  for (; i < n; ++i) {
+  for (; i < n && digitCount <= 15; ++i) {
+    const QChar c = text.at(i);
+    if (isBlank(c)) continue;
+    if (c >= u'0' && c <= u'9') {
+      digits = digits * 10 + (c.unicode() - u'0');
+      ++digitCount;
+      if (seenPoint) ++decimals;
+    } else if (c == u'.' && !seenPoint) {
+      seenPoint = true;
+    } else {
+      break;
+    }
+  }
+  if (digitCount == 0) return 0;
+  if (digitCount <= 15) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = double(digits) / kPowers[decimals];
+    return negative ? -v : v;
+  }
+  std::string number;
+  seenPoint = false;
+  for (i = start; i < n; ++i) {
     const QChar c = text.at(i);
     if (isBlank(c)) continue;
     if (c >= u'0' && c <= u'9') {
@@ -69,7 +96,6 @@ double readNumber(const QString& text) {
       break;
     }
   }
-  if (number.empty() || number == ".") return 0;
   // Read in the "C" locale: "." is the decimal point whatever the process locale is; plain strtod would
   // follow LC_NUMERIC and read "3.5" as 3 under a locale whose decimal point is a comma.
   static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));

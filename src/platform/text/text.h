@@ -31,7 +31,10 @@ bool isCp950CodePoint(char32_t codePoint);
 // Text comparison of the Traditional Chinese (Taiwan) locale: Latin letters, digits and punctuation before
 // every Chinese character, Latin case and full/half width ignored, Chinese characters in Big5 code order
 // (which follows stroke count). Returns <0, 0, >0.
-int compareBig5(const QString& a, const QString& b);
+int compareBig5(QStringView a, QStringView b);
+inline int compareBig5(const QString& a, const QString& b) {
+  return compareBig5(QStringView(a), QStringView(b));
+}
 // The Big5 code of one character (0 when CP950 has none); ASCII gives its own byte value.
 quint16 big5Code(QChar c);
 

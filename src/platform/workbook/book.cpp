@@ -26,7 +26,8 @@ namespace {
 
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr const char* kContentTypes = "[Content_Types].xml";
-constexpr zip_uint32_t kCompressionLevel = 6;
+// The fastest deflate: a print is saved once and opened at once; its size matters little beside the wait.
+constexpr zip_uint32_t kCompressionLevel = 1;
 // Templates are a few pages of a form: far larger packages or parts are damaged or not templates.
 constexpr qint64 kMaxPackageSize = 64 << 20;
 constexpr zip_uint64_t kMaxPartSize = 64 << 20;

@@ -63,6 +63,9 @@ struct Sheet {
   pugi::xml_node ensureRow(int r);
   static pugi::xml_node findCell(pugi::xml_node row, int c);
   pugi::xml_node ensureCell(int r, int c);
+  // A copy of `cell` placed as the cell of (r, c), replacing the cell there; its reference set, its
+  // other attributes and content as they were.
+  pugi::xml_node placeCopy(pugi::xml_node cell, int r, int c);
   // The style index a cell has, or would get when created (its row's or its column's).
   int styleOf(int r, int c);
   void setStyle(pugi::xml_node cell, int xf);

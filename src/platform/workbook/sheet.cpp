@@ -306,9 +306,9 @@ pugi::xml_node Sheet::findCell(pugi::xml_node row, int c) {
   return {};
 }
 
-pugi::xml_node Sheet::ensureCell(int r, int c) {
-  pugi::xml_node row = ensureRow(r);
-  pugi::xml_node after;
+namespace {
+// The cell of column c in a row, or else the cell it goes after (none: before the first cell).
+pugi::xml_node cellOrPlace(pugi::xml_node row, int c, pugi::xml_node& after) {
   for (pugi::xml_node n = row.last_child(); n; n = n.previous_sibling()) {
     if (std::strcmp(n.name(), "c") != 0) continue;
     const int column = columnOfRef(n.attribute("r").value());
@@ -318,14 +318,43 @@ pugi::xml_node Sheet::ensureCell(int r, int c) {
       break;
     }
   }
-  pugi::xml_node cell;
-  if (after) {
-    cell = row.insert_child_after("c", after);
-  } else if (pugi::xml_node first = row.child("c")) {
-    cell = row.insert_child_before("c", first);
-  } else {
-    cell = row.prepend_child("c");
+  return {};
+}
+
+template <typename AddAfter, typename AddBefore, typename AddFirst>
+pugi::xml_node addCell(pugi::xml_node row, pugi::xml_node after, AddAfter addAfter, AddBefore addBefore,
+                       AddFirst addFirst) {
+  if (after) return addAfter(after);
+  if (pugi::xml_node first = row.child("c")) return addBefore(first);
+  return addFirst();
+}
+}  // namespace
+
+pugi::xml_node Sheet::placeCopy(pugi::xml_node source, int r, int c) {
+  pugi::xml_node row = ensureRow(r);
+  pugi::xml_node after;
+  if (pugi::xml_node old = cellOrPlace(row, c, after)) {
+    pugi::xml_node cell = row.insert_copy_after(source, old);
+    row.remove_child(old);
+    setCellRefAttribute(cell, r, c);
+    return cell;
   }
+  pugi::xml_node cell = addCell(
+      row, after, [&](pugi::xml_node n) { return row.insert_copy_after(source, n); },
+      [&](pugi::xml_node n) { return row.insert_copy_before(source, n); },
+      [&] { return row.prepend_copy(source); });
+  setCellRefAttribute(cell, r, c);
+  return cell;
+}
+
+pugi::xml_node Sheet::ensureCell(int r, int c) {
+  pugi::xml_node row = ensureRow(r);
+  pugi::xml_node after;
+  if (pugi::xml_node cell = cellOrPlace(row, c, after)) return cell;
+  pugi::xml_node cell = addCell(
+      row, after, [&](pugi::xml_node n) { return row.insert_child_after("c", n); },
+      [&](pugi::xml_node n) { return row.insert_child_before("c", n); },
+      [&] { return row.prepend_child("c"); });
   setCellRefAttribute(cell, r, c);
   // A new cell wears the format its row or column gives the empty cell.
   int xf = 0;
@@ -662,7 +691,8 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
   if (dest.r1 < 1 || dest.c1 < 1 || dest.r2 > kMaxRow || dest.c2 > kMaxColumn)
     fail(WorkbookError::Kind::BadArgument, QStringLiteral("複製的目的範圍超出工作表"));
 
-  // Take the source first: the destination may overlap it.
+  // Take the source first where the destination overlaps it; elsewhere its cells stay as they are.
+  const bool overlaps = &target == this && dest.intersects(source);
   pugi::xml_document snapshot;
   struct Item {
     int r, c;
@@ -674,7 +704,8 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
   for (auto it = first; it != rows.end() && it->r <= source.r2; ++it) {
     for (pugi::xml_node c : it->node.children("c")) {
       const int col = columnOfRef(c.attribute("r").value());
-      if (col >= source.c1 && col <= source.c2) items.push_back({it->r, col, snapshot.append_copy(c)});
+      if (col >= source.c1 && col <= source.c2)
+        items.push_back({it->r, col, overlaps ? snapshot.append_copy(c) : c});
     }
   }
   std::vector<Rect> sourceMerges;
@@ -695,10 +726,7 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
 
   const RefVisitor move = relativeMover(dr, dc);
   for (const Item& item : items) {
-    pugi::xml_node placeholder = target.ensureCell(item.r + dr, item.c + dc);
-    pugi::xml_node cell = placeholder.parent().insert_copy_after(item.node, placeholder);
-    placeholder.parent().remove_child(placeholder);
-    setCellRefAttribute(cell, item.r + dr, item.c + dc);
+    pugi::xml_node cell = target.placeCopy(item.node, item.r + dr, item.c + dc);
     if (pugi::xml_node f = cell.child("f")) {
       target.hasFormulas = true;
       const std::string text = f.text().get();

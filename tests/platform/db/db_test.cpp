@@ -349,3 +349,59 @@ TEST_F(DbTest, StatementsAndNames) {
   addName("1", "z", " 12.5 ");
   EXPECT_EQ(column(*db, "select qty from names"), QStringList{"12.5"});
 }
+
+TEST_F(DbTest, RowWriterStoresEachValueWithItsTypeRowAfterRow) {
+  tavo::db::RowWriter insert(*db, "insert into names (no, name, qty, kind) values (?, ?, ?, ?)");
+  // A long text first, then shorter ones: nothing of an earlier row may show through in a later one.
+  insert.text(QStringLiteral("一二三四五六七八九十")).text(QString("long name")).real(2.5).integer(3).run();
+  insert.text(QString()).text(QStringLiteral("區"), QStringLiteral("域")).real(-0.25).integer(-4).run();
+  insert.null().text(QStringLiteral("O'Neil')--"), {}).null().integer(1LL << 40).run();
+  EXPECT_EQ(column(*db,
+                   "select coalesce(no, '<null>') || '|' || name || '|' || coalesce(qty, '<null>') || "
+                   "'|' || kind || '|' || typeof(no) || typeof(qty) from names"),
+            (QStringList{"一二三四五六七八九十|long name|2.5|3|textreal", "|區域|-0.25|-4|textreal",
+                         "<null>|O'Neil')--|<null>|1099511627776|nullnull"}));
+
+  // Too few or too many values are refused and bind nothing; the writer goes on with the next row.
+  EXPECT_EQ(errorOf([&] { insert.text(QString("a")).run(); }), err::TooFewParameters);
+  EXPECT_EQ(errorOf([&] { insert.text(QString("b")).text(QString("c")).real(1).integer(1).integer(1); }),
+            err::TooFewParameters);
+  EXPECT_EQ(errorOf([&] { insert.run(); }), err::TooFewParameters);
+  // A failed row changes nothing; the next one is written.
+  EXPECT_EQ(errorOf([&] { insert.text(QString("x")).text(QString("LONG NAME")).real(0).integer(0).run(); }),
+            err::DuplicateKey);
+  EXPECT_EQ(insert.text(QString("y")).text(QString("new")).real(0).integer(0).run(), 1);
+  EXPECT_EQ(column(*db, "select name from names"), (QStringList{"long name", "區域", "O'Neil')--", "new"}));
+}
+
+// The column comparison decides from the first character that differs; the texts share leading parts
+// (paths), differ inside a character's bytes, or differ only in case or width after Chinese text.
+TEST_F(DbTest, ColumnComparisonAndSameTextFollowBig5OrderWhateverTheTextsShare) {
+  const struct {
+    const char* a;
+    const char* b;
+    int order;  // of a against b: -1, 0, 1
+  } cases[] = {
+      {"Wire", "wire", 0},
+      {"ＡＢ", "ab", 0},
+      {"客廳", "客廳", 0},
+      {"", "", 0},
+      {"a", "a ", -1},
+      {"Ａ區", "a區", 0},
+      {"Ｑ‧區域‧Ａ", "Ｑ‧區域‧a", 0},
+      {"Ｑ‧乙", "Ｑ‧丁", -1},  // the bytes differ in the last one only, and order the other way
+      {"Ｑ‧客", "Ｑ‧客廳", -1},
+      {"Ｑ‧客廳‧b", "Ｑ‧客廳‧B", 0},
+      {"Ｑ‧客廳‧x", "Ｑ‧客廳‧一", -1},
+      {"區x", "區Y", -1},
+  };
+  for (const auto& c : cases) {
+    const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(tavo::db::sameText(a, b), c.order == 0);
+    EXPECT_EQ(column(*db, "select (? > ?2 collate BIG5) - (?1 < ?2 collate BIG5)", {a, b}),
+              QStringList{QString::number(c.order)});
+    EXPECT_EQ(column(*db, "select (? > ?2 collate BIG5) - (?1 < ?2 collate BIG5)", {b, a}),
+              QStringList{QString::number(-c.order)});
+  }
+}

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/text/numbers.h"
 #include "platform/text/settingsfile.h"
@@ -63,6 +65,36 @@ TEST(Numbers, ReadsTheLeadingNumber) {
       {"07", 7},     {".", 0},       {"3000元", 3000}, {"+4", 4},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(readNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+// Short numbers are read without strtod: every one must still give the very double strtod gives, on
+// both sides of the 15 digits that a double holds exactly.
+TEST(Numbers, ReadsTheSameDoubleAsStrtod) {
+  const struct {
+    const char* text;
+    const char* plain;  // what strtod reads
+  } cases[] = {
+      {"0.1", "0.1"},
+      {"0.3", "0.3"},
+      {"2.675", "2.675"},
+      {"1.005", "1.005"},
+      {"3.14159265358979", "3.14159265358979"},
+      {".123456789012345", ".123456789012345"},
+      {"123456789012345", "123456789012345"},
+      {"99999999999999.9", "99999999999999.9"},
+      {"1234567890123456", "1234567890123456"},
+      {"9007199254740993", "9007199254740993"},
+      {"0.000000000000001", "0.000000000000001"},
+      {"0.1234567890123456789", "0.1234567890123456789"},
+      {"1 234 567 890 123.4567 kg", "1234567890123.4567"},
+      {"-0.7", "-0.7"},
+      {"-0", "-0"},
+  };
+  for (const auto& c : cases) {
+    const double got = readNumber(QString::fromUtf8(c.text));
+    const double expected = std::strtod(c.plain, nullptr);
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << c.text << ": " << got << " != " << expected;
+  }
 }
 
 struct RoundCase {
