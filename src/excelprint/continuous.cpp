@@ -137,9 +137,9 @@ void writeContinuousSheet(PrintRun& run) {
         const ContinuousLine& line = lines[static_cast<std::size_t>(entry.line)];
         writeItemRow(sheet, row, c, entry.item, line.name, line.Uni, line.Qua, line.Unp, line.Top, line.Rem,
                      blank);
-      }
         if (run.progress) run.progress(++done, total);
         break;
+      }
       case ContinuousRow::Subtotal:
         sheet.cell(row, c + 1).setValue(QStringLiteral("小計"));
         if (!blank) sheet.cell(row, c + 5).setValue(pathSums.sums(entry.path).SumTop);
