@@ -83,10 +83,8 @@ struct Entry {
 }  // namespace
 
 void estimateAreaCoverLines(PrintRun& run) {
-  const int areas =
-      run.sta.openRecordset(QStringLiteral("AoT"), {}, db::RecordsetType::Snapshot).recordCount();
-  const int lines =
-      run.sta.openRecordset(QStringLiteral("AlbyP"), {}, db::RecordsetType::Snapshot).recordCount();
+  const int areas = rowsOf(run.sta, QStringLiteral("AoT"));
+  const int lines = rowsOf(run.sta, QStringLiteral("統計"));  // AlbyP: every row of the table, ordered
   run.LineEstimate = 2 * areas + lines - 1;
 }
 

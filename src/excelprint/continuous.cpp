@@ -55,14 +55,10 @@ std::vector<ContinuousLine> readLines(db::Database& sta) {
 
 QStringList readPaths(db::Database& sta) {
   QStringList paths;
-  for (auto rs = sta.openRecordset(QStringLiteral("AlbyP"), {}, db::RecordsetType::Snapshot); !rs.eof();
-       rs.moveNext())
+  for (auto rs = sta.openRecordset(QStringLiteral("SELECT tre FROM AlbyP"), {}, db::RecordsetType::Snapshot);
+       !rs.eof(); rs.moveNext())
     paths << rs.text(0);
   return paths;
-}
-
-int rowCount(db::Database& sta, const QString& query) {
-  return sta.openRecordset(query, {}, db::RecordsetType::Snapshot).recordCount();
 }
 
 // The rows the walk writes for lines whose paths are `paths` (in print order): at every change of path
@@ -92,7 +88,7 @@ void EstimateContinuousLines(PrintRun& run) {
   const quotation::QuoteTree& tree = run.input.document.model().tree();
   const int nodes = tree.nodeCount();
   const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
-  const int paths = rowCount(run.sta, QStringLiteral("LC"));
+  const int paths = rowsOf(run.sta, QStringLiteral("LC"));
   const QStringList linePaths = readPaths(run.sta);
   const int lines = static_cast<int>(linePaths.size());
   // GroupMode 2 has taken the areas out of the paths: they get no heading.
