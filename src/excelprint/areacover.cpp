@@ -40,7 +40,8 @@ std::vector<Area> readAreas(db::Database& sta) {
 
 std::vector<AreaLine> readLines(db::Database& sta) {
   std::vector<AreaLine> lines;
-  auto rs = sta.openRecordset(QStringLiteral("AlbyP"), {}, db::RecordsetType::Snapshot);
+  auto rs = sta.openRecordset(QStringLiteral("SELECT AoT, Des, Siz, Uni, Qua, Unp, Top FROM AlbyP"), {},
+                              db::RecordsetType::Snapshot);
   const int area = rs.fieldIndex(QStringLiteral("Aot")), des = rs.fieldIndex(QStringLiteral("Des")),
             siz = rs.fieldIndex(QStringLiteral("Siz")), uni = rs.fieldIndex(QStringLiteral("Uni")),
             qua = rs.fieldIndex(QStringLiteral("Qua")), unp = rs.fieldIndex(QStringLiteral("Unp")),

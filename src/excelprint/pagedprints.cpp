@@ -178,8 +178,7 @@ PagedWalk areaWalk(db::Database& sta) {
 // previous path, the lines, "小計" with the path's own sum.
 PagedWalk typeWalk(db::Database& sta) {
   PagedWalk walk;
-  for (auto rs = sta.openRecordset(QStringLiteral("AlbyP"), {}, RecordsetType::Snapshot); !rs.eof();
-       rs.moveNext())
+  for (auto rs = sta.openRecordset(kPrintedLineList, {}, RecordsetType::Snapshot); !rs.eof(); rs.moveNext())
     if (!rs.text(0).isEmpty()) walk.lines.push_back(lineOf(rs, -1));
 
   const quotefile::PathSumsTable pathSums(sta);

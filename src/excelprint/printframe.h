@@ -119,6 +119,11 @@ void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
 // Opens `templatePath` as a template and runs the layout's steps on it; throws WorkbookError and DbError.
 workbook::Workbook fillTemplate(PrintProcedure procedure, PrintRun& run, const QString& templatePath);
 
+// AlbyP with the fields the line lists print, at their places in 統計 (tre 0 to Rem 10): reading the other
+// four into every row costs a sixth of the read.
+inline const QString kPrintedLineList =
+    QStringLiteral("SELECT tre, Des, Siz, Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem FROM AlbyP");
+
 // The rows of a table or stored query of the statistics database, counted by the database: reading
 // them into a record set only to count them costs more. Throws DbError.
 int rowsOf(db::Database& sta, const QString& query);
