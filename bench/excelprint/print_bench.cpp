@@ -1,10 +1,12 @@
 // Every spreadsheet print entry on a 1,000-line quotation (5 areas of 10 work types, 20 lines each) and a
 // sta.mdb as first start creates it: from the entry's options to the saved .xlsx, through the whole print
-// frame. Bar: 300 ms per entry. The area covers also run on 60 areas, a cover of three pages. In the same
-// run the cells of each entry's result are written from scratch, values only, with libxlsxwriter, the
-// practical floor for writing a workbook; each entry reports its ratio to that floor (bar: 3x). A run over a
-// bar is marked as an error. The placeholder pass alone, over both sheets of the estimate template with the
-// delivered ranges, is timed beside them.
+// frame. Bar: 300 ms for the slowest of its runs. The area covers also run on 60 areas, a cover of three
+// pages. In the same run the cells of each entry's result are written from scratch, values only, with
+// libxlsxwriter, the practical floor for writing a workbook, as many times as the entry runs; each entry
+// reports the ratio of its median run to the floor's median run (bar: 3x), like with like, so that one
+// slow run of either side (the machine is shared) does not move it. An entry over 300 ms is marked as an
+// error, one over 3x is labelled. The placeholder pass alone, over both sheets of the estimate template
+// with the delivered ranges, is timed beside them.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
@@ -32,6 +34,13 @@ namespace {
 
 constexpr double kBarMs = 300;
 constexpr double kBarRatio = 3;
+constexpr int kRuns = 10;
+
+double median(std::vector<double> runs) {
+  std::sort(runs.begin(), runs.end());
+  const size_t n = runs.size();
+  return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
+}
 
 class BenchHost : public PrintHost {
  public:
@@ -65,7 +74,7 @@ struct Fixture {
   }
 };
 
-// The used cells of a result, written from scratch by libxlsxwriter; the best of a few runs, in ms.
+// The used cells of a result, written from scratch by libxlsxwriter; the median of kRuns runs, in ms.
 double floorMs(const QString& result, const QString& folder) {
   struct Cell {
     int sheet, row, column;
@@ -81,8 +90,8 @@ double floorMs(const QString& result, const QString& folder) {
       cells.push_back({s, c.row, c.column, number, c.value.toDouble(), c.value.toString().toStdString()});
     }
   const std::string path = (folder + "/floor.xlsx").toStdString();
-  double best = 1e9;
-  for (int run = 0; run < 5; ++run) {
+  std::vector<double> runs;
+  for (int run = 0; run < kRuns; ++run) {
     QElapsedTimer timer;
     timer.start();
     lxw_workbook* wb = workbook_new(path.c_str());
@@ -96,9 +105,9 @@ double floorMs(const QString& result, const QString& folder) {
         worksheet_write_string(ws, c.row - 1, c.column - 1, c.text.c_str(), nullptr);
     }
     workbook_close(wb);
-    best = std::min(best, timer.nsecsElapsed() / 1e6);
+    runs.push_back(timer.nsecsElapsed() / 1e6);
   }
-  return best;
+  return median(runs);
 }
 
 void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
@@ -109,7 +118,7 @@ void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
   BenchHost host;
   tavo::ui::ScopedScriptedDialogs dialogs;
   QString saved;
-  double slowestMs = 0;
+  std::vector<double> runs;
   for (auto _ : state) {
     dialogs.choose(templatePath);
     QElapsedTimer timer;
@@ -118,7 +127,7 @@ void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
         f.document, entryOptions(row, {}, false, false, f.document.model().NoAreaLevel), {}, false, {}, false,
         false};
     const PrintResult result = runPrint(row.procedure, input, f.sta.get(), std::nullopt, {}, host);
-    slowestMs = std::max(slowestMs, timer.nsecsElapsed() / 1e6);
+    runs.push_back(timer.nsecsElapsed() / 1e6);
     state.PauseTiming();
     if (result.status != PrintStatus::Saved) {
       state.SkipWithError("the print did not save");
@@ -133,11 +142,17 @@ void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
   }
   if (saved.isEmpty()) return;
   const double floor = floorMs(saved, f.home.path());
+  const double slowestMs = *std::max_element(runs.begin(), runs.end());
+  const double medianMs = median(runs);
   state.counters["floor_ms"] = floor;
+  state.counters["median_ms"] = medianMs;
   state.counters["slowest_ms"] = slowestMs;
-  state.counters["ratio"] = slowestMs / floor;
+  state.counters["ratio"] = medianMs / floor;
   QFile::remove(saved);
-  if (slowestMs > kBarMs) state.SkipWithError("over 300 ms");
+  if (slowestMs > kBarMs)
+    state.SkipWithError("over 300 ms");
+  else if (medianMs / floor > kBarRatio)
+    state.SetLabel("over 3x the floor");  // a label, so that the figures stay in the report
 }
 
 void BM_PrintEntry(benchmark::State& state, PrintEntry entry) { runEntry(state, Fixture::get(), entry); }
@@ -163,13 +178,13 @@ const bool registered = [] {
   for (const PrintEntryRow& row : printEntries())
     benchmark::RegisterBenchmark((std::string("BM_PrintEntry/") + row.name).c_str(), BM_PrintEntry, row.entry)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(10);
+        ->Iterations(kRuns);
   // The area covers on 60 areas, over three cover pages.
   for (const PrintEntry entry : {PrintEntry::mPa, PrintEntry::mPac, PrintEntry::mPas})
     benchmark::RegisterBenchmark((std::string("BM_LongCover/") + printEntry(entry).name).c_str(),
                                  BM_LongCover, entry)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(10);
+        ->Iterations(kRuns);
   return true;
 }();
 

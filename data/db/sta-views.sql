@@ -55,9 +55,14 @@ CREATE VIEW ST AS
         GROUP BY 2, 3)
   ORDER BY firstSot;
 -- The rows of one exact path stay together within a group number, at the place of the path's first
--- row: a path whose rows a numbering left in several runs would otherwise be printed once per run.
+-- row: a path whose rows a numbering left in several runs would otherwise be printed once per run. The
+-- order is worked out on the narrow keys and the rows are fetched by rowid: carrying whole rows through
+-- the window and its sorts cost most of the read.
 CREATE VIEW AlbyP AS
-  SELECT * FROM 統計 ORDER BY sn, min(sot) OVER (PARTITION BY tre COLLATE BINARY), sot;
+  SELECT 統計.*
+  FROM (SELECT rowid AS id, sn, sot, min(sot) OVER (PARTITION BY tre COLLATE BINARY) AS firstSot FROM 統計) k
+  JOIN 統計 ON 統計.rowid = k.id
+  ORDER BY k.sn, k.firstSot, k.sot;
 CREATE VIEW LC AS
   SELECT Tre, Ct
   FROM (SELECT tre AS Tre, sum(Ct) AS Ct, min(firstSot) AS firstSot

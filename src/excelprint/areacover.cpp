@@ -40,7 +40,8 @@ std::vector<Area> readAreas(db::Database& sta) {
 
 std::vector<AreaLine> readLines(db::Database& sta) {
   std::vector<AreaLine> lines;
-  auto rs = sta.openRecordset(QStringLiteral("AlbyP"), {}, db::RecordsetType::Snapshot);
+  auto rs = sta.openRecordset(QStringLiteral("SELECT AoT, Des, Siz, Uni, Qua, Unp, Top FROM AlbyP"), {},
+                              db::RecordsetType::Snapshot);
   const int area = rs.fieldIndex(QStringLiteral("Aot")), des = rs.fieldIndex(QStringLiteral("Des")),
             siz = rs.fieldIndex(QStringLiteral("Siz")), uni = rs.fieldIndex(QStringLiteral("Uni")),
             qua = rs.fieldIndex(QStringLiteral("Qua")), unp = rs.fieldIndex(QStringLiteral("Unp")),
@@ -83,10 +84,8 @@ struct Entry {
 }  // namespace
 
 void estimateAreaCoverLines(PrintRun& run) {
-  const int areas =
-      run.sta.openRecordset(QStringLiteral("AoT"), {}, db::RecordsetType::Snapshot).recordCount();
-  const int lines =
-      run.sta.openRecordset(QStringLiteral("AlbyP"), {}, db::RecordsetType::Snapshot).recordCount();
+  const int areas = rowsOf(run.sta, QStringLiteral("AoT"));
+  const int lines = rowsOf(run.sta, QStringLiteral("統計"));  // AlbyP: every row of the table, ordered
   run.LineEstimate = 2 * areas + lines - 1;
 }
 

@@ -46,7 +46,7 @@ struct ContinuousLine {
 
 std::vector<ContinuousLine> readLines(db::Database& sta) {
   std::vector<ContinuousLine> lines;
-  for (auto rs = sta.openRecordset(QStringLiteral("AlbyP"), {}, db::RecordsetType::Snapshot); !rs.eof();
+  for (auto rs = sta.openRecordset(kPrintedLineList, {}, db::RecordsetType::Snapshot); !rs.eof();
        rs.moveNext())
     lines.push_back({rs.text(0), rs.text(1) + rs.text(2), rs.value(3), rs.value(4), rs.value(5), rs.value(6),
                      rs.value(10)});
@@ -55,14 +55,10 @@ std::vector<ContinuousLine> readLines(db::Database& sta) {
 
 QStringList readPaths(db::Database& sta) {
   QStringList paths;
-  for (auto rs = sta.openRecordset(QStringLiteral("AlbyP"), {}, db::RecordsetType::Snapshot); !rs.eof();
-       rs.moveNext())
+  for (auto rs = sta.openRecordset(QStringLiteral("SELECT tre FROM AlbyP"), {}, db::RecordsetType::Snapshot);
+       !rs.eof(); rs.moveNext())
     paths << rs.text(0);
   return paths;
-}
-
-int rowCount(db::Database& sta, const QString& query) {
-  return sta.openRecordset(query, {}, db::RecordsetType::Snapshot).recordCount();
 }
 
 // The rows the walk writes for lines whose paths are `paths` (in print order): at every change of path
@@ -92,7 +88,7 @@ void EstimateContinuousLines(PrintRun& run) {
   const quotation::QuoteTree& tree = run.input.document.model().tree();
   const int nodes = tree.nodeCount();
   const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
-  const int paths = rowCount(run.sta, QStringLiteral("LC"));
+  const int paths = rowsOf(run.sta, QStringLiteral("LC"));
   const QStringList linePaths = readPaths(run.sta);
   const int lines = static_cast<int>(linePaths.size());
   // GroupMode 2 has taken the areas out of the paths: they get no heading.

@@ -28,7 +28,7 @@ struct DetailLine {
 
 std::vector<DetailLine> readLines(db::Database& sta) {
   std::vector<DetailLine> lines;
-  for (auto rs = sta.openRecordset(QStringLiteral("AlbyP"), {}, db::RecordsetType::Snapshot); !rs.eof();
+  for (auto rs = sta.openRecordset(kPrintedLineList, {}, db::RecordsetType::Snapshot); !rs.eof();
        rs.moveNext())
     lines.push_back({rs.text(0), rs.text(1) + rs.text(2), rs.value(3), rs.value(4), rs.value(5), rs.value(6),
                      rs.value(7), rs.value(8), rs.value(9), rs.value(10)});

@@ -1,6 +1,7 @@
 #include "excelprint/pagedprints.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "excelprint/cover.h"
@@ -18,6 +19,16 @@ namespace tavo::excelprint {
 
 using tavo::db::RecordsetType;
 using tavo::workbook::Worksheet;
+
+namespace {
+struct PagedLine;
+struct PagedRow;
+}  // namespace
+
+struct PagedWalk {
+  std::vector<PagedLine> lines;
+  std::vector<PagedRow> rows;
+};
 
 namespace {
 
@@ -39,11 +50,6 @@ struct PagedRow {
   const PagedLine* line = nullptr;
   int item = 0;
   double subtotal = 0;
-};
-
-struct PagedWalk {
-  std::vector<PagedLine> lines;
-  std::vector<PagedRow> rows;
 };
 
 PagedLine lineOf(db::Recordset& rs, int areaField) {
@@ -172,8 +178,7 @@ PagedWalk areaWalk(db::Database& sta) {
 // previous path, the lines, "小計" with the path's own sum.
 PagedWalk typeWalk(db::Database& sta) {
   PagedWalk walk;
-  for (auto rs = sta.openRecordset(QStringLiteral("AlbyP"), {}, RecordsetType::Snapshot); !rs.eof();
-       rs.moveNext())
+  for (auto rs = sta.openRecordset(kPrintedLineList, {}, RecordsetType::Snapshot); !rs.eof(); rs.moveNext())
     if (!rs.text(0).isEmpty()) walk.lines.push_back(lineOf(rs, -1));
 
   const quotefile::PathSumsTable pathSums(sta);
@@ -237,47 +242,73 @@ void writeWalk(PrintRun& run, const PagedWalk& walk) {
 
 }  // namespace
 
-int CountAreaPages(db::Database& sta, const shell::SheetRanges& detail) {
+namespace {
+
+int areaPages(db::Database& sta, const shell::SheetRanges& detail, const PagedWalk& walk) {
   const int perPage = rowsPerPage(detail);
-  int pages = 0;
-  for (const AreaTotal& area : readAreaTotals(sta)) {
-    int L = area.Ct;
-    for (const quotefile::AreaPath& path : quotefile::readAreaPaths(sta, area.name))
-      L += quotefile::pathLevels(path.Tre);
-    pages += pagesFor(L + 2, perPage);
+  const std::vector<AreaTotal> areas = readAreaTotals(sta);
+  std::vector<int> rows;
+  for (const AreaTotal& area : areas) rows.push_back(area.Ct);
+  // SAoT read once; each path counts for every area its level-1 group equals, as a look-up by area would.
+  for (auto rs = sta.openRecordset(QStringLiteral("SELECT AoT, Tre FROM SAoT"), {}, RecordsetType::Snapshot);
+       !rs.eof(); rs.moveNext()) {
+    const QString pathArea = rs.text(0);
+    const int levels = quotefile::pathLevels(rs.text(1));
+    for (std::size_t a = 0; a < areas.size(); ++a)
+      if (sameArea(areas[a].name, pathArea)) rows[a] += levels;
   }
-  return std::max({1, pages, pagesUsed(areaWalk(sta), detail)});
+  int pages = 0;
+  for (const int L : rows) pages += pagesFor(L + 2, perPage);
+  return std::max({1, pages, pagesUsed(walk, detail)});
 }
 
-int CountTypePages(db::Database& sta, const shell::SheetRanges& detail, bool byWorkType) {
+int typePages(db::Database& sta, const shell::SheetRanges& detail, bool byWorkType, const PagedWalk& walk) {
   const int perPage = rowsPerPage(detail);
   int pages = 0;
   for (auto rs = sta.openRecordset(byWorkType ? QStringLiteral("ST") : QStringLiteral("SAoT"), {},
                                    RecordsetType::Snapshot);
        !rs.eof(); rs.moveNext())
     pages += pagesFor(int(rs.number(0)) + quotefile::pathLevels(rs.text(2)) + 1, perPage);
-  return std::max({1, pages, pagesUsed(typeWalk(sta), detail)});
+  return std::max({1, pages, pagesUsed(walk, detail)});
+}
+
+// The walk the page count was made with, or a new one where the print was not prepared by the frame.
+const PagedWalk& walkOf(PrintRun& run, PagedWalk (*walk)(db::Database&)) {
+  if (!run.pagedWalk) run.pagedWalk = std::make_shared<const PagedWalk>(walk(run.sta));
+  return *run.pagedWalk;
+}
+
+}  // namespace
+
+int CountAreaPages(db::Database& sta, const shell::SheetRanges& detail) {
+  return areaPages(sta, detail, areaWalk(sta));
+}
+
+int CountTypePages(db::Database& sta, const shell::SheetRanges& detail, bool byWorkType) {
+  return typePages(sta, detail, byWorkType, typeWalk(sta));
 }
 
 void prepareAreaPages(PrintRun& run) {
-  run.DetailPageCount = CountAreaPages(run.sta, run.input.ranges.detail);
+  run.pagedWalk.reset();
+  run.DetailPageCount = areaPages(run.sta, run.input.ranges.detail, walkOf(run, areaWalk));
 }
 
 void writeAreaPagesPrint(PrintRun& run) {
   writeAreaPagesCover(run);
-  writeWalk(run, areaWalk(run.sta));
+  writeWalk(run, walkOf(run, areaWalk));
 }
 
 void prepareTypePages(PrintRun& run) {
-  run.DetailPageCount =
-      CountTypePages(run.sta, run.input.ranges.detail,
-                     run.input.options.GroupMode == quotation::PrintOptions::Group::ByWorkType &&
-                         !run.input.document.model().NoAreaLevel);
+  run.pagedWalk.reset();
+  run.DetailPageCount = typePages(run.sta, run.input.ranges.detail,
+                                  run.input.options.GroupMode == quotation::PrintOptions::Group::ByWorkType &&
+                                      !run.input.document.model().NoAreaLevel,
+                                  walkOf(run, typeWalk));
 }
 
 void writeTypePagesPrint(PrintRun& run) {
   writeTypePagesCover(run);
-  writeWalk(run, typeWalk(run.sta));
+  writeWalk(run, walkOf(run, typeWalk));
 }
 
 }  // namespace tavo::excelprint

@@ -51,23 +51,16 @@ bool coverSheet(const PrintOptions& options) { return !options.NoCover; }
 bool always(const PrintOptions&) { return true; }
 bool never(const PrintOptions&) { return false; }
 
-// The rows are counted by the database: reading them into a record set only to count them costs more.
-int rowsOf(Database& sta, const char* query) {
-  return int(sta.openRecordset(QStringLiteral("SELECT count(*) FROM ") + QString::fromUtf8(query), {},
-                               RecordsetType::Snapshot)
-                 .number(0));
-}
-
 // The expected number of detail rows: lines, nodes and group lines, less what the grouping folds.
 void estimateLines(PrintRun& run) {
   const quotation::QuoteTree& tree = run.input.document.model().tree();
   const int nodes = tree.nodeCount();
   const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
   const Group group = run.input.options.GroupMode;
-  const int groupLines = rowsOf(run.sta, "LC");
-  const int lines = rowsOf(run.sta, "統計");  // AlbyP: every row of the table, ordered
+  const int groupLines = rowsOf(run.sta, QStringLiteral("LC"));
+  const int lines = rowsOf(run.sta, QStringLiteral("統計"));  // AlbyP: every row of the table, ordered
   if (group == Group::ByWorkType) {
-    const int areaTypes = rowsOf(run.sta, "SAoT");
+    const int areaTypes = rowsOf(run.sta, QStringLiteral("SAoT"));
     run.LineEstimate = lines + nodes - rootChildren - areaTypes + 2 * groupLines - 1;
   } else {
     run.LineEstimate = lines + nodes + groupLines - 1;
@@ -140,6 +133,11 @@ class Progress {
 };
 
 }  // namespace
+
+int rowsOf(Database& sta, const QString& query) {
+  return int(sta.openRecordset(QStringLiteral("SELECT count(*) FROM ") + query, {}, RecordsetType::Snapshot)
+                 .number(0));
+}
 
 bool PrintHost::spreadsheetProgramInstalled() { return shell::IsExcelInstalled(); }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "excelprint/placeholders.h"
@@ -60,6 +61,8 @@ struct PrintPreset {
 };
 
 // The values one print prepares for its layout steps.
+struct PagedWalk;
+
 struct PrintRun {
   PrintRun(PrintInput& in, db::Database& statistics) : input(in), sta(statistics) {}
   PrintInput& input;
@@ -75,6 +78,9 @@ struct PrintRun {
   int ItemNumber = 1;
   // The detail pages a paged print prepares: the template's page and DetailPageCount - 1 copies.
   int DetailPageCount = 1;
+  // The rows a paged print counted its pages by, written as they are; the statistics do not change
+  // between the count and the writing.
+  std::shared_ptr<const PagedWalk> pagedWalk;
   std::function<void(int done, int total)> progress;
 };
 
@@ -112,5 +118,14 @@ void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
                   std::optional<quotation::PrintOptions::Group>* groupModeSet = nullptr);
 // Opens `templatePath` as a template and runs the layout's steps on it; throws WorkbookError and DbError.
 workbook::Workbook fillTemplate(PrintProcedure procedure, PrintRun& run, const QString& templatePath);
+
+// AlbyP with the fields the line lists print, at their places in 統計 (tre 0 to Rem 10): reading the other
+// four into every row costs a sixth of the read.
+inline const QString kPrintedLineList =
+    QStringLiteral("SELECT tre, Des, Siz, Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem FROM AlbyP");
+
+// The rows of a table or stored query of the statistics database, counted by the database: reading
+// them into a record set only to count them costs more. Throws DbError.
+int rowsOf(db::Database& sta, const QString& query);
 
 }  // namespace tavo::excelprint

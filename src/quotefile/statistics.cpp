@@ -6,6 +6,7 @@
 
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
+#include "platform/text/text.h"
 #include "quotation/quotationdocument.h"
 #include "quotation/quotationmodel.h"
 
@@ -253,6 +254,7 @@ PathSums readPathSums(db::Database& sta, const QString& path) {
 // Each set's sums add its rows in storage order, as the statement of readPathSums does, so that both give
 // the very same doubles.
 PathSumsTable::PathSumsTable(db::Database& sta) {
+  QHash<QString, int> setOfKey;
   for (auto rs =
            sta.openRecordset(QStringLiteral("SELECT tre, Top, Toc FROM 統計"), {}, RecordsetType::Snapshot);
        !rs.eof(); rs.moveNext()) {
@@ -262,12 +264,16 @@ PathSumsTable::PathSumsTable(db::Database& sta) {
     auto known = indexOf_.constFind(path);
     int set = known != indexOf_.cend() ? *known : -1;
     if (set < 0) {
-      for (size_t i = 0; i < names_.size() && set < 0; ++i)
-        if (db::sameText(names_[i], path)) set = int(i);
-      if (set < 0) {
+      // A path equal to a known one under the collation joins its set: found by its key, not by pairs.
+      const QString key = text::big5EqualityKey(path);
+      auto same = setOfKey.constFind(key);
+      if (same != setOfKey.cend()) {
+        set = *same;
+      } else {
         set = int(names_.size());
         names_.push_back(path);
         sums_.push_back({});
+        setOfKey.insert(key, set);
       }
       indexOf_.insert(path, set);
     }

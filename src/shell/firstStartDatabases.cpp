@@ -39,9 +39,11 @@ const QStringList kStatisticsViews = {"TOTAL", "Aot", "T", "AotS", "SAoT", "ST",
 
 using UpgradeStep = void (*)(db::Database&);
 
-// Step n brings a file from version n to n + 1. Version 1 of sta.mdb: the stored queries group rows
-// without a level-1 or level-2 name as the empty text, and AlbyP keeps the rows of one path together.
-void statisticsToVersion1(db::Database& db) {
+// Step n brings a file from version n to n + 1. Each step of sta.mdb creates its stored queries again
+// from sta-views.sql. Version 1: the stored queries group rows without a level-1 or level-2 name as the
+// empty text, and AlbyP keeps the rows of one path together. Version 2: AlbyP returns the same rows in
+// the same order, worked out on the narrow keys.
+void statisticsViewsAgain(db::Database& db) {
   for (const QString& view : kStatisticsViews)
     db.execute(QStringLiteral("DROP VIEW IF EXISTS \"%1\"").arg(view));
   db.executeScript(deliveredText(QStringLiteral("db/sta-views.sql")));
@@ -66,7 +68,7 @@ void mainToVersion1(db::Database& db) {
 std::vector<UpgradeStep> upgradeSteps(DeliveredDatabase which) {
   switch (which) {
     case DeliveredDatabase::Statistics:
-      return {statisticsToVersion1};
+      return {statisticsViewsAgain, statisticsViewsAgain};
     case DeliveredDatabase::Main:
       return {mainToVersion1};
     case DeliveredDatabase::Print:

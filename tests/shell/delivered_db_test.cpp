@@ -355,3 +355,49 @@ TEST_F(DeliveredDb, StatisticsQueriesReturnWhatTheirReadersTake) {
   EXPECT_EQ(order, (QStringList{"1", "2", "4", "3", "5", "6"}));
   EXPECT_EQ(rows(*db, "select sum(Top) from 統計 where tre = ?", {"Ｑ‧Zone‧wire"}), QStringList{"150"});
 }
+
+TEST_F(DeliveredDb, TheLineListKeepsTheOrderOfItsWindowedDefinition) {
+  // The definition AlbyP had before it worked on narrow keys: it still orders every table the same way.
+  const QString windowed =
+      "SELECT * FROM 統計 ORDER BY sn, min(sot) OVER (PARTITION BY tre COLLATE BINARY), sot";
+  struct Row {
+    QVariant tre, sn, sot;
+  };
+  const QVariant none;
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;  // stored in this order
+  } cases[] = {
+      {"a path split by another path",
+       {{"Ｑ‧甲", 1, 1}, {"Ｑ‧乙", 1, 2}, {"Ｑ‧甲", 1, 3}, {"Ｑ‧乙", 1, 4}, {"Ｑ‧丙", 1, 5}}},
+      {"letter case and width variants are paths of their own",
+       {{"Ｑ‧Wire", 1, 1}, {"Ｑ‧wire", 1, 2}, {"Ｑ‧Ｗire", 1, 3}, {"Ｑ‧Wire", 1, 4}, {"Ｑ‧wire ", 1, 5}}},
+      {"no path and the empty path",
+       {{none, 1, 1}, {"Ｑ‧甲", 1, 2}, {"", 1, 3}, {none, 1, 4}, {"", 1, 5}, {"Ｑ‧甲", 1, 6}}},
+      {"several group numbers, one path in two of them",
+       {{"Ｑ‧甲", 2, 1},
+        {"Ｑ‧乙", 1, 2},
+        {"Ｑ‧甲", 1, 3},
+        {"Ｑ‧丙", none, 4},
+        {"Ｑ‧乙", 2, 5},
+        {"Ｑ‧甲", 1, 6}}},
+      {"lines stored out of line order, one without its place",
+       {{"Ｑ‧乙", 1, 9},
+        {"Ｑ‧甲", 1, 3},
+        {"Ｑ‧乙", 1, 1},
+        {"Ｑ‧甲", 1, none},
+        {"Ｑ‧丙", 3, 2},
+        {"Ｑ‧甲", 3, 7}}},
+  };
+  auto db = make(DeliveredDatabase::Statistics);
+  for (const Case& c : cases) {
+    db->execute("delete from 統計");
+    int i = 0;
+    for (const Row& r : c.rows)
+      db->execute("insert into 統計 (tre, Des, Top, sn, sot) values (?, ?, ?, ?, ?)",
+                  {r.tre, QString("r%1").arg(++i), i * 10, r.sn, r.sot});
+    const QStringList expected = rows(*db, windowed);
+    ASSERT_EQ(expected.size(), int(c.rows.size())) << c.name;
+    EXPECT_EQ(rows(*db, "AlbyP"), expected) << c.name;
+  }
+}

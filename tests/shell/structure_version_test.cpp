@@ -48,7 +48,7 @@ class StructureVersion : public ::testing::Test {
 }  // namespace
 
 TEST_F(StructureVersion, NewFilesCarryTheProgramsVersion) {
-  EXPECT_EQ(structureVersion(DeliveredDatabase::Statistics), 1);
+  EXPECT_EQ(structureVersion(DeliveredDatabase::Statistics), 2);
   EXPECT_EQ(structureVersion(DeliveredDatabase::Main), 1);
   EXPECT_EQ(structureVersion(DeliveredDatabase::Print), 0);
   for (DeliveredDatabase which :
@@ -72,7 +72,7 @@ TEST_F(StructureVersion, AnOlderStatisticsFileGetsTheNewViews) {
     EXPECT_EQ(aotGroups(*old), "") << "the old views know no unnamed group";
   }
   auto db = openDeliveredDatabase(DeliveredDatabase::Statistics, path);
-  EXPECT_EQ(versionOf(*db), 1);
+  EXPECT_EQ(versionOf(*db), 2);
   EXPECT_EQ(aotGroups(*db), "|7");
   EXPECT_EQ(db->openRecordset("統計").recordCount(), 1) << "the rows stay";
   // Opened again: nothing left to do.
@@ -81,6 +81,37 @@ TEST_F(StructureVersion, AnOlderStatisticsFileGetsTheNewViews) {
   db = openDeliveredDatabase(DeliveredDatabase::Statistics, path);
   db.reset();
   EXPECT_EQ(tavo::test::readFile(path), upgraded);
+}
+
+TEST_F(StructureVersion, EveryOlderStatisticsFileGetsExactlyTheViewsOfANewOne) {
+  auto views = [](Database& db) {
+    QStringList out;
+    for (auto rs = db.openRecordset("select name, sql from sqlite_master where type = 'view' order by name");
+         !rs.eof(); rs.moveNext())
+      out << rs.text(0) + ": " + rs.text(1);
+    return out;
+  };
+  const QString fresh = dir.path() + "/fresh.mdb";
+  createDeliveredDatabase(DeliveredDatabase::Statistics, fresh);
+  const QStringList expected = views(*Database::open(fresh));
+  ASSERT_EQ(expected.size(), 8);
+  struct Case {
+    int version;
+    const char* script;
+  } cases[] = {{0, STA_VERSION0_SQL}, {1, STA_VERSION1_SQL}};
+  for (const Case& c : cases) {
+    QFile::remove(dir.path() + "/sta.mdb");
+    const QString path = oldStatistics(fixtureText(c.script));
+    {
+      auto old = Database::open(path);
+      ASSERT_EQ(versionOf(*old), c.version);
+      EXPECT_NE(views(*old), expected) << c.version;
+    }
+    auto db = openDeliveredDatabase(DeliveredDatabase::Statistics, path);
+    EXPECT_EQ(versionOf(*db), structureVersion(DeliveredDatabase::Statistics)) << c.version;
+    EXPECT_EQ(views(*db), expected) << c.version;
+    EXPECT_EQ(db->openRecordset("AlbyP").recordCount(), 1) << "the rows stay";
+  }
 }
 
 TEST_F(StructureVersion, AFailedUpgradeStepLeavesTheFileAsItWas) {

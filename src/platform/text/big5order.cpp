@@ -52,6 +52,17 @@ quint32 sortKey(QChar c) {
 
 }  // namespace
 
+// Every sort key but the folded ones belongs to one character, so folding those is enough.
+QString big5EqualityKey(QStringView text) {
+  QString key(text.size(), Qt::Uninitialized);
+  QChar* out = key.data();
+  for (const QChar c : text) {
+    const quint32 k = sortKey(c);
+    *out++ = k < 0x80 ? QChar(char16_t(k)) : c;
+  }
+  return key;
+}
+
 quint16 big5Code(QChar c) { return c.unicode() < 0x80 ? c.unicode() : big5Table()[c.unicode()]; }
 
 int compareBig5(QStringView a, QStringView b) {

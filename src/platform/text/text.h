@@ -35,6 +35,9 @@ int compareBig5(QStringView a, QStringView b);
 inline int compareBig5(const QString& a, const QString& b) {
   return compareBig5(QStringView(a), QStringView(b));
 }
+// A text that equals another's exactly when compareBig5 holds the two equal (Latin case and width folded),
+// so that equal texts can be found by hashing instead of comparing pairs.
+QString big5EqualityKey(QStringView text);
 // The Big5 code of one character (0 when CP950 has none); ASCII gives its own byte value.
 quint16 big5Code(QChar c);
 

@@ -725,8 +725,25 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
   }
 
   const RefVisitor move = relativeMover(dr, dc);
+  // The items come row by row, left to right: a destination row without cells takes its copies appended
+  // in that order, with no search for their places; any other row goes through placeCopy.
+  pugi::xml_node destRow;
+  int destRowNumber = 0;
+  bool bare = false;
   for (const Item& item : items) {
-    pugi::xml_node cell = target.placeCopy(item.node, item.r + dr, item.c + dc);
+    const int r = item.r + dr, c = item.c + dc;
+    if (r != destRowNumber) {
+      destRowNumber = r;
+      destRow = target.ensureRow(r);
+      bare = !destRow.child("c");
+    }
+    pugi::xml_node cell;
+    if (bare) {
+      cell = destRow.append_copy(item.node);
+      setCellRefAttribute(cell, r, c);
+    } else {
+      cell = target.placeCopy(item.node, r, c);
+    }
     if (pugi::xml_node f = cell.child("f")) {
       target.hasFormulas = true;
       const std::string text = f.text().get();

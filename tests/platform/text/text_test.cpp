@@ -53,6 +53,34 @@ TEST(Big5Order, LatinBeforeChineseAndStrokeOrder) {
   EXPECT_GT(compareBig5(QStringLiteral("碁"), QStringLiteral("鸞")), 0);  // second plane after the common one
 }
 
+TEST(Big5Order, EqualityKeysAreEqualExactlyWhenTheTextsCompareEqual) {
+  const QString texts[] = {"",
+                           "abc",
+                           "ABC",
+                           QStringLiteral("ＡＢＣ"),
+                           QStringLiteral("ａbＣ"),
+                           "abd",
+                           "ab",
+                           "a c",
+                           QStringLiteral("a\u3000c"),
+                           QStringLiteral("Ｑ‧區域1‧Wire"),
+                           QStringLiteral("Ｑ‧區域1‧wire"),
+                           QStringLiteral("Q‧區域1‧ｗire"),
+                           QStringLiteral("Ｑ‧區域1‧wire "),
+                           QStringLiteral("Ｑ‧區域１‧wire"),
+                           QStringLiteral("Ｑ‧區域10‧wire"),
+                           QStringLiteral("王"),
+                           QStringLiteral("玉"),
+                           QStringLiteral("\u00e9"),
+                           QStringLiteral("\u00c9"),
+                           QStringLiteral("😀"),
+                           QStringLiteral("[]{}")};
+  for (const QString& a : texts)
+    for (const QString& b : texts)
+      EXPECT_EQ(big5EqualityKey(a) == big5EqualityKey(b), compareBig5(a, b) == 0)
+          << a.toStdString() << " / " << b.toStdString();
+}
+
 struct ReadCase {
   const char* text;
   double value;

@@ -419,6 +419,17 @@ TEST_F(WorkbookTest, CopyOntoAnOverlappingBlockAndToAnotherSheet) {
   EXPECT_EQ(ws.cell(22, 2).text(), QStringLiteral("行21"));
   EXPECT_EQ(ws.cell(23, 2).text(), QStringLiteral("行22"));
 
+  // Cells beside the destination stay, and the row keeps its cells in column order (read back).
+  ws.cell(90, 1).setValue(QStringLiteral("左"));
+  ws.cell(90, 4).setValue(QStringLiteral("右"));
+  ws.range("B20:C21").copyTo(ws.range("B90"));
+  Workbook back = saveAndReopen(wb);
+  Worksheet& again = back.worksheet(1);
+  EXPECT_EQ(again.cell(90, 1).text(), QStringLiteral("左"));
+  EXPECT_EQ(again.cell(90, 2).text(), QStringLiteral("行20"));
+  EXPECT_EQ(again.cell(90, 4).text(), QStringLiteral("右"));
+  EXPECT_EQ(again.cell(91, 2).text(), QStringLiteral("行20"));
+
   ws.range("A1:G1").copyTo(wb.worksheet(2).range("A10"));
   EXPECT_EQ(wb.worksheet(2).cell(10, 1).text(), QStringLiteral("#公司名稱# 報價單"));
   EXPECT_EQ(wb.worksheet(2).range("A10").mergeArea().address(), QStringLiteral("A10:G10"));
