@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <list>
+#include <cstring>
+#include <ctime>
+#include <functional>
 
 #include "platform/text/paths.h"
+#include "platform/workbook/deflate.h"
 #include "platform/workbook/filewrite.h"
 #include "platform/workbook/internal.h"
 #include "platform/workbook/xmlutil.h"
@@ -26,8 +29,6 @@ namespace {
 
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr const char* kContentTypes = "[Content_Types].xml";
-// The fastest deflate: a print is saved once and opened at once; its size matters little beside the wait.
-constexpr zip_uint32_t kCompressionLevel = 1;
 // Templates are a few pages of a form: far larger packages or parts are damaged or not templates.
 constexpr qint64 kMaxPackageSize = 64 << 20;
 constexpr zip_uint64_t kMaxPartSize = 64 << 20;
@@ -84,6 +85,78 @@ pugi::xml_attribute relationshipId(pugi::xml_node node) {
   for (pugi::xml_attribute a : node.attributes())
     if (endsWith(a.name(), ":id")) return a;
   return {};
+}
+
+// A changed part, compressed, as libzip reads it: it reports the data as deflated, with the sizes and
+// CRC, so libzip copies it into the archive without compressing it again.
+struct CompressedPart {
+  const DeflatedText* text = nullptr;
+  size_t piece = 0;
+  size_t at = 0;
+  time_t mtime = std::time(nullptr);
+  zip_error_t error{};
+};
+
+zip_int64_t readCompressed(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  CompressedPart& part = *static_cast<CompressedPart*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      part.piece = 0;
+      part.at = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      zip_uint64_t done = 0;
+      auto* to = static_cast<char*>(data);
+      const std::vector<std::string>& pieces = part.text->pieces;
+      while (done < length && part.piece < pieces.size()) {
+        const std::string& piece = pieces[part.piece];
+        const size_t n = static_cast<size_t>(std::min<zip_uint64_t>(length - done, piece.size() - part.at));
+        std::memcpy(to + done, piece.data() + part.at, n);
+        done += n;
+        part.at += n;
+        if (part.at == piece.size()) {
+          ++part.piece;
+          part.at = 0;
+        }
+      }
+      return static_cast<zip_int64_t>(done);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      if (length < sizeof(zip_stat_t)) return -1;
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                  ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+      st->size = part.text->size;
+      st->comp_size = part.text->compressedSize();
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->crc = part.text->crc;
+      st->encryption_method = ZIP_EM_NONE;
+      st->mtime = part.mtime;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+      if (length < sizeof(zip_file_attributes_t)) return -1;
+      auto* attributes = static_cast<zip_file_attributes_t*>(data);
+      // As libzip marks what it deflates itself: version 2.0, the fastest kind of deflate.
+      attributes->valid |= ZIP_FILE_ATTRIBUTES_VERSION_NEEDED | ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+      attributes->version_needed = 20;
+      attributes->general_purpose_bit_flags = 2 << 1;
+      attributes->general_purpose_bit_mask = 0x0006;
+      return sizeof(zip_file_attributes_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&part.error, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                            ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+    default:
+      return -1;
+  }
 }
 
 }  // namespace
@@ -325,13 +398,23 @@ QByteArray Book::serialize() {
       }
     }
   }
+  // The changed documents are written out on several threads at once, each into a slot of its own
+  // made here, before any thread starts, so the maps do not change while they run.
+  std::vector<std::function<void()>> writers;
   for (Sheet* sheet : sheets) {
     if (!sheet->loaded || !sheet->dirty) continue;
     sheet->finish();
-    sheetParts[sheet->part] = serializeXmlBlocks(sheet->doc);
+    std::vector<std::string>& slot = sheetParts[sheet->part];
+    writers.push_back([&slot, sheet] { slot = serializeXmlBlocks(sheet->doc); });
   }
-  if (styleSheet && styleSheet->dirty()) parts[stylesPart] = styleSheet->serialize();
-  if (sharedStrings && sharedStringsDirty) parts[sharedStringsPart] = serializeXml(sharedStrings->doc);
+  if (styleSheet && styleSheet->dirty()) {
+    std::string& slot = parts[stylesPart];
+    writers.push_back([&slot, this] { slot = styleSheet->serialize(); });
+  }
+  if (sharedStrings && sharedStringsDirty) {
+    std::string& slot = parts[sharedStringsPart];
+    writers.push_back([&slot, this] { slot = serializeXml(sharedStrings->doc); });
+  }
 
   std::set<std::string> removed = removedParts;
   if (formulasChanged) {
@@ -373,7 +456,11 @@ QByteArray Book::serialize() {
       }
     }
   }
-  if (workbookDirty) parts[workbookPart] = serializeXml(workbookDoc);
+  if (workbookDirty) {
+    std::string& slot = parts[workbookPart];
+    writers.push_back([&slot, this] { slot = serializeXml(workbookDoc); });
+  }
+  runParallel(writers.size(), [&](size_t i) { writers[i](); });
 
   return pack(parts, sheetParts, removed);
 }
@@ -384,8 +471,7 @@ QByteArray Book::pack(const std::map<std::string, std::string>& parts,
   // The saved package is a new archive in a buffer of its own, written entry by entry in the template's
   // order whatever that order is. Parts the program did not change are copied compressed as they are,
   // straight from the template's archive, which stays open until the new one is closed. Changed parts
-  // are read from the strings of this function's caller, which outlive the archive; libzip is told
-  // never to free them. So no buffer ever has two owners.
+  // are compressed first, into buffers of this function that outlive the archive.
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -397,40 +483,41 @@ QByteArray Book::pack(const std::map<std::string, std::string>& parts,
   }
   zip_source_keep(target);  // read after the archive is closed
 
-  std::list<std::vector<zip_buffer_fragment_t>> fragmentLists;  // alive until the archive is closed
-  auto fragmentsOf = [&](const std::string& name) -> const std::vector<zip_buffer_fragment_t>* {
-    auto toFragment = [](const std::string& s) {
-      return zip_buffer_fragment_t{reinterpret_cast<zip_uint8_t*>(const_cast<char*>(s.data())), s.size()};
-    };
-    if (auto it = parts.find(name); it != parts.end()) {
-      fragmentLists.push_back({toFragment(it->second)});
-    } else if (auto sheet = sheetParts.find(name); sheet != sheetParts.end()) {
-      std::vector<zip_buffer_fragment_t> list;
-      for (const std::string& block : sheet->second) list.push_back(toFragment(block));
-      static const std::string none;
-      if (list.empty()) list.push_back(toFragment(none));
-      fragmentLists.push_back(std::move(list));
-    } else {
-      return nullptr;
-    }
-    return &fragmentLists.back();
-  };
+  // Changed parts are compressed here, on several cores, and handed to libzip as compressed data,
+  // which it stores as it is.
+  std::vector<std::string> changedNames;
+  std::vector<TextPieces> texts;
+  for (const auto& [name, data] : parts) {
+    changedNames.push_back(name);
+    texts.push_back({data});
+  }
+  for (const auto& [name, blocks] : sheetParts) {
+    if (parts.count(name)) continue;  // replaced as a whole
+    changedNames.push_back(name);
+    texts.emplace_back(blocks.begin(), blocks.end());
+  }
+  std::optional<std::vector<DeflatedText>> deflated = deflateTexts(texts);
+  if (!deflated) {
+    zip_discard(out);
+    zip_source_free(target);
+    fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
+  }
+  std::map<std::string, CompressedPart> compressed;  // alive until the archive is closed
+  for (size_t i = 0; i < changedNames.size(); ++i) compressed[changedNames[i]].text = &(*deflated)[i];
   std::set<std::string> written;
-  // Adds one entry; a changed part is deflated at a moderate level (libzip's default, the best, is
-  // several times slower), an unchanged one keeps its bytes and its method.
+  // Adds one entry; a changed part comes compressed, an unchanged one keeps its bytes and its method.
   auto add = [&](const std::string& name, zip_int64_t from) {
     if (removed.count(name) || !written.insert(name).second) return true;
     zip_source_t* s = nullptr;
-    zip_int32_t method = ZIP_CM_DEFLATE;
-    zip_uint32_t level = kCompressionLevel;
-    if (const auto* fragments = fragmentsOf(name)) {
-      s = zip_source_buffer_fragment(out, fragments->data(), fragments->size(), 0);
+    zip_int32_t method = ZIP_CM_DEFAULT;  // the method the source reports
+    zip_uint32_t level = 0;
+    if (auto it = compressed.find(name); it != compressed.end()) {
+      s = zip_source_function(out, readCompressed, &it->second);
     } else if (from >= 0) {
       zip_stat_t st;
       zip_stat_init(&st);
       if (zip_stat_index(zip, static_cast<zip_uint64_t>(from), 0, &st) != 0) return false;
       method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_STORE;
-      level = 0;
       s = zip_source_zip(out, zip, static_cast<zip_uint64_t>(from), 0, 0, -1);
     }
     if (!s) return false;
@@ -439,7 +526,8 @@ QByteArray Book::pack(const std::map<std::string, std::string>& parts,
       zip_source_free(s);
       return false;
     }
-    return zip_set_file_compression(out, static_cast<zip_uint64_t>(index), method, level) == 0;
+    return method == ZIP_CM_DEFAULT ||
+           zip_set_file_compression(out, static_cast<zip_uint64_t>(index), method, level) == 0;
   };
   bool ok = true;
   const zip_int64_t entries = zip_get_num_entries(zip, 0);

@@ -1,0 +1,210 @@
+#include "platform/workbook/deflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace tavo::workbook::detail {
+
+namespace {
+
+// What deflate may look back on: a chunk primed with this much of the text before it compresses as
+// if it had not been cut.
+constexpr std::size_t kWindow = 32 * 1024;
+
+// A text as its pieces with the offset each starts at, to find any stretch of it.
+class Text {
+ public:
+  explicit Text(const TextPieces& pieces) : pieces_(pieces) {
+    starts_.reserve(pieces.size());
+    for (std::string_view p : pieces) {
+      starts_.push_back(size_);
+      size_ += p.size();
+    }
+  }
+  std::uint64_t size() const { return size_; }
+
+  // Calls visit with each contiguous stretch of [begin, end), in order.
+  template <typename Visit>
+  void forEach(std::uint64_t begin, std::uint64_t end, Visit visit) const {
+    // The last piece starting at or before begin (empty pieces skipped by the clamp below).
+    std::size_t i =
+        static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), begin) - starts_.begin());
+    i = i == 0 ? 0 : i - 1;
+    for (; i < pieces_.size() && begin < end; ++i) {
+      const std::uint64_t start = starts_[i];
+      const std::uint64_t stop = start + pieces_[i].size();
+      if (stop <= begin) continue;
+      const std::uint64_t to = std::min(stop, end);
+      visit(pieces_[i].substr(static_cast<std::size_t>(begin - start), static_cast<std::size_t>(to - begin)));
+      begin = to;
+    }
+  }
+
+ private:
+  const TextPieces& pieces_;
+  std::vector<std::uint64_t> starts_;
+  std::uint64_t size_ = 0;
+};
+
+struct Chunk {
+  std::size_t text;
+  std::uint64_t begin, end;
+  std::string out;
+  std::uint32_t crc = 0;
+  bool ok = false;
+};
+
+class Deflater {
+ public:
+  Deflater() = default;
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+  ~Deflater() {
+    if (open_) deflateEnd(&z_);
+  }
+  bool open() {
+    // A raw stream (the archive has its own header) at the fastest level: a print is saved once and
+    // opened at once, and its size matters little beside the wait.
+    open_ = deflateInit2(&z_, 1, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK;
+    return open_;
+  }
+  z_stream& stream() { return z_; }
+
+ private:
+  z_stream z_{};
+  bool open_ = false;
+};
+
+// Gives the stream room to write: the output grows when full.
+void makeRoom(z_stream& z, std::string& out, std::size_t& used) {
+  if (z.avail_out != 0) return;
+  used = out.size();
+  out.resize(std::max<std::size_t>(out.size() * 2, 4096));
+  z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+  z.avail_out = static_cast<uInt>(out.size() - used);
+}
+
+bool deflateChunk(const Text& text, Chunk& chunk) {
+  Deflater deflater;
+  if (!deflater.open()) return false;
+  z_stream& z = deflater.stream();
+  if (chunk.begin > 0) {
+    const std::uint64_t from = chunk.begin - std::min<std::uint64_t>(chunk.begin, kWindow);
+    std::string dictionary;
+    dictionary.reserve(static_cast<std::size_t>(chunk.begin - from));
+    text.forEach(from, chunk.begin, [&](std::string_view s) { dictionary.append(s); });
+    if (deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
+                             static_cast<uInt>(dictionary.size())) != Z_OK)
+      return false;
+  }
+  // Level 1 rarely compresses a sheet's XML to more than a third; the output grows if it must.
+  chunk.out.resize(static_cast<std::size_t>((chunk.end - chunk.begin) / 3 + 64));
+  std::size_t used = 0;
+  z.next_out = reinterpret_cast<Bytef*>(chunk.out.data());
+  z.avail_out = static_cast<uInt>(chunk.out.size());
+  uLong crc = crc32(0, nullptr, 0);
+  bool ok = true;
+  text.forEach(chunk.begin, chunk.end, [&](std::string_view s) {
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size()));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(s.data()));
+    z.avail_in = static_cast<uInt>(s.size());
+    while (ok && z.avail_in > 0) {
+      makeRoom(z, chunk.out, used);
+      ok = deflate(&z, Z_NO_FLUSH) == Z_OK;
+    }
+  });
+  if (!ok) return false;
+  // A chunk before the last ends on a byte boundary without marking the stream's end, so the next
+  // chunk's blocks follow it directly.
+  const bool last = chunk.end == text.size();
+  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+  for (;;) {
+    makeRoom(z, chunk.out, used);
+    const int result = deflate(&z, flush);
+    if (last && result == Z_STREAM_END) break;
+    if (result != Z_OK && result != Z_BUF_ERROR) return false;
+    if (!last && z.avail_out != 0) break;
+  }
+  chunk.out.resize(chunk.out.size() - z.avail_out);
+  chunk.crc = static_cast<std::uint32_t>(crc);
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t DeflatedText::compressedSize() const {
+  std::uint64_t n = 0;
+  for (const std::string& p : pieces) n += p.size();
+  return n;
+}
+
+void runParallel(std::size_t count, const std::function<void(std::size_t)>& task) {
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+      try {
+        task(i);
+      } catch (...) {
+        const std::lock_guard lock(failureLock);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> helpers;
+  for (std::size_t n = 1; n < std::min(cores, count); ++n) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads do the same work
+    }
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+std::optional<std::vector<DeflatedText>> deflateTexts(const std::vector<TextPieces>& texts,
+                                                      std::size_t chunkSize) {
+  chunkSize = std::max<std::size_t>(chunkSize, 1);
+  std::vector<Text> indexed;
+  indexed.reserve(texts.size());
+  std::vector<Chunk> chunks;
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    const Text& text = indexed.emplace_back(texts[t]);
+    std::uint64_t begin = 0;
+    do {
+      const std::uint64_t end = std::min<std::uint64_t>(text.size(), begin + chunkSize);
+      chunks.push_back(Chunk{t, begin, end, {}, 0, false});
+      begin = end;
+    } while (begin < text.size());
+  }
+  runParallel(chunks.size(), [&](std::size_t i) {
+    try {
+      chunks[i].ok = deflateChunk(indexed[chunks[i].text], chunks[i]);
+    } catch (const std::bad_alloc&) {
+      chunks[i].ok = false;
+    }
+  });
+  std::vector<DeflatedText> result(texts.size());
+  for (Chunk& chunk : chunks) {
+    if (!chunk.ok) return std::nullopt;
+    DeflatedText& d = result[chunk.text];
+    const std::uint64_t length = chunk.end - chunk.begin;
+    d.crc = d.pieces.empty()
+                ? chunk.crc
+                : static_cast<std::uint32_t>(crc32_combine(d.crc, chunk.crc, static_cast<z_off_t>(length)));
+    d.size += length;
+    d.pieces.push_back(std::move(chunk.out));
+  }
+  return result;
+}
+
+}  // namespace tavo::workbook::detail

@@ -1,0 +1,39 @@
+#pragma once
+// Compressing the package's changed parts on several cores at once.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavo::workbook::detail {
+
+// A text compressed as one raw deflate stream, kept in the pieces it was made in, with what the
+// archive's directory records of it.
+struct DeflatedText {
+  std::vector<std::string> pieces;  // the stream is their concatenation
+  std::uint64_t size = 0;           // of the text
+  std::uint32_t crc = 0;            // CRC-32 of the text
+  std::uint64_t compressedSize() const;
+};
+
+// A text given in pieces, read as their concatenation.
+using TextPieces = std::vector<std::string_view>;
+
+// Cutting point of long texts: large enough that the dictionary each chunk starts with costs little.
+constexpr std::size_t kDeflateChunk = 128 * 1024;
+
+// Each text compressed at the fastest level. Texts longer than a chunk are cut; each chunk is
+// compressed on its own, primed with the text before it, and ends on a byte boundary, so the chunks
+// joined are the one stream of the text. Chunks are spread over the machine's cores. Nothing when
+// memory runs out.
+std::optional<std::vector<DeflatedText>> deflateTexts(const std::vector<TextPieces>& texts,
+                                                      std::size_t chunkSize = kDeflateChunk);
+
+// Runs task(0) .. task(count - 1), each once, on as many threads as the machine has cores and there
+// are tasks, the caller's among them; rethrows the first exception a task threw, after all have ended.
+void runParallel(std::size_t count, const std::function<void(std::size_t)>& task);
+
+}  // namespace tavo::workbook::detail
