@@ -7,11 +7,13 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <optional>
 
 #include "platform/text/paths.h"
 #include "platform/workbook/deflate.h"
 #include "platform/workbook/filewrite.h"
 #include "platform/workbook/internal.h"
+#include "platform/workbook/partwriter.h"
 #include "platform/workbook/xmlutil.h"
 
 namespace tavo::workbook {
@@ -157,6 +159,76 @@ zip_int64_t readCompressed(void* state, void* data, zip_uint64_t length, zip_sou
     default:
       return -1;
   }
+}
+
+QByteArray packArchive(zip_t* zip, const std::map<std::string, DeflatedText>& changed,
+                       const std::set<std::string>& removed) {
+  // The saved package is a new archive in a buffer of its own, written entry by entry in the template's
+  // order whatever that order is. Parts the program did not change are copied compressed as they are,
+  // straight from the template's archive, which stays open until the new one is closed. Changed parts
+  // come compressed, in buffers that outlive the archive; libzip stores them as they are.
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* out = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
+  zip_error_fini(&error);
+  if (!out) {
+    if (target) zip_source_free(target);
+    fail(WorkbookError::Kind::Io, QStringLiteral("無法建立活頁簿內容"));
+  }
+  zip_source_keep(target);  // read after the archive is closed
+
+  std::map<std::string, CompressedPart> compressed;  // read by libzip until the archive is closed
+  for (const auto& [name, text] : changed) compressed[name].text = &text;
+  std::set<std::string> written;
+  // Adds one entry; a changed part comes compressed, an unchanged one keeps its bytes and its method.
+  auto add = [&](const std::string& name, zip_int64_t from) {
+    if (removed.count(name) || !written.insert(name).second) return true;
+    zip_source_t* s = nullptr;
+    zip_int32_t method = ZIP_CM_DEFAULT;  // the method the source reports
+    zip_uint32_t level = 0;
+    if (auto it = compressed.find(name); it != compressed.end()) {
+      s = zip_source_function(out, readCompressed, &it->second);
+    } else if (from >= 0) {
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat_index(zip, static_cast<zip_uint64_t>(from), 0, &st) != 0) return false;
+      method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_STORE;
+      s = zip_source_zip(out, zip, static_cast<zip_uint64_t>(from), 0, 0, -1);
+    }
+    if (!s) return false;
+    const zip_int64_t index = zip_file_add(out, name.c_str(), s, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(s);
+      return false;
+    }
+    return method == ZIP_CM_DEFAULT ||
+           zip_set_file_compression(out, static_cast<zip_uint64_t>(index), method, level) == 0;
+  };
+  bool ok = true;
+  const zip_int64_t entries = zip_get_num_entries(zip, 0);
+  for (zip_int64_t i = 0; ok && i < entries; ++i) {
+    const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+    ok = name && add(name, i);
+  }
+  for (const auto& [name, text] : changed) ok = ok && add(name, -1);
+  if (!ok || zip_close(out) != 0) {
+    zip_discard(out);
+    zip_source_free(target);
+    fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
+  }
+  QByteArray result;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_source_stat(target, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(target) == 0) {
+    result.resize(static_cast<qsizetype>(st.size));
+    const zip_int64_t got = zip_source_read(target, result.data(), st.size);
+    zip_source_close(target);
+    if (got != static_cast<zip_int64_t>(st.size)) result.clear();
+  }
+  zip_source_free(target);
+  if (result.isEmpty()) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
+  return result;
 }
 
 }  // namespace
@@ -398,22 +470,11 @@ QByteArray Book::serialize() {
       }
     }
   }
-  // The changed documents are written out on several threads at once, each into a slot of its own
-  // made here, before any thread starts, so the maps do not change while they run.
-  std::vector<std::function<void()>> writers;
+  std::vector<Sheet*> toWrite;
   for (Sheet* sheet : sheets) {
     if (!sheet->loaded || !sheet->dirty) continue;
     sheet->finish();
-    std::vector<std::string>& slot = sheetParts[sheet->part];
-    writers.push_back([&slot, sheet] { slot = serializeXmlBlocks(sheet->doc); });
-  }
-  if (styleSheet && styleSheet->dirty()) {
-    std::string& slot = parts[stylesPart];
-    writers.push_back([&slot, this] { slot = styleSheet->serialize(); });
-  }
-  if (sharedStrings && sharedStringsDirty) {
-    std::string& slot = parts[sharedStringsPart];
-    writers.push_back([&slot, this] { slot = serializeXml(sharedStrings->doc); });
+    toWrite.push_back(sheet);
   }
 
   std::set<std::string> removed = removedParts;
@@ -456,104 +517,39 @@ QByteArray Book::serialize() {
       }
     }
   }
-  if (workbookDirty) {
-    std::string& slot = parts[workbookPart];
-    writers.push_back([&slot, this] { slot = serializeXml(workbookDoc); });
+  // The changed parts are written out and compressed on several threads at once. The documents kept
+  // whole replace the same parts among the others, which replace the sheets'.
+  PartWriter writer;
+  if (styleSheet && styleSheet->dirty())
+    writer.addWriter(stylesPart, [this] { return styleSheet->serialize(); });
+  if (sharedStrings && sharedStringsDirty)
+    writer.addWriter(sharedStringsPart, [this] { return serializeXml(sharedStrings->doc); });
+  if (workbookDirty) writer.addWriter(workbookPart, [this] { return serializeXml(workbookDoc); });
+  for (auto& [name, text] : parts) writer.addText(name, std::move(text));
+  for (Sheet* sheet : toWrite) {
+    if (sheet->sheetData)
+      writer.addSheet(sheet->part, sheet->doc, sheet->sheetData);
+    else
+      writer.addWriter(sheet->part, [sheet] { return serializeXml(sheet->doc); });
   }
-  runParallel(writers.size(), [&](size_t i) { writers[i](); });
-
-  return pack(parts, sheetParts, removed);
+  std::optional<std::map<std::string, DeflatedText>> compressed = writer.run();
+  if (!compressed) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
+  return packArchive(zip, *compressed, removed);
 }
 
 QByteArray Book::pack(const std::map<std::string, std::string>& parts,
                       const std::map<std::string, std::vector<std::string>>& sheetParts,
                       const std::set<std::string>& removed) const {
-  // The saved package is a new archive in a buffer of its own, written entry by entry in the template's
-  // order whatever that order is. Parts the program did not change are copied compressed as they are,
-  // straight from the template's archive, which stays open until the new one is closed. Changed parts
-  // are compressed first, into buffers of this function that outlive the archive.
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_t* out = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
-  zip_error_fini(&error);
-  if (!out) {
-    if (target) zip_source_free(target);
-    fail(WorkbookError::Kind::Io, QStringLiteral("無法建立活頁簿內容"));
-  }
-  zip_source_keep(target);  // read after the archive is closed
-
-  // Changed parts are compressed here, on several cores, and handed to libzip as compressed data,
-  // which it stores as it is.
-  std::vector<std::string> changedNames;
-  std::vector<TextPieces> texts;
-  for (const auto& [name, data] : parts) {
-    changedNames.push_back(name);
-    texts.push_back({data});
-  }
+  PartWriter writer;
+  for (const auto& [name, text] : parts) writer.addText(name, text);
   for (const auto& [name, blocks] : sheetParts) {
-    if (parts.count(name)) continue;  // replaced as a whole
-    changedNames.push_back(name);
-    texts.emplace_back(blocks.begin(), blocks.end());
+    std::string text;
+    for (const std::string& block : blocks) text += block;
+    writer.addText(name, std::move(text));
   }
-  std::optional<std::vector<DeflatedText>> deflated = deflateTexts(texts);
-  if (!deflated) {
-    zip_discard(out);
-    zip_source_free(target);
-    fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
-  }
-  std::map<std::string, CompressedPart> compressed;  // alive until the archive is closed
-  for (size_t i = 0; i < changedNames.size(); ++i) compressed[changedNames[i]].text = &(*deflated)[i];
-  std::set<std::string> written;
-  // Adds one entry; a changed part comes compressed, an unchanged one keeps its bytes and its method.
-  auto add = [&](const std::string& name, zip_int64_t from) {
-    if (removed.count(name) || !written.insert(name).second) return true;
-    zip_source_t* s = nullptr;
-    zip_int32_t method = ZIP_CM_DEFAULT;  // the method the source reports
-    zip_uint32_t level = 0;
-    if (auto it = compressed.find(name); it != compressed.end()) {
-      s = zip_source_function(out, readCompressed, &it->second);
-    } else if (from >= 0) {
-      zip_stat_t st;
-      zip_stat_init(&st);
-      if (zip_stat_index(zip, static_cast<zip_uint64_t>(from), 0, &st) != 0) return false;
-      method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_STORE;
-      s = zip_source_zip(out, zip, static_cast<zip_uint64_t>(from), 0, 0, -1);
-    }
-    if (!s) return false;
-    const zip_int64_t index = zip_file_add(out, name.c_str(), s, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-      zip_source_free(s);
-      return false;
-    }
-    return method == ZIP_CM_DEFAULT ||
-           zip_set_file_compression(out, static_cast<zip_uint64_t>(index), method, level) == 0;
-  };
-  bool ok = true;
-  const zip_int64_t entries = zip_get_num_entries(zip, 0);
-  for (zip_int64_t i = 0; ok && i < entries; ++i) {
-    const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
-    ok = name && add(name, i);
-  }
-  for (const auto& [name, data] : parts) ok = ok && add(name, -1);
-  for (const auto& [name, blocks] : sheetParts) ok = ok && add(name, -1);
-  if (!ok || zip_close(out) != 0) {
-    zip_discard(out);
-    zip_source_free(target);
-    fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
-  }
-  QByteArray result;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_source_stat(target, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(target) == 0) {
-    result.resize(static_cast<qsizetype>(st.size));
-    const zip_int64_t got = zip_source_read(target, result.data(), st.size);
-    zip_source_close(target);
-    if (got != static_cast<zip_int64_t>(st.size)) result.clear();
-  }
-  zip_source_free(target);
-  if (result.isEmpty()) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
-  return result;
+  std::optional<std::map<std::string, DeflatedText>> compressed = writer.run();
+  if (!compressed) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
+  return packArchive(zip, *compressed, removed);
 }
 
 }  // namespace detail

@@ -54,8 +54,7 @@ class Text {
 struct Chunk {
   std::size_t text;
   std::uint64_t begin, end;
-  std::string out;
-  std::uint32_t crc = 0;
+  DeflatedStretch out;
   bool ok = false;
 };
 
@@ -90,52 +89,64 @@ void makeRoom(z_stream& z, std::string& out, std::size_t& used) {
 }
 
 bool deflateChunk(const Text& text, Chunk& chunk) {
+  std::string dictionary;
+  const std::uint64_t from = chunk.begin - std::min<std::uint64_t>(chunk.begin, kWindow);
+  dictionary.reserve(static_cast<std::size_t>(chunk.begin - from));
+  text.forEach(from, chunk.begin, [&](std::string_view s) { dictionary.append(s); });
+  TextPieces stretch;
+  text.forEach(chunk.begin, chunk.end, [&](std::string_view s) { stretch.push_back(s); });
+  return deflateStretch(stretch, dictionary, chunk.end == text.size(), chunk.out);
+}
+
+}  // namespace
+
+bool deflateStretch(const TextPieces& stretch, std::string_view before, bool last, DeflatedStretch& out) {
   Deflater deflater;
   if (!deflater.open()) return false;
   z_stream& z = deflater.stream();
-  if (chunk.begin > 0) {
-    const std::uint64_t from = chunk.begin - std::min<std::uint64_t>(chunk.begin, kWindow);
-    std::string dictionary;
-    dictionary.reserve(static_cast<std::size_t>(chunk.begin - from));
-    text.forEach(from, chunk.begin, [&](std::string_view s) { dictionary.append(s); });
-    if (deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
-                             static_cast<uInt>(dictionary.size())) != Z_OK)
-      return false;
-  }
+  if (before.size() > kWindow) before = before.substr(before.size() - kWindow);
+  if (!before.empty() && deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(before.data()),
+                                              static_cast<uInt>(before.size())) != Z_OK)
+    return false;
+  out.size = 0;
+  for (std::string_view s : stretch) out.size += s.size();
   // Level 1 rarely compresses a sheet's XML to more than a third; the output grows if it must.
-  chunk.out.resize(static_cast<std::size_t>((chunk.end - chunk.begin) / 3 + 64));
+  out.data.resize(static_cast<std::size_t>(out.size / 3 + 64));
   std::size_t used = 0;
-  z.next_out = reinterpret_cast<Bytef*>(chunk.out.data());
-  z.avail_out = static_cast<uInt>(chunk.out.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data.data());
+  z.avail_out = static_cast<uInt>(out.data.size());
   uLong crc = crc32(0, nullptr, 0);
-  bool ok = true;
-  text.forEach(chunk.begin, chunk.end, [&](std::string_view s) {
+  for (std::string_view s : stretch) {
     crc = crc32(crc, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size()));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(s.data()));
     z.avail_in = static_cast<uInt>(s.size());
-    while (ok && z.avail_in > 0) {
-      makeRoom(z, chunk.out, used);
-      ok = deflate(&z, Z_NO_FLUSH) == Z_OK;
+    while (z.avail_in > 0) {
+      makeRoom(z, out.data, used);
+      if (deflate(&z, Z_NO_FLUSH) != Z_OK) return false;
     }
-  });
-  if (!ok) return false;
-  // A chunk before the last ends on a byte boundary without marking the stream's end, so the next
-  // chunk's blocks follow it directly.
-  const bool last = chunk.end == text.size();
+  }
+  // A stretch before the last ends on a byte boundary without marking the stream's end, so the next
+  // stretch's blocks follow it directly.
   const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
   for (;;) {
-    makeRoom(z, chunk.out, used);
+    makeRoom(z, out.data, used);
     const int result = deflate(&z, flush);
     if (last && result == Z_STREAM_END) break;
     if (result != Z_OK && result != Z_BUF_ERROR) return false;
     if (!last && z.avail_out != 0) break;
   }
-  chunk.out.resize(chunk.out.size() - z.avail_out);
-  chunk.crc = static_cast<std::uint32_t>(crc);
+  out.data.resize(out.data.size() - z.avail_out);
+  out.crc = static_cast<std::uint32_t>(crc);
   return true;
 }
 
-}  // namespace
+void DeflatedText::append(DeflatedStretch&& stretch) {
+  crc = pieces.empty()
+            ? stretch.crc
+            : static_cast<std::uint32_t>(crc32_combine(crc, stretch.crc, static_cast<z_off_t>(stretch.size)));
+  size += stretch.size;
+  pieces.push_back(std::move(stretch.data));
+}
 
 std::uint64_t DeflatedText::compressedSize() const {
   std::uint64_t n = 0;
@@ -182,7 +193,7 @@ std::optional<std::vector<DeflatedText>> deflateTexts(const std::vector<TextPiec
     std::uint64_t begin = 0;
     do {
       const std::uint64_t end = std::min<std::uint64_t>(text.size(), begin + chunkSize);
-      chunks.push_back(Chunk{t, begin, end, {}, 0, false});
+      chunks.push_back(Chunk{t, begin, end, {}, false});
       begin = end;
     } while (begin < text.size());
   }
@@ -196,13 +207,7 @@ std::optional<std::vector<DeflatedText>> deflateTexts(const std::vector<TextPiec
   std::vector<DeflatedText> result(texts.size());
   for (Chunk& chunk : chunks) {
     if (!chunk.ok) return std::nullopt;
-    DeflatedText& d = result[chunk.text];
-    const std::uint64_t length = chunk.end - chunk.begin;
-    d.crc = d.pieces.empty()
-                ? chunk.crc
-                : static_cast<std::uint32_t>(crc32_combine(d.crc, chunk.crc, static_cast<z_off_t>(length)));
-    d.size += length;
-    d.pieces.push_back(std::move(chunk.out));
+    result[chunk.text].append(std::move(chunk.out));
   }
   return result;
 }

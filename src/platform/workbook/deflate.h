@@ -10,6 +10,16 @@
 
 namespace tavo::workbook::detail {
 
+// A text given in pieces, read as their concatenation.
+using TextPieces = std::vector<std::string_view>;
+
+// A stretch of a text compressed as a piece of the text's stream, with its length and CRC-32.
+struct DeflatedStretch {
+  std::string data;
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+};
+
 // A text compressed as one raw deflate stream, kept in the pieces it was made in, with what the
 // archive's directory records of it.
 struct DeflatedText {
@@ -17,10 +27,15 @@ struct DeflatedText {
   std::uint64_t size = 0;           // of the text
   std::uint32_t crc = 0;            // CRC-32 of the text
   std::uint64_t compressedSize() const;
+  // The next stretch of the text joined on.
+  void append(DeflatedStretch&& stretch);
 };
 
-// A text given in pieces, read as their concatenation.
-using TextPieces = std::vector<std::string_view>;
+// Compresses a stretch of a text at the fastest level, primed with the text before it (what of that
+// deflate can look back on: its last 32 KiB), as a piece of the text's stream. A stretch before the
+// text's last ends on a byte boundary without ending the stream, so that the stretches compressed
+// this way, joined in order, are the text's stream. False when memory runs out.
+bool deflateStretch(const TextPieces& stretch, std::string_view before, bool last, DeflatedStretch& out);
 
 // Cutting point of long texts: large enough that the dictionary each chunk starts with costs little.
 constexpr std::size_t kDeflateChunk = 128 * 1024;

@@ -13,7 +13,9 @@
 
 #include "package.h"
 #include "platform/workbook/internal.h"
+#include "platform/workbook/partwriter.h"
 #include "platform/workbook/workbook.h"
+#include "platform/workbook/xmlutil.h"
 #include "test_support.h"
 
 using namespace tavo::workbook;
@@ -159,6 +161,86 @@ TEST(Deflate, ATaskThatThrowsIsReportedAfterTheOthersRan) {
                                    }),
                std::runtime_error);
   EXPECT_EQ(std::count(ran.begin(), ran.end(), 1), 50);
+}
+
+// A worksheet document of the given rows; head comes before its root, before and after around its rows.
+std::string worksheetXml(int rows, const std::string& head, const std::string& before,
+                         const std::string& after) {
+  std::string xml = head + "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                    "<dimension ref=\"A1\"/>" + before + "<sheetData>";
+  for (int r = 1; r <= rows; ++r) {
+    xml += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" t=\"inlineStr\"><is><t>";
+    xml += r % 7 == 0 ? "a &amp; b &lt; \"c\"" : "項目 " + std::to_string(r);
+    xml +=
+        "</t></is></c><c r=\"B" + std::to_string(r) + "\"><v>" + std::to_string(r * 3.25) + "</v></c></row>";
+    if (r % 500 == 0) xml += "<!-- a note between rows -->";
+  }
+  return xml + "</sheetData>" + after + "</worksheet>";
+}
+
+TEST(PartWriter, ASheetWrittenInRunsIsTheDocumentsTextAndTheDocumentStaysAsItWas) {
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+  const struct {
+    const char* name;
+    std::string xml;
+  } cases[] = {
+      {"many rows", worksheetXml(3000, declaration, "", "<pageMargins left=\"0.7\"/>")},
+      {"no declaration", worksheetXml(3000, "", "", "")},
+      // The mark of where the rows go appears in the template's own text: written at once instead.
+      {"the mark before the rows",
+       worksheetXml(2000, declaration, "<sheetPr><![CDATA[<?tavo-sheet-rows?>]]></sheetPr>", "")},
+      {"the mark after the rows",
+       worksheetXml(2000, declaration, "", "<extLst><![CDATA[<?tavo-sheet-rows?>]]></extLst>")},
+      {"few rows", worksheetXml(20, declaration, "", "")},
+      {"no rows", worksheetXml(0, declaration, "", "")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(c.xml.data(), c.xml.size(), detail::kParseFlags));
+    const std::string expected = detail::serializeXml(doc);
+    detail::PartWriter writer;
+    writer.addSheet("xl/worksheets/sheet1.xml", doc, doc.child("worksheet").child("sheetData"));
+    const auto parts = writer.run();
+    ASSERT_TRUE(parts);
+    const detail::DeflatedText& d = parts->at("xl/worksheets/sheet1.xml");
+    bool complete = false;
+    EXPECT_EQ(inflateRaw(joined(d), complete), expected);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(d.crc, crcOf(expected));
+    EXPECT_EQ(d.size, expected.size());
+    EXPECT_EQ(detail::serializeXml(doc), expected);
+  }
+}
+
+TEST(PartWriter, EveryKindOfPartComesBackAndTheFirstOfANameStands) {
+  pugi::xml_document sheet;
+  const std::string xml = worksheetXml(1500, "", "", "");
+  ASSERT_TRUE(sheet.load_buffer(xml.data(), xml.size(), detail::kParseFlags));
+  const std::string big = sheetLike(3 * detail::kDeflateChunk + 5);
+  detail::PartWriter writer;
+  writer.addWriter("a.xml", [] { return std::string("<written/>"); });
+  writer.addText("a.xml", "<text/>");
+  writer.addText("b.xml", "<text/>");
+  writer.addSheet("b.xml", sheet, sheet.child("worksheet").child("sheetData"));
+  writer.addText("big.xml", big);
+  writer.addWriter("bigWritten.xml", [&] { return big; });
+  writer.addText("empty.xml", "");
+  writer.addSheet("sheet.xml", sheet, sheet.child("worksheet").child("sheetData"));
+  const auto parts = writer.run();
+  ASSERT_TRUE(parts);
+  const std::map<std::string, std::string> expected = {
+      {"a.xml", "<written/>"}, {"b.xml", "<text/>"}, {"big.xml", big},
+      {"bigWritten.xml", big}, {"empty.xml", ""},    {"sheet.xml", detail::serializeXml(sheet)}};
+  ASSERT_EQ(parts->size(), expected.size());
+  for (const auto& [name, text] : expected) {
+    SCOPED_TRACE(name);
+    const detail::DeflatedText& d = parts->at(name);
+    bool complete = false;
+    EXPECT_EQ(inflateRaw(joined(d), complete), text);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(d.crc, crcOf(text));
+  }
 }
 
 // A zip reader other than libzip checks the package, where one is installed.
