@@ -1,8 +1,9 @@
 // Fills 50,000 cells (text and numbers, 5 formats) into the test template and saves it, beside
 // libxlsxwriter writing the same cells with the same formats to a new file. The workbook layer must stay
 // within 3 times libxlsxwriter's time and under 1 s. The save alone of such a filled workbook is timed
-// beside, in wall time (the changed parts are compressed on several threads), and the compression of a
-// sheet's text as one stream and in the chunks the save spreads over the cores.
+// beside, for 1,200 rows (a print's size) and all, in wall time (the changed parts are compressed on
+// several threads), and the compression of a sheet's text as one stream and in the chunks the save spreads
+// over the cores.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -67,9 +68,9 @@ void BM_WorkbookLayer(benchmark::State& state) {
   }
 }
 
-// The 50,000 cells written into a workbook (no save).
-void fill(tavo::workbook::Worksheet& ws, const std::vector<QString>& text) {
-  for (int r = 0; r < kRows; ++r) {
+// The cells of the first rows written into a workbook (no save).
+void fill(tavo::workbook::Worksheet& ws, const std::vector<QString>& text, int rows = kRows) {
+  for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
       if (c % 2 == 0)
         ws.cell(kFirstRow + r, c + 1).setValue(text[r]);
@@ -83,7 +84,7 @@ void BM_SaveBigSheet(benchmark::State& state) {
   using namespace tavo::workbook;
   QTemporaryDir dir;
   Workbook wb = Workbook::open(templatePath());
-  fill(wb.worksheet(1), texts());
+  fill(wb.worksheet(1), texts(), static_cast<int>(state.range(0)));
   const QString path = dir.filePath(QStringLiteral("saved.xlsx"));
   for (auto _ : state) wb.saveAs(path);
 }
@@ -150,7 +151,7 @@ void BM_Libxlsxwriter(benchmark::State& state) {
 
 BENCHMARK(BM_Libxlsxwriter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WorkbookLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SaveBigSheet)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SaveBigSheet)->Arg(1200)->Arg(kRows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_DeflateSheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -58,6 +60,8 @@ struct Chunk {
   bool ok = false;
 };
 
+// A thread's compressor, made once and reset for each stretch: making one allocates and clears some
+// hundreds of kilobytes.
 class Deflater {
  public:
   Deflater() = default;
@@ -66,13 +70,14 @@ class Deflater {
   ~Deflater() {
     if (open_) deflateEnd(&z_);
   }
-  bool open() {
+  // The stream, ready for a new stretch; null when memory runs out.
+  z_stream* fresh() {
+    if (open_) return deflateReset(&z_) == Z_OK ? &z_ : nullptr;
     // A raw stream (the archive has its own header) at the fastest level: a print is saved once and
     // opened at once, and its size matters little beside the wait.
     open_ = deflateInit2(&z_, 1, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK;
-    return open_;
+    return open_ ? &z_ : nullptr;
   }
-  z_stream& stream() { return z_; }
 
  private:
   z_stream z_{};
@@ -101,9 +106,10 @@ bool deflateChunk(const Text& text, Chunk& chunk) {
 }  // namespace
 
 bool deflateStretch(const TextPieces& stretch, std::string_view before, bool last, DeflatedStretch& out) {
-  Deflater deflater;
-  if (!deflater.open()) return false;
-  z_stream& z = deflater.stream();
+  thread_local Deflater deflater;
+  z_stream* stream = deflater.fresh();
+  if (!stream) return false;
+  z_stream& z = *stream;
   if (before.size() > kWindow) before = before.substr(before.size() - kWindow);
   if (!before.empty() && deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(before.data()),
                                               static_cast<uInt>(before.size())) != Z_OK)
@@ -154,32 +160,130 @@ std::uint64_t DeflatedText::compressedSize() const {
   return n;
 }
 
-void runParallel(std::size_t count, const std::function<void(std::size_t)>& task) {
-  std::atomic<std::size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < count;) {
-      try {
-        task(i);
-      } catch (...) {
-        const std::lock_guard lock(failureLock);
-        if (!failure) failure = std::current_exception();
+namespace {
+
+// Threads kept for the whole run of the program, so that a save starts none and each keeps its
+// compressor. One batch of tasks at a time; a caller that finds the threads busy runs its tasks alone.
+class Workers {
+ public:
+  static Workers& instance() {
+    static Workers workers;
+    return workers;
+  }
+
+  void run(std::size_t count, const std::function<void(std::size_t)>& task) {
+    // A task that runs tasks of its own runs them alone (its thread may hold the threads already).
+    std::unique_lock busy(busy_, std::defer_lock);
+    if (!inBatch) busy.try_lock();
+    const bool outer = !inBatch;
+    inBatch = true;
+    struct Leave {
+      bool outer;
+      ~Leave() {
+        if (outer) inBatch = false;
+      }
+    } leave{outer};
+    auto batch = std::make_shared<Batch>(task, count);
+    if (busy && !threads_.empty() && count > 1) {
+      {
+        const std::lock_guard lock(lock_);
+        batch_ = batch;
+        ++generation_;
+      }
+      wake_.notify_all();
+    }
+    batch->work();  // the caller takes its share
+    batch->wait();
+    {
+      const std::lock_guard lock(lock_);
+      if (batch_ == batch) batch_.reset();
+    }
+    if (batch->failure) std::rethrow_exception(batch->failure);
+  }
+
+ private:
+  // The tasks of one call; a thread that comes late finds them all taken and leaves them.
+  struct Batch {
+    Batch(const std::function<void(std::size_t)>& task, std::size_t count) : task(task), count(count) {}
+    const std::function<void(std::size_t)>& task;
+    const std::size_t count;
+    std::atomic<std::size_t> next{0};
+    std::size_t done = 0;
+    std::exception_ptr failure;
+    std::mutex lock;
+    std::condition_variable finished;
+
+    void work() {
+      for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+        std::exception_ptr thrown;
+        try {
+          task(i);
+        } catch (...) {
+          thrown = std::current_exception();
+        }
+        const std::lock_guard guard(lock);
+        if (thrown && !failure) failure = thrown;
+        if (++done == count) finished.notify_all();
       }
     }
+    void wait() {
+      std::unique_lock guard(lock);
+      finished.wait(guard, [&] { return done == count; });
+    }
   };
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::thread> helpers;
-  for (std::size_t n = 1; n < std::min(cores, count); ++n) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads do the same work
+
+  Workers() {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    for (std::size_t n = 1; n < cores; ++n) {
+      try {
+        threads_.emplace_back([this] { serve(); });
+      } catch (const std::system_error&) {
+        break;  // fewer threads do the same work
+      }
     }
   }
-  work();
-  for (std::thread& t : helpers) t.join();
-  if (failure) std::rethrow_exception(failure);
+  ~Workers() {
+    {
+      const std::lock_guard lock(lock_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  void serve() {
+    std::uint64_t seen = 0;
+    for (;;) {
+      std::shared_ptr<Batch> batch;
+      {
+        std::unique_lock lock(lock_);
+        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) return;
+        seen = generation_;
+        batch = batch_;
+      }
+      inBatch = true;
+      if (batch) batch->work();
+    }
+  }
+
+  static thread_local bool inBatch;
+
+  std::mutex busy_;  // held by the call whose batch the threads serve
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::shared_ptr<Batch> batch_;
+  std::uint64_t generation_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+thread_local bool Workers::inBatch = false;
+
+}  // namespace
+
+void runParallel(std::size_t count, const std::function<void(std::size_t)>& task) {
+  Workers::instance().run(count, task);
 }
 
 std::optional<std::vector<DeflatedText>> deflateTexts(const std::vector<TextPieces>& texts,

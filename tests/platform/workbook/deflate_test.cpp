@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "package.h"
 #include "platform/workbook/internal.h"
@@ -150,6 +152,27 @@ TEST(Deflate, ChunkedTextsCompressAsWellAsOneStream) {
   deflateEnd(&z);
   EXPECT_GT((*deflated)[0].pieces.size(), 8u);
   EXPECT_LT(static_cast<double>((*deflated)[0].compressedSize()), single * 1.01);
+}
+
+TEST(Deflate, TasksRunOnceEachAlsoFromSeveralCallersAndFromWithinATask) {
+  constexpr size_t kTasks = 200;
+  auto check = [](size_t tasks, const std::function<void(size_t)>& more) {
+    std::vector<std::atomic<int>> ran(tasks);
+    detail::runParallel(tasks, [&](size_t i) {
+      ++ran[i];
+      more(i);
+    });
+    for (size_t i = 0; i < tasks; ++i) EXPECT_EQ(ran[i].load(), 1) << i;
+  };
+  std::vector<std::thread> callers;
+  for (int c = 0; c < 4; ++c)
+    callers.emplace_back([&] {
+      for (int round = 0; round < 20; ++round)
+        check(kTasks, [&](size_t i) {
+          if (i % 50 == 0) check(10, [](size_t) {});
+        });
+    });
+  for (std::thread& t : callers) t.join();
 }
 
 TEST(Deflate, ATaskThatThrowsIsReportedAfterTheOthersRan) {
