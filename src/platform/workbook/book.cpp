@@ -455,7 +455,6 @@ QByteArray Book::serialize() {
     sharedStringsDirty = true;
   }
   std::map<std::string, std::string> parts = extraParts;
-  std::map<std::string, std::vector<std::string>> sheetParts;
   // Formulas that read changed sheets lose their stored results, which would show stale sums; the
   // spreadsheet program computes them when it opens the file.
   std::vector<const Sheet*> changed;
@@ -517,8 +516,9 @@ QByteArray Book::serialize() {
       }
     }
   }
-  // The changed parts are written out and compressed on several threads at once. The documents kept
-  // whole replace the same parts among the others, which replace the sheets'.
+  // The changed parts are written out and compressed on several threads at once. A part named twice
+  // is taken from what is added first: the styles, strings and workbook, then the other changed
+  // parts, then the sheets.
   PartWriter writer;
   if (styleSheet && styleSheet->dirty())
     writer.addWriter(stylesPart, [this] { return styleSheet->serialize(); });

@@ -33,7 +33,7 @@ class Text {
   // Calls visit with each contiguous stretch of [begin, end), in order.
   template <typename Visit>
   void forEach(std::uint64_t begin, std::uint64_t end, Visit visit) const {
-    // The last piece starting at or before begin (empty pieces skipped by the clamp below).
+    // From the last piece starting at or before begin (an empty one is passed over below).
     std::size_t i =
         static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), begin) - starts_.begin());
     i = i == 0 ? 0 : i - 1;

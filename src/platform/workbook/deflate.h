@@ -47,8 +47,9 @@ constexpr std::size_t kDeflateChunk = 128 * 1024;
 std::optional<std::vector<DeflatedText>> deflateTexts(const std::vector<TextPieces>& texts,
                                                       std::size_t chunkSize = kDeflateChunk);
 
-// Runs task(0) .. task(count - 1), each once, on as many threads as the machine has cores and there
-// are tasks, the caller's among them; rethrows the first exception a task threw, after all have ended.
+// Runs task(0) .. task(count - 1), each once, spread over threads kept for the program's run (one
+// per core, the caller's among them; the caller's alone while another call has them, or from within a
+// task); rethrows the first exception a task threw, after all have ended.
 void runParallel(std::size_t count, const std::function<void(std::size_t)>& task);
 
 }  // namespace tavo::workbook::detail
