@@ -1,5 +1,6 @@
 #include "platform/workbook/deflate.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -172,17 +173,19 @@ class Workers {
   }
 
   void run(std::size_t count, const std::function<void(std::size_t)>& task) {
-    // A task that runs tasks of its own runs them alone (its thread may hold the threads already).
-    std::unique_lock busy(busy_, std::defer_lock);
-    if (!inBatch) busy.try_lock();
-    const bool outer = !inBatch;
+    // A task that runs tasks of its own runs them alone (its thread may hold the threads already), and
+    // so does a forked child, which has none of the threads and whose locks may be stale.
+    if (inBatch || ::getpid() != process_) {
+      Batch alone(task, count);
+      alone.work();
+      if (alone.failure) std::rethrow_exception(alone.failure);
+      return;
+    }
+    std::unique_lock busy(busy_, std::try_to_lock);
     inBatch = true;
     struct Leave {
-      bool outer;
-      ~Leave() {
-        if (outer) inBatch = false;
-      }
-    } leave{outer};
+      ~Leave() { inBatch = false; }
+    } leave;
     auto batch = std::make_shared<Batch>(task, count);
     if (busy && !threads_.empty() && count > 1) {
       {
@@ -232,7 +235,7 @@ class Workers {
     }
   };
 
-  Workers() {
+  Workers() : process_(::getpid()) {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     for (std::size_t n = 1; n < cores; ++n) {
       try {
@@ -269,6 +272,7 @@ class Workers {
 
   static thread_local bool inBatch;
 
+  const pid_t process_;
   std::mutex busy_;  // held by the call whose batch the threads serve
   std::mutex lock_;
   std::condition_variable wake_;
