@@ -48,6 +48,22 @@ struct Sheet {
   std::vector<ColumnStyle> columnStyles;
   std::optional<bool> rawHasFormulas;  // of the part as stored, for sheets not loaded
 
+  // Writes mostly go left to right along a row and down the rows, so the next cell is looked for from
+  // the last one written. The cell hint is dropped by every edit that removes or renumbers cells; it is
+  // only used while every row keeps its cells in column order. The row hint is an index into rows,
+  // checked before use.
+  struct CellHint {
+    int r = 0, c = 0;
+    pugi::xml_node row, cell;
+  } hint;
+  bool cellsOrdered = true;
+  size_t rowHint = 0;
+  void dropHint() { hint = {}; }
+  // Whether the page break lists (rows, columns) and the merged areas are as setBreaks and setMerges
+  // last wrote them, so that one more item at the end can be appended in place of writing them again.
+  bool breaksWritten[2] = {false, false};
+  bool mergesWritten = false;
+
   void load();
   void parse();  // load's reading, which may leave a refused sheet half read
   void touch() {
@@ -83,6 +99,9 @@ struct Sheet {
   void setMerges(const std::vector<Rect>& merges);
   std::vector<int> breaks(bool rows);
   void setBreaks(bool rows, const std::vector<int>& before);
+  // Adds a break after every other one where the list stays as setBreaks would write it; false where
+  // the list must be written again.
+  bool appendBreak(bool rows, int before);
   void insertRows(int at, int count);
   void moveDrawings(int at, int count);
   void copyBlock(const Rect& source, Sheet& target, int row, int column);
