@@ -59,10 +59,11 @@ struct Sheet {
   bool cellsOrdered = true;
   size_t rowHint = 0;
   void dropHint() { hint = {}; }
-  // Whether the page break lists (rows, columns) and the merged areas are as setBreaks and setMerges
-  // last wrote them, so that one more item at the end can be appended in place of writing them again.
-  bool breaksWritten[2] = {false, false};
-  bool mergesWritten = false;
+  // The page breaks (rows, columns) and the merged areas as setBreaks and setMerges last wrote them, as
+  // long as the lists read back the same: they are read from here, and one more item at the end is
+  // appended in place of writing the whole list again.
+  std::optional<std::vector<int>> writtenBreaks[2];
+  std::optional<std::vector<Rect>> writtenMerges;
 
   void load();
   void parse();  // load's reading, which may leave a refused sheet half read

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "platform/text/numbers.h"
 #include "platform/workbook/internal.h"
@@ -205,7 +206,8 @@ void Sheet::load() {
     columnStyles.clear();
     dropHint();
     cellsOrdered = true;
-    breaksWritten[0] = breaksWritten[1] = mergesWritten = false;
+    writtenBreaks[0] = writtenBreaks[1] = std::nullopt;
+    writtenMerges = std::nullopt;
     hasFormulas = false;
     loaded = false;
     throw;
@@ -531,6 +533,7 @@ QString Sheet::formula(int r, int c) {
 
 std::vector<Rect> Sheet::merges() {
   load();
+  if (writtenMerges) return *writtenMerges;
   std::vector<Rect> list;
   for (pugi::xml_node m : root.child("mergeCells").children("mergeCell")) {
     Rect rect;
@@ -542,16 +545,26 @@ std::vector<Rect> Sheet::merges() {
 void Sheet::setMerges(const std::vector<Rect>& list) {
   touch();
   root.remove_child("mergeCells");
-  mergesWritten = !root.child("mergeCells");
+  // Kept only while each area reads back as written (a second list of the template's would not).
+  writtenMerges.reset();
+  if (!root.child("mergeCells")) writtenMerges.emplace();
   if (list.empty()) return;
   pugi::xml_node merges = orderedChild(root, "mergeCells", kSheetOrder);
   merges.append_attribute("count") = static_cast<int>(list.size());
-  for (const Rect& rect : list)
-    merges.append_child("mergeCell").append_attribute("ref") = rectRef(rect).c_str();
+  for (const Rect& rect : list) {
+    const std::string ref = rectRef(rect);
+    merges.append_child("mergeCell").append_attribute("ref") = ref.c_str();
+    Rect back;
+    if (writtenMerges && parseRect(ref, back))
+      writtenMerges->push_back(back);
+    else
+      writtenMerges.reset();
+  }
 }
 
 std::vector<int> Sheet::breaks(bool rowBreaks) {
   load();
+  if (writtenBreaks[rowBreaks]) return *writtenBreaks[rowBreaks];
   std::vector<int> list;
   for (pugi::xml_node b : root.child(rowBreaks ? "rowBreaks" : "colBreaks").children("brk"))
     list.push_back(b.attribute("id").as_int() + 1);  // a break's id is the last row (column) of its page
@@ -564,7 +577,11 @@ void Sheet::setBreaks(bool rowBreaks, const std::vector<int>& before) {
   touch();
   const char* name = rowBreaks ? "rowBreaks" : "colBreaks";
   root.remove_child(name);
-  breaksWritten[rowBreaks] = !root.child(name);
+  // Kept only for a list in ascending order, which reads back as written.
+  writtenBreaks[rowBreaks].reset();
+  if (!root.child(name) &&
+      std::adjacent_find(before.begin(), before.end(), std::greater_equal<int>()) == before.end())
+    writtenBreaks[rowBreaks] = before;
   if (before.empty()) return;
   pugi::xml_node list = orderedChild(root, name, kSheetOrder);
   list.append_attribute("count") = static_cast<int>(before.size());
@@ -579,12 +596,13 @@ void Sheet::setBreaks(bool rowBreaks, const std::vector<int>& before) {
 
 bool Sheet::appendBreak(bool rowBreaks, int before) {
   load();
-  if (!breaksWritten[rowBreaks]) return false;
+  std::optional<std::vector<int>>& written = writtenBreaks[rowBreaks];
+  if (!written || written->empty() || before <= written->back()) return false;
   pugi::xml_node list = root.child(rowBreaks ? "rowBreaks" : "colBreaks");
-  const pugi::xml_node last = list.last_child();
-  if (!last || before - 1 <= last.attribute("id").as_int() || !inOrderedPlace(root, list)) return false;
+  if (!inOrderedPlace(root, list)) return false;
   touch();
-  const int count = list.attribute("count").as_int() + 1;
+  written->push_back(before);
+  const int count = static_cast<int>(written->size());
   list.attribute("count") = count;
   list.attribute("manualBreakCount") = count;
   pugi::xml_node b = list.append_child("brk");
@@ -860,17 +878,24 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
     else
       kept = false;
   }
+  for (Rect m : sourceMerges) targetMerges.push_back({m.r1 + dr, m.c1 + dc, m.r2 + dr, m.c2 + dc});
   // Where the target's list stays as it is, the copied areas are added at its end.
+  std::optional<std::vector<Rect>>& written = target.writtenMerges;
   pugi::xml_node list = target.root.child("mergeCells");
-  if (kept && target.mergesWritten && (list ? inOrderedPlace(target.root, list) : sourceMerges.empty())) {
+  if (kept && written && (list ? inOrderedPlace(target.root, list) : sourceMerges.empty())) {
     if (sourceMerges.empty()) return;
-    list.attribute("count") = static_cast<int>(targetMerges.size() + sourceMerges.size());
-    for (const Rect& m : sourceMerges)
-      list.append_child("mergeCell").append_attribute("ref") =
-          rectRef({m.r1 + dr, m.c1 + dc, m.r2 + dr, m.c2 + dc}).c_str();
+    list.attribute("count") = static_cast<int>(targetMerges.size());
+    for (size_t i = written->size(); i < targetMerges.size(); ++i) {
+      const std::string ref = rectRef(targetMerges[i]);
+      list.append_child("mergeCell").append_attribute("ref") = ref.c_str();
+      Rect back;
+      if (written && parseRect(ref, back))
+        written->push_back(back);
+      else
+        written.reset();
+    }
     return;
   }
-  for (Rect m : sourceMerges) targetMerges.push_back({m.r1 + dr, m.c1 + dc, m.r2 + dr, m.c2 + dc});
   target.setMerges(targetMerges);
 }
 
