@@ -624,8 +624,7 @@ bool Sheet::columnHidden(int c) {
 
 double Sheet::rowHeight(int r) {
   load();
-  pugi::xml_node row = findRow(r);
-  if (row && row.attribute("ht")) return row.attribute("ht").as_double();
+  if (const pugi::xml_attribute ht = findRow(r).attribute("ht")) return ht.as_double();
   return root.child("sheetFormatPr").attribute("defaultRowHeight").as_double(15);
 }
 
@@ -634,12 +633,25 @@ void Sheet::setRowHeight(int r, double points) {
     fail(WorkbookError::Kind::BadArgument, QStringLiteral("列高 %1 不在 0 到 409.5 之間").arg(points));
   touch();
   pugi::xml_node row = ensureRow(r);
-  setAttribute(row, "ht", numberString(points).c_str());
-  setAttribute(row, "customHeight", "1");
+  // One pass over the row's attributes finds the first of each name, as separate look-ups would.
+  pugi::xml_attribute ht, custom, hidden;
+  for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
+    const std::string_view name = a.name();
+    if (name == "ht" && !ht)
+      ht = a;
+    else if (name == "customHeight" && !custom)
+      custom = a;
+    else if (name == "hidden" && !hidden)
+      hidden = a;
+  }
+  char text[32];
+  *std::to_chars(text, text + sizeof text - 1, points).ptr = '\0';
+  (ht ? ht : row.append_attribute("ht")).set_value(text);
+  (custom ? custom : row.append_attribute("customHeight")).set_value("1");
   if (points == 0)
-    setAttribute(row, "hidden", "1");
-  else
-    row.remove_attribute("hidden");
+    (hidden ? hidden : row.append_attribute("hidden")).set_value("1");
+  else if (hidden)
+    row.remove_attribute(hidden);
 }
 
 void Sheet::rewriteFormulas(const Sheet& target, const RefVisitor& visit) {
