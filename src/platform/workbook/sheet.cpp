@@ -145,6 +145,17 @@ bool inOrderedPlace(pugi::xml_node root, pugi::xml_node list) {
   return list.next_sibling() == next;
 }
 
+// Adds a merged area to the list element, and to the areas kept as written while it reads back the same.
+void appendMerge(pugi::xml_node list, const Rect& rect, std::optional<std::vector<Rect>>& written) {
+  const std::string ref = rectRef(rect);
+  list.append_child("mergeCell").append_attribute("ref") = ref.c_str();
+  Rect back;
+  if (written && parseRect(ref, back))
+    written->push_back(back);
+  else
+    written.reset();
+}
+
 }  // namespace
 
 pugi::xml_node Sheet::ensureChild(const char* childName) {
@@ -551,15 +562,7 @@ void Sheet::setMerges(const std::vector<Rect>& list) {
   if (list.empty()) return;
   pugi::xml_node merges = orderedChild(root, "mergeCells", kSheetOrder);
   merges.append_attribute("count") = static_cast<int>(list.size());
-  for (const Rect& rect : list) {
-    const std::string ref = rectRef(rect);
-    merges.append_child("mergeCell").append_attribute("ref") = ref.c_str();
-    Rect back;
-    if (writtenMerges && parseRect(ref, back))
-      writtenMerges->push_back(back);
-    else
-      writtenMerges.reset();
-  }
+  for (const Rect& rect : list) appendMerge(merges, rect, writtenMerges);
 }
 
 std::vector<int> Sheet::breaks(bool rowBreaks) {
@@ -897,15 +900,8 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
   if (kept && written && (list ? inOrderedPlace(target.root, list) : sourceMerges.empty())) {
     if (sourceMerges.empty()) return;
     list.attribute("count") = static_cast<int>(targetMerges.size());
-    for (size_t i = written->size(); i < targetMerges.size(); ++i) {
-      const std::string ref = rectRef(targetMerges[i]);
-      list.append_child("mergeCell").append_attribute("ref") = ref.c_str();
-      Rect back;
-      if (written && parseRect(ref, back))
-        written->push_back(back);
-      else
-        written.reset();
-    }
+    for (size_t i = written->size(); i < targetMerges.size(); ++i)
+      appendMerge(list, targetMerges[i], written);
     return;
   }
   target.setMerges(targetMerges);
