@@ -37,27 +37,9 @@ struct ContinuousRow {
   QString path;                // Subtotal: the path it sums
 };
 
-// One row of AlbyP as the walk writes it: numbers stay numbers, texts stay texts.
-struct ContinuousLine {
-  QString tre;
-  QString name;  // Des directly followed by Siz
-  QVariant Uni, Qua, Unp, Top, Rem;
-};
-
-std::vector<ContinuousLine> readLines(db::Database& sta) {
-  std::vector<ContinuousLine> lines;
-  for (auto rs = sta.openRecordset(kPrintedLineList, {}, db::RecordsetType::Snapshot); !rs.eof();
-       rs.moveNext())
-    lines.push_back({rs.text(0), rs.text(1) + rs.text(2), rs.value(3), rs.value(4), rs.value(5), rs.value(6),
-                     rs.value(10)});
-  return lines;
-}
-
 QStringList readPaths(db::Database& sta) {
   QStringList paths;
-  for (auto rs = sta.openRecordset(QStringLiteral("SELECT tre FROM AlbyP"), {}, db::RecordsetType::Snapshot);
-       !rs.eof(); rs.moveNext())
-    paths << rs.text(0);
+  for (db::RowReader row(sta, QStringLiteral("SELECT tre FROM AlbyP")); row.next();) paths << row.text(0);
   return paths;
 }
 
@@ -111,10 +93,10 @@ void writeContinuousSheet(PrintRun& run) {
   const int rowsPerPage = rowNumber(ranges.output.bottom) - rowNumber(ranges.output.top) + 1;
   if (run.LineEstimate > rowsPerPage) sheet.insertRows(kInsertRow, run.LineEstimate - rowsPerPage);
 
-  const std::vector<ContinuousLine> lines = readLines(run.sta);
+  const std::vector<PrintedLine> lines = readPrintedLines(run.sta);
   QStringList paths;
   paths.reserve(static_cast<qsizetype>(lines.size()));
-  for (const ContinuousLine& line : lines) paths << line.tre;
+  for (const PrintedLine& line : lines) paths << line.tre;
 
   // The rights decide over the flag: amounts are prices.
   const bool blank = in.options.BlankPrices || in.pricesHidden;
@@ -130,7 +112,7 @@ void writeContinuousSheet(PrintRun& run) {
         writeHeading(sheet, row, c, entry.heading);
         break;
       case ContinuousRow::Item: {
-        const ContinuousLine& line = lines[static_cast<std::size_t>(entry.line)];
+        const PrintedLine& line = lines[static_cast<std::size_t>(entry.line)];
         writeItemRow(sheet, row, c, entry.item, line.name, line.Uni, line.Qua, line.Unp, line.Top, line.Rem,
                      blank);
         if (run.progress) run.progress(++done, total);
