@@ -57,10 +57,10 @@ void estimateLines(PrintRun& run) {
   const int nodes = tree.nodeCount();
   const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
   const Group group = run.input.options.GroupMode;
-  const int groupLines = rowsOf(run.sta, QStringLiteral("LC"));
-  const int lines = rowsOf(run.sta, QStringLiteral("統計"));  // AlbyP: every row of the table, ordered
+  const int groupLines = quotefile::countStatisticsPaths(run.sta);  // LC
+  const int lines = rowsOf(run.sta, QStringLiteral("統計"));        // AlbyP: every row of the table, ordered
   if (group == Group::ByWorkType) {
-    const int areaTypes = rowsOf(run.sta, QStringLiteral("SAoT"));
+    const int areaTypes = quotefile::countAreaPaths(run.sta);  // SAoT
     run.LineEstimate = lines + nodes - rootChildren - areaTypes + 2 * groupLines - 1;
   } else {
     run.LineEstimate = lines + nodes + groupLines - 1;
