@@ -23,6 +23,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -201,8 +202,10 @@ class RowReader {
 
  private:
   sqlite3_stmt* field(int index) const;
+  QString storedText(sqlite3_stmt* st, int index) const;
   std::shared_ptr<detail::Connection> connection_;
   std::unique_ptr<detail::Statement> statement_;
+  mutable std::vector<std::optional<QString>> lastTexts_;  // each field's text of the row before
   enum class Position { Before, OnRow, After } position_ = Position::Before;
 };
 

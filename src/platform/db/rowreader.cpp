@@ -1,4 +1,6 @@
+#include <QAnyStringView>
 #include <QStringDecoder>
+#include <QUtf8StringView>
 
 #include "platform/db/connection.h"
 #include "platform/db/db.h"
@@ -8,6 +10,7 @@ namespace tavo::db {
 RowReader::RowReader(Database& db, const QString& sql, const QVariantList& params)
     : connection_(db.connection_), statement_(std::make_unique<detail::Statement>(*connection_, sql)) {
   statement_->bind(params);
+  lastTexts_.resize(size_t(statement_->columnCount()));
 }
 
 RowReader::~RowReader() = default;
@@ -41,13 +44,22 @@ QByteArrayView utf8Of(sqlite3_stmt* st, int index) {
 }
 }  // namespace
 
+// Texts repeat from row to row (a path, a unit): a text equal to the field's previous one is that text
+// again, shared instead of decoded and allocated once more.
+QString RowReader::storedText(sqlite3_stmt* st, int index) const {
+  const QUtf8StringView utf8(utf8Of(st, index));
+  std::optional<QString>& last = lastTexts_[size_t(index)];
+  if (!last || !QAnyStringView::equal(utf8, *last)) last = QString::fromUtf8(utf8);
+  return *last;
+}
+
 QString RowReader::text(int index) const {
   sqlite3_stmt* st = field(index);
   switch (sqlite3_column_type(st, index)) {
     case SQLITE_NULL:
       return {};
     case SQLITE_TEXT:
-      return QString::fromUtf8(utf8Of(st, index));
+      return storedText(st, index);
     default:
       return detail::fieldText(statement_->column(index));
   }
@@ -84,7 +96,8 @@ double RowReader::number(int index) const {
 }
 
 QVariant RowReader::value(int index) const {
-  field(index);
+  sqlite3_stmt* st = field(index);
+  if (sqlite3_column_type(st, index) == SQLITE_TEXT) return QVariant(storedText(st, index));
   return statement_->column(index);
 }
 
