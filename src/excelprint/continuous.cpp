@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "excelprint/cover.h"
@@ -37,9 +38,16 @@ struct ContinuousRow {
   QString path;                // Subtotal: the path it sums
 };
 
-QStringList readPaths(db::Database& sta) {
+const std::vector<PrintedLine>& linesOf(PrintRun& run) {
+  if (!run.printedLines)
+    run.printedLines = std::make_shared<const std::vector<PrintedLine>>(readPrintedLines(run.sta));
+  return *run.printedLines;
+}
+
+QStringList pathsOf(const std::vector<PrintedLine>& lines) {
   QStringList paths;
-  for (db::RowReader row(sta, QStringLiteral("SELECT tre FROM AlbyP")); row.next();) paths << row.text(0);
+  paths.reserve(static_cast<qsizetype>(lines.size()));
+  for (const PrintedLine& line : lines) paths << line.tre;
   return paths;
 }
 
@@ -71,7 +79,8 @@ void EstimateContinuousLines(PrintRun& run) {
   const int nodes = tree.nodeCount();
   const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
   const int paths = rowsOf(run.sta, QStringLiteral("LC"));
-  const QStringList linePaths = readPaths(run.sta);
+  run.printedLines.reset();
+  const QStringList linePaths = pathsOf(linesOf(run));
   const int lines = static_cast<int>(linePaths.size());
   // GroupMode 2 has taken the areas out of the paths: they get no heading.
   const int areas = run.input.options.GroupMode == PrintOptions::Group::ByWorkType ? rootChildren : 0;
@@ -93,10 +102,8 @@ void writeContinuousSheet(PrintRun& run) {
   const int rowsPerPage = rowNumber(ranges.output.bottom) - rowNumber(ranges.output.top) + 1;
   if (run.LineEstimate > rowsPerPage) sheet.insertRows(kInsertRow, run.LineEstimate - rowsPerPage);
 
-  const std::vector<PrintedLine> lines = readPrintedLines(run.sta);
-  QStringList paths;
-  paths.reserve(static_cast<qsizetype>(lines.size()));
-  for (const PrintedLine& line : lines) paths << line.tre;
+  const std::vector<PrintedLine>& lines = linesOf(run);
+  const QStringList paths = pathsOf(lines);
 
   // The rights decide over the flag: amounts are prices.
   const bool blank = in.options.BlankPrices || in.pricesHidden;

@@ -63,6 +63,7 @@ struct PrintPreset {
 
 // The values one print prepares for its layout steps.
 struct PagedWalk;
+struct PrintedLine;
 
 struct PrintRun {
   PrintRun(PrintInput& in, db::Database& statistics) : input(in), sta(statistics) {}
@@ -82,6 +83,8 @@ struct PrintRun {
   // The rows a paged print counted its pages by, written as they are; the statistics do not change
   // between the count and the writing.
   std::shared_ptr<const PagedWalk> pagedWalk;
+  // The lines the continuous print counted its rows by, written as they are, for the same reason.
+  std::shared_ptr<const std::vector<PrintedLine>> printedLines;
   std::function<void(int done, int total)> progress;
 };
 

@@ -18,6 +18,7 @@
 // below); bind the pattern like any other value. A read that names no order returns rows in the order
 // they were stored. Every failure is thrown as DbError.
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QStringView>
 #include <QVariant>
@@ -169,6 +170,7 @@ class RowWriter {
   std::shared_ptr<detail::Connection> connection_;
   std::unique_ptr<detail::Statement> statement_;
   std::vector<std::string> buffers_;  // the UTF-8 of each text value, reused from row to row
+  QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
   int count_ = 0;
   int bound_ = 0;
 };
