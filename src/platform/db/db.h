@@ -11,6 +11,8 @@
 //   for (auto rs = db->openRecordset("select a from k2a where k = ? order by sort", {category});
 //        !rs.eof(); rs.moveNext())
 //     areas << rs.text(0);
+//   for (tavo::db::RowReader row(*db, "select a, n from k2a where k = ?", {category}); row.next();)
+//     sums += row.number(1);                                  // thousands of rows, read forward once
 //
 // Text rules of the delivered files: text columns use the collation BIG5 (Latin case and full/half width
 // ignored, Big5 order for Chinese), so "=" and unique names ignore letter case and a duplicate name

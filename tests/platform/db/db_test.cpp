@@ -381,6 +381,7 @@ TEST_F(DbTest, RowReaderReadsEachFieldAsTheRecordsetDoes) {
   const QVariantList values = {QVariant(),
                                QString(""),
                                QStringLiteral("區域一"),
+                               QStringLiteral("\uFEFF開頭"),
                                QStringLiteral(" 12.5 坪"),
                                2.5,
                                -0.1,
