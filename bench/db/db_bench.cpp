@@ -1,7 +1,8 @@
 // Rewriting one scope of a library table the way every ordered list is saved (delete the scope, insert
 // its rows again with 1..n, all in one transaction) and reading it back in order. Bars: 50 ms for 5,000
 // rows; the rewrite through Recordset within 2x of the same delete and inserts with one prepared SQLite
-// statement, both timed in the same run.
+// statement, both timed in the same run. Reading the whole table through a record set and through a
+// RowReader, side by side.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -155,6 +156,36 @@ void BM_RewriteScope_RecordsetAgainstPreparedStatement(benchmark::State& state) 
     state.SkipWithError("the Recordset rewrite takes more than twice the prepared statement's time");
 }
 BENCHMARK(BM_RewriteScope_RecordsetAgainstPreparedStatement)->Unit(benchmark::kMillisecond);
+
+// Reading every row of the table (4 work types of 5,000 rows): through a record set, which keeps a value
+// per field, and through a RowReader, which reads each field as it is asked for.
+double readAllByRecordset(tavo::db::Database& db) {
+  double sum = 0;
+  for (auto rs =
+           db.openRecordset("select t, w, sort, u, c, s from t2w", {}, tavo::db::RecordsetType::Snapshot);
+       !rs.eof(); rs.moveNext())
+    sum += rs.text(0).size() + rs.text(1).size() + rs.number(2) + rs.text(3).size() + rs.number(4) +
+           rs.number(5);
+  return sum;
+}
+
+double readAllByRowReader(tavo::db::Database& db) {
+  double sum = 0;
+  for (tavo::db::RowReader row(db, "select t, w, sort, u, c, s from t2w"); row.next();)
+    sum += row.text(0).size() + row.text(1).size() + row.number(2) + row.text(3).size() + row.number(4) +
+           row.number(5);
+  return sum;
+}
+
+void BM_ReadTable(benchmark::State& state) {
+  Fixture f;
+  rewriteScopeByStatement(*f.db, kRows);
+  const bool reader = state.range(0) == 1;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(reader ? readAllByRowReader(*f.db) : readAllByRecordset(*f.db));
+  state.SetItemsProcessed(state.iterations() * 5 * kRows);
+}
+BENCHMARK(BM_ReadTable)->ArgName("RowReader")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -55,14 +55,16 @@ CREATE VIEW ST AS
         GROUP BY 2, 3)
   ORDER BY firstSot;
 -- The rows of one exact path stay together within a group number, at the place of the path's first
--- row: a path whose rows a numbering left in several runs would otherwise be printed once per run. The
--- order is worked out on the narrow keys and the rows are fetched by rowid: carrying whole rows through
--- the window and its sorts cost most of the read.
+-- row: a path whose rows a numbering left in several runs would otherwise be printed once per run. Each
+-- path's first place is worked out once per path and found for each row through the index SQLite builds
+-- for the join, which costs less than a window over every row. Rows that tie on the three keys come in
+-- the order of their exact path, then in storage order.
 CREATE VIEW AlbyP AS
   SELECT 統計.*
-  FROM (SELECT rowid AS id, sn, sot, min(sot) OVER (PARTITION BY tre COLLATE BINARY) AS firstSot FROM 統計) k
-  JOIN 統計 ON 統計.rowid = k.id
-  ORDER BY k.sn, k.firstSot, k.sot;
+  FROM 統計
+  CROSS JOIN (SELECT tre COLLATE BINARY AS path, min(sot) AS firstSot FROM 統計 GROUP BY 1) f
+    ON f.path IS 統計.tre COLLATE BINARY
+  ORDER BY 統計.sn, f.firstSot, 統計.sot, 統計.tre COLLATE BINARY, 統計.rowid;
 CREATE VIEW LC AS
   SELECT Tre, Ct
   FROM (SELECT tre AS Tre, sum(Ct) AS Ct, min(firstSot) AS firstSot

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "excelprint/cover.h"
@@ -37,27 +38,16 @@ struct ContinuousRow {
   QString path;                // Subtotal: the path it sums
 };
 
-// One row of AlbyP as the walk writes it: numbers stay numbers, texts stay texts.
-struct ContinuousLine {
-  QString tre;
-  QString name;  // Des directly followed by Siz
-  QVariant Uni, Qua, Unp, Top, Rem;
-};
-
-std::vector<ContinuousLine> readLines(db::Database& sta) {
-  std::vector<ContinuousLine> lines;
-  for (auto rs = sta.openRecordset(kPrintedLineList, {}, db::RecordsetType::Snapshot); !rs.eof();
-       rs.moveNext())
-    lines.push_back({rs.text(0), rs.text(1) + rs.text(2), rs.value(3), rs.value(4), rs.value(5), rs.value(6),
-                     rs.value(10)});
-  return lines;
+const std::vector<PrintedLine>& linesOf(PrintRun& run) {
+  if (!run.printedLines)
+    run.printedLines = std::make_shared<const std::vector<PrintedLine>>(readPrintedLines(run.sta));
+  return *run.printedLines;
 }
 
-QStringList readPaths(db::Database& sta) {
+QStringList pathsOf(const std::vector<PrintedLine>& lines) {
   QStringList paths;
-  for (auto rs = sta.openRecordset(QStringLiteral("SELECT tre FROM AlbyP"), {}, db::RecordsetType::Snapshot);
-       !rs.eof(); rs.moveNext())
-    paths << rs.text(0);
+  paths.reserve(static_cast<qsizetype>(lines.size()));
+  for (const PrintedLine& line : lines) paths << line.tre;
   return paths;
 }
 
@@ -89,7 +79,8 @@ void EstimateContinuousLines(PrintRun& run) {
   const int nodes = tree.nodeCount();
   const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
   const int paths = rowsOf(run.sta, QStringLiteral("LC"));
-  const QStringList linePaths = readPaths(run.sta);
+  run.printedLines.reset();
+  const QStringList linePaths = pathsOf(linesOf(run));
   const int lines = static_cast<int>(linePaths.size());
   // GroupMode 2 has taken the areas out of the paths: they get no heading.
   const int areas = run.input.options.GroupMode == PrintOptions::Group::ByWorkType ? rootChildren : 0;
@@ -111,10 +102,8 @@ void writeContinuousSheet(PrintRun& run) {
   const int rowsPerPage = rowNumber(ranges.output.bottom) - rowNumber(ranges.output.top) + 1;
   if (run.LineEstimate > rowsPerPage) sheet.insertRows(kInsertRow, run.LineEstimate - rowsPerPage);
 
-  const std::vector<ContinuousLine> lines = readLines(run.sta);
-  QStringList paths;
-  paths.reserve(static_cast<qsizetype>(lines.size()));
-  for (const ContinuousLine& line : lines) paths << line.tre;
+  const std::vector<PrintedLine>& lines = linesOf(run);
+  const QStringList paths = pathsOf(lines);
 
   // The rights decide over the flag: amounts are prices.
   const bool blank = in.options.BlankPrices || in.pricesHidden;
@@ -130,7 +119,7 @@ void writeContinuousSheet(PrintRun& run) {
         writeHeading(sheet, row, c, entry.heading);
         break;
       case ContinuousRow::Item: {
-        const ContinuousLine& line = lines[static_cast<std::size_t>(entry.line)];
+        const PrintedLine& line = lines[static_cast<std::size_t>(entry.line)];
         writeItemRow(sheet, row, c, entry.item, line.name, line.Uni, line.Qua, line.Unp, line.Top, line.Rem,
                      blank);
         if (run.progress) run.progress(++done, total);

@@ -20,20 +20,7 @@ using tavo::workbook::Worksheet;
 namespace {
 
 // One row of AlbyP as the list writes it.
-struct DetailLine {
-  QString tre;
-  QString name;  // Des and Siz joined
-  QVariant Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem;
-};
-
-std::vector<DetailLine> readLines(db::Database& sta) {
-  std::vector<DetailLine> lines;
-  for (auto rs = sta.openRecordset(kPrintedLineList, {}, db::RecordsetType::Snapshot); !rs.eof();
-       rs.moveNext())
-    lines.push_back({rs.text(0), rs.text(1) + rs.text(2), rs.value(3), rs.value(4), rs.value(5), rs.value(6),
-                     rs.value(7), rs.value(8), rs.value(9), rs.value(10)});
-  return lines;
-}
+using DetailLine = PrintedLine;
 
 // One row of the detail list, in the order it is written.
 struct DetailEntry {
@@ -255,7 +242,7 @@ void writeDetailSheet(PrintRun& run) {
   const DetailFlags flags{o.BlankPrices || in.pricesHidden, o.CostColumns && !in.costsHidden, o.CostLayout,
                           in.pricesHidden};
 
-  const std::vector<DetailLine> lines = readLines(run.sta);
+  const std::vector<DetailLine> lines = readPrintedLines(run.sta);
   const std::vector<DetailEntry> list =
       flat ? flatList(lines, run.ItemNumber) : hierarchicalList(lines, run.sta, run.ItemNumber);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "excelprint/cover.h"
@@ -52,15 +53,10 @@ struct PagedRow {
   double subtotal = 0;
 };
 
-PagedLine lineOf(db::Recordset& rs, int areaField) {
-  return {rs.text(0),
-          areaField < 0 ? QString() : rs.text(areaField),
-          rs.text(1) + rs.text(2),
-          rs.text(3),
-          rs.number(4),
-          rs.number(5),
-          rs.number(6),
-          rs.text(10)};
+// Texts and numbers of 統計 hold nothing else: null reads as "" and 0.
+PagedLine lineOf(PrintedLine& line) {
+  return {std::move(line.tre), std::move(line.area), std::move(line.name), line.Uni.toString(),
+          line.Qua.toDouble(), line.Unp.toDouble(),  line.Top.toDouble(),  line.Rem.toString()};
 }
 
 // Every heading and line takes the page step, every "小計" but the last ends its group. The first line's
@@ -116,10 +112,8 @@ bool sameArea(const QString& a, const QString& b) { return text::compareBig5(a, 
 // since the area's previous leaf (all of them at the area's first leaf); "小計" with the area's total.
 PagedWalk areaWalk(db::Database& sta) {
   PagedWalk walk;
-  for (auto rs =
-           sta.openRecordset(QStringLiteral("SELECT * FROM 統計 ORDER BY sot"), {}, RecordsetType::Snapshot);
-       !rs.eof(); rs.moveNext())
-    if (!rs.text(0).isEmpty()) walk.lines.push_back(lineOf(rs, 11));
+  for (PrintedLine& line : readPrintedLines(sta, QStringLiteral("SELECT * FROM 統計 ORDER BY sot")))
+    if (!line.tre.isEmpty()) walk.lines.push_back(lineOf(line));
   const std::vector<AreaTotal> areas = readAreaTotals(sta);
 
   const QString root = quotation::QuoteTree::RootKey;
@@ -178,8 +172,8 @@ PagedWalk areaWalk(db::Database& sta) {
 // previous path, the lines, "小計" with the path's own sum.
 PagedWalk typeWalk(db::Database& sta) {
   PagedWalk walk;
-  for (auto rs = sta.openRecordset(kPrintedLineList, {}, RecordsetType::Snapshot); !rs.eof(); rs.moveNext())
-    if (!rs.text(0).isEmpty()) walk.lines.push_back(lineOf(rs, -1));
+  for (PrintedLine& line : readPrintedLines(sta))
+    if (!line.tre.isEmpty()) walk.lines.push_back(lineOf(line));
 
   const quotefile::PathSumsTable pathSums(sta);
   quotefile::HeadingNumbers headings;

@@ -57,10 +57,10 @@ void estimateLines(PrintRun& run) {
   const int nodes = tree.nodeCount();
   const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
   const Group group = run.input.options.GroupMode;
-  const int groupLines = rowsOf(run.sta, QStringLiteral("LC"));
-  const int lines = rowsOf(run.sta, QStringLiteral("統計"));  // AlbyP: every row of the table, ordered
+  const int groupLines = quotefile::countStatisticsPaths(run.sta);  // LC
+  const int lines = rowsOf(run.sta, QStringLiteral("統計"));        // AlbyP: every row of the table, ordered
   if (group == Group::ByWorkType) {
-    const int areaTypes = rowsOf(run.sta, QStringLiteral("SAoT"));
+    const int areaTypes = quotefile::countAreaPaths(run.sta);  // SAoT
     run.LineEstimate = lines + nodes - rootChildren - areaTypes + 2 * groupLines - 1;
   } else {
     run.LineEstimate = lines + nodes + groupLines - 1;
@@ -133,6 +133,17 @@ class Progress {
 };
 
 }  // namespace
+
+std::vector<PrintedLine> readPrintedLines(Database& sta, const QString& sql) {
+  std::vector<PrintedLine> lines;
+  db::RowReader row(sta, sql);
+  const bool withArea = row.fieldCount() > 11;
+  while (row.next())
+    lines.push_back({row.text(0), row.text(1, 2), row.value(3), row.value(4), row.value(5), row.value(6),
+                     row.value(7), row.value(8), row.value(9), row.value(10),
+                     withArea ? row.text(11) : QString()});
+  return lines;
+}
 
 int rowsOf(Database& sta, const QString& query) {
   return int(sta.openRecordset(QStringLiteral("SELECT count(*) FROM ") + query, {}, RecordsetType::Snapshot)

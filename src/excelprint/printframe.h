@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "excelprint/placeholders.h"
 #include "excelprint/printentries.h"
@@ -62,6 +63,7 @@ struct PrintPreset {
 
 // The values one print prepares for its layout steps.
 struct PagedWalk;
+struct PrintedLine;
 
 struct PrintRun {
   PrintRun(PrintInput& in, db::Database& statistics) : input(in), sta(statistics) {}
@@ -81,6 +83,8 @@ struct PrintRun {
   // The rows a paged print counted its pages by, written as they are; the statistics do not change
   // between the count and the writing.
   std::shared_ptr<const PagedWalk> pagedWalk;
+  // The lines the continuous print counted its rows by, written as they are, for the same reason.
+  std::shared_ptr<const std::vector<PrintedLine>> printedLines;
   std::function<void(int done, int total)> progress;
 };
 
@@ -123,6 +127,18 @@ workbook::Workbook fillTemplate(PrintProcedure procedure, PrintRun& run, const Q
 // four into every row costs a sixth of the read.
 inline const QString kPrintedLineList =
     QStringLiteral("SELECT tre, Des, Siz, Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem FROM AlbyP");
+
+// One line of the line lists as the statistics table holds it: numbers stay numbers, texts stay texts,
+// null stays null.
+struct PrintedLine {
+  QString tre;
+  QString name;  // Des directly followed by Siz
+  QVariant Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem;
+  QString area;  // AoT, read only by a statement that has it as its twelfth field; "" where null
+};
+// Every line `sql` reads, in its order: the fields of kPrintedLineList, and AoT after them where the
+// statement has it. Throws DbError.
+std::vector<PrintedLine> readPrintedLines(db::Database& sta, const QString& sql = kPrintedLineList);
 
 // The rows of a table or stored query of the statistics database, counted by the database: reading
 // them into a record set only to count them costs more. Throws DbError.

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
@@ -255,14 +256,15 @@ PathSums readPathSums(db::Database& sta, const QString& path) {
 // the very same doubles.
 PathSumsTable::PathSumsTable(db::Database& sta) {
   QHash<QString, int> setOfKey;
-  for (auto rs =
-           sta.openRecordset(QStringLiteral("SELECT tre, Top, Toc FROM 統計"), {}, RecordsetType::Snapshot);
-       !rs.eof(); rs.moveNext()) {
-    const QVariant tre = rs.value(0);
-    if (tre.isNull()) continue;  // equal to no path
-    const QString path = tre.toString();
-    auto known = indexOf_.constFind(path);
-    int set = known != indexOf_.cend() ? *known : -1;
+  QString previous;
+  int set = -1;  // the set of `previous`: the rows of a path mostly follow each other
+  for (db::RowReader row(sta, QStringLiteral("SELECT tre, Top, Toc FROM 統計")); row.next();) {
+    if (row.isNull(0)) continue;  // equal to no path
+    QString path = row.text(0);
+    if (set < 0 || path != previous) {
+      auto known = indexOf_.constFind(path);
+      set = known != indexOf_.cend() ? *known : -1;
+    }
     if (set < 0) {
       // A path equal to a known one under the collation joins its set: found by its key, not by pairs.
       const QString key = text::big5EqualityKey(path);
@@ -277,10 +279,10 @@ PathSumsTable::PathSumsTable(db::Database& sta) {
       }
       indexOf_.insert(path, set);
     }
+    previous = std::move(path);
     PathSums& s = sums_[size_t(set)];
-    const QVariant top = rs.value(1), toc = rs.value(2);
-    if (!top.isNull()) s.SumTop += top.toDouble();
-    if (!toc.isNull()) s.SumToc += toc.toDouble();
+    if (!row.isNull(1)) s.SumTop += row.number(1);
+    if (!row.isNull(2)) s.SumToc += row.number(2);
   }
   for (PathSums& s : sums_) s.Profit = s.SumTop - s.SumToc;
 }
@@ -291,6 +293,28 @@ PathSums PathSumsTable::sums(const QString& path) const {
   for (size_t i = 0; i < names_.size(); ++i)
     if (db::sameText(names_[i], path)) return sums_[i];
   return {};
+}
+
+namespace {
+// Each count first takes the exact texts apart, which compares bytes only, and then the ones the table
+// holds apart: comparing every row under the collation would decode its text each time. DISTINCT keeps
+// one null, as GROUP BY does.
+int countOf(db::Database& sta, const QString& sql) {
+  db::RowReader count(sta, sql);
+  return count.next() ? int(count.number(0)) : 0;
+}
+}  // namespace
+
+int countStatisticsPaths(db::Database& sta) {
+  return countOf(sta, QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT tre COLLATE BIG5 FROM "
+                                     "(SELECT DISTINCT tre COLLATE BINARY AS tre FROM 統計))"));
+}
+
+int countAreaPaths(db::Database& sta) {
+  return countOf(sta,
+                 QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT AoT COLLATE BIG5, tre COLLATE BIG5 "
+                                "FROM (SELECT DISTINCT coalesce(AoT, '') COLLATE BINARY AS AoT, "
+                                "tre COLLATE BINARY AS tre FROM 統計))"));
 }
 
 std::vector<StatisticsRow> readStatisticsRowsInLineOrder(db::Database& sta) {

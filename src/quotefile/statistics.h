@@ -93,6 +93,12 @@ class PathSumsTable {
   QHash<QString, int> indexOf_;  // each path as written: its set
 };
 
+// The number of rows of the stored query LC (the paths, equal as the table compares text, no path being
+// one of them) and of SAoT (the level-1 names with their paths), counted without the sums and the order
+// those queries work out.
+int countStatisticsPaths(db::Database& sta);
+int countAreaPaths(db::Database& sta);
+
 // One row of 統計. AoT and T read as empty text where they are null.
 struct StatisticsRow {
   QString tre, Des, Siz, Uni;

@@ -42,7 +42,8 @@ using UpgradeStep = void (*)(db::Database&);
 // Step n brings a file from version n to n + 1. Each step of sta.mdb creates its stored queries again
 // from sta-views.sql. Version 1: the stored queries group rows without a level-1 or level-2 name as the
 // empty text, and AlbyP keeps the rows of one path together. Version 2: AlbyP returns the same rows in
-// the same order, worked out on the narrow keys.
+// the same order, worked out on the narrow keys. Version 3: AlbyP returns the same rows in the same order,
+// each path's first place worked out once per path.
 void statisticsViewsAgain(db::Database& db) {
   for (const QString& view : kStatisticsViews)
     db.execute(QStringLiteral("DROP VIEW IF EXISTS \"%1\"").arg(view));
@@ -68,7 +69,7 @@ void mainToVersion1(db::Database& db) {
 std::vector<UpgradeStep> upgradeSteps(DeliveredDatabase which) {
   switch (which) {
     case DeliveredDatabase::Statistics:
-      return {statisticsViewsAgain, statisticsViewsAgain};
+      return {statisticsViewsAgain, statisticsViewsAgain, statisticsViewsAgain};
     case DeliveredDatabase::Main:
       return {mainToVersion1};
     case DeliveredDatabase::Print:

@@ -437,3 +437,34 @@ TEST_F(StatisticsTest, PathSumsTableGivesWhatReadPathSumsGives) {
         << got.SumTop << " " << got.SumToc << " != " << expected.SumTop << " " << expected.SumToc;
   }
 }
+
+// The counts give the number of rows of the stored queries they stand for, whatever paths and level-1
+// names the table holds: no path, the empty one, letter case and width variants, a name in two groups.
+TEST_F(StatisticsTest, PathCountsGiveTheRowsOfLCAndSAoT) {
+  const QVariant none;
+  const struct Case {
+    const char* name;
+    std::vector<std::pair<QVariant, QVariant>> rows;  // tre, AoT
+  } cases[] = {
+      {"no row", {}},
+      {"the empty quotation", {{"", none}}},
+      {"one path on several rows", {{"Ｑ‧A‧x", "A"}, {"Ｑ‧A‧x", "A"}, {"Ｑ‧A‧y", "A"}}},
+      {"no path, the empty path, the root",
+       {{none, none}, {"", none}, {none, ""}, {"Ｑ", none}, {"", ""}, {none, none}}},
+      {"paths and names equal but for letter case or width",
+       {{"Ｑ‧A‧x", "A"}, {"Ｑ‧a‧X", "a"}, {"Ｑ‧Ａ‧ｘ", "Ａ"}, {"Ｑ‧A‧x ", "A"}, {"Ｑ‧區‧木作", "區"}}},
+      {"one path under two names, a name missing or empty",
+       {{"Ｑ‧A‧x", "A"}, {"Ｑ‧A‧x", "B"}, {"Ｑ‧A‧x", none}, {"Ｑ‧A‧x", ""}, {"Ｑ‧B", "b"}, {"Ｑ‧B", "B"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sta->execute("delete from 統計");
+    int sot = 0;
+    for (const auto& [tre, aot] : c.rows) {
+      ++sot;
+      sta->execute("insert into 統計 (tre, AoT, sn, sot) values (?, ?, ?, ?)", {tre, aot, sot, sot});
+    }
+    EXPECT_EQ(countStatisticsPaths(*sta), int(rows("LC").size()));
+    EXPECT_EQ(countAreaPaths(*sta), int(rows("SAoT").size()));
+  }
+}

@@ -388,6 +388,17 @@ TEST_F(DeliveredDb, TheLineListKeepsTheOrderOfItsWindowedDefinition) {
         {"Ｑ‧甲", 1, none},
         {"Ｑ‧丙", 3, 2},
         {"Ｑ‧甲", 3, 7}}},
+      {"rows that tie on group number, first place and place",
+       {{"Ｑ‧乙", 1, 2},
+        {"Ｑ‧甲", 1, 2},
+        {none, 1, 2},
+        {"Ｑ‧乙", 1, 2},
+        {"", 1, 2},
+        {"Ｑ‧甲", 1, 2},
+        {"Ｑ‧Ａ", 1, 2},
+        {"Ｑ‧ａ", 1, 2},
+        {"Ｑ‧甲", none, none},
+        {"Ｑ‧乙", none, none}}},
   };
   auto db = make(DeliveredDatabase::Statistics);
   for (const Case& c : cases) {

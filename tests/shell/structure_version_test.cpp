@@ -48,7 +48,7 @@ class StructureVersion : public ::testing::Test {
 }  // namespace
 
 TEST_F(StructureVersion, NewFilesCarryTheProgramsVersion) {
-  EXPECT_EQ(structureVersion(DeliveredDatabase::Statistics), 2);
+  EXPECT_EQ(structureVersion(DeliveredDatabase::Statistics), 3);
   EXPECT_EQ(structureVersion(DeliveredDatabase::Main), 1);
   EXPECT_EQ(structureVersion(DeliveredDatabase::Print), 0);
   for (DeliveredDatabase which :
@@ -72,7 +72,7 @@ TEST_F(StructureVersion, AnOlderStatisticsFileGetsTheNewViews) {
     EXPECT_EQ(aotGroups(*old), "") << "the old views know no unnamed group";
   }
   auto db = openDeliveredDatabase(DeliveredDatabase::Statistics, path);
-  EXPECT_EQ(versionOf(*db), 2);
+  EXPECT_EQ(versionOf(*db), 3);
   EXPECT_EQ(aotGroups(*db), "|7");
   EXPECT_EQ(db->openRecordset("統計").recordCount(), 1) << "the rows stay";
   // Opened again: nothing left to do.
@@ -98,7 +98,7 @@ TEST_F(StructureVersion, EveryOlderStatisticsFileGetsExactlyTheViewsOfANewOne) {
   struct Case {
     int version;
     const char* script;
-  } cases[] = {{0, STA_VERSION0_SQL}, {1, STA_VERSION1_SQL}};
+  } cases[] = {{0, STA_VERSION0_SQL}, {1, STA_VERSION1_SQL}, {2, STA_VERSION2_SQL}};
   for (const Case& c : cases) {
     QFile::remove(dir.path() + "/sta.mdb");
     const QString path = oldStatistics(fixtureText(c.script));

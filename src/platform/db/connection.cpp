@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/db/like.h"
+#include "platform/text/numbers.h"
 #include "platform/text/text.h"
 
 namespace tavo::db {
@@ -284,6 +285,30 @@ QVariant Statement::column(int index) const {
     default:
       return QVariant();
   }
+}
+
+QString fieldText(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return {};
+  if (value.typeId() == QMetaType::Double) return text::numberText(value.toDouble());
+  return value.toString();
+}
+
+double fieldNumber(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+      return value.toDouble();
+    case QMetaType::QString:
+      return text::readNumber(value.toString());
+    default:
+      return 0;
+  }
+}
+
+DbError noCurrentRecord() { return DbError(err::NoCurrentRecord, QStringLiteral("沒有目前的記錄。")); }
+
+DbError itemNotFound(int index) {
+  return DbError(err::ItemNotFound, QStringLiteral("在此集合中找不到項目 %1。").arg(index));
 }
 
 QString quoteIdentifier(const QString& name) {

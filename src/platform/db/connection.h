@@ -57,6 +57,14 @@ class Statement {
 
 QString quoteIdentifier(const QString& name);
 
+// A field's value as Recordset::text and Recordset::number read it.
+QString fieldText(const QVariant& value);
+double fieldNumber(const QVariant& value);
+
+// The errors of a field read off a row (3021) or by a position past the last field (3265).
+DbError noCurrentRecord();
+DbError itemNotFound(int index);
+
 // The collation BIG5 that every connection registers (sqlite3_create_collation_v2's comparison).
 int collateBig5(void*, int lengthA, const void* a, int lengthB, const void* b);
 

@@ -11,6 +11,8 @@
 //   for (auto rs = db->openRecordset("select a from k2a where k = ? order by sort", {category});
 //        !rs.eof(); rs.moveNext())
 //     areas << rs.text(0);
+//   for (tavo::db::RowReader row(*db, "select a, n from k2a where k = ?", {category}); row.next();)
+//     sums += row.number(1);                                  // thousands of rows, read forward once
 //
 // Text rules of the delivered files: text columns use the collation BIG5 (Latin case and full/half width
 // ignored, Big5 order for Chinese), so "=" and unique names ignore letter case and a duplicate name
@@ -18,14 +20,18 @@
 // below); bind the pattern like any other value. A read that names no order returns rows in the order
 // they were stored. Every failure is thrown as DbError.
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QStringView>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace tavo::db {
 
@@ -116,6 +122,7 @@ class Database {
  private:
   friend class Transaction;
   friend class RowWriter;
+  friend class RowReader;
   explicit Database(QString path, std::shared_ptr<detail::Connection> connection);
   QString path_;
   std::shared_ptr<detail::Connection> connection_;
@@ -165,8 +172,45 @@ class RowWriter {
   std::shared_ptr<detail::Connection> connection_;
   std::unique_ptr<detail::Statement> statement_;
   std::vector<std::string> buffers_;  // the UTF-8 of each text value, reused from row to row
+  QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
   int count_ = 0;
   int bound_ = 0;
+};
+
+// One statement run once and read forward row by row, its fields read by position straight from the
+// database, without a QVariant per value: the way to read thousands of rows. Its values are bound as
+// openRecordset binds them. A field read before the first next() or after next() returned false throws
+// DbError 3021, a position past the last field 3265; a failing step throws as execute() does. The read
+// stays open until the reader is gone.
+//   RowReader rows(db, "select name, price from t where k = ? order by name", {category});
+//   while (rows.next()) { names << rows.text(0); prices << rows.number(1); }
+class RowReader {
+ public:
+  RowReader(Database& db, const QString& sql, const QVariantList& params = {});
+  ~RowReader();
+  RowReader(const RowReader&) = delete;
+  RowReader& operator=(const RowReader&) = delete;
+
+  // Moves to the next row; false when there is none.
+  bool next();
+  int fieldCount() const;
+  bool isNull(int index) const;
+  // As Recordset::text and Recordset::number read a field: null gives "" and 0, a number its plain
+  // decimal text, a text its leading number.
+  QString text(int index) const;
+  // Two fields' texts joined, without building each text first.
+  QString text(int first, int second) const;
+  double number(int index) const;
+  // The stored value (null, qlonglong, double, QString or QByteArray), for a field whose kind matters.
+  QVariant value(int index) const;
+
+ private:
+  sqlite3_stmt* field(int index) const;
+  QString storedText(sqlite3_stmt* st, int index) const;
+  std::shared_ptr<detail::Connection> connection_;
+  std::unique_ptr<detail::Statement> statement_;
+  mutable std::vector<std::optional<QString>> lastTexts_;  // each field's text of the row before
+  enum class Position { Before, OnRow, After } position_ = Position::Before;
 };
 
 // The rows of one open: navigation with BOF/EOF, fields by position or name, and for a table or a

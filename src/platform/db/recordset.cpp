@@ -3,7 +3,6 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/db.h"
-#include "platform/text/numbers.h"
 
 namespace tavo::db {
 
@@ -48,8 +47,7 @@ struct Recordset::State {
   }
 
   void checkIndex(int index) const {
-    if (index < 0 || index >= names.size())
-      throw DbError(err::ItemNotFound, QStringLiteral("在此集合中找不到項目 %1。").arg(index));
+    if (index < 0 || index >= names.size()) throw detail::itemNotFound(index);
   }
 
   std::vector<QVariant> reread(qint64 rowid) {
@@ -96,7 +94,7 @@ struct Recordset::State {
 
 namespace {
 
-DbError noCurrentRecord() { return DbError(err::NoCurrentRecord, QStringLiteral("沒有目前的記錄。")); }
+using detail::noCurrentRecord;
 
 const QRegularExpression& plainSelect() {
   static const QRegularExpression re(QStringLiteral(R"(^\s*select\s+(?!distinct\b|all\b))"),
@@ -274,27 +272,11 @@ QVariant Recordset::value(int index) {
 
 QVariant Recordset::value(const QString& name) { return value(requireField(*this, name)); }
 
-QString Recordset::text(int index) {
-  const QVariant v = value(index);
-  if (!v.isValid() || v.isNull()) return {};
-  if (v.typeId() == QMetaType::Double) return text::numberText(v.toDouble());
-  return v.toString();
-}
+QString Recordset::text(int index) { return detail::fieldText(value(index)); }
 
 QString Recordset::text(const QString& name) { return text(requireField(*this, name)); }
 
-double Recordset::number(int index) {
-  const QVariant v = value(index);
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::LongLong:
-      return v.toDouble();
-    case QMetaType::QString:
-      return text::readNumber(v.toString());
-    default:
-      return 0;
-  }
-}
+double Recordset::number(int index) { return detail::fieldNumber(value(index)); }
 
 double Recordset::number(const QString& name) { return number(requireField(*this, name)); }
 

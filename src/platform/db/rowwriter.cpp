@@ -51,10 +51,9 @@ RowWriter& RowWriter::text(QStringView first, QStringView second) {
   const int n = next();
   // The buffer stays untouched until this value is bound again, after the run that reads it.
   std::string& utf8 = buffers_[size_t(n - 1)];
-  QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-  utf8.resize(size_t(encoder.requiredSpace(first.size() + second.size())));
-  char* end = encoder.appendToBuffer(utf8.data(), first);
-  end = encoder.appendToBuffer(end, second);
+  utf8.resize(size_t(encoder_.requiredSpace(first.size() + second.size())));
+  char* end = encoder_.appendToBuffer(utf8.data(), first);
+  end = encoder_.appendToBuffer(end, second);
   check(*connection_, sqlite3_bind_text64(statement_->get(), n, utf8.data(), quint64(end - utf8.data()),
                                           SQLITE_STATIC, SQLITE_UTF8));
   return *this;

@@ -5,26 +5,32 @@
 
 namespace tavo::workbook::detail {
 
-void appendColumnLetters(std::string& out, int column) {
-  char buf[4];
+char* writeCellRef(char* out, int row, int column) {
+  char buf[12];
   int n = 0;
   while (column > 0 && n < 4) {
     const int rem = (column - 1) % 26;
     buf[n++] = static_cast<char>('A' + rem);
     column = (column - 1) / 26;
   }
-  while (n > 0) out.push_back(buf[--n]);
-}
-
-void appendCellRef(std::string& out, int row, int column) {
-  appendColumnLetters(out, column);
-  char buf[12];
-  int n = 0;
+  while (n > 0) *out++ = buf[--n];
+  if (row < 0) return out;
   do {
     buf[n++] = static_cast<char>('0' + row % 10);
     row /= 10;
   } while (row > 0);
-  while (n > 0) out.push_back(buf[--n]);
+  while (n > 0) *out++ = buf[--n];
+  return out;
+}
+
+void appendColumnLetters(std::string& out, int column) {
+  char buf[kCellRefSize];
+  out.append(buf, writeCellRef(buf, -1, column));
+}
+
+void appendCellRef(std::string& out, int row, int column) {
+  char buf[kCellRefSize];
+  out.append(buf, writeCellRef(buf, row, column));
 }
 
 std::string cellRef(int row, int column) {

@@ -16,6 +16,10 @@ struct Rect {
   bool inside(const Rect& o) const { return r1 >= o.r1 && r2 <= o.r2 && c1 >= o.c1 && c2 <= o.c2; }
 };
 
+// Writes "B12" at out (no terminating zero) and returns its end; a negative row writes the letters
+// alone. kCellRefSize bytes always suffice.
+constexpr int kCellRefSize = 16;
+char* writeCellRef(char* out, int row, int column);
 void appendColumnLetters(std::string& out, int column);
 void appendCellRef(std::string& out, int row, int column);
 std::string cellRef(int row, int column);

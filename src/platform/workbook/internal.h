@@ -48,6 +48,23 @@ struct Sheet {
   std::vector<ColumnStyle> columnStyles;
   std::optional<bool> rawHasFormulas;  // of the part as stored, for sheets not loaded
 
+  // Writes mostly go left to right along a row and down the rows, so the next cell is looked for from
+  // the last one written. The cell hint is dropped by every edit that removes or renumbers cells; it is
+  // only used while every row keeps its cells in column order. The row hint is an index into rows,
+  // checked before use.
+  struct CellHint {
+    int r = 0, c = 0;
+    pugi::xml_node row, cell;
+  } hint;
+  bool cellsOrdered = true;
+  size_t rowHint = 0;
+  void dropHint() { hint = {}; }
+  // The page breaks (rows, columns) and the merged areas as setBreaks and setMerges last wrote them, as
+  // long as the lists read back the same: they are read from here, and one more item at the end is
+  // appended in place of writing the whole list again.
+  std::optional<std::vector<int>> writtenBreaks[2];
+  std::optional<std::vector<Rect>> writtenMerges;
+
   void load();
   void parse();  // load's reading, which may leave a refused sheet half read
   void touch() {
@@ -83,6 +100,9 @@ struct Sheet {
   void setMerges(const std::vector<Rect>& merges);
   std::vector<int> breaks(bool rows);
   void setBreaks(bool rows, const std::vector<int>& before);
+  // Adds a break after every other one where the list stays as setBreaks would write it; false where
+  // the list must be written again.
+  bool appendBreak(bool rows, int before);
   void insertRows(int at, int count);
   void moveDrawings(int at, int count);
   void copyBlock(const Rect& source, Sheet& target, int row, int column);

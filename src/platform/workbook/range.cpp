@@ -61,9 +61,14 @@ QString Range::formula() const {
 
 void Range::setValue(const QString& text) {
   s_->touch();
-  const std::string utf8 = text.toStdString();
+  std::string utf8 = text.toStdString();
   for (int r = r1_; r <= r2_; ++r)
-    for (int c = c1_; c <= c2_; ++c) s_->setText(r, c, text, utf8);
+    for (int c = c1_; c <= c2_; ++c) {
+      if (r == r2_ && c == c2_)
+        s_->setText(r, c, text, std::move(utf8));  // the last cell takes the text itself
+      else
+        s_->setText(r, c, text, utf8);
+    }
 }
 
 void Range::setNumber(double number) {
@@ -252,6 +257,7 @@ void PageBreaks::add(int position) {
   // A break before the first row or column has no page to end.
   if (position < 2 || position > (rows_ ? kMaxRow : kMaxColumn))
     fail(WorkbookError::Kind::BadArgument, QStringLiteral("分頁位置不正確：%1").arg(position));
+  if (s_->appendBreak(rows_, position)) return;
   std::vector<int> list = s_->breaks(rows_);
   if (std::find(list.begin(), list.end(), position) != list.end()) return;
   list.insert(std::upper_bound(list.begin(), list.end(), position), position);

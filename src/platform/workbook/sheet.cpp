@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "platform/text/numbers.h"
 #include "platform/workbook/internal.h"
@@ -77,10 +78,21 @@ void setAttribute(pugi::xml_node node, const char* name, const char* value) {
   a.set_value(value);
 }
 
+// A cell's "r" attribute; cells as written here and by spreadsheet programs carry it first.
+pugi::xml_attribute refAttribute(pugi::xml_node cell) {
+  const pugi::xml_attribute first = cell.first_attribute();
+  const char* name = first.name();
+  return name[0] == 'r' && name[1] == '\0' ? first : cell.attribute("r");
+}
+
+int columnOfCell(pugi::xml_node cell) { return columnOfRef(refAttribute(cell).value()); }
+
 void setCellRefAttribute(pugi::xml_node cell, int row, int column) {
-  std::string ref;
-  appendCellRef(ref, row, column);
-  setAttribute(cell, "r", ref.c_str());
+  char ref[kCellRefSize];
+  *writeCellRef(ref, row, column) = '\0';
+  pugi::xml_attribute a = refAttribute(cell);
+  if (!a) a = cell.append_attribute("r");
+  a.set_value(ref);
 }
 
 // Moves the rows of a reference that lie at or below `at` down by count.
@@ -116,6 +128,32 @@ std::string rewriteSqref(const std::string& sqref, const RefVisitor& visit) {
     start = end + 1;
   }
   return out;
+}
+
+// Whether a list that setBreaks or setMerges removes and creates again would come back where it is.
+bool inOrderedPlace(pugi::xml_node root, pugi::xml_node list) {
+  const std::string_view name = list.name();
+  bool after = false;
+  pugi::xml_node next;
+  for (const char* item : kSheetOrder) {
+    if (after) {
+      if ((next = root.child(item))) break;
+    } else if (name == item) {
+      after = true;
+    }
+  }
+  return list.next_sibling() == next;
+}
+
+// Adds a merged area to the list element, and to the areas kept as written while it reads back the same.
+void appendMerge(pugi::xml_node list, const Rect& rect, std::optional<std::vector<Rect>>& written) {
+  const std::string ref = rectRef(rect);
+  list.append_child("mergeCell").append_attribute("ref") = ref.c_str();
+  Rect back;
+  if (written && parseRect(ref, back))
+    written->push_back(back);
+  else
+    written.reset();
 }
 
 }  // namespace
@@ -177,6 +215,10 @@ void Sheet::load() {
     root = sheetData = pugi::xml_node();
     rows.clear();
     columnStyles.clear();
+    dropHint();
+    cellsOrdered = true;
+    writtenBreaks[0] = writtenBreaks[1] = std::nullopt;
+    writtenMerges = std::nullopt;
     hasFormulas = false;
     loaded = false;
     throw;
@@ -249,6 +291,7 @@ void Sheet::parse() {
       } else if (!parseCell(ref, refRow, column)) {
         refuse();
       }
+      if (column <= lastColumn) cellsOrdered = false;
       lastColumn = column;
       pugi::xml_node f = c.child("f");
       if (!f) continue;
@@ -285,21 +328,30 @@ pugi::xml_node Sheet::ensureRow(int r) {
     pugi::xml_node node = sheetData.append_child("row");
     setAttribute(node, "r", std::to_string(r).c_str());
     rows.push_back({r, node});
+    rowHint = rows.size() - 1;
     return node;
   }
+  // The row last asked for or the one below it, where it is the first entry of its number.
+  for (size_t i = rowHint; i < rows.size() && i <= rowHint + 1; ++i)
+    if (rows[i].r == r && (i == 0 || rows[i - 1].r < r)) {
+      rowHint = i;
+      return rows[i].node;
+    }
   auto it = std::lower_bound(rows.begin(), rows.end(), r, [](const RowEntry& e, int v) { return e.r < v; });
-  if (it != rows.end() && it->r == r) return it->node;
-  pugi::xml_node node =
-      it == rows.end() ? sheetData.append_child("row") : sheetData.insert_child_before("row", it->node);
-  setAttribute(node, "r", std::to_string(r).c_str());
-  rows.insert(it, {r, node});
-  return node;
+  if (it == rows.end() || it->r != r) {
+    pugi::xml_node node =
+        it == rows.end() ? sheetData.append_child("row") : sheetData.insert_child_before("row", it->node);
+    setAttribute(node, "r", std::to_string(r).c_str());
+    it = rows.insert(it, {r, node});
+  }
+  rowHint = static_cast<size_t>(it - rows.begin());
+  return it->node;
 }
 
 pugi::xml_node Sheet::findCell(pugi::xml_node row, int c) {
   for (pugi::xml_node n = row.last_child(); n; n = n.previous_sibling()) {
     if (std::strcmp(n.name(), "c") != 0) continue;
-    const int column = columnOfRef(n.attribute("r").value());
+    const int column = columnOfCell(n);
     if (column == c) return n;
     if (column < c) break;
   }
@@ -311,7 +363,7 @@ namespace {
 pugi::xml_node cellOrPlace(pugi::xml_node row, int c, pugi::xml_node& after) {
   for (pugi::xml_node n = row.last_child(); n; n = n.previous_sibling()) {
     if (std::strcmp(n.name(), "c") != 0) continue;
-    const int column = columnOfRef(n.attribute("r").value());
+    const int column = columnOfCell(n);
     if (column == c) return n;
     if (column < c) {
       after = n;
@@ -331,6 +383,7 @@ pugi::xml_node addCell(pugi::xml_node row, pugi::xml_node after, AddAfter addAft
 }  // namespace
 
 pugi::xml_node Sheet::placeCopy(pugi::xml_node source, int r, int c) {
+  dropHint();
   pugi::xml_node row = ensureRow(r);
   pugi::xml_node after;
   if (pugi::xml_node old = cellOrPlace(row, c, after)) {
@@ -348,21 +401,53 @@ pugi::xml_node Sheet::placeCopy(pugi::xml_node source, int r, int c) {
 }
 
 pugi::xml_node Sheet::ensureCell(int r, int c) {
-  pugi::xml_node row = ensureRow(r);
-  pugi::xml_node after;
-  if (pugi::xml_node cell = cellOrPlace(row, c, after)) return cell;
-  pugi::xml_node cell = addCell(
-      row, after, [&](pugi::xml_node n) { return row.insert_child_after("c", n); },
-      [&](pugi::xml_node n) { return row.insert_child_before("c", n); },
-      [&] { return row.prepend_child("c"); });
-  setCellRefAttribute(cell, r, c);
-  // A new cell wears the format its row or column gives the empty cell.
-  int xf = 0;
-  if (row.attribute("customFormat").as_bool()) xf = row.attribute("s").as_int();
-  if (xf == 0)
-    for (const ColumnStyle& cs : columnStyles)
-      if (c >= cs.first && c <= cs.last) xf = cs.xf;
-  if (xf > 0) cell.append_attribute("s") = xf;
+  pugi::xml_node row, after, cell;
+  if (cellsOrdered) {
+    // Forward from the last cell written, or from the row's first: the first cell at or past column c,
+    // or the place before it. A cell past every other is placed at once.
+    pugi::xml_node from;
+    if (hint.cell && hint.r == r && hint.c <= c) {
+      row = hint.row;
+      if (hint.c == c) return hint.cell;
+      after = hint.cell;
+      from = hint.cell.next_sibling();
+    } else {
+      row = ensureRow(r);
+      const pugi::xml_node last = row.last_child();
+      const int lastColumn = last && std::strcmp(last.name(), "c") == 0 ? columnOfCell(last) : kMaxColumn + 1;
+      if (lastColumn < c)
+        after = last;
+      else if (lastColumn == c)
+        cell = last;
+      else
+        from = row.first_child();
+    }
+    for (pugi::xml_node n = from; n; n = n.next_sibling()) {
+      if (std::strcmp(n.name(), "c") != 0) continue;
+      const int column = columnOfCell(n);
+      if (column == c) cell = n;
+      if (column >= c) break;
+      after = n;
+    }
+  } else {
+    row = ensureRow(r);
+    cell = cellOrPlace(row, c, after);
+  }
+  if (!cell) {
+    cell = addCell(
+        row, after, [&](pugi::xml_node n) { return row.insert_child_after("c", n); },
+        [&](pugi::xml_node n) { return row.insert_child_before("c", n); },
+        [&] { return row.prepend_child("c"); });
+    setCellRefAttribute(cell, r, c);
+    // A new cell wears the format its row or column gives the empty cell.
+    int xf = 0;
+    if (row.attribute("customFormat").as_bool()) xf = row.attribute("s").as_int();
+    if (xf == 0)
+      for (const ColumnStyle& cs : columnStyles)
+        if (c >= cs.first && c <= cs.last) xf = cs.xf;
+    if (xf > 0) cell.append_attribute("s") = xf;
+  }
+  hint = {r, c, row, cell};
   return cell;
 }
 
@@ -390,7 +475,13 @@ void Sheet::setStyle(pugi::xml_node cell, int xf) {
 }
 
 void Sheet::clearValue(pugi::xml_node cell) {
-  cell.remove_attribute("t");
+  for (pugi::xml_attribute a = cell.first_attribute(); a; a = a.next_attribute()) {
+    const char* name = a.name();
+    if (name[0] == 't' && name[1] == '\0') {
+      cell.remove_attribute(a);
+      break;
+    }
+  }
   for (pugi::xml_node n = cell.first_child(); n;) {
     pugi::xml_node next = n.next_sibling();
     const std::string_view name = n.name();
@@ -453,6 +544,7 @@ QString Sheet::formula(int r, int c) {
 
 std::vector<Rect> Sheet::merges() {
   load();
+  if (writtenMerges) return *writtenMerges;
   std::vector<Rect> list;
   for (pugi::xml_node m : root.child("mergeCells").children("mergeCell")) {
     Rect rect;
@@ -464,15 +556,18 @@ std::vector<Rect> Sheet::merges() {
 void Sheet::setMerges(const std::vector<Rect>& list) {
   touch();
   root.remove_child("mergeCells");
+  // Kept only while each area reads back as written (a second list of the template's would not).
+  writtenMerges.reset();
+  if (!root.child("mergeCells")) writtenMerges.emplace();
   if (list.empty()) return;
   pugi::xml_node merges = orderedChild(root, "mergeCells", kSheetOrder);
   merges.append_attribute("count") = static_cast<int>(list.size());
-  for (const Rect& rect : list)
-    merges.append_child("mergeCell").append_attribute("ref") = rectRef(rect).c_str();
+  for (const Rect& rect : list) appendMerge(merges, rect, writtenMerges);
 }
 
 std::vector<int> Sheet::breaks(bool rowBreaks) {
   load();
+  if (writtenBreaks[rowBreaks]) return *writtenBreaks[rowBreaks];
   std::vector<int> list;
   for (pugi::xml_node b : root.child(rowBreaks ? "rowBreaks" : "colBreaks").children("brk"))
     list.push_back(b.attribute("id").as_int() + 1);  // a break's id is the last row (column) of its page
@@ -485,6 +580,11 @@ void Sheet::setBreaks(bool rowBreaks, const std::vector<int>& before) {
   touch();
   const char* name = rowBreaks ? "rowBreaks" : "colBreaks";
   root.remove_child(name);
+  // Kept only for a list in ascending order, which reads back as written.
+  writtenBreaks[rowBreaks].reset();
+  if (!root.child(name) &&
+      std::adjacent_find(before.begin(), before.end(), std::greater_equal<int>()) == before.end())
+    writtenBreaks[rowBreaks] = before;
   if (before.empty()) return;
   pugi::xml_node list = orderedChild(root, name, kSheetOrder);
   list.append_attribute("count") = static_cast<int>(before.size());
@@ -495,6 +595,24 @@ void Sheet::setBreaks(bool rowBreaks, const std::vector<int>& before) {
     b.append_attribute("max") = rowBreaks ? kMaxColumn - 1 : kMaxRow - 1;
     b.append_attribute("man") = 1;
   }
+}
+
+bool Sheet::appendBreak(bool rowBreaks, int before) {
+  load();
+  std::optional<std::vector<int>>& written = writtenBreaks[rowBreaks];
+  if (!written || written->empty() || before <= written->back()) return false;
+  pugi::xml_node list = root.child(rowBreaks ? "rowBreaks" : "colBreaks");
+  if (!inOrderedPlace(root, list)) return false;
+  touch();
+  written->push_back(before);
+  const int count = static_cast<int>(written->size());
+  list.attribute("count") = count;
+  list.attribute("manualBreakCount") = count;
+  pugi::xml_node b = list.append_child("brk");
+  b.append_attribute("id") = before - 1;
+  b.append_attribute("max") = rowBreaks ? kMaxColumn - 1 : kMaxRow - 1;
+  b.append_attribute("man") = 1;
+  return true;
 }
 
 bool Sheet::columnHidden(int c) {
@@ -509,8 +627,7 @@ bool Sheet::columnHidden(int c) {
 
 double Sheet::rowHeight(int r) {
   load();
-  pugi::xml_node row = findRow(r);
-  if (row && row.attribute("ht")) return row.attribute("ht").as_double();
+  if (const pugi::xml_attribute ht = findRow(r).attribute("ht")) return ht.as_double();
   return root.child("sheetFormatPr").attribute("defaultRowHeight").as_double(15);
 }
 
@@ -519,12 +636,25 @@ void Sheet::setRowHeight(int r, double points) {
     fail(WorkbookError::Kind::BadArgument, QStringLiteral("列高 %1 不在 0 到 409.5 之間").arg(points));
   touch();
   pugi::xml_node row = ensureRow(r);
-  setAttribute(row, "ht", numberString(points).c_str());
-  setAttribute(row, "customHeight", "1");
+  // One pass over the row's attributes finds the first of each name, as separate look-ups would.
+  pugi::xml_attribute ht, custom, hidden;
+  for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
+    const std::string_view name = a.name();
+    if (name == "ht" && !ht)
+      ht = a;
+    else if (name == "customHeight" && !custom)
+      custom = a;
+    else if (name == "hidden" && !hidden)
+      hidden = a;
+  }
+  char text[32];
+  *std::to_chars(text, text + sizeof text - 1, points).ptr = '\0';
+  (ht ? ht : row.append_attribute("ht")).set_value(text);
+  (custom ? custom : row.append_attribute("customHeight")).set_value("1");
   if (points == 0)
-    setAttribute(row, "hidden", "1");
-  else
-    row.remove_attribute("hidden");
+    (hidden ? hidden : row.append_attribute("hidden")).set_value("1");
+  else if (hidden)
+    row.remove_attribute(hidden);
 }
 
 void Sheet::rewriteFormulas(const Sheet& target, const RefVisitor& visit) {
@@ -566,12 +696,13 @@ void Sheet::insertRows(int at, int count) {
     fail(WorkbookError::Kind::BadArgument, QStringLiteral("插入 %1 列會使工作表超出最後一列").arg(count));
 
   // The rows from `at` down move; their cells' positions with them.
+  dropHint();
   std::string ref;
   for (auto it = rows.rbegin(); it != rows.rend() && it->r >= at; ++it) {
     it->r += count;
     setAttribute(it->node, "r", std::to_string(it->r).c_str());
     for (pugi::xml_node c : it->node.children("c")) {
-      const int column = columnOfRef(c.attribute("r").value());
+      const int column = columnOfCell(c);
       ref.clear();
       appendCellRef(ref, it->r, column);
       c.attribute("r").set_value(ref.c_str());
@@ -616,8 +747,7 @@ void Sheet::insertRows(int at, int count) {
   if (!above) return;
   std::vector<std::pair<int, int>> styled;  // column, style
   for (pugi::xml_node c : above.children("c"))
-    if (const int xf = c.attribute("s").as_int(); xf > 0)
-      styled.emplace_back(columnOfRef(c.attribute("r").value()), xf);
+    if (const int xf = c.attribute("s").as_int(); xf > 0) styled.emplace_back(columnOfCell(c), xf);
   const char* const rowAttributes[] = {"s", "customFormat", "ht", "customHeight"};
   bool rowFormat = false;
   for (const char* a : rowAttributes) rowFormat = rowFormat || above.attribute(a);
@@ -703,7 +833,7 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
       std::lower_bound(rows.begin(), rows.end(), source.r1, [](const RowEntry& e, int v) { return e.r < v; });
   for (auto it = first; it != rows.end() && it->r <= source.r2; ++it) {
     for (pugi::xml_node c : it->node.children("c")) {
-      const int col = columnOfRef(c.attribute("r").value());
+      const int col = columnOfCell(c);
       if (col >= source.c1 && col <= source.c2)
         items.push_back({it->r, col, overlaps ? snapshot.append_copy(c) : c});
     }
@@ -713,12 +843,14 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
     if (m.inside(source)) sourceMerges.push_back(m);
 
   target.touch();
+  target.dropHint();
+  if (!cellsOrdered) target.cellsOrdered = false;
   auto targetFirst = std::lower_bound(target.rows.begin(), target.rows.end(), dest.r1,
                                       [](const RowEntry& e, int v) { return e.r < v; });
   for (auto it = targetFirst; it != target.rows.end() && it->r <= dest.r2; ++it) {
     for (pugi::xml_node c = it->node.child("c"); c;) {
       pugi::xml_node next = c.next_sibling("c");
-      const int col = columnOfRef(c.attribute("r").value());
+      const int col = columnOfCell(c);
       if (col >= dest.c1 && col <= dest.c2) it->node.remove_child(c);
       c = next;
     }
@@ -754,9 +886,24 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
   }
 
   std::vector<Rect> targetMerges;
-  for (const Rect& m : target.merges())
-    if (!m.intersects(dest)) targetMerges.push_back(m);
+  bool kept = true;
+  for (const Rect& m : target.merges()) {
+    if (!m.intersects(dest))
+      targetMerges.push_back(m);
+    else
+      kept = false;
+  }
   for (Rect m : sourceMerges) targetMerges.push_back({m.r1 + dr, m.c1 + dc, m.r2 + dr, m.c2 + dc});
+  // Where the target's list stays as it is, the copied areas are added at its end.
+  std::optional<std::vector<Rect>>& written = target.writtenMerges;
+  pugi::xml_node list = target.root.child("mergeCells");
+  if (kept && written && (list ? inOrderedPlace(target.root, list) : sourceMerges.empty())) {
+    if (sourceMerges.empty()) return;
+    list.attribute("count") = static_cast<int>(targetMerges.size());
+    for (size_t i = written->size(); i < targetMerges.size(); ++i)
+      appendMerge(list, targetMerges[i], written);
+    return;
+  }
   target.setMerges(targetMerges);
 }
 
@@ -767,8 +914,8 @@ void Sheet::finish() {
     if (!first) continue;
     if (r1 == 0) r1 = row.r;
     r2 = row.r;
-    c1 = std::min(c1, columnOfRef(first.attribute("r").value()));
-    c2 = std::max(c2, columnOfRef(row.node.last_child().attribute("r").value()));
+    c1 = std::min(c1, columnOfCell(first));
+    c2 = std::max(c2, columnOfCell(row.node.last_child()));
   }
   const std::string ref = r1 == 0 ? std::string("A1") : rectRef({r1, c1, r2, c2});
   pugi::xml_node dimension = orderedChild(root, "dimension", kSheetOrder);

@@ -374,6 +374,80 @@ TEST_F(DbTest, RowWriterStoresEachValueWithItsTypeRowAfterRow) {
   EXPECT_EQ(column(*db, "select name from names"), (QStringList{"long name", "區域", "O'Neil')--", "new"}));
 }
 
+// Every kind of stored value read through a RowReader gives what the record set of the same statement
+// gives, field by field; a join of two fields equals the two texts joined.
+TEST_F(DbTest, RowReaderReadsEachFieldAsTheRecordsetDoes) {
+  db->executeScript("CREATE TABLE mixed (a ANY, b ANY) STRICT;");
+  const QVariantList values = {QVariant(),
+                               QString(""),
+                               QStringLiteral("區域一"),
+                               QStringLiteral("\uFEFF開頭"),
+                               QStringLiteral(" 12.5 坪"),
+                               2.5,
+                               -0.1,
+                               1e21,
+                               qlonglong(1) << 40,
+                               qlonglong(-7),
+                               QByteArray("bl\0ob", 5)};
+  for (const QVariant& a : values)
+    for (const QVariant& b : {QVariant(), QVariant(QStringLiteral("b")), QVariant(3.25)})
+      db->execute("insert into mixed values (?, ?)", {a, b});
+  const QString sql = "select a, b, ? from mixed where rowid > ? order by rowid";
+  const QVariantList params = {QStringLiteral("參數"), 0};
+  tavo::db::RowReader reader(*db, sql, params);
+  auto rs = db->openRecordset(sql, params, RecordsetType::Snapshot);
+  ASSERT_EQ(reader.fieldCount(), 3);
+  int rows = 0;
+  for (; !rs.eof(); rs.moveNext(), ++rows) {
+    ASSERT_TRUE(reader.next());
+    for (int f = 0; f < 3; ++f) {
+      SCOPED_TRACE(rs.value(f).toString().toStdString());
+      EXPECT_EQ(reader.value(f), rs.value(f));
+      EXPECT_EQ(reader.value(f).typeId(), rs.value(f).typeId());
+      EXPECT_EQ(reader.isNull(f), rs.value(f).isNull());
+      EXPECT_EQ(reader.text(f), rs.text(f));
+      EXPECT_EQ(reader.number(f), rs.number(f));
+    }
+    EXPECT_EQ(reader.text(0, 1), rs.text(0) + rs.text(1));
+    EXPECT_EQ(reader.text(1, 0), rs.text(1) + rs.text(0));
+    EXPECT_EQ(reader.text(2, 2), rs.text(2) + rs.text(2));
+  }
+  EXPECT_EQ(rows, int(values.size()) * 3);
+  EXPECT_FALSE(reader.next());
+  EXPECT_FALSE(reader.next()) << "stays at the end";
+}
+
+TEST_F(DbTest, RowReaderRefusesReadsOffARowAndReportsFailures) {
+  addName("1", "甲");
+  addName("2", "乙");
+  tavo::db::RowReader reader(*db, "select no, name from names order by no");
+  EXPECT_EQ(errorOf([&] { reader.text(0); }), err::NoCurrentRecord) << "before the first row";
+  ASSERT_TRUE(reader.next());
+  EXPECT_EQ(errorOf([&] { reader.number(2); }), err::ItemNotFound);
+  EXPECT_EQ(errorOf([&] { reader.isNull(-1); }), err::ItemNotFound);
+  EXPECT_EQ(errorOf([&] { reader.text(0, 2); }), err::ItemNotFound);
+  {
+    // The same statement read again while the first read is open: each read has its own rows.
+    tavo::db::RowReader again(*db, "select no, name from names order by no");
+    QStringList names;
+    while (again.next()) names << again.text(1);
+    EXPECT_EQ(names, (QStringList{"甲", "乙"}));
+  }
+  EXPECT_EQ(reader.text(1), "甲");
+  ASSERT_TRUE(reader.next());
+  EXPECT_EQ(reader.text(1), "乙");
+  EXPECT_FALSE(reader.next());
+  EXPECT_EQ(errorOf([&] { reader.value(0); }), err::NoCurrentRecord) << "after the last row";
+
+  EXPECT_EQ(errorOf([&] { tavo::db::RowReader(*db, "select * from absent"); }), err::NoSuchTableOrQuery);
+  EXPECT_EQ(errorOf([&] { tavo::db::RowReader(*db, "select * from names where no = ?"); }),
+            err::TooFewParameters);
+  // A statement that fails on its way through the rows throws from next(), and is done.
+  tavo::db::RowReader failing(*db, "select abs(-9223372036854775807 - length(name)) from names order by no");
+  EXPECT_NE(errorOf([&] { failing.next(); }), 0);
+  EXPECT_FALSE(failing.next());
+}
+
 // The column comparison decides from the first character that differs; the texts share leading parts
 // (paths), differ inside a character's bytes, or differ only in case or width after Chinese text.
 TEST_F(DbTest, ColumnComparisonAndSameTextFollowBig5OrderWhateverTheTextsShare) {

@@ -436,6 +436,153 @@ TEST_F(WorkbookTest, CopyOntoAnOverlappingBlockAndToAnotherSheet) {
   EXPECT_EQ(wb.worksheet(2).cell(10, 1).font().size(), 16);
 }
 
+// The rows of a saved sheet as "row: columns" lines ("12: 1 2 5"), each cell's own row checked against
+// its row's; a cell out of column order or on another row shows as "!".
+QStringList rowLayout(const QByteArray& sheetXml) {
+  QStringList out;
+  static const QRegularExpression rowPattern(
+      QStringLiteral("(?s)<row r=\"(\\d+)\"[^>]*?(?:/>|>(.*?)</row>)"));
+  static const QRegularExpression cellPattern(QStringLiteral("<c r=\"([A-Z]+)(\\d+)\""));
+  for (const auto& row : rowPattern.globalMatch(QString::fromUtf8(sheetXml))) {
+    QString line = row.captured(1) + ":";
+    int last = 0;
+    for (const auto& cell : cellPattern.globalMatch(row.captured(2))) {
+      int column = 0;
+      for (QChar ch : cell.captured(1)) column = column * 26 + (ch.unicode() - 'A' + 1);
+      line += QStringLiteral(" %1").arg(column);
+      if (column <= last || cell.captured(2) != row.captured(1)) line += QStringLiteral("!");
+      last = column;
+    }
+    out << line;
+  }
+  return out;
+}
+
+TEST_F(WorkbookTest, CellsWrittenInAnyOrderAroundCopiesAndInsertsLandInTheirPlaces) {
+  // Each case writes, copies and inserts in an order that a remembered last position could get wrong.
+  struct Step {
+    enum Kind { Write, Copy, Insert } kind;
+    int r = 0, c = 0;   // Write: the cell; Insert: the row and count
+    QString range, to;  // Copy: the source and the destination
+  };
+  auto write = [](int r, int c) { return Step{Step::Write, r, c, {}, {}}; };
+  auto copy = [](const char* range, const char* to) { return Step{Step::Copy, 0, 0, range, to}; };
+  auto insert = [](int r, int count) { return Step{Step::Insert, r, count, {}, {}}; };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::map<QString, QString> expected;  // cell address -> text
+    QStringList rows;                     // the layout of the rows the case looks at
+    int firstRow, lastRow;
+  };
+  const std::vector<Case> cases = {
+      {"left to right, then back to the left",
+       {write(50, 2), write(50, 4), write(50, 3), write(50, 1)},
+       {{"A50", "50,1"}, {"B50", "50,2"}, {"C50", "50,3"}, {"D50", "50,4"}},
+       {"50: 1 2 3 4"},
+       50,
+       50},
+      {"the last cell written is replaced by a copy",
+       {write(50, 1), write(50, 3), copy("B60:C60", "B50"), write(50, 4)},
+       {{"A50", "50,1"}, {"B50", "60,2"}, {"C50", "60,3"}, {"D50", "50,4"}},
+       {"50: 1 2 3 4"},
+       50,
+       50},
+      {"the last cell written, alone in its row, is replaced by a copy",
+       {write(50, 3), copy("B60:C60", "B50"), write(50, 4)},
+       {{"B50", "60,2"}, {"C50", "60,3"}, {"D50", "50,4"}},
+       {"50: 2 3 4"},
+       50,
+       50},
+      {"rows inserted above the last cell written",
+       {write(50, 1), insert(50, 2), write(50, 2), write(52, 3)},
+       {{"A52", "50,1"}, {"B50", "50,2"}, {"C52", "52,3"}},
+       {"50: 2", "52: 1 3"},
+       50,
+       52},
+      {"down the rows and back up",
+       {write(51, 1), write(52, 1), write(50, 2), write(51, 2)},
+       {{"A51", "51,1"}, {"A52", "52,1"}, {"B50", "50,2"}, {"B51", "51,2"}},
+       {"50: 2", "51: 1 2", "52: 1"},
+       50,
+       52},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Workbook wb = Workbook::open(templatePath());
+    Worksheet& ws = wb.worksheet(1);
+    ws.cell(60, 2).setValue(QStringLiteral("60,2"));
+    ws.cell(60, 3).setValue(QStringLiteral("60,3"));
+    for (const Step& step : k.steps) {
+      switch (step.kind) {
+        case Step::Write:
+          ws.cell(step.r, step.c).setValue(QStringLiteral("%1,%2").arg(step.r).arg(step.c));
+          break;
+        case Step::Copy:
+          ws.range(step.range).copyTo(ws.range(step.to));
+          break;
+        case Step::Insert:
+          ws.insertRows(step.r, step.c);
+          break;
+      }
+    }
+    for (const auto& [address, text] : k.expected)
+      EXPECT_EQ(ws.range(address).text(), text) << address.toStdString();
+    const QString out = temp(QStringLiteral("order.xlsx"));
+    wb.saveAs(out);
+    QStringList rows;
+    for (const QString& line : rowLayout(readPackage(out)["xl/worksheets/sheet1.xml"].bytes)) {
+      const int r = line.section(':', 0, 0).toInt();
+      if (r >= k.firstRow && r <= k.lastRow) rows << line;
+    }
+    EXPECT_EQ(rows, k.rows);
+  }
+}
+
+TEST_F(WorkbookTest, PageBlocksCopiedOneAfterAnotherKeepTheirBreaksAndMerges) {
+  // The paged prints copy the page block again and again below the last: each copy's break and merged
+  // footer come at the end of the lists, which must still read and save as whole lists.
+  Workbook wb = Workbook::open(templatePath());
+  Worksheet& ws = wb.worksheet(1);
+  QList<int> breaks{40};
+  QStringList merges{"A1:G1", "A39:G39"};
+  for (int page = 1; page <= 4; ++page) {
+    const int top = 8 + page * 32;
+    ws.range("A8:G39").copyTo(ws.cell(top, 1));
+    ws.hPageBreaks().add(top);
+    if (top != 40) breaks << top;
+    merges << QStringLiteral("A%1:G%1").arg(top + 31);
+    if (page == 2) {
+      ws.hPageBreaks().add(56);  // between two: the list is written again in order
+      ws.hPageBreaks().add(72);  // already there
+      breaks.insert(1, 56);
+    }
+  }
+  // A copy over a merged footer drops it; its own merge comes last.
+  ws.range("A38:G39").copyTo(ws.cell(70, 1));
+  merges.removeAll(QStringLiteral("A71:G71"));
+  merges << QStringLiteral("A71:G71");
+
+  auto check = [&](Worksheet& s) {
+    EXPECT_EQ(s.hPageBreaks().positions(), breaks);
+    EXPECT_EQ(s.mergedRanges(), merges);
+  };
+  check(ws);
+  const QString out = temp(QStringLiteral("blocks.xlsx"));
+  wb.saveAs(out);
+  const QByteArray xml = readPackage(out)["xl/worksheets/sheet1.xml"].bytes;
+  EXPECT_TRUE(
+      element(xml, "rowBreaks")
+          .startsWith(
+              QStringLiteral("<rowBreaks count=\"%1\" manualBreakCount=\"%1\">").arg(breaks.size()).toUtf8()))
+      << element(xml, "rowBreaks").left(80).toStdString();
+  EXPECT_EQ(element(xml, "rowBreaks").count("<brk "), breaks.size());
+  EXPECT_TRUE(element(xml, "mergeCells")
+                  .startsWith(QStringLiteral("<mergeCells count=\"%1\">").arg(merges.size()).toUtf8()));
+  Workbook back = Workbook::open(out);
+  check(back.worksheet(1));
+}
+
 // ---- what the layer leaves alone
 
 TEST_F(WorkbookTest, UntouchedPartsPassThroughByteForByte) {

@@ -372,7 +372,7 @@ TEST_F(FrmQPrintTest, WithoutTheStatisticsDatabaseThePrintRefusesWithItsError) {
 
 TEST_F(FrmQPrintTest, ADatabaseErrorOfTheStatisticsIsShownAndLeavesNoFile) {
   frmQ& w = openTwoAreas();
-  w.StatDb->execute("drop view LC");
+  w.StatDb->execute("drop table 統計");
   dialogs.answer(Answer::OK);
   w.mPa->trigger();
   ASSERT_EQ(dialogs.shown().size(), 1u);
