@@ -1,13 +1,19 @@
 // Fills 50,000 cells (text and numbers, 5 formats) into the test template and saves it, beside
 // libxlsxwriter writing the same cells with the same formats to a new file. The workbook layer must stay
-// within 3 times libxlsxwriter's time and under 1 s.
+// within 3 times libxlsxwriter's time and under 1 s. The save alone of such a filled workbook is timed
+// beside, for 1,200 rows (a print's size) and all, in wall time (the changed parts are compressed on
+// several threads), and the compression of a sheet's text as one stream and in the chunks the save spreads
+// over the cores.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <vector>
 
+#include "platform/workbook/deflate.h"
 #include "platform/workbook/workbook.h"
 
 namespace {
@@ -62,6 +68,59 @@ void BM_WorkbookLayer(benchmark::State& state) {
   }
 }
 
+// The cells of the first rows written into a workbook (no save).
+void fill(tavo::workbook::Worksheet& ws, const std::vector<QString>& text, int rows = kRows) {
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      if (c % 2 == 0)
+        ws.cell(kFirstRow + r, c + 1).setValue(text[r]);
+      else
+        ws.cell(kFirstRow + r, c + 1).setValue(r * 10.5 + c);
+    }
+  }
+}
+
+void BM_SaveBigSheet(benchmark::State& state) {
+  using namespace tavo::workbook;
+  QTemporaryDir dir;
+  Workbook wb = Workbook::open(templatePath());
+  fill(wb.worksheet(1), texts(), static_cast<int>(state.range(0)));
+  const QString path = dir.filePath(QStringLiteral("saved.xlsx"));
+  for (auto _ : state) wb.saveAs(path);
+}
+
+// A sheet's text as the save writes it: the largest part of a filled workbook's package.
+std::string sheetText() {
+  using namespace tavo::workbook;
+  QTemporaryDir dir;
+  Workbook wb = Workbook::open(templatePath());
+  fill(wb.worksheet(1), texts());
+  const QString path = dir.filePath(QStringLiteral("saved.xlsx"));
+  wb.saveAs(path);
+  std::string text;
+  int error = 0;
+  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+  for (zip_int64_t i = 0; za && i < zip_get_num_entries(za, 0); ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || st.size <= text.size()) continue;
+    std::string part(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+    if (f && zip_fread(f, part.data(), st.size) == static_cast<zip_int64_t>(st.size)) text = std::move(part);
+    if (f) zip_fclose(f);
+  }
+  if (za) zip_discard(za);
+  return text;
+}
+
+// Arg 0: one stream on one thread; otherwise the chunks the save uses.
+void BM_DeflateSheet(benchmark::State& state) {
+  using namespace tavo::workbook::detail;
+  const std::string text = sheetText();
+  const std::size_t chunk = state.range(0) == 0 ? text.size() + 1 : kDeflateChunk;
+  for (auto _ : state) benchmark::DoNotOptimize(deflateTexts({{text}}, chunk));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 void BM_Libxlsxwriter(benchmark::State& state) {
   const std::vector<QString> text = texts();
   std::vector<std::string> utf8;
@@ -92,6 +151,8 @@ void BM_Libxlsxwriter(benchmark::State& state) {
 
 BENCHMARK(BM_Libxlsxwriter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WorkbookLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveBigSheet)->Arg(1200)->Arg(kRows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DeflateSheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 

@@ -4,11 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <list>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <optional>
 
 #include "platform/text/paths.h"
+#include "platform/workbook/deflate.h"
 #include "platform/workbook/filewrite.h"
 #include "platform/workbook/internal.h"
+#include "platform/workbook/partwriter.h"
 #include "platform/workbook/xmlutil.h"
 
 namespace tavo::workbook {
@@ -26,8 +31,6 @@ namespace {
 
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr const char* kContentTypes = "[Content_Types].xml";
-// The fastest deflate: a print is saved once and opened at once; its size matters little beside the wait.
-constexpr zip_uint32_t kCompressionLevel = 1;
 // Templates are a few pages of a form: far larger packages or parts are damaged or not templates.
 constexpr qint64 kMaxPackageSize = 64 << 20;
 constexpr zip_uint64_t kMaxPartSize = 64 << 20;
@@ -84,6 +87,148 @@ pugi::xml_attribute relationshipId(pugi::xml_node node) {
   for (pugi::xml_attribute a : node.attributes())
     if (endsWith(a.name(), ":id")) return a;
   return {};
+}
+
+// A changed part, compressed, as libzip reads it: it reports the data as deflated, with the sizes and
+// CRC, so libzip copies it into the archive without compressing it again.
+struct CompressedPart {
+  const DeflatedText* text = nullptr;
+  size_t piece = 0;
+  size_t at = 0;
+  time_t mtime = std::time(nullptr);
+  zip_error_t error{};
+};
+
+zip_int64_t readCompressed(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  CompressedPart& part = *static_cast<CompressedPart*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      part.piece = 0;
+      part.at = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      zip_uint64_t done = 0;
+      auto* to = static_cast<char*>(data);
+      const std::vector<std::string>& pieces = part.text->pieces;
+      while (done < length && part.piece < pieces.size()) {
+        const std::string& piece = pieces[part.piece];
+        const size_t n = static_cast<size_t>(std::min<zip_uint64_t>(length - done, piece.size() - part.at));
+        std::memcpy(to + done, piece.data() + part.at, n);
+        done += n;
+        part.at += n;
+        if (part.at == piece.size()) {
+          ++part.piece;
+          part.at = 0;
+        }
+      }
+      return static_cast<zip_int64_t>(done);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      if (length < sizeof(zip_stat_t)) return -1;
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                  ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+      st->size = part.text->size;
+      st->comp_size = part.text->compressedSize();
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->crc = part.text->crc;
+      st->encryption_method = ZIP_EM_NONE;
+      st->mtime = part.mtime;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+      if (length < sizeof(zip_file_attributes_t)) return -1;
+      auto* attributes = static_cast<zip_file_attributes_t*>(data);
+      // As libzip marks what it deflates itself: version 2.0, the fastest kind of deflate.
+      attributes->valid |= ZIP_FILE_ATTRIBUTES_VERSION_NEEDED | ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+      attributes->version_needed = 20;
+      attributes->general_purpose_bit_flags = 2 << 1;
+      attributes->general_purpose_bit_mask = 0x0006;
+      return sizeof(zip_file_attributes_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&part.error, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                            ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+    default:
+      return -1;
+  }
+}
+
+QByteArray packArchive(zip_t* zip, const std::map<std::string, DeflatedText>& changed,
+                       const std::set<std::string>& removed) {
+  // The saved package is a new archive in a buffer of its own, written entry by entry in the template's
+  // order whatever that order is. Parts the program did not change are copied compressed as they are,
+  // straight from the template's archive, which stays open until the new one is closed. Changed parts
+  // come compressed, in buffers that outlive the archive; libzip stores them as they are.
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* out = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
+  zip_error_fini(&error);
+  if (!out) {
+    if (target) zip_source_free(target);
+    fail(WorkbookError::Kind::Io, QStringLiteral("無法建立活頁簿內容"));
+  }
+  zip_source_keep(target);  // read after the archive is closed
+
+  std::map<std::string, CompressedPart> compressed;  // read by libzip until the archive is closed
+  for (const auto& [name, text] : changed) compressed[name].text = &text;
+  std::set<std::string> written;
+  // Adds one entry; a changed part comes compressed, an unchanged one keeps its bytes and its method.
+  auto add = [&](const std::string& name, zip_int64_t from) {
+    if (removed.count(name) || !written.insert(name).second) return true;
+    zip_source_t* s = nullptr;
+    zip_int32_t method = ZIP_CM_DEFAULT;  // the method the source reports
+    zip_uint32_t level = 0;
+    if (auto it = compressed.find(name); it != compressed.end()) {
+      s = zip_source_function(out, readCompressed, &it->second);
+    } else if (from >= 0) {
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat_index(zip, static_cast<zip_uint64_t>(from), 0, &st) != 0) return false;
+      method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_STORE;
+      s = zip_source_zip(out, zip, static_cast<zip_uint64_t>(from), 0, 0, -1);
+    }
+    if (!s) return false;
+    const zip_int64_t index = zip_file_add(out, name.c_str(), s, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(s);
+      return false;
+    }
+    return method == ZIP_CM_DEFAULT ||
+           zip_set_file_compression(out, static_cast<zip_uint64_t>(index), method, level) == 0;
+  };
+  bool ok = true;
+  const zip_int64_t entries = zip_get_num_entries(zip, 0);
+  for (zip_int64_t i = 0; ok && i < entries; ++i) {
+    const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+    ok = name && add(name, i);
+  }
+  for (const auto& [name, text] : changed) ok = ok && add(name, -1);
+  if (!ok || zip_close(out) != 0) {
+    zip_discard(out);
+    zip_source_free(target);
+    fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
+  }
+  QByteArray result;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_source_stat(target, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(target) == 0) {
+    result.resize(static_cast<qsizetype>(st.size));
+    const zip_int64_t got = zip_source_read(target, result.data(), st.size);
+    zip_source_close(target);
+    if (got != static_cast<zip_int64_t>(st.size)) result.clear();
+  }
+  zip_source_free(target);
+  if (result.isEmpty()) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
+  return result;
 }
 
 }  // namespace
@@ -310,7 +455,6 @@ QByteArray Book::serialize() {
     sharedStringsDirty = true;
   }
   std::map<std::string, std::string> parts = extraParts;
-  std::map<std::string, std::vector<std::string>> sheetParts;
   // Formulas that read changed sheets lose their stored results, which would show stale sums; the
   // spreadsheet program computes them when it opens the file.
   std::vector<const Sheet*> changed;
@@ -325,13 +469,12 @@ QByteArray Book::serialize() {
       }
     }
   }
+  std::vector<Sheet*> toWrite;
   for (Sheet* sheet : sheets) {
     if (!sheet->loaded || !sheet->dirty) continue;
     sheet->finish();
-    sheetParts[sheet->part] = serializeXmlBlocks(sheet->doc);
+    toWrite.push_back(sheet);
   }
-  if (styleSheet && styleSheet->dirty()) parts[stylesPart] = styleSheet->serialize();
-  if (sharedStrings && sharedStringsDirty) parts[sharedStringsPart] = serializeXml(sharedStrings->doc);
 
   std::set<std::string> removed = removedParts;
   if (formulasChanged) {
@@ -373,99 +516,40 @@ QByteArray Book::serialize() {
       }
     }
   }
-  if (workbookDirty) parts[workbookPart] = serializeXml(workbookDoc);
-
-  return pack(parts, sheetParts, removed);
+  // The changed parts are written out and compressed on several threads at once. A part named twice
+  // is taken from what is added first: the styles, strings and workbook, then the other changed
+  // parts, then the sheets.
+  PartWriter writer;
+  if (styleSheet && styleSheet->dirty())
+    writer.addWriter(stylesPart, [this] { return styleSheet->serialize(); });
+  if (sharedStrings && sharedStringsDirty)
+    writer.addWriter(sharedStringsPart, [this] { return serializeXml(sharedStrings->doc); });
+  if (workbookDirty) writer.addWriter(workbookPart, [this] { return serializeXml(workbookDoc); });
+  for (auto& [name, text] : parts) writer.addText(name, std::move(text));
+  for (Sheet* sheet : toWrite) {
+    if (sheet->sheetData)
+      writer.addSheet(sheet->part, sheet->doc, sheet->sheetData);
+    else
+      writer.addWriter(sheet->part, [sheet] { return serializeXml(sheet->doc); });
+  }
+  std::optional<std::map<std::string, DeflatedText>> compressed = writer.run();
+  if (!compressed) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
+  return packArchive(zip, *compressed, removed);
 }
 
 QByteArray Book::pack(const std::map<std::string, std::string>& parts,
                       const std::map<std::string, std::vector<std::string>>& sheetParts,
                       const std::set<std::string>& removed) const {
-  // The saved package is a new archive in a buffer of its own, written entry by entry in the template's
-  // order whatever that order is. Parts the program did not change are copied compressed as they are,
-  // straight from the template's archive, which stays open until the new one is closed. Changed parts
-  // are read from the strings of this function's caller, which outlive the archive; libzip is told
-  // never to free them. So no buffer ever has two owners.
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_t* out = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
-  zip_error_fini(&error);
-  if (!out) {
-    if (target) zip_source_free(target);
-    fail(WorkbookError::Kind::Io, QStringLiteral("無法建立活頁簿內容"));
+  PartWriter writer;
+  for (const auto& [name, text] : parts) writer.addText(name, text);
+  for (const auto& [name, blocks] : sheetParts) {
+    std::string text;
+    for (const std::string& block : blocks) text += block;
+    writer.addText(name, std::move(text));
   }
-  zip_source_keep(target);  // read after the archive is closed
-
-  std::list<std::vector<zip_buffer_fragment_t>> fragmentLists;  // alive until the archive is closed
-  auto fragmentsOf = [&](const std::string& name) -> const std::vector<zip_buffer_fragment_t>* {
-    auto toFragment = [](const std::string& s) {
-      return zip_buffer_fragment_t{reinterpret_cast<zip_uint8_t*>(const_cast<char*>(s.data())), s.size()};
-    };
-    if (auto it = parts.find(name); it != parts.end()) {
-      fragmentLists.push_back({toFragment(it->second)});
-    } else if (auto sheet = sheetParts.find(name); sheet != sheetParts.end()) {
-      std::vector<zip_buffer_fragment_t> list;
-      for (const std::string& block : sheet->second) list.push_back(toFragment(block));
-      static const std::string none;
-      if (list.empty()) list.push_back(toFragment(none));
-      fragmentLists.push_back(std::move(list));
-    } else {
-      return nullptr;
-    }
-    return &fragmentLists.back();
-  };
-  std::set<std::string> written;
-  // Adds one entry; a changed part is deflated at a moderate level (libzip's default, the best, is
-  // several times slower), an unchanged one keeps its bytes and its method.
-  auto add = [&](const std::string& name, zip_int64_t from) {
-    if (removed.count(name) || !written.insert(name).second) return true;
-    zip_source_t* s = nullptr;
-    zip_int32_t method = ZIP_CM_DEFLATE;
-    zip_uint32_t level = kCompressionLevel;
-    if (const auto* fragments = fragmentsOf(name)) {
-      s = zip_source_buffer_fragment(out, fragments->data(), fragments->size(), 0);
-    } else if (from >= 0) {
-      zip_stat_t st;
-      zip_stat_init(&st);
-      if (zip_stat_index(zip, static_cast<zip_uint64_t>(from), 0, &st) != 0) return false;
-      method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_STORE;
-      level = 0;
-      s = zip_source_zip(out, zip, static_cast<zip_uint64_t>(from), 0, 0, -1);
-    }
-    if (!s) return false;
-    const zip_int64_t index = zip_file_add(out, name.c_str(), s, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-      zip_source_free(s);
-      return false;
-    }
-    return zip_set_file_compression(out, static_cast<zip_uint64_t>(index), method, level) == 0;
-  };
-  bool ok = true;
-  const zip_int64_t entries = zip_get_num_entries(zip, 0);
-  for (zip_int64_t i = 0; ok && i < entries; ++i) {
-    const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
-    ok = name && add(name, i);
-  }
-  for (const auto& [name, data] : parts) ok = ok && add(name, -1);
-  for (const auto& [name, blocks] : sheetParts) ok = ok && add(name, -1);
-  if (!ok || zip_close(out) != 0) {
-    zip_discard(out);
-    zip_source_free(target);
-    fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
-  }
-  QByteArray result;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_source_stat(target, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(target) == 0) {
-    result.resize(static_cast<qsizetype>(st.size));
-    const zip_int64_t got = zip_source_read(target, result.data(), st.size);
-    zip_source_close(target);
-    if (got != static_cast<zip_int64_t>(st.size)) result.clear();
-  }
-  zip_source_free(target);
-  if (result.isEmpty()) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
-  return result;
+  std::optional<std::map<std::string, DeflatedText>> compressed = writer.run();
+  if (!compressed) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
+  return packArchive(zip, *compressed, removed);
 }
 
 }  // namespace detail

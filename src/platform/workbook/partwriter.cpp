@@ -1,0 +1,224 @@
+#include "platform/workbook/partwriter.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/workbook/xmlutil.h"
+
+namespace tavo::workbook::detail {
+
+namespace {
+
+// Parts up to this size are compressed in one piece on one thread; larger ones in chunks on several.
+constexpr size_t kOnePiece = 2 * kDeflateChunk;
+// Fewer rows than this per thread are not worth a thread of their own.
+constexpr size_t kRowsPerRun = 128;
+// How much of the text before a run of rows primes its compression: most of what deflate finds to
+// repeat in a sheet lies in the rows just above.
+constexpr size_t kPrime = 8 * 1024;
+
+struct StringWriter : pugi::xml_writer {
+  std::string out;
+  void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+void print(pugi::xml_node node, StringWriter& writer) {
+  node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+}
+
+}  // namespace
+
+// A large sheet written and compressed on several threads: its rows in runs, each run on a thread of
+// its own, and the rest of the sheet around them on another. The rows are moved aside for that, a mark
+// left in their place, and put back after (also when the writing fails).
+class SheetWriter {
+ public:
+  SheetWriter(pugi::xml_document& doc, pugi::xml_node sheetData) : doc_(doc), sheetData_(sheetData) {
+    for (pugi::xml_node n = sheetData.first_child(); n; n = n.next_sibling()) rows_.push_back(n);
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t runs = std::min(cores, rows_.size() / kRowsPerRun);
+    if (runs < 2) return;
+    for (size_t i = 0; i < runs; ++i) runStarts_.push_back(rows_.size() * i / runs);
+    stretches_.resize(runs + 2);  // before the rows, the runs, after the rows
+    ok_.assign(runs + 1, 0);
+    aside_ = doc.append_child(pugi::node_element);
+    aside_.set_name("aside");
+    for (pugi::xml_node row : rows_) aside_.append_move(row);
+    mark_ = sheetData.append_child(pugi::node_pi);
+    mark_.set_name(kMark);
+  }
+  SheetWriter(const SheetWriter&) = delete;
+  SheetWriter& operator=(const SheetWriter&) = delete;
+  ~SheetWriter() { restore(); }
+
+  bool split() const { return !runStarts_.empty(); }
+  size_t jobs() const { return runStarts_.size() + 1; }
+
+  // Job 0 writes the sheet around its rows, job i the rows of run i - 1.
+  void job(size_t i) { ok_[i] = i == 0 ? writeAround() : writeRun(i - 1); }
+
+  // The rows back in place, and the sheet's text compressed; when the mark was not found exactly once
+  // (a template's own text holding it), the sheet is written and compressed at once instead.
+  bool finish(DeflatedText& out) {
+    restore();
+    if (!std::all_of(ok_.begin(), ok_.end(), [](char ok) { return ok; })) return false;
+    if (!markFound_) {
+      DeflatedStretch whole;
+      if (!deflateStretch({serializeXml(doc_)}, {}, true, whole)) return false;
+      out.append(std::move(whole));
+      return true;
+    }
+    for (DeflatedStretch& s : stretches_) out.append(std::move(s));
+    return true;
+  }
+
+ private:
+  static constexpr const char* kMark = "tavo-sheet-rows";
+
+  // The text of the rows just before row `end`, at least kPrime bytes of it where there are.
+  std::string rowsBefore(size_t end) const {
+    std::vector<std::string> texts;
+    size_t total = 0;
+    for (size_t r = end; r > 0 && total < kPrime; --r) {
+      StringWriter writer;
+      print(rows_[r - 1], writer);
+      total += writer.out.size();
+      texts.push_back(std::move(writer.out));
+    }
+    std::string text;
+    text.reserve(total);
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) text += *it;
+    return text;
+  }
+
+  bool writeAround() {
+    // As the document's save writes it: a declaration first unless it has one, then its nodes.
+    bool declared = false;
+    for (pugi::xml_node n = doc_.first_child(); n && n.type() != pugi::node_element; n = n.next_sibling())
+      declared = declared || n.type() == pugi::node_declaration;
+    StringWriter writer;
+    if (!declared) writer.out = "<?xml version=\"1.0\"?>";
+    for (pugi::xml_node n = doc_.first_child(); n; n = n.next_sibling())
+      if (n != aside_) print(n, writer);
+    const std::string mark = std::string("<?") + kMark + "?>";
+    const std::string_view text = writer.out;
+    const size_t at = text.find(mark);
+    markFound_ = at != std::string_view::npos && text.find(mark, at + 1) == std::string_view::npos;
+    if (!markFound_) return true;
+    return deflateStretch({text.substr(0, at)}, {}, false, stretches_.front()) &&
+           deflateStretch({text.substr(at + mark.size())}, rowsBefore(rows_.size()), true, stretches_.back());
+  }
+
+  bool writeRun(size_t run) {
+    const size_t begin = runStarts_[run];
+    const size_t end = run + 1 < runStarts_.size() ? runStarts_[run + 1] : rows_.size();
+    StringWriter writer;
+    for (size_t r = begin; r < end; ++r) print(rows_[r], writer);
+    return deflateStretch({writer.out}, begin > 0 ? rowsBefore(begin) : std::string(), false,
+                          stretches_[run + 1]);
+  }
+
+  void restore() {
+    if (!aside_) return;
+    sheetData_.remove_child(mark_);
+    for (pugi::xml_node row : rows_) sheetData_.append_move(row);
+    doc_.remove_child(aside_);
+    aside_ = pugi::xml_node();
+  }
+
+  pugi::xml_document& doc_;
+  pugi::xml_node sheetData_;
+  std::vector<pugi::xml_node> rows_;
+  std::vector<size_t> runStarts_;
+  pugi::xml_node aside_, mark_;
+  std::vector<DeflatedStretch> stretches_;
+  std::vector<char> ok_;  // per job (not vector<bool>: jobs set theirs at once)
+  bool markFound_ = false;
+};
+
+PartWriter::PartWriter() = default;
+PartWriter::~PartWriter() = default;
+
+bool PartWriter::has(const std::string& name) const {
+  return texts_.count(name) || writers_.count(name) || sheets_.count(name);
+}
+
+void PartWriter::addText(const std::string& name, std::string text) {
+  if (!has(name)) texts_.emplace(name, std::move(text));
+}
+
+void PartWriter::addWriter(const std::string& name, std::function<std::string()> write) {
+  if (!has(name)) writers_.emplace(name, std::move(write));
+}
+
+void PartWriter::addSheet(const std::string& name, pugi::xml_document& doc, pugi::xml_node sheetData) {
+  if (has(name)) return;
+  auto sheet = std::make_unique<SheetWriter>(doc, sheetData);
+  if (sheet->split())
+    sheets_.emplace(name, std::move(sheet));
+  else
+    writers_.emplace(name, [&doc] { return serializeXml(doc); });
+}
+
+std::optional<std::map<std::string, DeflatedText>> PartWriter::run() {
+  // A part compressed in one piece on the thread that has its text, or left for the chunked pass.
+  struct Part {
+    const std::string* name = nullptr;
+    std::string text;
+    std::function<std::string()>* write = nullptr;
+    DeflatedStretch stretch;
+    bool whole = false;  // compressed in one piece
+    bool ok = true;
+  };
+  std::vector<Part> parts;
+  for (auto& [name, text] : texts_) {
+    Part& part = parts.emplace_back();
+    part.name = &name;
+    part.text = std::move(text);
+  }
+  for (auto& [name, write] : writers_) {
+    Part& part = parts.emplace_back();
+    part.name = &name;
+    part.write = &write;
+  }
+
+  std::vector<std::function<void()>> jobs;
+  for (auto& [name, sheet] : sheets_)
+    for (size_t i = 0; i < sheet->jobs(); ++i) jobs.push_back([s = sheet.get(), i] { s->job(i); });
+  for (Part& part : parts) {
+    jobs.push_back([&part] {
+      if (part.write) part.text = (*part.write)();
+      if (part.text.size() > kOnePiece) return;
+      part.whole = true;
+      part.ok = deflateStretch({part.text}, {}, true, part.stretch);
+    });
+  }
+  runParallel(jobs.size(), [&](size_t i) { jobs[i](); });
+
+  std::map<std::string, DeflatedText> result;
+  bool ok = true;
+  for (auto& [name, sheet] : sheets_) ok = sheet->finish(result[name]) && ok;
+  sheets_.clear();
+  std::vector<TextPieces> large;
+  std::vector<const std::string*> largeNames;
+  for (Part& part : parts) {
+    ok = ok && part.ok;
+    if (part.whole) {
+      result[*part.name].append(std::move(part.stretch));
+    } else {
+      large.push_back({part.text});
+      largeNames.push_back(part.name);
+    }
+  }
+  if (!ok) return std::nullopt;
+  if (!large.empty()) {
+    std::optional<std::vector<DeflatedText>> deflated = deflateTexts(large);
+    if (!deflated) return std::nullopt;
+    for (size_t i = 0; i < large.size(); ++i) result[*largeNames[i]] = std::move((*deflated)[i]);
+  }
+  texts_.clear();
+  writers_.clear();
+  return result;
+}
+
+}  // namespace tavo::workbook::detail

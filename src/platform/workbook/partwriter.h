@@ -1,0 +1,46 @@
+#pragma once
+// Writing a package's changed parts out, compressed, on several threads at once.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/workbook/deflate.h"
+
+namespace tavo::workbook::detail {
+
+class SheetWriter;
+
+// Collects the changed parts, then writes and compresses them all at once. A part added under a name
+// already added is left out: the first one stands.
+class PartWriter {
+ public:
+  PartWriter();
+  PartWriter(const PartWriter&) = delete;
+  PartWriter& operator=(const PartWriter&) = delete;
+  ~PartWriter();  // a sheet's rows are back in place also when run() failed or never ran
+
+  // A part written already.
+  void addText(const std::string& name, std::string text);
+  // A part written by write() when the parts are compressed (write() runs on a thread of its own).
+  void addWriter(const std::string& name, std::function<std::string()> write);
+  // A worksheet: a large one's rows (the children of sheetData) are written and compressed in runs,
+  // each on a thread of its own, and its text is the same as the document's written at once. The
+  // document must not change until run() returns.
+  void addSheet(const std::string& name, pugi::xml_document& doc, pugi::xml_node sheetData);
+
+  // Every part compressed, by name; nothing when memory ran out.
+  std::optional<std::map<std::string, DeflatedText>> run();
+
+ private:
+  bool has(const std::string& name) const;
+
+  std::map<std::string, std::string> texts_;
+  std::map<std::string, std::function<std::string()>> writers_;
+  std::map<std::string, std::unique_ptr<SheetWriter>> sheets_;
+};
+
+}  // namespace tavo::workbook::detail
