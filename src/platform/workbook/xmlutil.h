@@ -26,22 +26,6 @@ inline std::string serializeXml(const pugi::xml_document& doc) {
   return std::move(writer.out);
 }
 
-// The same in blocks of about 1 MB, for large sheets: no block is copied again as the text grows.
-inline std::vector<std::string> serializeXmlBlocks(const pugi::xml_document& doc) {
-  struct Writer : pugi::xml_writer {
-    std::vector<std::string> blocks;
-    void write(const void* data, size_t size) override {
-      if (blocks.empty() || blocks.back().size() + size > blocks.back().capacity()) {
-        blocks.emplace_back();
-        blocks.back().reserve(std::max<size_t>(size, 1 << 20));
-      }
-      blocks.back().append(static_cast<const char*>(data), size);
-    }
-  } writer;
-  doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-  return std::move(writer.blocks);
-}
-
 // The child named name, created when missing at the place the schema orders it: before the first
 // existing child whose name comes later in order.
 inline pugi::xml_node orderedChild(pugi::xml_node parent, const char* name,
