@@ -78,7 +78,7 @@ void EstimateContinuousLines(PrintRun& run) {
   const quotation::QuoteTree& tree = run.input.document.model().tree();
   const int nodes = tree.nodeCount();
   const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
-  const int paths = rowsOf(run.sta, QStringLiteral("LC"));
+  const int paths = quotefile::countStatisticsPaths(run.sta);  // LC
   run.printedLines.reset();
   const QStringList linePaths = pathsOf(linesOf(run));
   const int lines = static_cast<int>(linePaths.size());

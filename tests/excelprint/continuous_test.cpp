@@ -196,7 +196,7 @@ TEST(ContinuousFrame, EachFailureShowsItsMessageAndLeavesNothingInOutput) {
     bool spreadsheetProgramInstalled() override { return installed; }
     shell::Company readCompany() override { return {}; }
   };
-  enum Fault { NoProgram, NoStatistics, MissingTemplate, LineAreaBelowRow9, NoPathCount, OutputBlocked };
+  enum Fault { NoProgram, NoStatistics, MissingTemplate, LineAreaBelowRow9, NoLineList, OutputBlocked };
   struct Case {
     Fault fault;
     PrintStatus status;
@@ -214,7 +214,7 @@ TEST(ContinuousFrame, EachFailureShowsItsMessageAndLeavesNothingInOutput) {
        ui::Icon::Exclamation},
       {LineAreaBelowRow9, PrintStatus::BadRanges,
        QStringLiteral("列印範圍設定錯誤\r\n明細設定 輸出範圍 左上 列：「10」"), ui::Icon::Exclamation},
-      {NoPathCount, PrintStatus::Failed, QString(), ui::Icon::Critical},
+      {NoLineList, PrintStatus::Failed, QString(), ui::Icon::Critical},
       {OutputBlocked, PrintStatus::Failed, QString(), ui::Icon::Critical},
   };
   for (const Case& c : cases) {
@@ -229,7 +229,7 @@ TEST(ContinuousFrame, EachFailureShowsItsMessageAndLeavesNothingInOutput) {
     if (c.fault == LineAreaBelowRow9) input.ranges.detail.output.top = "10";
     shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, p.dir.filePath("sta.mdb"));
     auto sta = db::Database::open(p.dir.filePath("sta.mdb"));
-    if (c.fault == NoPathCount) sta->execute("DROP VIEW LC");
+    if (c.fault == NoLineList) sta->execute("DROP VIEW AlbyP");
     if (c.fault == OutputBlocked) tavo::test::writeFile(output, "a file where the folder belongs");
     Host host;
     host.installed = c.fault != NoProgram;
