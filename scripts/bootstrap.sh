@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n
+  libqt6svg6  # Qt's SVG plug-ins, which draw the toolbar's and the splash's pictures
   libsqlite3-dev libzip-dev libpugixml-dev libxlsxwriter-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libreoffice-calc poppler-utils

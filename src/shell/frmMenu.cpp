@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QIcon>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
@@ -25,26 +26,42 @@ frmMenu::frmMenu(QWidget* parent) : QWidget(parent) {
     int left;
     int width;
     QString tip;
+    const char* themeIcon;  // freedesktop name
+    const char* picture;    // the program's own, under :/icons
   } specs[] = {
-      {&cmdQ, "cmdQ", 0, 675, QStringLiteral("報價單")},
-      {&cmdC, "cmdC", 675, 675, QStringLiteral("客戶資料")},
-      {&cmdP, "cmdP", 1350, 675, QStringLiteral("廠商資料")},
-      {&cmdSt, "cmdSt", 2025, 675, QStringLiteral("員工資料")},
-      {&cmdSa, "cmdSa", 2700, 675, QStringLiteral("工程資料&詞庫")},
-      {&cmdPws, "cmdPws", 3375, 600, QStringLiteral("系統設定")},
-      {&Command1, "Command1", 3975, 675, QStringLiteral("結束")},
-      {&Command2, "Command2", 4650, 600, QStringLiteral("隱藏")},
+      {&cmdQ, "cmdQ", 0, 675, QStringLiteral("報價單"), "x-office-document", "quotation"},
+      {&cmdC, "cmdC", 675, 675, QStringLiteral("客戶資料"), "x-office-address-book", "customers"},
+      {&cmdP, "cmdP", 1350, 675, QStringLiteral("廠商資料"), "network-workgroup", "vendors"},
+      {&cmdSt, "cmdSt", 2025, 675, QStringLiteral("員工資料"), "system-users", "staff"},
+      {&cmdSa, "cmdSa", 2700, 675, QStringLiteral("工程資料&詞庫"), "accessories-dictionary", "library"},
+      {&cmdPws, "cmdPws", 3375, 600, QStringLiteral("系統設定"), "preferences-system", "settings"},
+      {&Command1, "Command1", 3975, 675, QStringLiteral("結束"), "application-exit", "exit"},
+      {&Command2, "Command2", 4650, 600, QStringLiteral("隱藏"), "go-up", "hide"},
   };
+  // The desktop's icons only when its theme has all eight: one toolbar never mixes two styles.
+  bool themeHasAll = true;
+  for (const Spec& s : specs) themeHasAll = themeHasAll && QIcon::hasThemeIcon(s.themeIcon);
+  const QSize iconSize(ui::twipsToPixelsX(480), ui::twipsToPixelsY(480));
   for (const Spec& s : specs) {
     auto* b = new QPushButton(this);
     b->setObjectName(s.name);
     b->setToolTip(s.tip);
-    QString caption = s.tip;
-    caption.replace("&", "&&");  // a caption shows "&" itself, not a shortcut mark
-    if (caption.size() > 3) caption.insert(caption.size() / 2, u'\n');
-    b->setText(caption);
+    b->setAccessibleName(s.tip);
     b->setGeometry(ui::twipsToPixelsX(s.left), 0, ui::twipsToPixelsX(s.width), ui::twipsToPixelsY(600));
-    ui::shrinkTextToFit(b);
+    const QIcon icon = themeHasAll ? QIcon::fromTheme(s.themeIcon)
+                                   : QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(s.picture)));
+    if (!icon.pixmap(iconSize).isNull()) {
+      b->setIcon(icon);
+      b->setIconSize(iconSize);
+    } else {
+      // No picture can be drawn (Qt's SVG plug-in missing, say): the tool tip as a caption keeps the
+      // button usable.
+      QString caption = s.tip;
+      caption.replace("&", "&&");  // a caption shows "&" itself, not a shortcut mark
+      if (caption.size() > 3) caption.insert(caption.size() / 2, u'\n');
+      b->setText(caption);
+      ui::shrinkTextToFit(b);
+    }
     b->installEventFilter(this);
     *s.button = b;
   }

@@ -1,11 +1,35 @@
 #include "shell/frmSplash.h"
 
+#include <QIcon>
+#include <QPainter>
+
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/windows.h"
 #include "shell/frmLogin.h"
 
 namespace tavo::shell {
+
+namespace {
+
+// The picture box: the back colour with the splash picture drawn over it, at the resolution of the
+// screen it is on.
+class SplashPicture : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(192, 192, 255));
+    picture_.paint(&p, rect());
+  }
+
+ private:
+  QIcon picture_{QStringLiteral(":/splash.svg")};
+};
+
+}  // namespace
 
 QString frmSplash::versionLine(int major) { return QStringLiteral("Version: %1.5").arg(major); }
 
@@ -16,22 +40,14 @@ QString frmSplash::buildLine(int minor, int revision) {
 frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setObjectName("frmSplash");
   ui::resizeWindowTwips(this, 6030, 3420);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(192, 192, 255));
-  setPalette(pal);
-  auto* title = new QLabel(QStringLiteral("禾嵐工坊 III"), this);
-  QFont big = title->font();
-  big.setPointSize(24);
-  big.setBold(true);
-  title->setFont(big);
-  title->move(ui::twipsToPixelsX(600), ui::twipsToPixelsY(900));
-  title->adjustSize();
-  l = new QLabel(versionLine(text::versionMajor()), this);
+  Pic = new SplashPicture(this);
+  Pic->setObjectName("Pic");
+  Pic->setGeometry(rect());
+  l = new QLabel(versionLine(text::versionMajor()), Pic);
   l->setObjectName("l");
   l->move(ui::twipsToPixelsX(4140), ui::twipsToPixelsY(2250));
   l->adjustSize();
-  lb = new QLabel(buildLine(text::versionMinor(), text::versionRevision()), this);
+  lb = new QLabel(buildLine(text::versionMinor(), text::versionRevision()), Pic);
   lb->setObjectName("lb");
   lb->move(ui::twipsToPixelsX(4140), ui::twipsToPixelsY(2475));
   lb->adjustSize();

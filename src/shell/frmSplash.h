@@ -12,8 +12,9 @@ class frmSplash : public QWidget {
   Q_OBJECT
  public:
   explicit frmSplash(QWidget* parent = nullptr);
-  QLabel* l = nullptr;   // "Version: 3.5"
-  QLabel* lb = nullptr;  // "Build: <minor>.<revision>"
+  QWidget* Pic = nullptr;  // the splash picture, holding the two labels
+  QLabel* l = nullptr;     // "Version: 3.5"
+  QLabel* lb = nullptr;    // "Build: <minor>.<revision>"
   QTimer* Timer1 = nullptr;
   frmLogin* login() const { return login_; }
 

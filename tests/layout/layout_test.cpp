@@ -26,6 +26,7 @@
 #include "shell/frmLogin.h"
 #include "shell/frmMenu.h"
 #include "shell/frmSet.h"
+#include "shell/frmSplash.h"
 #include "shell/mdM.h"
 #include "shell/session.h"
 #include "shell/startup.h"
@@ -130,6 +131,13 @@ TEST_F(LayoutTest, LoginAndToolbar) {
   delete login;
   shell::frmMenu menu;
   check(&menu, "frmMenu");
+}
+
+// The splash with its picture; the toolbar's pictures are in the login and toolbar case.
+TEST_F(LayoutTest, SplashPicture) {
+  shell::frmSplash splash;
+  splash.Timer1->stop();  // no login window over it
+  check(&splash, "frmSplash");
 }
 
 TEST_F(LayoutTest, SettingsWindow) {

@@ -4,8 +4,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <functional>
 #include <optional>
@@ -164,6 +168,110 @@ TEST_F(LoginTest, ToolbarButtonsFollowTheRights) {
     EXPECT_TRUE(menu.Command1->isEnabled());
     EXPECT_TRUE(menu.Command2->isEnabled());
   }
+}
+
+// Each button shows a picture and its tool tip and no caption: the desktop theme's icons when the theme has
+// all eight, else the program's own set, never a mix of the two.
+TEST_F(LoginTest, ToolbarButtonsShowPicturesWithTheirTips) {
+  struct ThemeGuard {
+    QStringList paths = QIcon::themeSearchPaths();
+    QString name = QIcon::themeName();
+    ~ThemeGuard() {
+      QIcon::setThemeSearchPaths(paths);
+      QIcon::setThemeName(name);
+    }
+  } restoreTheme;
+  const QStringList themeNames = {
+      "x-office-document",      "x-office-address-book", "network-workgroup", "system-users",
+      "accessories-dictionary", "preferences-system",    "application-exit",  "go-up"};
+  const QStringList pictures = {"quotation", "customers", "vendors", "staff",
+                                "library",   "settings",  "exit",    "hide"};
+  const QStringList tips = {"報價單",        "客戶資料", "廠商資料", "員工資料",
+                            "工程資料&詞庫", "系統設定", "結束",     "隱藏"};
+  // A theme of plain red squares, with the first `count` of the eight names.
+  QTemporaryDir folder;
+  const auto makeTheme = [&](const QString& theme, int count) {
+    const QString dir = folder.path() + "/" + theme + "/32x32/apps";
+    QDir().mkpath(dir);
+    QFile index(folder.path() + "/" + theme + "/index.theme");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=" + theme.toUtf8() +
+                "\nDirectories=32x32/apps\n\n[32x32/apps]\nSize=32\nType=Fixed\n");
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(red.save(dir + "/" + themeNames[i] + ".png"));
+  };
+  makeTheme("complete", 8);
+  makeTheme("partial", 7);
+  QDir().mkpath(folder.path() + "/empty");
+
+  const auto imageOf = [](const QIcon& icon) {
+    return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  struct Case {
+    QString searchPath, theme;
+    bool fromTheme;
+  } cases[] = {
+      {folder.path(), "complete", true},
+      {folder.path(), "partial", false},  // one name missing: the program's own set for all eight
+      {folder.path() + "/empty", "complete", false},
+  };
+  tavo::shell::session().user.rights = 4095;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.theme.toStdString() + " in " + c.searchPath.toStdString());
+    QIcon::setThemeSearchPaths({c.searchPath});
+    QIcon::setThemeName(c.theme);
+    shell::frmMenu menu;
+    const QPushButton* buttons[] = {menu.cmdQ,  menu.cmdC,   menu.cmdP,     menu.cmdSt,
+                                    menu.cmdSa, menu.cmdPws, menu.Command1, menu.Command2};
+    for (int i = 0; i < 8; ++i) {
+      SCOPED_TRACE(buttons[i]->objectName().toStdString());
+      EXPECT_EQ(buttons[i]->text(), QString());
+      EXPECT_EQ(buttons[i]->toolTip(), tips[i]);
+      ASSERT_FALSE(buttons[i]->icon().isNull());
+      const QImage shown = imageOf(buttons[i]->icon());
+      ASSERT_FALSE(shown.isNull());
+      if (c.fromTheme) {
+        EXPECT_EQ(shown.pixelColor(16, 16), QColor(Qt::red));
+      } else {
+        const QImage own = imageOf(QIcon(":/icons/" + pictures[i] + ".svg"));
+        ASSERT_FALSE(own.isNull()) << "the picture could not be drawn: is Qt's SVG plug-in installed?";
+        EXPECT_EQ(shown, own);
+      }
+    }
+  }
+
+  // Without a caption the buttons still take the keys: Space and Enter on 隱藏 shrink and restore.
+  shell::frmMenu menu;
+  EXPECT_EQ(menu.Command2->focusPolicy(), Qt::StrongFocus);
+  const auto keyClick = [](QWidget* w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier), release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  };
+  keyClick(menu.Command2, Qt::Key_Space);
+  EXPECT_EQ(menu.heightTwips(), shell::frmMenu::kStripHeight);
+  keyClick(menu.Command2, Qt::Key_Return);
+  EXPECT_EQ(menu.heightTwips(), shell::frmMenu::kFullHeight);
+}
+
+// The splash shows its picture on the back colour, the version lines lying on it.
+TEST_F(LoginTest, SplashShowsItsPictureUnderTheVersionLines) {
+  shell::frmSplash splash;
+  splash.Timer1->stop();
+  ASSERT_EQ(splash.Pic->geometry(), splash.rect());
+  EXPECT_EQ(splash.l->parentWidget(), splash.Pic);
+  EXPECT_EQ(splash.lb->parentWidget(), splash.Pic);
+  EXPECT_FALSE(splash.l->autoFillBackground());
+  const QImage image = splash.Pic->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QColor back(192, 192, 255);
+  EXPECT_EQ(image.pixelColor(2, 2), back);
+  // Left of the version lines only the picture draws: much of it is not the plain back colour.
+  int drawn = 0, all = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < splash.l->x(); ++x, ++all)
+      if (image.pixelColor(x, y) != back) ++drawn;
+  EXPECT_GT(drawn, all / 5) << drawn << " of " << all;
 }
 
 TEST_F(LoginTest, ToolbarStripAndExit) {
