@@ -192,8 +192,9 @@ TEST_F(FrmQReportTest, WithoutItsDatabasesTheMenuSaysSoOnceAndTheItemsRefuse) {
     EXPECT_EQ(print(w.mPfp, "fp"), QString());
     EXPECT_EQ(print(w.mPdt, "pb"), QString());
     EXPECT_EQ(dialogs.messages().mid(1), QStringList({message, message}));
-    if (QFile::exists(ptPath()) && c.number == tavo::db::err::NoCurrentRecord)
+    if (QFile::exists(ptPath()) && c.number == tavo::db::err::NoCurrentRecord) {
       EXPECT_EQ(tables(), QStringList()) << "nothing of the good opening is left to print";
+    }
     // The rest of the window works.
     EXPECT_TRUE(w.mSaveAs->isEnabled());
 
