@@ -1,11 +1,14 @@
 // Both delivered reports of a 1,000-line quotation run to PDF: pt.mdb with 1,291 pbody rows (the detail
 // data of about 1,000 lines with their headings, subtotals and fillers: 38 pages) and 30 pfp rows. Bar:
-// both reports in at most 1 s.
+// both reports in at most 1 s. The detail report of the same quotation opens its preview (read, every
+// page laid out in the preview window) within 1 s.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 
+#include "platform/report/preview.h"
 #include "platform/report/report.h"
 #include "report_fixture.h"
 
@@ -40,11 +43,25 @@ void BM_CoverAndDetailToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_CoverAndDetailToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+void BM_DetailPreviewOpens(benchmark::State& state) {
+  static Fixture fixture;
+  int pages = 0;
+  for (auto _ : state) {
+    tavo::report::ReportRenderer crPt;
+    crPt.setDataFile(fixture.data);
+    crPt.setReportFile(tavo::test::deliveredReport("pb.rpt"));
+    tavo::report::ReportPreview preview(crPt.prepare(), {});
+    pages = preview.view()->pageCount();
+  }
+  state.counters["pages"] = pages;
+}
+BENCHMARK(BM_DetailPreviewOpens)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   tavo::test::installReportFonts();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

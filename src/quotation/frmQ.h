@@ -372,10 +372,10 @@ class frmQ : public QMainWindow {
   // the root shown, then the cover and the detail data written into pt.mdb. A writer that fails shows its
   // error, and its item refuses with the same message until a later opening writes its data.
   void PrepareReportData();
-  // The cover (fp.rpt) and the detail (pb.rpt) report over pt.mdb, on the default printer.
+  // The cover (fp.rpt) and the detail (pb.rpt) report over pt.mdb, in the report's preview window.
   void PrintCoverReport();
   void PrintDetailReport();
-  // The default printer look-up of the report prints; nullptr: the system's (tests give their own).
+  // The printer look-up of the report previews; nullptr: the system's (tests give their own).
   static void setReportPrinterLookup(std::function<QString()> lookup);
 
   // ===== Spreadsheet prints (frmQ_print.cpp) =====

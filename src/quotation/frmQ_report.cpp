@@ -1,9 +1,12 @@
 // The report menu 列印(&R) of the quotation window: opening it copies the quotation into pt.mdb, and its
-// two items print the cover and the detail report over what that left there.
+// two items show the cover and the detail report over what that left there in the report's preview, from
+// which they are printed or saved as PDF. With TAVO3_REPORT_PDF set (scripts, tests) they write the PDFs
+// there instead and show no window.
 #include <QApplication>
 #include <QProgressDialog>
 
 #include "platform/db/db.h"
+#include "platform/report/preview.h"
 #include "platform/report/report.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
@@ -134,6 +137,20 @@ void frmQ::PrepareReportData() {
   if (detailFailure_) showFailure(*detailFailure_);
 }
 
+namespace {
+
+// The name 另存 PDF proposes: the report's and the quotation number, without what a file name cannot hold.
+QString pdfNameFor(const QString& report, const QString& quoteNumber) {
+  QString name = report;
+  if (!quoteNumber.trimmed().isEmpty()) name += u'_' + quoteNumber.trimmed();
+  static const QString forbidden = QStringLiteral("/\\:*?\"<>|\r\n\t");
+  for (QChar& ch : name)
+    if (forbidden.contains(ch)) ch = u'_';
+  return name + QStringLiteral(".pdf");
+}
+
+}  // namespace
+
 void frmQ::PrintCoverReport() { printReport(coverFailure_, QStringLiteral("fp.rpt")); }
 
 void frmQ::PrintDetailReport() { printReport(detailFailure_, QStringLiteral("pb.rpt")); }
@@ -150,7 +167,20 @@ void frmQ::printReport(const std::optional<QString>& dataFailure, const QString&
   crPt.setReportFile(folder + u'/' + reportFile);
   ReportProgress progress(1, 0);
   try {
-    crPt.run();
+    if (!crPt.pdfFolder().isEmpty()) {
+      crPt.run();
+      return;
+    }
+    const bool cover = reportFile == QStringLiteral("fp.rpt");
+    const QString caption = cover ? QStringLiteral("首頁") : QStringLiteral("明細");
+    tavo::report::ReportPreview::Options options;
+    options.title = QStringLiteral("預覽列印 - 報價單") + caption;
+    options.pdfFolder = folder + QStringLiteral("/output");
+    options.pdfName = pdfNameFor(QStringLiteral("報價單") + caption, document().header().quoteNumber);
+    options.printerLookup = printerLookup();
+    auto* preview = new tavo::report::ReportPreview(crPt.prepare(), std::move(options), this);
+    progress.stop();
+    preview->show();
   } catch (const tavo::report::ReportError& e) {
     progress.stop();
     showFailure(e.numberAndDescription());

@@ -1,9 +1,10 @@
 #include "platform/report/canvas.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
+#include <algorithm>
 
 #include "platform/report/report.h"
 
@@ -33,10 +34,17 @@ QSizeF PageSetup::paperMm() const {
 
 // ---- PainterCanvas ----
 
+void PainterCanvas::fitOnto(const QSizeF& paperMm, const PageSetup& page) {
+  const QSizeF wanted = page.paperMm();
+  fit_ = std::min({1.0, paperMm.width() / wanted.width(), paperMm.height() / wanted.height()});
+  if (!(fit_ > 0)) fit_ = 1;
+}
+
 bool PainterCanvas::startPainting(QPaintDevice* device) {
   device_ = device;
-  scaleX_ = device->logicalDpiX() / kMmPerInch;
-  scaleY_ = device->logicalDpiY() / kMmPerInch;
+  // The fit scales positions and fonts alike, so measured widths stay in the report's millimetres.
+  scaleX_ = device->logicalDpiX() / kMmPerInch * fit_;
+  scaleY_ = device->logicalDpiY() / kMmPerInch * fit_;
   if (!painter_.begin(device)) return false;
   painter_.setRenderHint(QPainter::Antialiasing);
   painter_.setRenderHint(QPainter::TextAntialiasing);
@@ -63,7 +71,8 @@ void PainterCanvas::setFont(const ReportFont& font) {
   font_ = font;
   fontSet_ = true;
   if (!device_) return;
-  const QFont f = toQFont(font);
+  QFont f = toQFont(font);
+  if (fit_ != 1) f.setPointSizeF(font.size * fit_);
   painter_.setFont(f);
   metrics_.emplace(f, device_);
   ascent_ = metrics_->ascent();
@@ -95,17 +104,22 @@ void PainterCanvas::drawBox(const QRectF& box) {
 // ---- PrinterCanvas ----
 
 PrinterCanvas::PrinterCanvas(const QString& printerName, const QString& documentName)
-    : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    : owned_(std::make_unique<QPrinter>(QPrinter::HighResolution)), printer_(owned_.get()) {
   printer_->setPrinterName(printerName);
   printer_->setDocName(documentName);
   printer_->setFullPage(true);
 }
 
+PrinterCanvas::PrinterCanvas(QPrinter& printer) : printer_(&printer) {}
+
 PrinterCanvas::~PrinterCanvas() { stopPainting(); }
 
 void PrinterCanvas::begin(const PageSetup& page) {
-  printer_->setPageLayout(pageLayout(page));
-  if (!printer_->isValid() || !startPainting(printer_.get()))
+  if (owned_)
+    printer_->setPageLayout(pageLayout(page));
+  else
+    fitOnto(printer_->pageLayout().fullRect(QPageLayout::Millimeter).size(), page);
+  if (!printer_->isValid() || !startPainting(printer_))
     throw ReportError(err::PrintFailed,
                       QStringLiteral("無法在印表機 '%1' 上列印。").arg(printer_->printerName()));
 }
@@ -116,26 +130,31 @@ void PrinterCanvas::finish() { stopPainting(); }
 
 // ---- PdfCanvas ----
 
-PdfCanvas::PdfCanvas(const QString& path, const QString& title)
-    : path_(path), title_(title), file_(std::make_unique<QSaveFile>(path)) {
-  if (!file_->open(QIODevice::WriteOnly))
-    throw ReportError(err::PdfNotWritten,
-                      QStringLiteral("無法寫入 PDF 檔 '%1'：%2").arg(path, file_->errorString()));
-}
+PdfCanvas::PdfCanvas(const QString& title, std::optional<QPageLayout> paper)
+    : title_(title), paper_(std::move(paper)) {}
 
 PdfCanvas::~PdfCanvas() {
   stopPainting();
   writer_.reset();
-  if (file_) file_->cancelWriting();
 }
 
 void PdfCanvas::begin(const PageSetup& page) {
-  writer_ = std::make_unique<QPdfWriter>(file_.get());
+  bytes_.clear();
+  buffer_ = std::make_unique<QBuffer>(&bytes_);
+  buffer_->open(QIODevice::WriteOnly);
+  writer_ = std::make_unique<QPdfWriter>(buffer_.get());
   writer_->setTitle(title_);
   writer_->setCreator(QStringLiteral("Tavo III"));
-  writer_->setPageLayout(pageLayout(page));
+  if (paper_) {
+    QPageLayout layout = *paper_;
+    layout.setMargins(QMarginsF(0, 0, 0, 0));
+    writer_->setPageLayout(layout);
+    fitOnto(layout.fullRect(QPageLayout::Millimeter).size(), page);
+  } else {
+    writer_->setPageLayout(pageLayout(page));
+  }
   if (!startPainting(writer_.get()))
-    throw ReportError(err::PdfNotWritten, QStringLiteral("無法寫入 PDF 檔 '%1'。").arg(path_));
+    throw ReportError(err::PdfNotWritten, QStringLiteral("無法產生 PDF 文件 '%1'。").arg(title_));
 }
 
 void PdfCanvas::newPage() { writer_->newPage(); }
@@ -143,10 +162,9 @@ void PdfCanvas::newPage() { writer_->newPage(); }
 void PdfCanvas::finish() {
   stopPainting();
   writer_.reset();
-  if (!file_->commit())
-    throw ReportError(err::PdfNotWritten,
-                      QStringLiteral("無法寫入 PDF 檔 '%1'：%2").arg(path_, file_->errorString()));
-  file_.reset();
+  buffer_.reset();
+  if (bytes_.isEmpty())
+    throw ReportError(err::PdfNotWritten, QStringLiteral("無法產生 PDF 文件 '%1'。").arg(title_));
 }
 
 // ---- ImageCanvas ----

@@ -14,10 +14,10 @@
 #include <optional>
 #include <vector>
 
+class QBuffer;
 class QPaintDevice;
 class QPrinter;
 class QPdfWriter;
-class QSaveFile;
 
 namespace tavo::report {
 
@@ -64,6 +64,9 @@ class PainterCanvas : public ReportCanvas {
   void drawBox(const QRectF& box) override;
 
  protected:
+  // Shrinks what is drawn so that a page of `page` fits on paper of `paperMm` (never enlarged); until
+  // called, the report's millimetres are the paper's.
+  void fitOnto(const QSizeF& paperMm, const PageSetup& page);
   // Starts painting on a device; subclasses call it from begin() (and for each image page).
   bool startPainting(QPaintDevice* device);
   void stopPainting();
@@ -74,39 +77,47 @@ class PainterCanvas : public ReportCanvas {
   QRectF toDevice(const QRectF& mm) const;
   QPaintDevice* device_ = nullptr;
   double scaleX_ = 1, scaleY_ = 1;
+  double fit_ = 1;
   ReportFont font_;
   bool fontSet_ = false;
   double ascent_ = 0, lineHeight_ = 0;
   std::optional<QFontMetricsF> metrics_;
 };
 
-// The named printer, without a dialog. begin() throws ReportError (PrintFailed) when it cannot start.
+// A printer. By name, without a dialog: the report's paper is set on it. Over a printer of the caller's
+// (the preview's, set up by the user): its paper is kept and the report shrunk onto it where larger.
+// begin() throws ReportError (PrintFailed) when the printer cannot start.
 class PrinterCanvas : public PainterCanvas {
  public:
   PrinterCanvas(const QString& printerName, const QString& documentName);
+  explicit PrinterCanvas(QPrinter& printer);
   ~PrinterCanvas() override;
   void begin(const PageSetup& page) override;
   void newPage() override;
   void finish() override;
 
  private:
-  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QPrinter> owned_;
+  QPrinter* printer_;
 };
 
-// A PDF file, written through a temporary file that replaces `path` only when the document is whole.
-// The constructor throws ReportError (PdfNotWritten) when the file cannot be made; so does finish().
+// A PDF document built in memory, for the caller to write whole through the atomic writer. The pages
+// take the report's paper, or `paper` when given (the report shrunk onto it where larger).
 class PdfCanvas : public PainterCanvas {
  public:
-  PdfCanvas(const QString& path, const QString& title);
+  explicit PdfCanvas(const QString& title, std::optional<QPageLayout> paper = std::nullopt);
   ~PdfCanvas() override;
   void begin(const PageSetup& page) override;
   void newPage() override;
+  // Throws ReportError (PdfNotWritten) when the document could not be made.
   void finish() override;
+  const QByteArray& bytes() const { return bytes_; }
 
  private:
-  QString path_;
   QString title_;
-  std::unique_ptr<QSaveFile> file_;
+  std::optional<QPageLayout> paper_;
+  QByteArray bytes_;
+  std::unique_ptr<QBuffer> buffer_;
   std::unique_ptr<QPdfWriter> writer_;
 };
 

@@ -1,15 +1,19 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPrinterInfo>
 #include <QStringDecoder>
+#include <cerrno>
 #include <cmath>
 
 #include "platform/db/db.h"
 #include "platform/report/canvas.h"
 #include "platform/report/definition.h"
 #include "platform/report/report.h"
+#include "platform/text/settingsfile.h"
 
 namespace tavo::report {
 
@@ -21,6 +25,26 @@ ReportError::ReportError(int number, const QString& description)
 QString ReportError::numberAndDescription() const { return QString::number(number_) + "\r\n" + description_; }
 
 QString systemDefaultPrinter() { return QPrinterInfo::defaultPrinterName(); }
+
+ReportError noPrinterError() {
+  return ReportError(err::NoPrinter,
+                     QStringLiteral("沒有安裝印表機。請先安裝印表機，並把它設為預設印表機。"));
+}
+
+void makeOwnerOnlyFolder(const QString& folder) {
+  const QString absolute = QDir::cleanPath(QDir(folder).absolutePath());
+  QStringList missing;
+  for (QString path = absolute; !QFileInfo::exists(path); path = QFileInfo(path).path()) {
+    missing.prepend(path);
+    if (QFileInfo(path).path() == path) break;
+  }
+  for (const QString& path : missing)
+    if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0 && errno != EEXIST)
+      throw ReportError(err::PdfNotWritten,
+                        QStringLiteral("無法建立 PDF 資料夾 '%1'：%2").arg(folder, qt_error_string(errno)));
+  if (!QFileInfo(absolute).isDir())
+    throw ReportError(err::PdfNotWritten, QStringLiteral("無法建立 PDF 資料夾 '%1'。").arg(folder));
+}
 
 namespace {
 
@@ -222,12 +246,17 @@ class Painter {
     origin_ = QPointF(p.def.margins.left(), p.def.margins.top());
   }
 
-  int run() {
-    const std::vector<PagePlan> pages = planPages(p_);
-    canvas_.begin(p_.def.page);
+  // Draws the pages in `only` (all when empty); returns the report's page count.
+  int run(const std::vector<PagePlan>& pages, const QPageRanges& only) {
     const int count = int(pages.size());
+    bool begun = false;
     for (int i = 0; i < count; ++i) {
-      if (i > 0) canvas_.newPage();
+      if (!only.isEmpty() && !only.contains(i + 1)) continue;
+      if (begun)
+        canvas_.newPage();
+      else
+        canvas_.begin(p_.def.page);
+      begun = true;
       for (size_t k = 0; k < p_.def.items.size(); ++k) {
         const Item& item = p_.def.items[k];
         const bool onPage = item.scope == Scope::Every || (item.scope == Scope::First && i == 0) ||
@@ -241,7 +270,7 @@ class Painter {
           if (p_.def.items[k].scope == Scope::Closing)
             drawItem(p_.def.items[k], p_.itemPositions[k], page.closingTop, i + 1, count);
     }
-    canvas_.finish();
+    if (begun) canvas_.finish();
     return count;
   }
 
@@ -352,34 +381,76 @@ class Painter {
 
 }  // namespace
 
+struct ReportDocument::Data {
+  Prepared prepared;
+  std::vector<PagePlan> pages;
+};
+
+ReportDocument::ReportDocument() = default;
+ReportDocument::~ReportDocument() = default;
+ReportDocument::ReportDocument(const ReportDocument&) = default;
+ReportDocument& ReportDocument::operator=(const ReportDocument&) = default;
+
+QString ReportDocument::name() const { return d_ ? d_->prepared.reportName : QString(); }
+
+PageSetup ReportDocument::pageSetup() const { return d_ ? d_->prepared.def.page : PageSetup{}; }
+
+int ReportDocument::pageCount() const { return d_ ? int(d_->pages.size()) : 0; }
+
+void ReportDocument::paint(ReportCanvas& canvas, const QPageRanges& pages) const {
+  if (d_) Painter(d_->prepared, canvas).run(d_->pages, pages);
+}
+
+void ReportDocument::writePdf(const QString& path, const std::optional<QPageLayout>& paper) const {
+  PdfCanvas canvas(name(), paper);
+  paint(canvas);
+  try {
+    tavo::text::writeFileAtomic(path, canvas.bytes());
+  } catch (const std::exception& e) {
+    // The writer names the path and the system's reason; the reason is what the user can act on.
+    QString reason = QString::fromUtf8(e.what());
+    const QString prefix = QStringLiteral("cannot write %1: ").arg(path);
+    if (reason.startsWith(prefix)) reason = reason.mid(prefix.size());
+    throw ReportError(err::PdfNotWritten, QStringLiteral("無法寫入 PDF 檔 '%1'：%2").arg(path, reason));
+  }
+}
+
 ReportRenderer::ReportRenderer()
     : pdfFolder_(qEnvironmentVariable("TAVO3_REPORT_PDF")), printerLookup_(systemDefaultPrinter) {}
 
+ReportDocument ReportRenderer::prepare() const {
+  auto data = std::make_shared<ReportDocument::Data>();
+  data->prepared = tavo::report::prepare(reportFile_, dataFile_);
+  data->pages = planPages(data->prepared);
+  ReportDocument document;
+  document.d_ = std::move(data);
+  return document;
+}
+
 void ReportRenderer::render(ReportCanvas& canvas) {
   lastPageCount_ = 0;
-  const Prepared prepared = prepare(reportFile_, dataFile_);
-  lastPageCount_ = Painter(prepared, canvas).run();
+  const ReportDocument document = prepare();
+  document.paint(canvas);
+  lastPageCount_ = document.pageCount();
 }
 
 void ReportRenderer::run() {
   lastPdf_.clear();
   lastPageCount_ = 0;
-  const Prepared prepared = prepare(reportFile_, dataFile_);
+  const ReportDocument document = prepare();
   if (!pdfFolder_.isEmpty()) {
-    if (!QDir().mkpath(pdfFolder_))
-      throw ReportError(err::PdfNotWritten, QStringLiteral("無法建立 PDF 資料夾 '%1'。").arg(pdfFolder_));
-    const QString path = QDir(pdfFolder_).filePath(prepared.reportName + QStringLiteral(".pdf"));
-    PdfCanvas canvas(path, prepared.reportName);
-    lastPageCount_ = Painter(prepared, canvas).run();
+    makeOwnerOnlyFolder(pdfFolder_);
+    const QString path = QDir(pdfFolder_).filePath(document.name() + QStringLiteral(".pdf"));
+    document.writePdf(path);
+    lastPageCount_ = document.pageCount();
     lastPdf_ = path;
     return;
   }
   const QString printer = printerLookup_ ? printerLookup_() : QString();
-  if (printer.isEmpty())
-    throw ReportError(err::NoPrinter,
-                      QStringLiteral("沒有安裝印表機。請先安裝印表機，並把它設為預設印表機。"));
-  PrinterCanvas canvas(printer, prepared.reportName);
-  lastPageCount_ = Painter(prepared, canvas).run();
+  if (printer.isEmpty()) throw noPrinterError();
+  PrinterCanvas canvas(printer, document.name());
+  document.paint(canvas);
+  lastPageCount_ = document.pageCount();
 }
 
 }  // namespace tavo::report

@@ -1,17 +1,25 @@
 #pragma once
 // The report layer: runs a report definition file (our own text format, see format.md beside this
-// header) over a database file and prints the pages on the default printer, or writes them to a PDF.
+// header) over a database file and prints the pages on the default printer, or writes them to a PDF; the
+// report's preview window (preview.h) shows them first.
 //
 // Use, in the order the print commands set the properties:
 //   tavo::report::ReportRenderer crPt;
 //   crPt.setDataFile(folder + "/pt.mdb");        // opened read only, never written
 //   crPt.setReportFile(folder + "/fp.rpt");
 //   crPt.run();                                  // throws ReportError
+// or, for a window that shows the pages before anything is printed:
+//   const ReportDocument doc = crPt.prepare();   // throws ReportError
+//   doc.paint(canvas); doc.writePdf(path);       // as often as wanted
 //
 // Everything that can be wrong with the definition or the data (a bad line, a table or field the data
 // file lacks) is raised before the first page is drawn, so no half report is ever printed.
+#include <QPageLayout>
+#include <QPageRanges>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace tavo::report {
@@ -44,12 +52,47 @@ inline constexpr int PdfNotWritten = 8009;         // the PDF file could not be 
 inline constexpr int PrintFailed = 8010;           // the printer could not be started
 }  // namespace err
 
-// Gives the name of the default printer, empty when there is none.
+// Gives the name of the printer a print goes to, empty when there is none.
 using PrinterLookup = std::function<QString()>;
 // The system's default printer through Qt print support.
 QString systemDefaultPrinter();
+// The error of a print that finds no printer.
+ReportError noPrinterError();
 
 class ReportCanvas;
+struct PageSetup;
+
+// Makes `folder` and each missing folder above it readable by the owner only (a report holds customers and
+// prices); a folder that exists is left as it is. Throws ReportError (PdfNotWritten) when it cannot.
+void makeOwnerOnlyFolder(const QString& folder);
+
+// A report read whole (definition and data) and ready to draw any number of times, so a preview can draw
+// it again for another paper without reading the files again.
+class ReportDocument {
+ public:
+  ReportDocument();
+  ~ReportDocument();
+  ReportDocument(const ReportDocument&);
+  ReportDocument& operator=(const ReportDocument&);
+
+  // The report file's base name ("fp" for fp.rpt).
+  QString name() const;
+  // The paper the report file asks for.
+  PageSetup pageSetup() const;
+  int pageCount() const;
+
+  // Draws the pages in `pages` (1-based; every page when empty) onto the canvas.
+  void paint(ReportCanvas& canvas, const QPageRanges& pages = {}) const;
+  // Writes the pages as a PDF file through the atomic writer: owner-only, whole or not at all. Throws
+  // ReportError (PdfNotWritten) naming the reason; the file that was there before is then kept as it was.
+  // `paper`: the paper of the pages when not the report's own.
+  void writePdf(const QString& path, const std::optional<QPageLayout>& paper = std::nullopt) const;
+
+ private:
+  friend class ReportRenderer;
+  struct Data;
+  std::shared_ptr<const Data> d_;
+};
 
 // Stands in for the report control: three properties and one action.
 class ReportRenderer {
@@ -65,11 +108,14 @@ class ReportRenderer {
   // name; the folder is made when missing. Empty: run() prints on the default printer.
   void setPdfFolder(const QString& folder) { pdfFolder_ = folder; }
   void setPrinterLookup(PrinterLookup lookup) { printerLookup_ = std::move(lookup); }
+  const QString& pdfFolder() const { return pdfFolder_; }
 
-  // Runs the report now: on the default printer without a dialog, or to the PDF folder. Throws
-  // ReportError: nothing is printed or written when the definition or the data are wrong, and "no
-  // printer" when the look-up finds none; a PDF is written whole or not at all.
+  // Runs the report now: on the default printer without a dialog, or to the PDF folder (made owner-only
+  // when missing). Throws ReportError: nothing is printed or written when the definition or the data are
+  // wrong, and "no printer" when the look-up finds none; a PDF is written as writePdf() writes it.
   void run();
+  // Reads the definition and the data, with the same checks as run(), for drawing later.
+  ReportDocument prepare() const;
   // Runs the report onto a canvas of the caller's (a recording or an image), with the same checks.
   void render(ReportCanvas& canvas);
 

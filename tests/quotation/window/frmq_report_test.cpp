@@ -1,10 +1,16 @@
 // The report menu 列印(&R) through the quotation window: opening it fills pt.mdb, its items print the
-// cover and the detail report (to PDF here, through the report layer's PDF folder).
+// cover and the detail report (to PDF through the report layer's PDF folder, or in the preview window).
+#include <QApplication>
+#include <QDir>
 #include <QFont>
+#include <QPointer>
+#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 
 #include "frmq_fixture.h"
+#include "platform/report/preview.h"
 #include "platform/report/report.h"
+#include "platform/text/settingsfile.h"
 #include "quotefile/headings.h"
 
 namespace tavo::quotation::test {
@@ -186,8 +192,9 @@ TEST_F(FrmQReportTest, WithoutItsDatabasesTheMenuSaysSoOnceAndTheItemsRefuse) {
     EXPECT_EQ(print(w.mPfp, "fp"), QString());
     EXPECT_EQ(print(w.mPdt, "pb"), QString());
     EXPECT_EQ(dialogs.messages().mid(1), QStringList({message, message}));
-    if (QFile::exists(ptPath()) && c.number == tavo::db::err::NoCurrentRecord)
+    if (QFile::exists(ptPath()) && c.number == tavo::db::err::NoCurrentRecord) {
       EXPECT_EQ(tables(), QStringList()) << "nothing of the good opening is left to print";
+    }
     // The rest of the window works.
     EXPECT_TRUE(w.mSaveAs->isEnabled());
 
@@ -214,13 +221,149 @@ TEST_F(FrmQReportTest, AReportThatCannotRunLeavesTheOtherWorking) {
     EXPECT_FALSE(print(other, missing == QString("fp") ? "pb" : "fp").isEmpty());
     QFile::rename(file + ".away", file);
   }
+}
 
-  // No PDF folder and no printer.
-  qunsetenv("TAVO3_REPORT_PDF");
+// Without TAVO3_REPORT_PDF each item opens the report in its preview window.
+class FrmQReportPreviewTest : public FrmQReportTest {
+ protected:
+  void SetUp() override {
+    FrmQReportTest::SetUp();
+    qunsetenv("TAVO3_REPORT_PDF");
+  }
+  void TearDown() override {
+    closePreviews();
+    FrmQReportTest::TearDown();
+  }
+  static void closePreviews() {
+    QList<QPointer<QWidget>> open;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<tavo::report::ReportPreview*>(top)) open << top;
+    for (const QPointer<QWidget>& p : open) delete p.data();
+  }
+
+  // The preview an item opened; fails the test when it opened none.
+  static tavo::report::ReportPreview* previewOf(QAction* item) {
+    closePreviews();
+    item->trigger();
+    tavo::report::ReportPreview* found = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<tavo::report::ReportPreview*>(top); p && p->isVisible()) found = p;
+    EXPECT_NE(found, nullptr) << "no preview opened";
+    return found;
+  }
+  static void command(tavo::report::ReportPreview* p, const char* name) {
+    QAction* action = p->findChild<QAction*>(name);
+    ASSERT_NE(action, nullptr) << name;
+    action->trigger();
+  }
+  // The layer's page count for a report file over the pt.mdb the menu wrote.
+  static int layerPages(const char* report) {
+    tavo::report::ReportRenderer crPt;
+    crPt.setDataFile(ptPath());
+    crPt.setReportFile(folder() + "/" + report);
+    return crPt.prepare().pageCount();
+  }
+  QStringList outputFiles() const {
+    return QDir(folder() + "/output").entryList(QDir::Files | QDir::Hidden) +
+           QDir(pdf.path()).entryList(QDir::Files | QDir::Hidden);
+  }
+};
+
+TEST_F(FrmQReportPreviewTest, EachItemPreviewsEveryPageAndSavesThePdfOfWhatItShows) {
+  frmQ& w = open();
+  openFile(w, sample("two-areas/expected.tvo"));
+  openMenu(w);
+  // A detail report of three pages: the rows of the sample spread over three pages of the report file.
+  const int rows = rowCount("pbody");
+  const int perPage = (rows + 2) / 3;
+  QByteArray detailFile = tavo::test::readFile(folder() + "/pb.rpt");
+  detailFile.replace("first-rows=33", "first-rows=" + QByteArray::number(perPage))
+      .replace("later-rows=34", "later-rows=" + QByteArray::number(perPage));
+  tavo::test::writeFile(folder() + "/pb.rpt", detailFile);
+  ASSERT_EQ(layerPages("pb.rpt"), 3) << rows << " rows";
+  QString lastItem;
+  for (auto rs = tavo::db::Database::open(ptPath())->openRecordset("pbody"); !rs.eof(); rs.moveNext())
+    if (!rs.text(0).trimmed().isEmpty() && !rs.text(1).trimmed().isEmpty()) lastItem = rs.text(1).trimmed();
+
+  const QString number = w.document().header().quoteNumber;
+  const struct {
+    QAction* item;
+    const char* report;
+    QString pdfName;
+    QStringList texts;
+  } cases[] = {
+      {w.mPfp,
+       "fp.rpt",
+       "報價單首頁_" + number + ".pdf",
+       {QStringLiteral("King's 裝修工坊"),
+        QStringLiteral("總價: 新台幣 ") +
+            quotefile::AmountInWords(w.document().pageEnd().quotedTotal.toDouble())}},
+      {w.mPdt, "pb.rpt", "報價單明細_" + number + ".pdf", {lastItem}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    tavo::report::ReportPreview* p = previewOf(c.item);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(p->isMaximized()) << "sized to the screen";
+    EXPECT_EQ(p->view()->pageCount(), layerPages(c.report));
+    EXPECT_EQ(p->pageLayout().pageSize().id(), QPageSize::A4) << "the report file's paper";
+
+    const QString saved = folder() + "/output/" + c.pdfName;
+    dialogs.choose(saved);
+    command(p, "actSavePdf");
+    const auto& asked = dialogs.last().request;
+    EXPECT_EQ(asked.folder, folder() + "/output");
+    EXPECT_EQ(asked.fileName, c.pdfName);
+    EXPECT_EQ(tavo::test::fileMode(saved), 0600u);
+    EXPECT_EQ(tavo::test::fileMode(folder() + "/output"), 0700u);
+    const QStringList pages = tavo::test::pdfText(saved).split('\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), p->view()->pageCount());
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("第 %1 頁 / 共 %1 頁").arg(pages.size())));
+    for (const QString& t : c.texts)
+      EXPECT_TRUE(pages.join('\f').contains(t)) << t.toStdString() << "\n" << pages.join('\f').toStdString();
+
+    // Saved again onto a disk that fails the flush: the reason is shown and the first PDF is kept.
+    const QByteArray first = tavo::test::readFile(saved);
+    {
+      tavo::text::ScopedWriteFault fault({tavo::text::WriteFault::Stage::Flush, 0, ENOSPC, c.pdfName});
+      dialogs.choose(saved).answer(Answer::OK);
+      command(p, "actSavePdf");
+    }
+    EXPECT_TRUE(dialogs.last().prompt.startsWith(QString::number(tavo::report::err::PdfNotWritten) + "\r\n"));
+    EXPECT_TRUE(dialogs.last().prompt.contains(qt_error_string(ENOSPC)))
+        << dialogs.last().prompt.toStdString();
+    EXPECT_EQ(tavo::test::readFile(saved), first);
+    EXPECT_EQ(QDir(folder() + "/output").entryList(QDir::Files | QDir::Hidden).filter(c.pdfName).size(), 1);
+  }
+  EXPECT_TRUE(QDir(pdf.path()).isEmpty()) << "the PDF folder of scripts is not used";
+}
+
+TEST_F(FrmQReportPreviewTest, WithoutAPrinterThePreviewOpensAndPrintSaysThereIsNone) {
   frmQ::setReportPrinterLookup([] { return QString(); });
-  dialogs.answer(Answer::OK);
-  w.mPfp->trigger();
-  EXPECT_TRUE(dialogs.last().prompt.startsWith(QString::number(tavo::report::err::NoPrinter) + "\r\n"));
+  frmQ& w = open();
+  openFile(w, sample("two-areas/expected.tvo"));
+  openMenu(w);
+  const QStringList before = outputFiles();
+  for (QAction* item : {w.mPfp, w.mPdt}) {
+    SCOPED_TRACE(item->text().toStdString());
+    tavo::report::ReportPreview* p = previewOf(item);
+    ASSERT_NE(p, nullptr);
+    EXPECT_GE(p->view()->pageCount(), 1);
+    dialogs.answer(Answer::OK);
+    command(p, "actPrint");
+    EXPECT_TRUE(dialogs.last().prompt.startsWith(QString::number(tavo::report::err::NoPrinter) + "\r\n"))
+        << dialogs.last().prompt.toStdString();
+    // 另存 PDF cancelled, and into a folder that is a file: nothing is written.
+    dialogs.cancelFile();
+    command(p, "actSavePdf");
+    const QString notAFolder = tavo::test::writeFile(pdf.path() + "/file", "x");
+    dialogs.choose(notAFolder + "/x.pdf").answer(Answer::OK);
+    command(p, "actSavePdf");
+    EXPECT_TRUE(dialogs.last().prompt.startsWith(QString::number(tavo::report::err::PdfNotWritten) + "\r\n"));
+    QFile::remove(notAFolder);
+  }
+  EXPECT_EQ(outputFiles(), before);
 }
 
 }  // namespace

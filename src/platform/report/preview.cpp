@@ -1,0 +1,197 @@
+#include "platform/report/preview.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "platform/report/canvas.h"
+#include "platform/ui/dialogs.h"
+
+namespace tavo::report {
+
+namespace {
+
+void showMessage(const QString& message) {
+  tavo::ui::msgBox(message, tavo::ui::Buttons::OK, tavo::ui::Icon::None, QString());
+}
+
+QPageLayout reportLayout(const PageSetup& page) {
+  return QPageLayout(QPageSize(page.size), page.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+}  // namespace
+
+QString systemPrinter() {
+  const QString preferred = QPrinterInfo::defaultPrinterName();
+  if (!preferred.isEmpty()) return preferred;
+  const QStringList installed = QPrinterInfo::availablePrinterNames();
+  return installed.isEmpty() ? QString() : installed.first();
+}
+
+ReportPreview::ReportPreview(ReportDocument document, Options options, QWidget* parent)
+    : QDialog(parent),
+      document_(std::move(document)),
+      options_(std::move(options)),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  setObjectName(QStringLiteral("ReportPreview"));
+  setWindowTitle(options_.title);
+  setWindowModality(Qt::ApplicationModal);
+  setAttribute(Qt::WA_DeleteOnClose);
+  if (!options_.printerLookup) options_.printerLookup = systemPrinter;
+
+  printer_->setFullPage(true);
+  printer_->setDocName(document_.name());
+  setPageLayout(reportLayout(document_.pageSetup()));
+
+  auto* bar = new QToolBar(this);
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  const auto add = [&](const char* name, const QString& text, const QKeySequence& key, auto slot) {
+    QAction* action = bar->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) action->setShortcut(key);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+  add("actPrint", QStringLiteral("列印"), QKeySequence::Print, &ReportPreview::print);
+  add("actPageSetup", QStringLiteral("版面設定"), {}, &ReportPreview::pageSetup);
+  add("actSavePdf", QStringLiteral("另存 PDF"), QKeySequence::Save, &ReportPreview::savePdf);
+  bar->addSeparator();
+  add("actZoomIn", QStringLiteral("放大"), QKeySequence::ZoomIn, [this] { view_->zoomIn(); });
+  add("actZoomOut", QStringLiteral("縮小"), QKeySequence::ZoomOut, [this] { view_->zoomOut(); });
+  add("actFitWidth", QStringLiteral("符合寬度"), {}, [this] { view_->fitToWidth(); });
+  add("actFitPage", QStringLiteral("整頁"), {}, [this] { view_->fitInView(); });
+  bar->addSeparator();
+  add("actFirstPage", QStringLiteral("第一頁"), Qt::CTRL | Qt::Key_Home, [this] { showPage(1); });
+  add("actPreviousPage", QStringLiteral("上一頁"), {}, [this] { showPage(view_->currentPage() - 1); });
+  pageBox_ = new QSpinBox(bar);
+  pageBox_->setObjectName(QStringLiteral("pageBox"));
+  pageBox_->setKeyboardTracking(false);
+  bar->addWidget(pageBox_);
+  pageTotal_ = new QLabel(bar);
+  bar->addWidget(pageTotal_);
+  add("actNextPage", QStringLiteral("下一頁"), {}, [this] { showPage(view_->currentPage() + 1); });
+  add("actLastPage", QStringLiteral("最後一頁"), Qt::CTRL | Qt::Key_End,
+      [this] { showPage(view_->pageCount()); });
+  bar->addSeparator();
+  add("actClose", QStringLiteral("關閉"), {}, &QDialog::close);
+
+  view_ = new QPrintPreviewWidget(printer_.get(), this);
+  view_->setObjectName(QStringLiteral("previewView"));
+  connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
+    PrinterCanvas canvas(*printer);
+    try {
+      document_.paint(canvas);
+    } catch (const ReportError&) {
+      // The preview's own device always starts; nothing else of the drawing throws.
+    }
+  });
+  connect(view_, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageControls);
+  connect(pageBox_, &QSpinBox::valueChanged, this, [this](int page) {
+    if (page != view_->currentPage()) view_->setCurrentPage(page);
+  });
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+  layout->addWidget(view_, 1);
+
+  // As large as the screen allows; the size is what a window manager that does not maximise shows.
+  if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    resize(screen->availableGeometry().size() * 0.9);
+  setWindowState(Qt::WindowMaximized);
+  view_->updatePreview();
+}
+
+// The view draws from the printer: it goes first.
+ReportPreview::~ReportPreview() { delete view_; }
+
+QPageLayout ReportPreview::pageLayout() const { return printer_->pageLayout(); }
+
+void ReportPreview::setPageLayout(const QPageLayout& layout) {
+  printer_->setPageSize(layout.pageSize());
+  printer_->setPageOrientation(layout.orientation());
+  printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+  if (view_) view_->updatePreview();
+}
+
+void ReportPreview::showPage(int page) {
+  view_->setCurrentPage(std::clamp(page, 1, std::max(1, view_->pageCount())));
+}
+
+void ReportPreview::updatePageControls() {
+  const int count = view_->pageCount();
+  const QSignalBlocker block(pageBox_);
+  pageBox_->setRange(1, std::max(1, count));
+  pageBox_->setValue(view_->currentPage());
+  pageTotal_->setText(QStringLiteral(" / %1 頁 ").arg(count));
+}
+
+void ReportPreview::print() {
+  const QString printer = options_.printerLookup();
+  if (printer.isEmpty()) {
+    showMessage(noPrinterError().numberAndDescription());
+    return;
+  }
+  if (printer_->outputFormat() != QPrinter::NativeFormat) {
+    // Changing the printer resets the paper: the one chosen here stays.
+    const QPageLayout layout = printer_->pageLayout();
+    printer_->setPrinterName(printer);
+    setPageLayout(layout);
+  }
+  QPrintDialog dialog(printer_.get(), this);
+  dialog.setWindowTitle(QStringLiteral("列印"));
+  dialog.setMinMax(1, document_.pageCount());
+  // A PDF is saved by 另存 PDF, which writes it whole or keeps the previous file.
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QPageRanges pages =
+      printer_->printRange() == QPrinter::PageRange ? printer_->pageRanges() : QPageRanges();
+  try {
+    PrinterCanvas canvas(*printer_);
+    document_.paint(canvas, pages);
+  } catch (const ReportError& e) {
+    showMessage(e.numberAndDescription());
+  }
+}
+
+void ReportPreview::pageSetup() {
+  QPageSetupDialog dialog(printer_.get(), this);
+  dialog.setWindowTitle(QStringLiteral("版面設定"));
+  if (dialog.exec() == QDialog::Accepted) view_->updatePreview();
+}
+
+void ReportPreview::savePdf() {
+  tavo::ui::FileDialogRequest request;
+  request.title = QStringLiteral("另存 PDF");
+  request.folder = options_.pdfFolder;
+  request.filters = {{QStringLiteral("PDF 檔 (*.pdf)"), QStringLiteral("*.pdf")}};
+  request.fileName = options_.pdfName;
+  request.defaultSuffix = QStringLiteral("pdf");
+  if (!options_.pdfFolder.isEmpty()) {
+    try {
+      makeOwnerOnlyFolder(options_.pdfFolder);
+    } catch (const ReportError&) {
+      request.folder.clear();  // the dialog starts elsewhere; the user picks a folder that can be written
+    }
+  }
+  const std::optional<QString> path = tavo::ui::dialogs().saveFile(request);
+  if (!path || path->isEmpty()) return;
+  try {
+    document_.writePdf(*path, printer_->pageLayout());
+  } catch (const ReportError& e) {
+    showMessage(e.numberAndDescription());
+  }
+}
+
+}  // namespace tavo::report

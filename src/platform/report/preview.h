@@ -1,0 +1,59 @@
+#pragma once
+// The report's own window: every page as it will print, with zoom and page navigation, and the commands
+// 列印 (the system's print dialog), 版面設定 (paper and orientation) and 另存 PDF. It draws a report that
+// was read whole before it opened, so nothing it does touches the data file again.
+#include <QDialog>
+#include <QPageLayout>
+#include <memory>
+
+#include "platform/report/report.h"
+
+class QAction;
+class QLabel;
+class QPrinter;
+class QPrintPreviewWidget;
+class QSpinBox;
+
+namespace tavo::report {
+
+class ReportPreview : public QDialog {
+  Q_OBJECT
+ public:
+  struct Options {
+    QString title;                // the window's caption
+    QString pdfFolder;            // where the 另存 PDF dialog starts; made owner-only when missing
+    QString pdfName;              // the file name it proposes, without folder
+    PrinterLookup printerLookup;  // nullptr: the system's printers
+  };
+
+  // Lays the pages out at once (the caller shows progress meanwhile); show it with open().
+  ReportPreview(ReportDocument document, Options options, QWidget* parent = nullptr);
+  ~ReportPreview() override;
+
+  QPrintPreviewWidget* view() const { return view_; }
+  // The paper the pages are shown and printed on; the report file's until 版面設定 changes it.
+  QPageLayout pageLayout() const;
+  void setPageLayout(const QPageLayout& layout);
+
+  // The commands of the tool bar, also reachable by their objectName.
+  void print();
+  void pageSetup();
+  void savePdf();
+
+ private:
+  void showPage(int page);
+  void updatePageControls();
+
+  ReportDocument document_;
+  Options options_;
+  std::unique_ptr<QPrinter> printer_;
+  QPrintPreviewWidget* view_ = nullptr;
+  QSpinBox* pageBox_ = nullptr;
+  QLabel* pageTotal_ = nullptr;
+};
+
+// The printer a print goes to when the user names none: the default one, else the first installed;
+// empty when the system has none.
+QString systemPrinter();
+
+}  // namespace tavo::report
