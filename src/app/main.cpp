@@ -5,7 +5,6 @@
 #include "app/registerWindows.h"
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
-#include "platform/ui/dialogs.h"
 #include "quotation/quotationworkspace.h"
 #include "shell/frmSplash.h"
 #include "shell/startup.h"
@@ -30,15 +29,8 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
   tavo::ui::installTranslations(app);
   tavo::shell::installFonts();
-  QString error;
-  QString notPrepared;
-  if (!tavo::shell::prepareProgramFolder(&error, &notPrepared)) {
-    QTextStream(stderr) << error << "\n";
-    if (!notPrepared.isEmpty()) QTextStream(stderr) << notPrepared << "\n";
-    return 1;
-  }
-  if (!notPrepared.isEmpty())
-    tavo::ui::msgBox(notPrepared, tavo::ui::Buttons::OK, tavo::ui::Icon::Exclamation);
+  // A start that cannot make its folder or databases says why in a message box and ends.
+  if (!tavo::shell::startProgramFolder()) return 1;
   // The open quotation with what outlives a close of its window: one for the whole run.
   tavo::quotation::QuotationWorkspace quotation;
   tavo::app::registerWindows(quotation);

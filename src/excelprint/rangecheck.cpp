@@ -7,6 +7,9 @@ namespace tavo::excelprint {
 namespace {
 
 constexpr int kMaxRow = 1048576;
+// A page block (output rows and footer) is copied once per page and every range is scanned cell by cell:
+// more rows than any paper holds would only make a print run for minutes and fill the memory.
+constexpr int kMaxBlockRows = 200;
 // The continuous print inserts its rows at row 10, and they take the format of row 9: both must be line
 // rows, or the inserted rows would be formatted as the header or push the rows under the lines apart.
 constexpr int kContinuousFormatRow = 9;
@@ -76,6 +79,24 @@ QString checkPrintRanges(PrintProcedure procedure, const shell::PrintRanges& ran
     const bool inverted = isColumn(first) ? rangeColumn(t[first - 1]) > rangeColumn(t[last - 1])
                                           : rangeRow(t[first - 1]) > rangeRow(t[last - 1]);
     if (inverted) return message(last, t[last - 1]);
+  }
+  // Each sheet's ranges against the page block: the footer follows the output rows, and the block and
+  // each range hold no more rows than a page could.
+  for (int sheet = 0; sheet < 2; ++sheet) {
+    const int base = sheet * 16;  // t1.. cover, t17.. detail
+    for (int range = 0; range < 4; ++range) {
+      const int top = base + range * 4 + 2, bottom = top + 2;
+      if (!reads(procedure, top, fixedHeader) || !reads(procedure, bottom, fixedHeader)) continue;
+      if (rangeRow(t[bottom - 1]) - rangeRow(t[top - 1]) + 1 > kMaxBlockRows)
+        return message(bottom, t[bottom - 1]);
+    }
+    const int outputTop = base + 10, outputBottom = base + 12, footerTop = base + 14,
+              footerBottom = base + 16;
+    if (!reads(procedure, outputBottom, fixedHeader) || !reads(procedure, footerTop, fixedHeader)) continue;
+    if (rangeRow(t[footerTop - 1]) <= rangeRow(t[outputBottom - 1]))
+      return message(footerTop, t[footerTop - 1]);
+    if (rangeRow(t[footerBottom - 1]) - rangeRow(t[outputTop - 1]) + 1 > kMaxBlockRows)
+      return message(footerBottom, t[footerBottom - 1]);
   }
   if (procedure == PrintProcedure::Continuous) {
     if (rangeRow(t[25]) > kContinuousFormatRow) return message(26, t[25]);

@@ -192,7 +192,7 @@ std::optional<int> readCheck(QStringView text) {
   bool ok = false;
   const double v = text.trimmed().toDouble(&ok);
   if (!ok) return std::nullopt;
-  const double r = std::nearbyint(v);  // default rounding mode: half to even
+  const double r = std::nearbyint(v);                            // default rounding mode: half to even
   if (!std::isfinite(r) || r < 0 || r > 2) return std::nullopt;  // NaN would pass both comparisons
   return static_cast<int>(r);
 }
@@ -270,19 +270,28 @@ QByteArray writeQuotationFile(const QuotationFileData& data) {
   }
 }
 
-void saveQuotationFile(const QString& path, const QuotationFileData& data) {
+namespace {
+void saveQuotation(const QString& path, const QuotationFileData& data, text::LinkPolicy links) {
   const QByteArray bytes = writeQuotationFile(data);
   try {
-    text::writeFileAtomic(path, bytes);
+    text::writeFileAtomic(path, bytes, links);
   } catch (const std::runtime_error& e) {
     throw SaveError(ErrFileAccess,
                     QStringLiteral("路徑/檔案存取錯誤（%1）").arg(QString::fromStdString(e.what())));
   }
 }
 
+}  // namespace
+
+void saveQuotationFile(const QString& path, const QuotationFileData& data) {
+  saveQuotation(path, data, text::LinkPolicy::FollowOwn);
+}
+
 QString autosavePath() { return text::programFolder() + QStringLiteral("/autosave.tvo"); }
 
-void writeAutosave(const QuotationFileData& data) { saveQuotationFile(autosavePath(), data); }
+void writeAutosave(const QuotationFileData& data) {
+  saveQuotation(autosavePath(), data, text::LinkPolicy::Refuse);
+}
 
 bool buildTree(const QStringList& leafPaths, QList<TreeNode>* nodes, ReadError* error, int* failedLine) {
   nodes->clear();

@@ -115,12 +115,14 @@ QString saveErrorMessage(const SaveError& error);
 QByteArray writeQuotationFile(const QuotationFileData& data);
 
 // Writes the file atomically, readable and writable by the owner only: on any failure (SaveError, also for
-// a file that cannot be written) the previous file at path is left as it was.
+// a file that cannot be written) the previous file at path is left as it was. A path that is a symbolic
+// link is written through to its target when the link and the target are the user's own, else refused.
 void saveQuotationFile(const QString& path, const QuotationFileData& data);
 
 // The autosave file: autosave.tvo in the program folder.
 QString autosavePath();
-// Saves to autosavePath(); throws SaveError like saveQuotationFile.
+// Saves to autosavePath(); throws SaveError like saveQuotationFile, and refuses an autosave file that is a
+// symbolic link, as every file of the program folder.
 void writeAutosave(const QuotationFileData& data);
 
 // One node of the tree rebuilt from the tree lines: its key (the path), the key of its parent (empty for

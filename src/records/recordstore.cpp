@@ -112,14 +112,28 @@ void RecordStore::write(db::Recordset& rs, const QStringList& values) const {
 }
 
 namespace {
-// A duplicate name in the book's own words; any other error as it came.
+// Unique keys besides the book's name, each with the message of its own box.
+struct OtherUniqueKey {
+  Book book;
+  const char16_t* field;
+  const char16_t* message;
+};
+constexpr OtherUniqueKey kOtherUniqueKeys[] = {{Book::Staff, u"英文姓名", u"英文姓名重複"}};
+
+// A duplicate key in the book's own words, naming the box whose value is taken; any other error as it
+// came. The database names the clashing column as "table.column".
 template <class F>
 void storing(const BookSpec& spec, F&& f) {
   try {
     f();
   } catch (const db::DbError& e) {
-    if (e.number() == db::err::DuplicateKey) throw db::DbError(db::err::DuplicateKey, spec.duplicateMessage);
-    throw;
+    if (e.number() != db::err::DuplicateKey) throw;
+    for (const OtherUniqueKey& key : kOtherUniqueKeys) {
+      if (key.book == spec.book &&
+          e.description().contains(spec.table + u'.' + QString::fromUtf16(key.field)))
+        throw db::DbError(db::err::DuplicateKey, QString::fromUtf16(key.message));
+    }
+    throw db::DbError(db::err::DuplicateKey, spec.duplicateMessage);
   }
 }
 }  // namespace

@@ -237,8 +237,8 @@ bool RecordEditor::SaveStaff() {
         return false;
       }
     } catch (const db::DbError& e) {
-      if (e.number() == db::err::DuplicateKey)
-        ui::msgBox(spec().duplicateMessage, ui::Buttons::OK, ui::Icon::Exclamation);
+      if (e.number() == db::err::DuplicateKey)  // the store names the box whose value is taken
+        ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Exclamation);
       else
         ui::msgBox(e.description());
       return false;

@@ -187,7 +187,7 @@ std::shared_ptr<db::Database> openDeliveredDatabase(DeliveredDatabase which, con
   return db;
 }
 
-bool createMissingDatabases(QString* error) {
+bool createMissingDatabases(QString* error, QStringList* created) {
   const QString folder = programFolder();
   const QString ini = findFileNoCase(folder, QStringLiteral("Mdbpath.ini"));
   const QString dbFolder = settingsLine(readSettingsLines(ini), 0);
@@ -199,16 +199,20 @@ bool createMissingDatabases(QString* error) {
   // An empty or unreadable Mdbpath.ini lost the folder it named: the start asks for it instead.
   if ((dbFolder.isEmpty() && !settingsFileDamaged(ini)) || sameFolder(dbFolder, folder))
     wanted.insert(wanted.begin(), {DeliveredDatabase::Main, folder});
-  try {
-    for (const Wanted& w : wanted) {
-      const QString path = findFileNoCase(w.folder, databaseFileName(w.which));
-      if (!QFileInfo::exists(path)) createDeliveredDatabase(w.which, path);
+  for (const Wanted& w : wanted) {
+    const QString path = findFileNoCase(w.folder, databaseFileName(w.which));
+    if (QFileInfo::exists(path)) continue;
+    QString reason;
+    try {
+      createDeliveredDatabase(w.which, path);
+      if (created) *created << path;
+      continue;
+    } catch (const db::DbError& e) {
+      reason = e.numberAndDescription();
+    } catch (const std::exception& e) {
+      reason = QString::fromUtf8(e.what());
     }
-  } catch (const db::DbError& e) {
-    if (error) *error = e.numberAndDescription();
-    return false;
-  } catch (const std::exception& e) {
-    if (error) *error = QString::fromUtf8(e.what());
+    if (error) *error = QStringLiteral("無法建立資料庫：%1\r\n%2").arg(path, reason);
     return false;
   }
   return true;

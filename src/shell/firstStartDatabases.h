@@ -27,8 +27,9 @@ void createDeliveredDatabase(DeliveredDatabase which, const QString& path);
 // Creates sta.mdb and pt.mdb in the program folder when missing, and tavo3.mdb when missing in the
 // database folder of Mdbpath.ini, but only when that folder is the program folder (as on a first start):
 // a database folder elsewhere is never filled silently, so a database missing there goes through the
-// folder question of OpenMainDatabase. False with a message when a database cannot be created.
-bool createMissingDatabases(QString* error = nullptr);
+// folder question of OpenMainDatabase. False with a message naming the file and the reason when a
+// database cannot be created; *created lists the files made, also those made before a failure.
+bool createMissingDatabases(QString* error = nullptr, QStringList* created = nullptr);
 
 // The structure version this program gives a file (its PRAGMA user_version). A new file gets it at once;
 // an older file is brought to it when opened.

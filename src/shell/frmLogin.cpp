@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScopeGuard>
 
 #include "platform/db/db.h"
 #include "platform/ui/conventions.h"
@@ -12,6 +13,7 @@
 #include "shell/frmMenu.h"
 #include "shell/frmSplash.h"
 #include "shell/login.h"
+#include "shell/passwordHash.h"
 #include "shell/session.h"
 
 namespace tavo::shell {
@@ -35,6 +37,7 @@ frmLogin::frmLogin(frmSplash* splash)
   txtPassword = new QLineEdit(this);
   txtPassword->setObjectName("txtPassword");
   txtPassword->setEchoMode(QLineEdit::Password);
+  txtPassword->setText(roomForPassword());
   place(txtPassword, 1410, 525, 2325, 345);
   pass->setBuddy(txtPassword);
   cmdOK = new QPushButton(QStringLiteral("確定"), this);
@@ -100,9 +103,13 @@ void frmLogin::fail() {
 }
 
 void frmLogin::cmdOK_Click() {
+  // The box gives up the password as it is read, and the one copy is overwritten once checked.
+  QString password = txtPassword->text();
+  txtPassword->setText(roomForPassword());
+  const auto wipe = qScopeGuard([&] { wipePassword(password); });
   LoginOutcome outcome;
   try {
-    outcome = checkLogin(session().mainDatabase.get(), txtUserName->text(), txtPassword->text());
+    outcome = checkLogin(session().mainDatabase.get(), txtUserName->text(), password);
   } catch (const std::exception& e) {
     // A database or password-library failure is told and counts as a failed attempt, never a crash.
     const auto* dbError = dynamic_cast<const tavo::db::DbError*>(&e);
@@ -128,7 +135,6 @@ void frmLogin::cmdOK_Click() {
     session().user.englishName = outcome.englishName;
   }
   failures_ = 0;
-  txtPassword->clear();
   auto* menu = new frmMenu();
   menu->show();
   close();

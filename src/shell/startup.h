@@ -11,10 +11,17 @@ void installFonts();
 // empty lines, which read as the program folder, when Big5 cannot write its name) and the
 // delivered databases (createMissingDatabases). Never overwrites a file that is already there, except an
 // empty or unreadable settings file, which gets the delivered lines again. Folders are owner-only, files
-// owner-only. False with a message when the folder or a database cannot be made; a settings file,
-// template or report file that could not be written is named in *notPrepared (one message for all) and
-// the start goes on, since each reads as its default or is refused where it is used.
+// owner-only; a folder or delivered file of the program folder that is a symbolic link is refused and
+// named in *notPrepared. Stale temporaries of killed saves are removed first. False with a message naming
+// the path and the system's reason when the folder or a database cannot be made; what this start created
+// is then removed again, so the next start begins afresh. A settings file, template or report file that
+// could not be written is named in *notPrepared (one message for all) and the start goes on, since each
+// reads as its default or is refused where it is used.
 bool prepareProgramFolder(QString* error = nullptr, QString* notPrepared = nullptr);
+
+// The start's preparation with its messages shown: false, after a message box with the path and the
+// reason, when the program cannot go on; the files that could not be prepared are shown as a warning.
+bool startProgramFolder();
 
 // A settings file that exists but is empty or cannot be read: its contents are lost, not chosen.
 bool settingsFileDamaged(const QString& path);

@@ -68,7 +68,20 @@ const Case kCases[] = {
     // Blanks around a value are allowed.
     {Q, 9, " A ", false, 0},
     {Q, 26, " 8", false, 0},
-    {Q, 32, "1048576", false, 0},
+    // A range or page block of more rows than a page holds, and a footer inside the output rows, would
+    // have a print copy and scan rows for minutes.
+    {Q, 28, "1048576", false, 28},
+    {C, 28, "1048576", false, 28},
+    {PrintProcedure::TypePages, 28, "1048576", false, 28},
+    {Q, 12, "1048576", false, 12},
+    {Q, 4, "201", false, 4},
+    {Q, 4, "200", false, 0},
+    {Q, 32, "220", false, 32},
+    {Q, 32, "207", false, 0},
+    {Q, 30, "20", false, 30},
+    {Q, 30, "37", false, 30},
+    {Q, 14, "30", false, 14},
+    {Q, 32, "1048576", false, 32},
 };
 
 TEST(PrintRangeCheck, EachBadRangeTextGivesItsMessageAndNothingElse) {

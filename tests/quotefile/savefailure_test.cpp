@@ -112,6 +112,27 @@ TEST(SaveOnAFailingDisk, AFileSizeLimitBelowTheBufferFailsTheSave) {
   EXPECT_EQ(filesIn(dir.path()), QStringList{"q.tvo"});
 }
 
+// A quotation the user keeps behind a link of their own is saved into the file the link names; the
+// autosave file of the program folder is never written through a link.
+TEST(SaveThroughALink, AnOwnLinkedQuotationIsWrittenThroughAndALinkedAutosaveRefused) {
+  QTemporaryDir dir;
+  const QString real = writeFile(dir.filePath("案件/報價.tvo"), "old");
+  const QString link = dir.filePath("捷徑.tvo");
+  ASSERT_TRUE(QFile::link(real, link));
+  saveQuotationFile(link, samples::twoAreas());
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(readFile(real), writeQuotationFile(samples::twoAreas()));
+  EXPECT_EQ(filesIn(dir.path() + "/案件"), QStringList{"報價.tvo"});
+
+  const QString other = writeFile(dir.filePath("other.txt"), "keep");
+  QFile::remove(autosavePath());
+  ASSERT_TRUE(QFile::link(other, autosavePath()));
+  EXPECT_THROW(writeAutosave(samples::twoAreas()), SaveError);
+  EXPECT_EQ(readFile(other), "keep");
+  EXPECT_TRUE(QFileInfo(autosavePath()).isSymLink());
+  QFile::remove(autosavePath());
+}
+
 // A check value that is no finite number in range reads as absent: the reset checks stay.
 TEST(QuotationFileReader, ANonFiniteCheckValueReadsAsAbsent) {
   const QByteArray golden = readFile(QStringLiteral(QUOTEFILE_CASES_DIR "/two-areas/expected.tvo"));

@@ -175,7 +175,7 @@ TEST_F(Staff, SaveRefusalsKeepTheModeAndWriteNothing) {
       {"reserved on add", true, "kexo", QStringLiteral("不可使用此英文名稱"), Icon::None},
       {"reserved on add, upper case", true, "KEXO", QStringLiteral("不可使用此英文名稱"), Icon::None},
       {"reserved on edit", false, "KeXo", QStringLiteral("不可使用此英文名稱"), Icon::None},
-      {"another's English name in another case", true, "WU", QStringLiteral("員工姓名重複"),
+      {"another's English name in another case", true, "WU", QStringLiteral("英文姓名重複"),
        Icon::Exclamation},
       {"English name missing", false, "", QStringLiteral("請輸入員工中文姓名 & 英文名"), Icon::Exclamation},
   };

@@ -77,6 +77,7 @@ TEST_F(Store, DuplicateNamesAreRefusedInTheBooksWordsAndNumbersMayRepeat) {
     row[0] = "A001";
     store.add(row);
     row[1] = "ABC";
+    row[2] += "-2";  // only the name clashes
     try {
       store.add(row);
       ADD_FAILURE() << "ABC after abc";
@@ -87,6 +88,28 @@ TEST_F(Store, DuplicateNamesAreRefusedInTheBooksWordsAndNumbersMayRepeat) {
     row[1] = row[2] = "def";
     EXPECT_NO_THROW(store.add(row)) << "the same number again";
     EXPECT_EQ(store.list().size(), 2u);
+  }
+  // The staff's login name is a key of its own: its clash names its own box, on add and on edit.
+  RecordStore staff(files.db, Book::Staff);
+  QStringList row = sampleRow(staff.spec(), QStringLiteral("甲"));
+  staff.add(row);
+  const QString login = row[2];
+  row = sampleRow(staff.spec(), QStringLiteral("乙"));
+  staff.add(row);
+  row[2] = login.toUpper();
+  const QString asNew = QStringLiteral("丙"), asItself = QStringLiteral("乙");
+  for (const QString& name : {asNew, asItself}) {
+    row[1] = name;
+    try {
+      if (name == asNew)
+        staff.add(row);
+      else
+        staff.update(name, row);
+      ADD_FAILURE() << "a login name taken in another case";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.number(), 3022);
+      EXPECT_EQ(e.description(), QStringLiteral("英文姓名重複"));
+    }
   }
 }
 

@@ -113,7 +113,7 @@ TEST_F(LoginTest, ThreeFailuresEndTheProgramAndASuccessOpensTheToolbar) {
   login->cmdOK_Click();
   login->cmdOK_Click();
   EXPECT_EQ(ended, 0);
-  EXPECT_EQ(login->txtPassword->text(), "wrong");  // the password box keeps its text
+  EXPECT_EQ(login->txtPassword->text(), "");  // the box gives up the password once it is read
   dialogs.answer(ui::Answer::OK).answer(ui::Answer::OK);
   login->cmdOK_Click();
   EXPECT_EQ(ended, 1);

@@ -1,7 +1,11 @@
 // The first start on a disk that runs short, and the modes of what it leaves.
 #include "shell/startup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,10 +14,12 @@
 #include <QTemporaryDir>
 
 #include "platform/text/settingsfile.h"
+#include "platform/ui/scripted_dialogs.h"
 #include "shell/OpenMainDatabase.h"
 #include "shell/firstStartDatabases.h"
 #include "shell/mdM.h"
 #include "shell/session.h"
+#include "shell/settings.h"
 #include "test_support.h"
 
 using tavo::test::readFile;
@@ -58,7 +64,157 @@ QStringList filesNamed(const QString& root, const QString& name) {
   return found;
 }
 
+// Every entry under root, folders included, relative to it.
+QStringList everything(const QString& root) {
+  QStringList found;
+  QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) found << QDir(root).relativeFilePath(it.next());
+  found.sort();
+  return found;
+}
+
+void makeOld(const QString& path) {
+  const timespec times[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+  ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
 }  // namespace
+
+// A start that cannot make its folder or its databases says so with the path and the system's reason and
+// removes what it made, so the next start does not take a half-made folder for a prepared one.
+TEST(FirstStart, AStartThatCannotGoOnSaysWhyAndLeavesNothingBehind) {
+  {
+    SCOPED_TRACE("the program folder lies below a file");
+    OwnProgramFolder home;
+    writeFile(home.root() + "/檔案", "x");
+    const QString folder = home.root() + QStringLiteral("/檔案/程式");
+    qputenv("TAVO3_HOME", folder.toUtf8());
+    const QStringList before = everything(home.root());
+    tavo::ui::ScopedScriptedDialogs dialogs;
+    dialogs.answer(tavo::ui::Answer::OK);
+    EXPECT_FALSE(tavo::shell::startProgramFolder());
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.last().prompt,
+              QStringLiteral("程式無法啟動：\r\n無法建立程式資料夾：%1\r\nNot a directory").arg(folder));
+    EXPECT_EQ(dialogs.last().icon, tavo::ui::Icon::Critical);
+    EXPECT_EQ(everything(home.root()), before);
+  }
+  {
+    SCOPED_TRACE("the folder above the program folder cannot be written");
+    OwnProgramFolder home;
+    const QString parent = home.root() + "/唯讀";
+    QDir().mkpath(parent);
+    QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                      QFileDevice::ExeOther);
+    const QString folder = parent + "/sub/程式";
+    qputenv("TAVO3_HOME", folder.toUtf8());
+    const int result = tavo::test::runWithoutRootRights(home.root(), [&] {
+      tavo::ui::ScopedScriptedDialogs dialogs;
+      dialogs.answer(tavo::ui::Answer::OK);
+      if (tavo::shell::startProgramFolder()) return 1;
+      if (dialogs.shown().size() != 1) return 2;
+      const QString prompt = dialogs.last().prompt;
+      return prompt.contains(parent + "/sub") && prompt.contains("Permission denied") ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(QDir(parent).isEmpty());
+  }
+  {
+    SCOPED_TRACE("a database cannot be made");
+    OwnProgramFolder home;
+    // A folder where pt.mdb is built: the database cannot be made, after tavo3.mdb and sta.mdb were.
+    writeFile(home.folder() + "/pt.mdb.new/x", "x");
+    tavo::ui::ScopedScriptedDialogs dialogs;
+    dialogs.answer(tavo::ui::Answer::OK);
+    EXPECT_FALSE(tavo::shell::startProgramFolder());
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.last().prompt.startsWith(
+        QStringLiteral("程式無法啟動：\r\n無法建立資料庫：%1/pt.mdb\r\n").arg(home.folder())))
+        << dialogs.last().prompt.toStdString();
+    EXPECT_EQ(everything(home.folder()), (QStringList{"pt.mdb.new", "pt.mdb.new/x"}));
+  }
+}
+
+// A killed save leaves a hidden temporary; the next start removes exactly those that are this program's,
+// stale and no longer being written, and nothing that merely looks like one.
+TEST(FirstStart, RemovesStaleTemporariesOfKilledSavesAndNothingElse) {
+  OwnProgramFolder home;
+  ASSERT_TRUE(tavo::shell::prepareProgramFolder());
+  const QString output = home.folder() + "/output";
+  const QString elsewhere = writeFile(home.root() + "/elsewhere.tvo", "keep");
+  makeOld(elsewhere);
+  const struct {
+    QString path;
+    bool old;
+    bool removed;
+  } planted[] = {
+      {home.folder() + "/.tavo3-Ab12Cd.part", true, true},    {output + "/.tavo3-zzzzzz.part", true, true},
+      {output + "/.tavo3-Ab12Cd.part", false, false},  // written within the last minute
+      {output + "/.tavo3-Held00.part", true, false},   // held by a save still running
+      {output + "/.tavo3-Ab12C.part", true, false},           {output + "/.tavo3-Ab12Cdx.part", true, false},
+      {output + "/.tavo3-Ab-2Cd.part", true, false},          {output + "/.tavo3-Ab12Cd.partx", true, false},
+      {output + "/x.tavo3-Ab12Cd.part", true, false},         {home.folder() + "/Xp.ini.Ab12Cd", true, false},
+      {home.folder() + "/.tavo3-Dir000.part/x", true, false},  // a folder of that name
+      {home.folder() + "/.tavo3-Link00.part", true, false},    // a link of that name
+  };
+  for (const auto& p : planted) {
+    if (p.path.endsWith("Link00.part")) {
+      ASSERT_TRUE(QFile::link(elsewhere, p.path));
+    } else {
+      writeFile(p.path, "data");
+    }
+    if (p.old) makeOld(p.path.endsWith("/x") ? QFileInfo(p.path).path() : p.path);
+  }
+  const int held = ::open(QFile::encodeName(output + "/.tavo3-Held00.part").constData(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  ASSERT_TRUE(tavo::shell::prepareProgramFolder());
+  ::close(held);
+  for (const auto& p : planted) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(p.path).constData(), &st) != 0, p.removed) << p.path.toStdString();
+  }
+  EXPECT_EQ(readFile(elsewhere), "keep");
+}
+
+// Settings files and the output folder of the program folder that are links are refused: a save never
+// writes or changes the mode of what they point to.
+TEST(FirstStart, LinkedSettingsFilesAndOutputFolderAreRefused) {
+  OwnProgramFolder home;
+  ASSERT_TRUE(tavo::shell::prepareProgramFolder());
+  const QString target = writeFile(home.root() + "/others.ini", "theirs\r\n");
+  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+  QFile::remove(home.folder() + "/Xp.ini");
+  ASSERT_TRUE(QFile::link(target, home.folder() + "/Xp.ini"));
+  try {
+    tavo::shell::PrintRanges().write(home.folder() + "/Xp.ini");
+    ADD_FAILURE() << "a linked Xp.ini was written";
+  } catch (const std::runtime_error& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(home.folder() + "/Xp.ini")) << e.what();
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("符號連結"))) << e.what();
+  }
+  EXPECT_EQ(readFile(target), "theirs\r\n");
+  EXPECT_EQ(tavo::test::fileMode(target), 0604u);
+  EXPECT_TRUE(QFileInfo(home.folder() + "/Xp.ini").isSymLink());
+
+  // A linked output folder (and a dangling link in place of a delivered file) are named at the start.
+  const QString shared = home.root() + "/shared";
+  QDir().mkpath(shared);
+  QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                    QFileDevice::ReadOther | QFileDevice::ExeOther);
+  ASSERT_TRUE(QDir(home.folder() + "/output").removeRecursively());
+  ASSERT_TRUE(QFile::link(shared, home.folder() + "/output"));
+  QFile::remove(home.folder() + "/fp.rpt");
+  ASSERT_TRUE(QFile::link(home.root() + "/nowhere.rpt", home.folder() + "/fp.rpt"));
+  QString error, notPrepared;
+  ASSERT_TRUE(tavo::shell::prepareProgramFolder(&error, &notPrepared)) << error.toStdString();
+  EXPECT_TRUE(notPrepared.contains(home.folder() + "/output")) << notPrepared.toStdString();
+  EXPECT_TRUE(notPrepared.contains(home.folder() + "/fp.rpt")) << notPrepared.toStdString();
+  EXPECT_EQ(tavo::test::fileMode(shared), 0705u);
+  EXPECT_FALSE(QFileInfo::exists(home.root() + "/nowhere.rpt"));
+}
 
 // With no room left for the small files, the start goes on and names each file it could not write; the
 // next start with room writes them, and the database is made once only.

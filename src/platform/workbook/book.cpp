@@ -650,9 +650,8 @@ void Workbook::saveAs(const QString& path) {
 QString Workbook::show(const QString& label) {
   using Kind = WorkbookError::Kind;
   const QString folder = tavo::text::programFolder() + QStringLiteral("/output");
-  if (!QDir().mkpath(folder)) fail(Kind::Io, QStringLiteral("無法建立輸出資料夾：%1").arg(folder));
   // Prints hold prices and customers: the folder is the owner's alone, also when made again here.
-  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  prepareOutputFolder(folder);
   const QByteArray data = d_->serialize();
 
   QString base = QFileInfo(d_->path).completeBaseName();

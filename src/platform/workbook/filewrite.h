@@ -17,6 +17,9 @@ struct WriteFaults {
 // nullptr: no injected failures. The faults apply to every write until reset.
 void setWriteFaults(const WriteFaults* faults);
 
+// Makes the folder the prints are saved in when missing and keeps it the owner's alone. A folder that is
+// a symbolic link is refused: prints would land wherever it points. Throws WorkbookError (Io).
+void prepareOutputFolder(const QString& folder);
 // Replaces (or creates) the file at path with bytes. Throws WorkbookError (Io) on failure.
 void writeReplacing(const QString& path, const QByteArray& bytes);
 // Writes bytes to the first of candidate(1), candidate(2), ... that does not exist yet, never replacing

@@ -1,6 +1,7 @@
 // Atomic writes under a failing disk: every failure is reported with the system's reason, the previous file
 // stays byte for byte and no temporary file is left beside it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -93,14 +94,61 @@ TEST(AtomicWrite, FreeSpaceIsUsedUpAcrossWritesAndFaultsCanAimAtOneFile) {
   EXPECT_EQ(readFile(dir.filePath("fastP.ini")), "0\r\n");
 }
 
-TEST(AtomicWrite, WritesThroughALinkAndCopiesOwnerOnly) {
-  QTemporaryDir dir;
-  const QString real = writeFile(dir.filePath("real.ini"), "old");
-  ASSERT_TRUE(QFile::link(real, dir.filePath("link.ini")));
-  writeFileAtomic(dir.filePath("link.ini"), "new");
-  EXPECT_TRUE(QFileInfo(dir.filePath("link.ini")).isSymLink());
-  EXPECT_EQ(readFile(real), "new");
+// A save follows a link only where the caller allows it, and then only when the link and the file it names
+// are the user's own: a link someone else planted never gets a file of the user's overwritten.
+TEST(AtomicWrite, LinksAreWrittenThroughOnlyWhenAllowedAndTheUsersOwn) {
+  const bool root = ::geteuid() == 0;  // only root can give a link or file to another user
+  const struct {
+    const char* name;
+    LinkPolicy policy;
+    bool othersLink;
+    bool othersTarget;
+    bool dangling;
+    bool written;
+  } cases[] = {
+      {"program folder file", LinkPolicy::Refuse, false, false, false, false},
+      {"own link to own file", LinkPolicy::FollowOwn, false, false, false, true},
+      {"link of another user", LinkPolicy::FollowOwn, true, false, false, false},
+      {"own link to another user's file", LinkPolicy::FollowOwn, false, true, false, false},
+      {"link to nothing", LinkPolicy::FollowOwn, false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.othersLink || c.othersTarget) && !root) continue;
+    QTemporaryDir dir;
+    const QString real = dir.filePath("sub/real.tvo");
+    if (!c.dangling) writeFile(real, "old");
+    const QString link = dir.filePath("q.tvo");
+    ASSERT_TRUE(QFile::link(real, link));
+    if (c.othersLink) {
+      ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    }
+    if (c.othersTarget) {
+      ASSERT_EQ(::chown(QFile::encodeName(real).constData(), 65534, 65534), 0);
+    }
+    if (c.written) {
+      writeFileAtomic(link, "new", c.policy);
+      EXPECT_EQ(readFile(real), "new");
+      EXPECT_EQ(tavo::test::fileMode(real), 0600u);
+    } else {
+      try {
+        writeFileAtomic(link, "new", c.policy);
+        ADD_FAILURE() << "written through the link";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(link.toStdString()), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(QFileInfo::exists(real), !c.dangling);
+      if (!c.dangling) {
+        EXPECT_EQ(readFile(real), "old");
+      }
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"q.tvo"});
+  }
+}
 
+TEST(AtomicWrite, CopiesOwnerOnly) {
+  QTemporaryDir dir;
   const QString source = writeFile(dir.filePath("src/報價單.xlsx"), QByteArray(50000, 'x'));
   QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
   copyFileAtomic(source, dir.filePath("Print/報價單.xlsx"));

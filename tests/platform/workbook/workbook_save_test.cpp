@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/text/paths.h"
 #include "platform/workbook/filewrite.h"
 #include "platform/workbook/workbook.h"
 #include "test_support.h"
@@ -119,6 +120,32 @@ TEST_F(WorkbookSave, AFileSizeLimitIsAFailedSave) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save reported success; 2: without the OS reason";
   EXPECT_EQ(tavo::test::readFile(target), old);
   EXPECT_EQ(filesIn(dir_.path()), QStringList{"out.xlsx"});
+}
+
+// An output folder that is a link is refused: no print lands where it points, whose mode stays as it was.
+TEST_F(WorkbookSave, ALinkedOutputFolderIsRefused) {
+  const QString output = tavo::text::programFolder() + "/output";
+  QDir(output).removeRecursively();
+  const QString shared = dir_.filePath("shared");
+  QDir().mkpath(shared);
+  QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                    QFileDevice::ReadOther | QFileDevice::ExeOther);
+  ASSERT_TRUE(QFile::link(shared, output));
+  try {
+    filled().show(QStringLiteral("Q1"));
+    ADD_FAILURE() << "saved through the link";
+  } catch (const WorkbookError& e) {
+    EXPECT_TRUE(e.message().contains(output)) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(QStringLiteral("符號連結"))) << e.message().toStdString();
+  }
+  EXPECT_TRUE(QDir(shared).isEmpty());
+  EXPECT_EQ(tavo::test::fileMode(shared), 0705u);
+  QFile::remove(output);
+  // Made again as a folder of its own, the print goes through.
+  const QString saved = filled().show(QStringLiteral("Q1"));
+  EXPECT_TRUE(saved.startsWith(output + "/"));
+  EXPECT_EQ(tavo::test::fileMode(output), 0700u);
+  EXPECT_EQ(filesIn(output), QStringList{QFileInfo(saved).fileName()});
 }
 
 // The spreadsheet program runs on its own: what it prints never reaches this program's console.
