@@ -300,30 +300,60 @@ constexpr double kName = 24, kCode = 10, kAddress = 36, kPhone = 13, kPerson = 1
 
 void customerListTemplate(lxw_workbook* wb) {
   static const FieldWidth fields[] = {
-      {"客戶編號", kCode},       {"客戶名稱", kName},     {"客戶代號", kCode},       {"統一編號", kCode},
-      {"公司地址", kAddress},    {"郵遞區號", 8},         {"發票地址", kAddress},    {"施工地址", kAddress},
-      {"電子郵件", 24},          {"電話1", kPhone},       {"電話2", kPhone},         {"公司傳真", kPhone},
-      {"負責人", kPerson},       {"負責人身分證號", 12},  {"負責人公司電話", kPhone}, {"負責人大哥大", kPhone},
-      {"負責人住家電話", kPhone}, {"負責人職稱", kPerson}, {"連絡人", kPerson},       {"連絡人公司電話", kPhone},
-      {"連絡人大哥大", kPhone},  {"連絡人職稱", kPerson}, {"介紹人", kPerson},       {"負責業務", kPerson},
-      {"會計人員", kPerson},     {"會計職稱", kPerson},   {"會計電話", kPhone},      {"地區性", kPerson},
-      {"行業別", kPerson},       {"登錄日期", kDate},     {"結帳日", kDate},         {"請款日", kDate},
-      {"收款方式", 14},          {"備註", kNote},
+      {"客戶編號", kCode},      {"客戶名稱", kName},        {"客戶代號", kCode},
+      {"統一編號", kCode},      {"公司地址", kAddress},     {"郵遞區號", 8},
+      {"發票地址", kAddress},   {"施工地址", kAddress},     {"電子郵件", 24},
+      {"電話1", kPhone},        {"電話2", kPhone},          {"公司傳真", kPhone},
+      {"負責人", kPerson},      {"負責人身分證號", 12},     {"負責人公司電話", kPhone},
+      {"負責人大哥大", kPhone}, {"負責人住家電話", kPhone}, {"負責人職稱", kPerson},
+      {"連絡人", kPerson},      {"連絡人公司電話", kPhone}, {"連絡人大哥大", kPhone},
+      {"連絡人職稱", kPerson},  {"介紹人", kPerson},        {"負責業務", kPerson},
+      {"會計人員", kPerson},    {"會計職稱", kPerson},      {"會計電話", kPhone},
+      {"地區性", kPerson},      {"行業別", kPerson},        {"登錄日期", kDate},
+      {"結帳日", kDate},        {"請款日", kDate},          {"收款方式", 14},
+      {"備註", kNote},
   };
   recordList(wb, "客戶資料", "客戶資料表", fields, static_cast<int>(std::size(fields)));
 }
 
 void vendorListTemplate(lxw_workbook* wb) {
   static const FieldWidth fields[] = {
-      {"廠商編號", kCode},       {"廠商名稱", kName},     {"廠商代號", kCode},       {"統一編號", kCode},
-      {"公司地址", kAddress},    {"郵遞區號", 8},         {"發票地址", kAddress},    {"電子郵件", 24},
-      {"電話1", kPhone},         {"電話2", kPhone},       {"公司傳真", kPhone},      {"負責人", kPerson},
-      {"負責人身分證號", 12},    {"負責人公司電話", kPhone}, {"負責人大哥大", kPhone}, {"負責人住家電話", kPhone},
-      {"負責人職稱", kPerson},   {"連絡人", kPerson},     {"連絡人公司電話", kPhone}, {"連絡人大哥大", kPhone},
-      {"連絡人職稱", kPerson},   {"介紹人", kPerson},     {"負責業務", kPerson},     {"會計人員", kPerson},
-      {"會計職稱", kPerson},     {"會計電話", kPhone},    {"地區性", kPerson},       {"行業別", kPerson},
-      {"登錄日期", kDate},       {"結帳日", kDate},       {"請款日", kDate},         {"付款方式", 14},
-      {"備註", kNote},           {"支票抬頭", kName},     {"發票抬頭", kName},       {"廠商性質", 8},
+      {"廠商編號", kCode},
+      {"廠商名稱", kName},
+      {"廠商代號", kCode},
+      {"統一編號", kCode},
+      {"公司地址", kAddress},
+      {"郵遞區號", 8},
+      {"發票地址", kAddress},
+      {"電子郵件", 24},
+      {"電話1", kPhone},
+      {"電話2", kPhone},
+      {"公司傳真", kPhone},
+      {"負責人", kPerson},
+      {"負責人身分證號", 12},
+      {"負責人公司電話", kPhone},
+      {"負責人大哥大", kPhone},
+      {"負責人住家電話", kPhone},
+      {"負責人職稱", kPerson},
+      {"連絡人", kPerson},
+      {"連絡人公司電話", kPhone},
+      {"連絡人大哥大", kPhone},
+      {"連絡人職稱", kPerson},
+      {"介紹人", kPerson},
+      {"負責業務", kPerson},
+      {"會計人員", kPerson},
+      {"會計職稱", kPerson},
+      {"會計電話", kPhone},
+      {"地區性", kPerson},
+      {"行業別", kPerson},
+      {"登錄日期", kDate},
+      {"結帳日", kDate},
+      {"請款日", kDate},
+      {"付款方式", 14},
+      {"備註", kNote},
+      {"支票抬頭", kName},
+      {"發票抬頭", kName},
+      {"廠商性質", 8},
       {"敘述", kNote},
   };
   recordList(wb, "廠商資料", "廠商資料表", fields, static_cast<int>(std::size(fields)));
@@ -331,11 +361,12 @@ void vendorListTemplate(lxw_workbook* wb) {
 
 void staffListTemplate(lxw_workbook* wb) {
   static const FieldWidth fields[] = {
-      {"員工編號", kCode},     {"中文姓名", kPerson},   {"英文姓名", 16},         {"部門", kPerson},
-      {"身分字號", 12},        {"地址", kAddress},      {"郵遞區號", 8},          {"電子郵件", 24},
-      {"住家電話", kPhone},    {"行動電話", kPhone},    {"生日", kDate},          {"僱用日期", kDate},
-      {"薪水", 10},            {"緊急連絡人姓名", 12},  {"緊急連絡人電話", kPhone}, {"備註", kNote},
-      {"職稱", kPerson},
+      {"員工編號", kCode},  {"中文姓名", kPerson},  {"英文姓名", 16},
+      {"部門", kPerson},    {"身分字號", 12},       {"地址", kAddress},
+      {"郵遞區號", 8},      {"電子郵件", 24},       {"住家電話", kPhone},
+      {"行動電話", kPhone}, {"生日", kDate},        {"僱用日期", kDate},
+      {"薪水", 10},         {"緊急連絡人姓名", 12}, {"緊急連絡人電話", kPhone},
+      {"備註", kNote},      {"職稱", kPerson},
   };
   recordList(wb, "員工資料", "員工資料表", fields, static_cast<int>(std::size(fields)));
 }
@@ -547,13 +578,14 @@ const QuoteColumn kCostCoverColumns[] = {
 // The detail's columns H to J are where the cost layout writes 成本複計, 比例 and 備註; the other layouts
 // keep them hidden.
 const QuoteColumn kDetailColumns[] = {
-    {"項次", 4, QuoteColumn::Center},   {"品名規格", 22, QuoteColumn::Text}, {"單位", 5, QuoteColumn::Center},
-    {"數量", 6, QuoteColumn::Quantity}, {"單價", 11, QuoteColumn::Amount},   {"金額", 12, QuoteColumn::Amount},
-    {"備註", 9, QuoteColumn::Text},     {nullptr, 9, QuoteColumn::Amount},   {nullptr, 6, QuoteColumn::Ratio},
-    {nullptr, 9, QuoteColumn::Text},
+    {"項次", 4, QuoteColumn::Center},  {"品名規格", 22, QuoteColumn::Text},
+    {"單位", 5, QuoteColumn::Center},  {"數量", 6, QuoteColumn::Quantity},
+    {"單價", 11, QuoteColumn::Amount}, {"金額", 12, QuoteColumn::Amount},
+    {"備註", 9, QuoteColumn::Text},    {nullptr, 9, QuoteColumn::Amount},
+    {nullptr, 6, QuoteColumn::Ratio},  {nullptr, 9, QuoteColumn::Text},
 };
 const QuoteColumn kCostDetailColumns[] = {
-    {"項次", 4, QuoteColumn::Center}, {"品名規格", 22, QuoteColumn::Text},
+    {"項次", 4, QuoteColumn::Center},  {"品名規格", 22, QuoteColumn::Text},
     {"單位", 5, QuoteColumn::Center},  {"數量", 6, QuoteColumn::Quantity},
     {"單價", 10, QuoteColumn::Amount}, {"金額", 11, QuoteColumn::Amount},
     {"成本", 11, QuoteColumn::Cost},   {"成本複計", 11, QuoteColumn::Amount},

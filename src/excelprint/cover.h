@@ -53,8 +53,8 @@ void writeFeeLine(workbook::Worksheet& sheet, int row, int c0, const quotation::
 double discountAmount(const quotation::PageEnd& pe);
 // Whether the words say 含稅: a grayed tax check counts as ticked, as it does for the tax row.
 bool taxCountedForWords(const quotation::PageEnd& pe);
-// "總價合計:新台幣" with the words of `total` and 元整(含稅) or 元整(未稅), as the covers and the single sheet
-// print it.
+// "總價合計:新台幣" with the words of `total` and 元整(含稅) or 元整(未稅), as the covers and the single
+// sheet print it.
 QString totalInWords(double total, const quotation::PageEnd& pe);
 // Merges columns first..last of `row`, so that a text running over them is not crossed by their borders.
 // Columns the template hides at the right end are left out; nothing happens for a single column.
