@@ -11,6 +11,7 @@
 #include "platform/workbook/workbook.h"
 #include "print_fixture.h"
 #include "quotation/quotationdocument.h"
+#include "quotefile/quotationfile.h"
 #include "test_support.h"
 
 namespace tavo::excelprint {
@@ -36,6 +37,40 @@ QStringList pdfPages(const QString& xlsx, const QTemporaryDir& dir) {
   const QStringList pdfs = tavo::test::convertToPdf({xlsx}, dir.filePath("pdf"), &error);
   EXPECT_EQ(pdfs.size(), 1) << error.toStdString();
   return pdfs.isEmpty() ? QStringList() : tavo::test::pdfText(pdfs[0]).split(QChar('\f'), Qt::SkipEmptyParts);
+}
+
+// On every entry the amount in words, its NT figure and each note read as one text across their row,
+// not crossed by the column borders: their cells are merged. A grayed tax check, as an old file may
+// hold it, says 含稅 in the words as it prints the tax row.
+TEST(PrintLook, WordsFigureAndNotesAreMergedAcrossTheirRowsOnEveryEntry) {
+  quotefile::ReadResult read =
+      quotefile::readQuotationFile(QStringLiteral(EXCELPRINT_CASES_DIR "/single-sheet/quotation.tvo"));
+  ASSERT_TRUE(read.ok());
+  read.data.checks[2] = 2;
+  QTemporaryDir dir;
+  for (const PrintEntryRow& row : printEntries()) {
+    SCOPED_TRACE(row.name);
+    quotation::QuotationDocument document;
+    ASSERT_TRUE(document.fromFileData(read.data));
+    Workbook book = Workbook::open(printAndSave(row, document, false, dir.path()).xlsx);
+    int words = 0, notes = 0;
+    for (int s = 1; s <= book.worksheetCount(); ++s)
+      for (const workbook::UsedCell& c : book.worksheet(s).usedCells()) {
+        const QString text = c.value.toString();
+        const bool isWords = text.contains(QStringLiteral("總價合計"));
+        const bool isNote =
+            text.startsWith(QStringLiteral("本報價有效期限")) || text.startsWith(QStringLiteral("付款方式"));
+        if (!isWords && !isNote && !text.startsWith(QStringLiteral("NT:$"))) continue;
+        auto area = book.worksheet(s).cell(c.row, c.column).mergeArea();
+        EXPECT_GT(area.lastColumn(), c.column) << s << " " << c.row << " " << text.toStdString();
+        words += isWords;
+        notes += isNote;
+        if (isWords && text.contains(QStringLiteral("元整")))
+          EXPECT_TRUE(text.contains(QStringLiteral("含稅")));
+      }
+    EXPECT_EQ(words, 1);
+    EXPECT_EQ(notes, 2);
+  }
 }
 
 // 5 areas of the same 10 work types, 20 lines each: 1,000 lines.
