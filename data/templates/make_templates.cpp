@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -270,8 +271,15 @@ void subItemsTemplate(lxw_workbook* wb) {
 }
 
 // The record books' lists: the title in row 1; the print writes the chosen field names into row 2 (bold,
-// bordered by the print itself) and the records as text below, in whatever order the user chose.
-void recordList(lxw_workbook* wb, const char* sheet, const char* title, int columns) {
+// bordered by the print itself) and the records as text below. Each column is as wide as the field the
+// book's table keeps in that place (the order the column chooser offers); a text longer than its column
+// wraps in a row that grows with it, so an address is never cut.
+struct FieldWidth {
+  const char* field;  // the table's field at this column, for the reader
+  double width;
+};
+
+void recordList(lxw_workbook* wb, const char* sheet, const char* title, const FieldWidth* fields, int count) {
   const ListFormats f = listFormats(wb);
   lxw_worksheet* ws = workbook_add_worksheet(wb, sheet);
   listPage(ws, true, true);
@@ -281,13 +289,87 @@ void recordList(lxw_workbook* wb, const char* sheet, const char* title, int colu
   lxw_format* text = workbook_add_format(wb);
   format_set_num_format(text, "@");
   format_set_align(text, LXW_ALIGN_VERTICAL_TOP);
+  format_set_text_wrap(text);
   worksheet_set_row(ws, 1, 20, heading);
-  worksheet_set_column(ws, 0, columns - 1, 14, text);
+  for (int c = 0; c < count; ++c) worksheet_set_column(ws, c, c, fields[c].width, text);
   worksheet_write_string(ws, 0, 0, title, f.title);
 }
-void customerListTemplate(lxw_workbook* wb) { recordList(wb, "客戶資料", "客戶資料表", 34); }
-void vendorListTemplate(lxw_workbook* wb) { recordList(wb, "廠商資料", "廠商資料表", 37); }
-void staffListTemplate(lxw_workbook* wb) { recordList(wb, "員工資料", "員工資料表", 17); }
+
+// Widths shared by the customer and vendor books, whose first 33 fields agree but for two.
+constexpr double kName = 24, kCode = 10, kAddress = 36, kPhone = 13, kPerson = 10, kDate = 10, kNote = 30;
+
+void customerListTemplate(lxw_workbook* wb) {
+  static const FieldWidth fields[] = {
+      {"客戶編號", kCode},      {"客戶名稱", kName},        {"客戶代號", kCode},
+      {"統一編號", kCode},      {"公司地址", kAddress},     {"郵遞區號", 8},
+      {"發票地址", kAddress},   {"施工地址", kAddress},     {"電子郵件", 24},
+      {"電話1", kPhone},        {"電話2", kPhone},          {"公司傳真", kPhone},
+      {"負責人", kPerson},      {"負責人身分證號", 12},     {"負責人公司電話", kPhone},
+      {"負責人大哥大", kPhone}, {"負責人住家電話", kPhone}, {"負責人職稱", kPerson},
+      {"連絡人", kPerson},      {"連絡人公司電話", kPhone}, {"連絡人大哥大", kPhone},
+      {"連絡人職稱", kPerson},  {"介紹人", kPerson},        {"負責業務", kPerson},
+      {"會計人員", kPerson},    {"會計職稱", kPerson},      {"會計電話", kPhone},
+      {"地區性", kPerson},      {"行業別", kPerson},        {"登錄日期", kDate},
+      {"結帳日", kDate},        {"請款日", kDate},          {"收款方式", 14},
+      {"備註", kNote},
+  };
+  recordList(wb, "客戶資料", "客戶資料表", fields, static_cast<int>(std::size(fields)));
+}
+
+void vendorListTemplate(lxw_workbook* wb) {
+  static const FieldWidth fields[] = {
+      {"廠商編號", kCode},
+      {"廠商名稱", kName},
+      {"廠商代號", kCode},
+      {"統一編號", kCode},
+      {"公司地址", kAddress},
+      {"郵遞區號", 8},
+      {"發票地址", kAddress},
+      {"電子郵件", 24},
+      {"電話1", kPhone},
+      {"電話2", kPhone},
+      {"公司傳真", kPhone},
+      {"負責人", kPerson},
+      {"負責人身分證號", 12},
+      {"負責人公司電話", kPhone},
+      {"負責人大哥大", kPhone},
+      {"負責人住家電話", kPhone},
+      {"負責人職稱", kPerson},
+      {"連絡人", kPerson},
+      {"連絡人公司電話", kPhone},
+      {"連絡人大哥大", kPhone},
+      {"連絡人職稱", kPerson},
+      {"介紹人", kPerson},
+      {"負責業務", kPerson},
+      {"會計人員", kPerson},
+      {"會計職稱", kPerson},
+      {"會計電話", kPhone},
+      {"地區性", kPerson},
+      {"行業別", kPerson},
+      {"登錄日期", kDate},
+      {"結帳日", kDate},
+      {"請款日", kDate},
+      {"付款方式", 14},
+      {"備註", kNote},
+      {"支票抬頭", kName},
+      {"發票抬頭", kName},
+      {"廠商性質", 8},
+      {"敘述", kNote},
+  };
+  recordList(wb, "廠商資料", "廠商資料表", fields, static_cast<int>(std::size(fields)));
+}
+
+void staffListTemplate(lxw_workbook* wb) {
+  static const FieldWidth fields[] = {
+      {"員工編號", kCode},  {"中文姓名", kPerson},  {"英文姓名", 16},
+      {"部門", kPerson},    {"身分字號", 12},       {"地址", kAddress},
+      {"郵遞區號", 8},      {"電子郵件", 24},       {"住家電話", kPhone},
+      {"行動電話", kPhone}, {"生日", kDate},        {"僱用日期", kDate},
+      {"薪水", 10},         {"緊急連絡人姓名", 12}, {"緊急連絡人電話", kPhone},
+      {"備註", kNote},      {"職稱", kPerson},
+  };
+  recordList(wb, "員工資料", "員工資料表", fields, static_cast<int>(std::size(fields)));
+}
 
 // Mailing labels three across on A4: row 1 a spacer repeated on every page, then bands of four label
 // lines and a gap row, all of one height, so that the spacer and eight bands fill the printable height
@@ -374,20 +456,29 @@ QuoteFormats quoteFormats(lxw_workbook* wb, double size) {
       case QuoteColumn::Center:
         format_set_align(o, LXW_ALIGN_CENTER);
         break;
+      // Names and specifications longer than their column shrink into it rather than being cut: a page
+      // block keeps its row heights, so a wrapped text would be cut at the bottom instead.
       case QuoteColumn::Text:
         format_set_align(o, LXW_ALIGN_LEFT);
+        format_set_shrink(o);
         break;
       case QuoteColumn::Quantity:
         format_set_align(o, LXW_ALIGN_RIGHT);
+        format_set_shrink(o);
         break;
+      // The widths fit an amount of 999,999,999 with its grouping; a larger one shrinks rather than
+      // turning into "###".
       case QuoteColumn::Amount:
         format_set_num_format(o, "#,##0");
+        format_set_shrink(o);
         break;
       case QuoteColumn::Cost:
         format_set_num_format(o, "#,##0.00");
+        format_set_shrink(o);
         break;
       case QuoteColumn::Ratio:
         format_set_num_format(o, "0.00");
+        format_set_shrink(o);
         break;
     }
     f.output[kind] = o;
@@ -473,30 +564,32 @@ lxw_worksheet* quoteSheet(lxw_workbook* wb, const char* name, const QuoteSheet& 
 
 // Widths in characters of the workbook's default font. They leave room on the page for a spreadsheet
 // program that lays the columns out with a wider substitute of that font.
+// An amount column holds 999,999,999 and a unit price column 99,999,999 with their grouping.
 const QuoteColumn kCoverColumns[] = {
     {"項次", 5, QuoteColumn::Center},   {"項目", 25, QuoteColumn::Text},   {"單位", 5, QuoteColumn::Center},
-    {"數量", 6, QuoteColumn::Quantity}, {"金額", 10, QuoteColumn::Amount}, {nullptr, 8, QuoteColumn::Text},
+    {"數量", 6, QuoteColumn::Quantity}, {"金額", 13, QuoteColumn::Amount}, {nullptr, 8, QuoteColumn::Text},
     {nullptr, 9, QuoteColumn::Text},
 };
 const QuoteColumn kCostCoverColumns[] = {
-    {"項次", 5, QuoteColumn::Center},   {"項目", 25, QuoteColumn::Text},   {"單位", 5, QuoteColumn::Center},
-    {"數量", 6, QuoteColumn::Quantity}, {"金額", 10, QuoteColumn::Amount}, {"成本", 8, QuoteColumn::Amount},
-    {"毛利", 9, QuoteColumn::Amount},
+    {"項次", 5, QuoteColumn::Center},   {"項目", 20, QuoteColumn::Text},   {"單位", 5, QuoteColumn::Center},
+    {"數量", 6, QuoteColumn::Quantity}, {"金額", 12, QuoteColumn::Amount}, {"成本", 11, QuoteColumn::Amount},
+    {"毛利", 11, QuoteColumn::Amount},
 };
 // The detail's columns H to J are where the cost layout writes 成本複計, 比例 and 備註; the other layouts
 // keep them hidden.
 const QuoteColumn kDetailColumns[] = {
-    {"項次", 4, QuoteColumn::Center},   {"品名規格", 27, QuoteColumn::Text}, {"單位", 5, QuoteColumn::Center},
-    {"數量", 6, QuoteColumn::Quantity}, {"單價", 8, QuoteColumn::Amount},    {"金額", 9, QuoteColumn::Amount},
-    {"備註", 9, QuoteColumn::Text},     {nullptr, 9, QuoteColumn::Amount},   {nullptr, 6, QuoteColumn::Ratio},
-    {nullptr, 9, QuoteColumn::Text},
+    {"項次", 4, QuoteColumn::Center},  {"品名規格", 22, QuoteColumn::Text},
+    {"單位", 5, QuoteColumn::Center},  {"數量", 6, QuoteColumn::Quantity},
+    {"單價", 11, QuoteColumn::Amount}, {"金額", 12, QuoteColumn::Amount},
+    {"備註", 9, QuoteColumn::Text},    {nullptr, 9, QuoteColumn::Amount},
+    {nullptr, 6, QuoteColumn::Ratio},  {nullptr, 9, QuoteColumn::Text},
 };
 const QuoteColumn kCostDetailColumns[] = {
-    {"項次", 4, QuoteColumn::Center}, {"品名規格", 28, QuoteColumn::Text},
-    {"單位", 5, QuoteColumn::Center}, {"數量", 6, QuoteColumn::Quantity},
-    {"單價", 8, QuoteColumn::Amount}, {"金額", 9, QuoteColumn::Amount},
-    {"成本", 8, QuoteColumn::Cost},   {"成本複計", 9, QuoteColumn::Amount},
-    {"比例", 6, QuoteColumn::Ratio},  {"備註", 14, QuoteColumn::Text},
+    {"項次", 4, QuoteColumn::Center},  {"品名規格", 22, QuoteColumn::Text},
+    {"單位", 5, QuoteColumn::Center},  {"數量", 6, QuoteColumn::Quantity},
+    {"單價", 10, QuoteColumn::Amount}, {"金額", 11, QuoteColumn::Amount},
+    {"成本", 11, QuoteColumn::Cost},   {"成本複計", 11, QuoteColumn::Amount},
+    {"比例", 10, QuoteColumn::Ratio},  {"備註", 10, QuoteColumn::Text},
 };
 
 constexpr QuoteSheet kCover = {kCoverColumns, 7, 7, false, 18, 19, 10};

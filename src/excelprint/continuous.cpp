@@ -1,7 +1,6 @@
 #include "excelprint/continuous.h"
 
 #include <QStringList>
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -17,7 +16,6 @@
 
 namespace tavo::excelprint {
 
-using quotation::PrintOptions;
 using tavo::workbook::HAlign;
 using tavo::workbook::Worksheet;
 
@@ -72,22 +70,18 @@ std::vector<ContinuousRow> continuousRows(const QStringList& paths) {
   return rows;
 }
 
+int continuousClosingRows(const quotation::PageEnd& pe) {
+  return ContinuousClosingRows + (discountAmount(pe) != 0 ? 1 : 0);
+}
+
 }  // namespace
 
 void EstimateContinuousLines(PrintRun& run) {
-  const quotation::QuoteTree& tree = run.input.document.model().tree();
-  const int nodes = tree.nodeCount();
-  const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
-  const int paths = quotefile::countStatisticsPaths(run.sta);  // LC
   run.printedLines.reset();
-  const QStringList linePaths = pathsOf(linesOf(run));
-  const int lines = static_cast<int>(linePaths.size());
-  // GroupMode 2 has taken the areas out of the paths: they get no heading.
-  const int areas = run.input.options.GroupMode == PrintOptions::Group::ByWorkType ? rootChildren : 0;
-  const int estimate = lines + nodes - areas + paths - 1 + ContinuousClosingRows;
-  // Lines right under an area keep that area as a heading, which the count leaves out: the walk is counted.
-  const int walked = static_cast<int>(continuousRows(linePaths).size()) + ContinuousClosingRows;
-  run.LineEstimate = std::max(estimate, walked);
+  // The walk itself is counted: a count by tree nodes overcounts wherever nodes merge into one heading,
+  // which leaves bordered rows that nothing fills below the closing block.
+  run.LineEstimate = static_cast<int>(continuousRows(pathsOf(linesOf(run))).size()) +
+                     continuousClosingRows(run.input.document.pageEnd());
 }
 
 void writeContinuousSheet(PrintRun& run) {
@@ -140,31 +134,43 @@ void WriteContinuousClosingBlock(Worksheet& sheet, const PrintRun& run, int r) {
   const PrintInput& in = run.input;
   const quotation::PageEnd& pe = in.document.pageEnd();
   const int c = columnNumber(in.ranges.detail.output.left);
+  const int lastColumn = columnNumber(in.ranges.detail.output.right);
   const bool hidden = in.pricesHidden;
+  const double discount = discountAmount(pe);
+  const int d = discount != 0 ? 1 : 0;
+  // Amounts stand under 金額, where the lines' amounts and the subtotals are.
+  constexpr int kAmount = 5;
 
   // Fee amounts and rates per 坪 are prices.
   if (!hidden) {
-    if (pe.designCounted != 0) writeFeeLine(sheet, r + 1, c, pe.designFee, CoverStyle{});
-    if (pe.supervisionCounted != 0) writeFeeLine(sheet, r + 2, c, pe.supervisionFee, CoverStyle{});
+    if (pe.designCounted != 0) writeFeeLine(sheet, r + 1, c, pe.designFee, CoverStyle{}, kAmount);
+    if (pe.supervisionCounted != 0) writeFeeLine(sheet, r + 2, c, pe.supervisionFee, CoverStyle{}, kAmount);
   }
   sheet.cell(r + 4, c + 1).setValue(QStringLiteral("    合  計"));
-  if (!hidden) sheet.cell(r + 4, c + 4).setValue(text::readNumber(pe.totalBeforeTax));
+  if (!hidden) sheet.cell(r + 4, c + kAmount).setValue(text::readNumber(pe.totalBeforeTax));
   if (pe.taxCounted != 0) {
     sheet.cell(r + 5, c + 1).setValue(QStringLiteral("    稅  金"));
-    if (!hidden) sheet.cell(r + 5, c + 4).setValue(text::roundHalfEven(text::readNumber(pe.tax)));
+    if (!hidden) sheet.cell(r + 5, c + kAmount).setValue(text::roundHalfEven(text::readNumber(pe.tax)));
+  }
+  if (d != 0) {
+    sheet.cell(r + 6, c + 1).setValue(QStringLiteral("    折  扣"));
+    if (!hidden) sheet.cell(r + 6, c + kAmount).setValue(discount);
   }
   if (!hidden) {
     const double quoted = text::readNumber(pe.quotedTotal);
-    sheet.cell(r + 6, c + 1).setValue(QStringLiteral("    總  價"));
-    sheet.cell(r + 6, c + 4).setValue(quoted);
-    sheet.cell(r + 7, c + 2)
+    sheet.cell(r + 6 + d, c + 1).setValue(QStringLiteral("    總  價"));
+    sheet.cell(r + 6 + d, c + kAmount).setValue(quoted);
+    sheet.cell(r + 7 + d, c + 2)
         .setValue(QStringLiteral("  總價合計:  新台幣 ") + quotefile::AmountInWords(quoted) +
-                  (pe.taxCounted == 1 ? QStringLiteral(" 元整(含稅)") : QStringLiteral(" 元整(未稅)")));
+                  (taxCountedForWords(pe) ? QStringLiteral(" 元整(含稅)") : QStringLiteral(" 元整(未稅)")));
+    mergeAcross(sheet, r + 7 + d, c + 2, lastColumn);
   }
   for (int i = 0; i < quotefile::NoteCount; ++i) {
-    auto note = sheet.cell(r + 8 + i, c);
+    const int row = r + 8 + d + i;
+    auto note = sheet.cell(row, c);
     note.setHorizontalAlignment(HAlign::Left);
     note.setValue(pe.notes[static_cast<std::size_t>(i)]);
+    if (!pe.notes[static_cast<std::size_t>(i)].isEmpty()) mergeAcross(sheet, row, c, lastColumn);
   }
 }
 

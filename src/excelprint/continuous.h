@@ -10,12 +10,12 @@ namespace tavo::excelprint {
 
 struct PrintRun;
 
-// Rows the closing block takes below the lines: one left empty, then twelve.
+// Rows the closing block takes below the lines: one left empty, then twelve; one more for a 折扣 row.
 inline constexpr int ContinuousClosingRows = 13;
 
-// The layout's preparation: LineEstimate, the rows the sheet needs for the lines and the closing block.
-// One row per line, per heading and per path (less the areas that GroupMode 2 takes out of the paths),
-// never fewer than the walk writes. Throws DbError.
+// The layout's preparation: LineEstimate, the rows the sheet needs: exactly the rows the walk writes
+// (headings, lines, subtotals) and the closing block, so the sheet ends where its closing block does.
+// Throws DbError.
 void EstimateContinuousLines(PrintRun& run);
 
 // Worksheet 1: the vertical page break, the growth, the walk and the closing block. Throws DbError and

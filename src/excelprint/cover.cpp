@@ -74,7 +74,22 @@ void writeCoverOf(PrintRun& run, const QString& query, const CoverStyle& style) 
 
 }  // namespace
 
-void writeFeeLine(Worksheet& sheet, int row, int c0, const quotation::FeeLine& fee, const CoverStyle& style) {
+double discountAmount(const quotation::PageEnd& pe) { return text::readNumber(pe.discount); }
+
+bool taxCountedForWords(const quotation::PageEnd& pe) { return counted(pe.taxCounted); }
+
+QString totalInWords(double total, const quotation::PageEnd& pe) {
+  return QStringLiteral("總價合計:新台幣") + quotefile::AmountInWords(total) +
+         (taxCountedForWords(pe) ? QStringLiteral("元整(含稅)") : QStringLiteral("元整(未稅)"));
+}
+
+void mergeAcross(Worksheet& sheet, int row, int first, int last) {
+  while (last > first && sheet.columnHidden(last)) --last;
+  if (last > first) sheet.range(row, first, row, last).merge();
+}
+
+void writeFeeLine(Worksheet& sheet, int row, int c0, const quotation::FeeLine& fee, const CoverStyle& style,
+                  int amountOffset) {
   if (fee.byTotal) {
     sheet.cell(row, c0 + 1).setValue(fee.name);
     sheet.cell(row, c0 + 2).setValue(QStringLiteral("總價"));
@@ -91,7 +106,7 @@ void writeFeeLine(Worksheet& sheet, int row, int c0, const quotation::FeeLine& f
                       : fee.base);
     base.setHorizontalAlignment(HAlign::Right);
   }
-  sheet.cell(row, c0 + 4).setValue(text::readNumber(fee.amount));
+  sheet.cell(row, c0 + amountOffset).setValue(text::readNumber(fee.amount));
 }
 
 void CopyPageBlock(Worksheet& sheet, const QString& left, const QString& right, int top, int bottom,
@@ -129,6 +144,8 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
   const bool design = counted(pe.designCounted);
   const bool supervision = counted(pe.supervisionCounted);
   const bool tax = counted(pe.taxCounted);
+  const double discount = discountAmount(pe);
+  const int discountRows = discount != 0 ? 1 : 0;
   const bool blank = content.blankPrices;
   const bool costCells = style.costCells && content.costColumns;
 
@@ -139,17 +156,17 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
       noteRows = quotefile::NoteCount - i;
       break;
     }
-  const int tailRows = noteRows + int(design) + int(supervision) + 2 + int(tax) + 1;
+  const int tailRows = noteRows + int(design) + int(supervision) + 2 + int(tax) + discountRows + 1;
   const bool overflow = g.outputRows - tailRows < groupCount;
 
   const int feeLines = blank ? 0 : int(design) + int(supervision);
   int pages = 1;
   if (overflow) {
-    // Lines stay above the closing rows of the last page (B - 8 on); each further page is a copy of the
-    // first page's output and footer rows.
+    // Lines stay above the closing rows of the last page (B - 8 on, B - 9 with a discount); each further
+    // page is a copy of the first page's output and footer rows.
     pages = 2;
     const int lines = groupCount + feeLines;
-    while (lines > 0 && g.lineRow(lines - 1) >= g.lastRow(pages) - 8) ++pages;
+    while (lines > 0 && g.lineRow(lines - 1) >= g.lastRow(pages) - 8 - discountRows) ++pages;
     for (int page = 1; page < pages; ++page)
       CopyPageBlock(sheet, ranges.output.left, ranges.output.right, g.top, g.top + g.pageHeight - 1,
                     g.top + page * g.pageHeight);
@@ -178,15 +195,20 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
   const int last = g.lastRow(pages);
   const double beforeTax = text::readNumber(pe.totalBeforeTax);
   const double total = text::roundHalfEven(text::readNumber(pe.quotedTotal));
-  const int sumRow = overflow ? last - 8 : g.lineRow(k++);
+  const int sumRow = overflow ? last - 8 - discountRows : g.lineRow(k++);
   sheet.cell(sumRow, c0 + 1).setValue(QStringLiteral("    合  計"));
   if (!blank) sheet.cell(sumRow, c0 + 4).setValue(beforeTax);
   if (costCells) sheet.cell(sumRow, c0 + 5).setValue(content.totalCost);
   if (costCells && !blank) sheet.cell(sumRow, c0 + 6).setValue(beforeTax - content.totalCost);
   if (tax) {
-    const int taxRow = overflow ? last - 7 : g.lineRow(k++);
+    const int taxRow = overflow ? last - 7 - discountRows : g.lineRow(k++);
     sheet.cell(taxRow, c0 + 1).setValue(QStringLiteral("    稅  金"));
     if (!blank) sheet.cell(taxRow, c0 + 4).setValue(text::roundHalfEven(text::readNumber(pe.tax)));
+  }
+  if (discountRows != 0) {
+    const int discountRow = overflow ? last - 7 : g.lineRow(k++);
+    sheet.cell(discountRow, c0 + 1).setValue(QStringLiteral("    折  扣"));
+    if (!blank) sheet.cell(discountRow, c0 + 4).setValue(discount);
   }
   const int totalRow = overflow ? last - 6 : g.lineRow(k++);
   sheet.cell(totalRow, c0 + 1).setValue(QStringLiteral("    總  計"));
@@ -199,11 +221,13 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
     words.setValue(QStringLiteral("總價合計:新台幣"));
     figure.setValue(QStringLiteral("NT:$"));
   } else {
-    words.setValue(QStringLiteral("總價合計:新台幣") + quotefile::AmountInWords(total) +
-                   (pe.taxCounted == 1 ? QStringLiteral("元整(含稅)") : QStringLiteral("元整(未稅)")));
+    words.setValue(totalInWords(total, pe));
     figure.setValue(QStringLiteral("NT:$") + shell::GroupThousands(static_cast<long long>(total)) +
                     QLatin1Char('-'));
   }
+  const int lastColumn = columnNumber(ranges.output.right);
+  mergeAcross(sheet, wordsRow, 1, c0 + 4);
+  mergeAcross(sheet, wordsRow, c0 + 5, lastColumn);
   if (style.boldWords && !overflow) {
     words.font().setBold(true);
     words.font().setSize(14);
@@ -218,9 +242,11 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
 
   for (int i = 0; i < quotefile::NoteCount; ++i) {
     if (pe.notes[i].isEmpty()) continue;
-    auto note = sheet.cell(wordsRow - quotefile::NoteCount + i, c0);
+    const int noteRow = wordsRow - quotefile::NoteCount + i;
+    auto note = sheet.cell(noteRow, c0);
     note.setHorizontalAlignment(HAlign::Left);
     note.setValue(pe.notes[i]);
+    mergeAcross(sheet, noteRow, c0, lastColumn);
   }
 }
 

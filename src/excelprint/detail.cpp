@@ -116,14 +116,23 @@ void writeSubtotal(Worksheet& sheet, int row, int c, const DetailEntry& entry, c
   if (!f.blank) sheet.cell(row, c + 5).setValue(entry.sums.SumTop);
   if (f.costColumns && !f.pricesHidden) {
     sheet.cell(row, c + 7).setValue(entry.sums.SumToc);
-    sheet.cell(row, c + 8).setValue(entry.sums.Profit);
+    // The profit is an amount standing in the ratio column.
+    auto profit = sheet.cell(row, c + 8);
+    profit.setValue(entry.sums.Profit);
+    profit.setNumberFormat(QStringLiteral("#,##0"));
   }
 }
+
+// The rows from the one after the list to the words when they follow the totals: fees, 合計, 稅金, 折扣
+// with a discount, 總價, the notes and the words.
+int singleSheetClosingRows(const quotation::PageEnd& pe) { return 12 + (discountAmount(pe) != 0 ? 1 : 0); }
 
 // The fees, totals, words and notes below the list of a single sheet; e is the row after the list.
 void writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   const PrintInput& in = run.input;
   const quotation::PageEnd& pe = in.document.pageEnd();
+  const double discount = discountAmount(pe);
+  const int d = discount != 0 ? 1 : 0;
   const shell::SheetRanges& detail = in.ranges.detail;
   const int c = columnNumber(detail.output.left);
   const bool hidden = in.pricesHidden;
@@ -143,39 +152,48 @@ void writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
     const double amount = pe.tax.trimmed().toDouble(&ok);
     if (!hidden && ok) sheet.cell(e + 4, c + 5).setValue(text::roundHalfEven(amount));
   }
-  if (!hidden) {
+  if (d != 0) {
     last = e + 5;
-    sheet.cell(e + 5, c + 1).setValue(QStringLiteral("    總  價"));
-    sheet.cell(e + 5, c + 5).setValue(text::readNumber(pe.quotedTotal));
+    sheet.cell(e + 5, c + 1).setValue(QStringLiteral("    折  扣"));
+    if (!hidden) sheet.cell(e + 5, c + 5).setValue(discount);
+  }
+  if (!hidden) {
+    last = e + 5 + d;
+    sheet.cell(e + 5 + d, c + 1).setValue(QStringLiteral("    總  價"));
+    sheet.cell(e + 5 + d, c + 5).setValue(text::readNumber(pe.quotedTotal));
   }
 
   // Notes and words keep their rows while the totals end above the notes; a longer list pushes them
   // below its totals rather than over them.
   const int bottom = rowNumber(detail.output.bottom);
   const bool below = last >= bottom - quotefile::NoteCount;
-  const int noteRow = below ? e + 6 : bottom - quotefile::NoteCount;
-  const int wordsRow = below ? e + 11 : rowNumber(in.ranges.cover.output.bottom);
+  const int noteRow = below ? e + 6 + d : bottom - quotefile::NoteCount;
+  const int wordsRow = below ? e + 11 + d : rowNumber(in.ranges.cover.output.bottom);
 
   const bool blank = in.options.BlankPrices || hidden;
+  const int figureColumn = columnNumber(in.ranges.cover.output.left) + 5;
   auto words = sheet.cell(wordsRow, 1);
-  auto figure = sheet.cell(wordsRow, columnNumber(in.ranges.cover.output.left) + 5);
+  auto figure = sheet.cell(wordsRow, figureColumn);
   if (blank) {
     words.setValue(QStringLiteral("總價合計:新台幣"));
     figure.setValue(QStringLiteral("NT:$"));
   } else {
     const double total = text::roundHalfEven(text::readNumber(pe.quotedTotal));
-    words.setValue(QStringLiteral("總價合計:新台幣") + quotefile::AmountInWords(total) +
-                   (pe.taxCounted == 1 ? QStringLiteral("元整(含稅)") : QStringLiteral("元整(未稅)")));
+    words.setValue(totalInWords(total, pe));
     figure.setValue(QStringLiteral("NT:$") + shell::GroupThousands(static_cast<long long>(total)) +
                     QLatin1Char('-'));
   }
   words.setHorizontalAlignment(HAlign::Left);
   figure.setHorizontalAlignment(HAlign::Right);
+  const int lastColumn = columnNumber(detail.output.right);
+  mergeAcross(sheet, wordsRow, 1, figureColumn - 1);
+  mergeAcross(sheet, wordsRow, figureColumn, lastColumn);
 
   for (int i = 0; i < quotefile::NoteCount; ++i) {
     auto note = sheet.cell(noteRow + i, c);
     note.setHorizontalAlignment(HAlign::Left);
     note.setValue(pe.notes[i]);
+    if (!pe.notes[i].isEmpty()) mergeAcross(sheet, noteRow + i, c, lastColumn);
   }
 }
 
@@ -256,6 +274,15 @@ void writeDetailSheet(PrintRun& run) {
   setUpDetailPages(sheet, ranges, blocks);
 
   const int c = columnNumber(ranges.output.left);
+  if (o.NoCover) {
+    // The single sheet runs on below the rows its template formats: every row it writes there looks
+    // like a line row.
+    const int top = rowNumber(ranges.output.top);
+    const int bottom = rowNumber(ranges.output.bottom);
+    const int last = top + static_cast<int>(list.size()) + singleSheetClosingRows(in.document.pageEnd()) - 1;
+    if (last > bottom)
+      sheet.copyRowFormats(std::min(top + 1, bottom), bottom + 1, last, c, columnNumber(ranges.output.right));
+  }
   const int total = static_cast<int>(lines.size());
   int done = 0;
   for (const DetailEntry& entry : list) {

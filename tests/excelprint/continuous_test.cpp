@@ -102,7 +102,7 @@ quotefile::QuotationFileData oneLineEach(bool noAreaLevel, const QStringList& le
   return quotation(noAreaLevel, leaves, rows);
 }
 
-TEST(ContinuousEstimate, ReservesTheLinesHeadingsSubtotalsAndClosingBlockAndNeverLessThanTheWalk) {
+TEST(ContinuousEstimate, ReservesExactlyTheRowsTheWalkWritesAndTheClosingBlock) {
   struct Case {
     const char* what;
     bool noAreaLevel;
@@ -110,14 +110,13 @@ TEST(ContinuousEstimate, ReservesTheLinesHeadingsSubtotalsAndClosingBlockAndNeve
     int estimate;
   };
   const Case cases[] = {
-      // 2 lines, 3 nodes, 2 paths: 6 rows of lines and headings, 13 for the closing block.
-      {"work types", true, {path("W1"), path("W2")}, 2 + 3 + 2 - 1 + 13},
-      // A leaf without lines still counts as a node: one row more than the walk needs.
-      {"an empty leaf", true, {path("W1"), path("W2"), path("W3")}, 2 + 4 + 2 - 1 + 13},
-      // The areas leave the paths: W1 of both areas is one path under one heading.
-      {"areas", false, {path("P1/W1"), path("P2/W1")}, 2 + 5 - 2 + 1 - 1 + 13},
-      // Lines right under an area keep the area as their heading, which the count of nodes less the areas
-      // leaves out: the walk's 6 rows and the closing block.
+      // Two paths: a heading, a line and a subtotal each, 13 for the closing block.
+      {"work types", true, {path("W1"), path("W2")}, 6 + 13},
+      // A leaf without lines gets no row.
+      {"an empty leaf", true, {path("W1"), path("W2"), path("W3")}, 6 + 13},
+      // The areas leave the paths: W1 of both areas is one path under one heading, two lines, a subtotal.
+      {"areas", false, {path("P1/W1"), path("P2/W1")}, 4 + 13},
+      // Lines right under an area keep the area as their heading.
       {"an area without work types", false, {path("P1"), path("P2/W")}, 6 + 13},
   };
   for (const Case& c : cases) {
@@ -163,7 +162,8 @@ TEST(ContinuousGrowth, InsertedRowsTakeRowNineAndTheRestMovesDownWhole) {
       EXPECT_EQ(s.columnHidden(column), t.columnHidden(column));
     }
     EXPECT_EQ(s.cell(38 + inserted, 1).text(), t.cell(38, 1).text());
-    EXPECT_EQ(s.mergedRanges(), t.mergedRanges());
+    // The words run over the columns right of their cell as one text.
+    EXPECT_EQ(s.mergedRanges(), t.mergedRanges() << QStringLiteral("C57:G57"));
     EXPECT_EQ(s.pageSetup().printTitleRows(), t.pageSetup().printTitleRows());
     EXPECT_EQ(s.vPageBreaks().positions(), QList<int>{14}) << "before the column four right of J";
     // The lines run on over the inserted rows: heading, 40 items, 小計, then the closing block.

@@ -518,7 +518,8 @@ TEST(DetailPdf, NoPriceFigureReachesThePdfOfAnyQuotationPrintWithoutThePriceRigh
 }
 
 // A single sheet of 40 lines runs past its page; in the PDF (one table row a line) its last subtotal is
-// followed by the fees and totals, then the notes, then the words with the quoted total.
+// followed by the fees and the totals that add up (合計, 稅金, 折扣, 總價), then the notes, then the words
+// with the quoted total.
 TEST(DetailPdf, AFortyLineSingleSheetEndsWithItsTotalsNotesAndWords) {
   if (QStandardPaths::findExecutable("soffice").isEmpty() ||
       QStandardPaths::findExecutable("pdftotext").isEmpty())
@@ -536,9 +537,9 @@ TEST(DetailPdf, AFortyLineSingleSheetEndsWithItsTotalsNotesAndWords) {
   EXPECT_GE(text.count(QChar('\f')), 2) << "more than one page";
   qsizetype at = text.indexOf(QStringLiteral("品項40"));
   ASSERT_GE(at, 0);
-  for (const char* next :
-       {"小計", "4820", "監工費", "合 計", "30190", "總 價", "31291", "本報價有效期限30天",
-        "付款方式: 簽約30%, 完工70%", "總價合計:新台幣參萬壹仟貳佰玖拾壹元整(含稅)", "NT:$31,291-"}) {
+  for (const char* next : {"小計", "4,820", "監工費", "合", "30,190", "稅", "1,510", "折", "-409", "總",
+                           "31,291", "本報價有效期限30天", "付款方式: 簽約30%, 完工70%",
+                           "總價合計:新台幣參萬壹仟貳佰玖拾壹元整(含稅)", "NT:$31,291-"}) {
     SCOPED_TRACE(next);
     const qsizetype found = text.indexOf(QString::fromUtf8(next), at);
     EXPECT_GT(found, at);

@@ -9,17 +9,25 @@
 //                   customer (telephone|fax|contact), fixed_header (0/1), ranges (32 texts joined by "|";
 //                   the delivered ranges when absent), template (a delivered template or a case template
 //                   under test/, relative to the built data folder), and for a check of the runner itself
-//                   tamper (sheet!address=text, written into the result as a layout gone wrong would) with
-//                   expect_failure (the address the runner must name);
+//                   tamper (sheet!address=text, written into the result as a layout gone wrong would) or
+//                   unformat (sheet!range, whose cells lose their number format, alignment and borders)
+//                   with expect_failure (a pattern every failure the runner names must match);
 //   expected.txt    one line a fact, "#" comments:
 //                     cell <sheet> <address> text|number|formula <value> [align=<constant>] [format=<code>]
-//                       [bold=0|1] [size=<points>]
+//                       [bold=0|1] [size=<points>] [look=none|<template row>]
 //                       (the value runs to the options, its blanks and tabs kept)
 //                     height <sheet> <row> <points>
 //                     break <sheet> row|column <number>
 //                     breaks <sheet> row|column [<number> ...]   (every break of that kind, in order; none
 //                       when no number follows)
 //                     setup <sheet> zoom=<n> rows=<titles> columns=<titles> area=<area>
+//
+// Every written cell (listed, or holding what the template does not) in the output rows also keeps the
+// look of the template row it was written like: its number format, borders and alignment equal those of
+// the same column in that row. Within the template's output rows that is the row itself; past them, on a
+// sheet of page blocks, the same row of the first block, and on a sheet that runs on (no page break at the
+// block's start), the line row under the first output row. An align= or format= option states the cell's
+// own alignment or format instead; look=<row> names another template row, look=none skips the cell.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -28,6 +36,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "excelprint/cover.h"
 #include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
@@ -40,6 +49,7 @@
 namespace tavo::excelprint {
 namespace {
 
+using workbook::Side;
 using workbook::UsedCell;
 using workbook::Workbook;
 using workbook::Worksheet;
@@ -74,6 +84,40 @@ QString address(int row, int column) {
   QString letters;
   for (int c = column; c > 0; c = (c - 1) / 26) letters.prepend(QChar('A' + (c - 1) % 26));
   return letters + QString::number(row);
+}
+
+// The template row a written row of a sheet with `ranges` looks like; 0 above the output rows.
+int templateRowOf(int row, const shell::SheetRanges& ranges, Worksheet& out) {
+  const int top = rowNumber(ranges.output.top);
+  const int bottom = rowNumber(ranges.output.bottom);
+  if (row < top) return 0;
+  if (row <= bottom) return row;
+  const int height = std::max(1, rowNumber(ranges.footer.bottom) - top + 1);
+  const int block = (row - top) / height;
+  if (block > 0 && out.hPageBreaks().positions().contains(top + block * height))
+    return top + (row - top) % height;
+  return std::min(top + 1, bottom);
+}
+
+// What differs between the look of `cell` and that of the template's cell in `reference`; `options`
+// may state the cell's own alignment and format.
+QStringList lookDifferences(const QString& where, workbook::Range cell, workbook::Range reference,
+                            const QStringList& options) {
+  QStringList failures;
+  bool ownAlign = false, ownFormat = false;
+  for (const QString& option : options) {
+    ownAlign = ownAlign || option.startsWith("align=");
+    ownFormat = ownFormat || option.startsWith("format=");
+  }
+  const QString against = QStringLiteral(" (template %1)").arg(reference.address());
+  if (!ownFormat && cell.numberFormat() != reference.numberFormat())
+    failures << where + " look format " + cell.numberFormat() + against;
+  if (!ownAlign && cell.horizontalAlignment() != reference.horizontalAlignment())
+    failures << where + " look align " + QString::number(int(cell.horizontalAlignment())) + against;
+  for (const Side side : {Side::Left, Side::Right, Side::Top, Side::Bottom})
+    if (cell.border(side) != reference.border(side))
+      failures << where + " look border " + QString::number(int(side)) + against;
+  return failures;
 }
 
 // Runs one case and returns what differs from its expected facts.
@@ -127,6 +171,13 @@ QStringList runCase(const QString& dir, const QString& outPath) {
           .range(target.section('!', 1))
           .setValue(tamper.section('=', 1));
     }
+    if (ini.contains("unformat")) {
+      const QString target = ini.value("unformat");
+      auto cells = book.worksheet(target.section('!', 0, 0).toInt()).range(target.section('!', 1));
+      cells.setNumberFormat(QStringLiteral("General"));
+      cells.setHorizontalAlignment(workbook::HAlign::General);
+      cells.setBorders(workbook::BorderWeight::None);
+    }
     book.saveAs(outPath);
   }
 
@@ -135,6 +186,7 @@ QStringList runCase(const QString& dir, const QString& outPath) {
   if (out.worksheetCount() != original.worksheetCount()) failures << "sheet count";
   // Listed cells, by sheet and address.
   QHash<QString, QStringList> listed;
+  QHash<QString, QStringList> cellOptions;
   for (const QString& raw : QString::fromUtf8(tavo::test::readFile(dir + "/expected.txt")).split('\n')) {
     const QString line = raw.trimmed();
     if (line.isEmpty() || line.startsWith('#')) continue;
@@ -155,11 +207,12 @@ QStringList runCase(const QString& dir, const QString& outPath) {
       while (value.endsWith('\r')) value.chop(1);
       value = value.section(' ', 4);
       QStringList options;
-      static const QRegularExpression option(QStringLiteral(" (align|format|bold|size)=\\S+$"));
+      static const QRegularExpression option(QStringLiteral(" (align|format|bold|size|look)=\\S+$"));
       for (QRegularExpressionMatch m = option.match(value); m.hasMatch(); m = option.match(value)) {
         options.prepend(m.captured(0).mid(1));
         value.truncate(m.capturedStart());
       }
+      cellOptions[QString::number(sheet) + "!" + f.value(2)] = options;
       const QString expected = f.value(3) + " " + value;
       if (actual != expected)
         failures << QStringLiteral("%1!%2: %3, expected %4").arg(sheet).arg(f.value(2), actual, expected);
@@ -207,8 +260,23 @@ QStringList runCase(const QString& dir, const QString& outPath) {
     for (const UsedCell& c : original.worksheet(s).usedCells())
       before.insert(address(c.row, c.column), describe(c.value, c.formula));
     QHash<QString, QString> after;
-    for (const UsedCell& c : out.worksheet(s).usedCells())
-      after.insert(address(c.row, c.column), describe(c.value, c.formula));
+    // A one-sheet template holds the detail; otherwise the cover comes first.
+    const shell::SheetRanges& sheetRanges =
+        out.worksheetCount() == 1 || s == 2 ? input.ranges.detail : input.ranges.cover;
+    for (const UsedCell& c : out.worksheet(s).usedCells()) {
+      const QString at = address(c.row, c.column);
+      const QString described = describe(c.value, c.formula);
+      after.insert(at, described);
+      const QString key = QString::number(s) + "!" + at;
+      if (!listed.contains(key) && before.value(at) == described) continue;
+      const QStringList options = cellOptions.value(key);
+      int reference = templateRowOf(c.row, sheetRanges, out.worksheet(s));
+      for (const QString& option : options)
+        if (option.startsWith("look=")) reference = option.mid(5) == "none" ? 0 : option.mid(5).toInt();
+      if (reference > 0)
+        failures << lookDifferences(key, out.worksheet(s).cell(c.row, c.column),
+                                    original.worksheet(s).cell(reference, c.column), options);
+    }
     for (auto it = after.cbegin(); it != after.cend(); ++it)
       if (!listed.contains(QString::number(s) + "!" + it.key()) && before.value(it.key()) != it.value())
         failures << QStringLiteral("%1!%2 unlisted: %3, template %4")
@@ -237,10 +305,11 @@ TEST(PrintCases, EachCaseFolderPrintsItsExpectedCells) {
       failures << QString::fromUtf8(e.what());
     }
     if (ini.contains("expect_failure")) {
-      // The runner itself: the changed cell that no line lists must be named.
-      ASSERT_EQ(failures.size(), 1) << failures.join("\n").toStdString();
-      EXPECT_TRUE(failures[0].startsWith(ini.value("expect_failure") + " unlisted"))
-          << failures[0].toStdString();
+      // The runner itself: what was planted, and only that, must be named.
+      ASSERT_FALSE(failures.isEmpty());
+      const QRegularExpression expected(ini.value("expect_failure"));
+      for (const QString& failure : failures)
+        EXPECT_TRUE(expected.match(failure).hasMatch()) << failure.toStdString();
     } else {
       EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
     }

@@ -455,6 +455,21 @@ void Worksheet::insertRows(int row, int count) {
   d_->insertRows(row, count);
 }
 
+void Worksheet::copyRowFormats(int sourceRow, int firstRow, int lastRow, int firstColumn, int lastColumn) {
+  checkCell(sourceRow, firstColumn);
+  checkCell(firstRow, firstColumn);
+  checkCell(lastRow, lastColumn);
+  d_->touch();
+  std::vector<int> styles;
+  for (int c = firstColumn; c <= lastColumn; ++c) styles.push_back(d_->styleOf(sourceRow, c));
+  const double height = d_->rowHeight(sourceRow);
+  for (int r = firstRow; r <= lastRow; ++r) {
+    for (int c = firstColumn; c <= lastColumn; ++c)
+      d_->setStyle(d_->ensureCell(r, c), styles[static_cast<std::size_t>(c - firstColumn)]);
+    d_->setRowHeight(r, height);
+  }
+}
+
 QStringList Worksheet::mergedRanges() const {
   QStringList list;
   for (const Rect& m : d_->merges()) list << qstr(rectRef(m).c_str());

@@ -213,6 +213,9 @@ class Worksheet {
   // attributes, merged areas, page breaks, print area and titles, formula references, pictures). The
   // new rows take the format of the row above them.
   void insertRows(int row, int count = 1);
+  // Gives rows firstRow..lastRow, in columns firstColumn..lastColumn, the cell formats and the height of
+  // sourceRow; their values stay. For lists that run on below the rows a template formatted.
+  void copyRowFormats(int sourceRow, int firstRow, int lastRow, int firstColumn, int lastColumn);
 
   QStringList mergedRanges() const;  // "A1:G1", ... in sheet order
   // Every cell with a value or a formula, row by row and left to right; formatted empty cells are left out.
