@@ -192,7 +192,7 @@ std::optional<int> readCheck(QStringView text) {
   bool ok = false;
   const double v = text.trimmed().toDouble(&ok);
   if (!ok) return std::nullopt;
-  const double r = std::nearbyint(v);  // default rounding mode: half to even
+  const double r = std::nearbyint(v);                            // default rounding mode: half to even
   if (!std::isfinite(r) || r < 0 || r > 2) return std::nullopt;  // NaN would pass both comparisons
   return static_cast<int>(r);
 }
@@ -314,6 +314,7 @@ bool buildTree(const QStringList& leafPaths, QList<TreeNode>* nodes, ReadError* 
       key += PathSeparator;
       key += parts.at(i);
       if (i < common) continue;
+      if (parts.at(i).contains(u'|') || parts.at(i).contains(u'\n')) return fail(ReadError::TreeBadName, li);
       if (keys.contains(key)) return fail(ReadError::TreeNodeTwice, li);
       keys.insert(key);
       nodes->append({key, parentKey, parts.at(i).toString()});
@@ -322,6 +323,20 @@ bool buildTree(const QStringList& leafPaths, QList<TreeNode>* nodes, ReadError* 
   }
   if (error) *error = ReadError::None;
   return true;
+}
+
+QString treeErrorReason(ReadError error, const QString& path) {
+  switch (error) {
+    case ReadError::EmptyTree:
+      return QStringLiteral("樹狀結構沒有任何節點");
+    case ReadError::TreeRootMismatch:
+      return QStringLiteral("路徑「%1」不在根節點之下").arg(path);
+    case ReadError::TreeBadName:
+      return path.contains(u'|') ? QStringLiteral("路徑「%1」的名稱含有「|」，無法建立樹狀結構").arg(path)
+                                 : QStringLiteral("路徑「%1」的名稱含有換行，無法建立樹狀結構").arg(path);
+    default:
+      return QStringLiteral("路徑「%1」順序錯誤，節點會重複建立").arg(path);
+  }
 }
 
 ReadResult readQuotationFile(const QByteArray& bytes) {
@@ -370,10 +385,7 @@ ReadResult readQuotationFile(const QByteArray& bytes) {
   if (!buildTree(d.leafPaths, &result.nodes, &treeError, &failed)) {
     if (treeError == ReadError::EmptyTree)
       return failure(treeError, firstTreeLine, QStringLiteral("樹狀結構沒有任何節點"));
-    return failure(treeError, firstTreeLine + failed,
-                   treeError == ReadError::TreeRootMismatch
-                       ? QStringLiteral("路徑「%1」不在根節點之下").arg(d.leafPaths.at(failed))
-                       : QStringLiteral("路徑「%1」順序錯誤，節點會重複建立").arg(d.leafPaths.at(failed)));
+    return failure(treeError, firstTreeLine + failed, treeErrorReason(treeError, d.leafPaths.at(failed)));
   }
   const int gridLine = in.number() + 1;
   if (!treeEnded || !in.next(&line) || line != u"[Grid]")
