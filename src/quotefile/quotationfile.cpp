@@ -87,7 +87,8 @@ void checkValues(const QuotationFileData& d) {
   forEachValue(d, [&](const QString& value, const Where& where) {
     if (hasLineBreak(value))
       throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有換行，無法存入報價單檔案"));
-    if (where.kind == Where::Cell && value.contains(u'|'))
+    // A bar in a tree path would reach the path cells of its rows, and the reader refuses it there too.
+    if ((where.kind == Where::Cell || where.kind == Where::Tree) && value.contains(u'|'))
       throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有「|」，無法存入報價單檔案"));
     // A fee line is cut at "," and the tax line at ":" on reading: either character would shift the later
     // fields, and the fees and totals would come back wrong.
