@@ -193,7 +193,7 @@ std::optional<int> readCheck(QStringView text) {
   bool ok = false;
   const double v = text.trimmed().toDouble(&ok);
   if (!ok) return std::nullopt;
-  const double r = std::nearbyint(v);                            // default rounding mode: half to even
+  const double r = std::nearbyint(v);  // default rounding mode: half to even
   if (!std::isfinite(r) || r < 0 || r > 2) return std::nullopt;  // NaN would pass both comparisons
   return static_cast<int>(r);
 }
@@ -383,11 +383,8 @@ ReadResult readQuotationFile(const QByteArray& bytes) {
   }
   ReadError treeError = ReadError::None;
   int failed = 0;
-  if (!buildTree(d.leafPaths, &result.nodes, &treeError, &failed)) {
-    if (treeError == ReadError::EmptyTree)
-      return failure(treeError, firstTreeLine, QStringLiteral("樹狀結構沒有任何節點"));
-    return failure(treeError, firstTreeLine + failed, treeErrorReason(treeError, d.leafPaths.at(failed)));
-  }
+  if (!buildTree(d.leafPaths, &result.nodes, &treeError, &failed))
+    return failure(treeError, firstTreeLine + failed, treeErrorReason(treeError, d.leafPaths.value(failed)));
   const int gridLine = in.number() + 1;
   if (!treeEnded || !in.next(&line) || line != u"[Grid]")
     return failure(ReadError::NoGrid, gridLine, QStringLiteral("缺少「[Grid]」"));
