@@ -140,10 +140,12 @@ PagedWalk areaWalk(db::Database& sta) {
                            0});
       below = {};
     }
-    // The levels below the area, headed as a path of their own: its level k is the line's level k + 1.
-    const QString subPath = quotefile::splitPath(line.tre).mid(2).join(separator);
+    // The levels below the area, headed as a path of their own: its level k is the line's level k + 1. An
+    // empty work-type name is a level too: Ｑ‧A‧ is not the area A itself.
+    const QStringList levelsBelow = quotefile::splitPath(line.tre).mid(2);
+    const QString subPath = levelsBelow.isEmpty() ? root : root + separator + levelsBelow.join(separator);
     if (newArea || subPath != previousSubPath) {
-      for (const quotefile::Heading& h : below.next(subPath.isEmpty() ? root : root + separator + subPath)) {
+      for (const quotefile::Heading& h : below.next(subPath)) {
         const int level = h.level + 1;
         if (level > quotefile::HeadingLevels) break;
         walk.rows.push_back({PagedRow::Heading,

@@ -160,7 +160,8 @@ void EditingController::AddChildNodes() {
     const QString typed = ui::inputBox(
         w_.ChooserTypes ? QStringLiteral("請輸入名稱工種名稱") : QStringLiteral("請輸入名稱區域名稱"),
         QStringLiteral("輸入 ???... = ?"));
-    names[0] = ui::filterEntryText(typed.trimmed(), ui::EntryKind::Field);
+    names[0] = QuotationModel::TypedChildName(ui::filterEntryText(typed.trimmed(), ui::EntryKind::Field),
+                                              w_.ChooserTypes);
   }
   const QString parentKey = currentKey();
   const auto moveLines = [] {

@@ -210,8 +210,12 @@ void frmQ::OpenQuotationFile() {
     return;
   }
   HideCellEditors();
-  if (!read.ok() || !document().fromFileData(read.data)) {
-    msgBox(QStringLiteral("開啟檔案錯誤"), Buttons::OK, Icon::Critical, QStringLiteral("TavoIII"));
+  // The message names the file and why it was refused (the line, and the path of a tree that cannot be
+  // built), so that its owner can repair it.
+  QString reason = read.errorText;
+  if (!read.ok() || !document().fromFileData(read.data, &reason)) {
+    msgBox(QStringLiteral("開啟檔案錯誤\r\n") + path + QStringLiteral("\r\n") + reason, Buttons::OK,
+           Icon::Critical, QStringLiteral("TavoIII"));
     return;
   }
   document().setFilePath(path);

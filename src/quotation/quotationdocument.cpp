@@ -72,16 +72,25 @@ quotefile::QuotationFileData QuotationDocument::fileDataWithoutSwitch() const {
   return d;
 }
 
-bool QuotationDocument::fromFileData(const quotefile::QuotationFileData& d) {
+bool QuotationDocument::fromFileData(const quotefile::QuotationFileData& d, QString* error) {
   // The tree is built whole before anything changes: a file whose tree cannot be built leaves the
   // quotation as it was.
-  QList<quotefile::TreeNode> nodes;
-  if (!quotefile::buildTree(d.leafPaths, &nodes) || nodes.isEmpty() ||
-      nodes.first().key != QuoteTree::RootKey)
+  auto fail = [error](const QString& reason) {
+    if (error) *error = reason;
     return false;
+  };
+  QList<quotefile::TreeNode> nodes;
+  quotefile::ReadError treeError = quotefile::ReadError::None;
+  int failed = 0;
+  if (!quotefile::buildTree(d.leafPaths, &nodes, &treeError, &failed))
+    return fail(quotefile::treeErrorReason(treeError, d.leafPaths.value(failed)));
+  if (nodes.first().key != QuoteTree::RootKey)
+    return fail(QStringLiteral("路徑「%1」的根節點不是「%2」").arg(d.leafPaths.first(), QuoteTree::RootKey));
   QuoteTree tree;
   for (int i = 1; i < nodes.size(); ++i)
-    if (tree.addChild(nodes.at(i).parentKey, nodes.at(i).text).isEmpty()) return false;
+    if (tree.addChild(nodes.at(i).parentKey, nodes.at(i).text).isEmpty())
+      return fail(
+          QStringLiteral("路徑「%1」的名稱含有不能使用的字元，無法建立樹狀結構").arg(nodes.at(i).key));
 
   const bool noAreaLevel = d.areaLevelKnown ? d.noAreaLevel : model_.NoAreaLevel;
   header_ = {d.customerName,

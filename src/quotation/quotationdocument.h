@@ -60,8 +60,9 @@ class QuotationDocument : public QObject {
   quotefile::QuotationFileData fileDataWithoutSwitch() const;
   // Replaces the quotation by what a file holds: tree rebuilt from its leaf paths, lines, header (the
   // customer's telephone, fax and contact emptied), page end reset and then the parts the file holds, the
-  // root shown. False, and nothing changed, when the file's tree cannot be built.
-  bool fromFileData(const quotefile::QuotationFileData& data);
+  // root shown. False, and nothing changed, when the file's tree cannot be built; `error` then names the
+  // path and the reason.
+  bool fromFileData(const quotefile::QuotationFileData& data, QString* error = nullptr);
   // The view (the root's, after a flush) holds a line with any text: the question before new and open.
   bool hasLines() const;
 

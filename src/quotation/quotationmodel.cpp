@@ -144,10 +144,7 @@ NodeEditResult QuotationModel::AddChildNodes(const QStringList& names, bool work
   TrimEmptyLines();
 
   QStringList accepted;
-  for (int i = 0; i < names.size(); ++i) {
-    QString name = names.at(i);
-    if (i == 0 && name.isEmpty())
-      name = workTypeList ? QStringLiteral("未知工種") : QStringLiteral("未知區域");
+  for (const QString& name : names) {
     const bool taken = tree_.contains(parentKey + QuoteTree::PathSeparator + name) || accepted.contains(name);
     if (!QuoteTree::isValidName(name) || taken)
       result.refused.append(name);
@@ -186,6 +183,11 @@ NodeEditResult QuotationModel::AddChildNodes(const QStringList& names, bool work
   showNode(firstKey);
   UpdateLineTotals();
   return result;
+}
+
+QString QuotationModel::TypedChildName(const QString& typed, bool workTypeList) {
+  if (!typed.isEmpty()) return typed;
+  return workTypeList ? QStringLiteral("未知工種") : QStringLiteral("未知區域");
 }
 
 NodeEditResult QuotationModel::InsertSiblingNodes(const QStringList& names) {

@@ -90,13 +90,15 @@ class QuotationModel {
   bool ViewHasData() const { return viewHasData_; }
 
   // ----- Tree edits (on the node shown; the window asks its questions first) -----
-  // AddChildNodes: adds `names` as children of the node shown, in order, after the existing ones. The
-  // first name empty gets "未知工種" (work-type list) or "未知區域". When the node is a leaf holding lines,
+  // AddChildNodes: adds `names` as children of the node shown, in order, after the existing ones; an empty
+  // name (a list entry of the library) is a name like any other. When the node is a leaf holding lines,
   // `moveLinesToChild` is asked ("此階層含有資料！..."): yes moves its lines to the first new child, no adds
   // nothing. The first new child is then selected and shown with its lines. The first child of an empty
   // root from the work-type list makes the quotation one without an area level.
   NodeEditResult AddChildNodes(const QStringList& names, bool workTypeList,
                                const std::function<bool()>& moveLinesToChild);
+  // The name of a child typed in the name box: nothing typed gives "未知工種" (work-type list) or "未知區域".
+  static QString TypedChildName(const QString& typed, bool workTypeList);
   // InsertSiblingNodes: places `names` immediately before the node shown, in order; nothing else changes.
   // The root has no siblings.
   NodeEditResult InsertSiblingNodes(const QStringList& names);

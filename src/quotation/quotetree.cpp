@@ -26,7 +26,7 @@ QString QuoteTree::lndname(const QString& path) {
 }
 
 bool QuoteTree::isValidName(const QString& name) {
-  return !name.isEmpty() && !name.contains(PathSeparator) && !name.contains(u'|') && !name.contains(u'\r') &&
+  return !name.contains(PathSeparator) && !name.contains(u'|') && !name.contains(u'\r') &&
          !name.contains(u'\n');
 }
 

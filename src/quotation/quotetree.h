@@ -30,8 +30,9 @@ class QuoteTree {
   static int depth(const QString& path);
   // The node's own name, the text after the last separator ("Ｑ" for the root).
   static QString lndname(const QString& path);
-  // A name a node may carry: not empty and free of the path separator, the file's cell separator "|"
-  // and line breaks (each would corrupt the path or the quotation file).
+  // A name a node may carry: free of the path separator, the file's cell separator "|" and line breaks
+  // (each would corrupt the path or the quotation file). The empty name is a name like any other: area
+  // lists of the library hold it, and files of older installations carry paths like Ｑ‧‧木作.
   static bool isValidName(const QString& name);
 
   // Adds `name` as the last child of `parentKey` and returns the new key; returns an empty text (and adds

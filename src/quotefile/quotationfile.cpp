@@ -87,7 +87,8 @@ void checkValues(const QuotationFileData& d) {
   forEachValue(d, [&](const QString& value, const Where& where) {
     if (hasLineBreak(value))
       throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有換行，無法存入報價單檔案"));
-    if (where.kind == Where::Cell && value.contains(u'|'))
+    // A bar in a tree path would reach the path cells of its rows, and the reader refuses it there too.
+    if ((where.kind == Where::Cell || where.kind == Where::Tree) && value.contains(u'|'))
       throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有「|」，無法存入報價單檔案"));
     // A fee line is cut at "," and the tax line at ":" on reading: either character would shift the later
     // fields, and the fees and totals would come back wrong.
@@ -323,6 +324,7 @@ bool buildTree(const QStringList& leafPaths, QList<TreeNode>* nodes, ReadError* 
       key += PathSeparator;
       key += parts.at(i);
       if (i < common) continue;
+      if (parts.at(i).contains(u'|') || parts.at(i).contains(u'\n')) return fail(ReadError::TreeBadName, li);
       if (keys.contains(key)) return fail(ReadError::TreeNodeTwice, li);
       keys.insert(key);
       nodes->append({key, parentKey, parts.at(i).toString()});
@@ -331,6 +333,20 @@ bool buildTree(const QStringList& leafPaths, QList<TreeNode>* nodes, ReadError* 
   }
   if (error) *error = ReadError::None;
   return true;
+}
+
+QString treeErrorReason(ReadError error, const QString& path) {
+  switch (error) {
+    case ReadError::EmptyTree:
+      return QStringLiteral("樹狀結構沒有任何節點");
+    case ReadError::TreeRootMismatch:
+      return QStringLiteral("路徑「%1」不在根節點之下").arg(path);
+    case ReadError::TreeBadName:
+      return path.contains(u'|') ? QStringLiteral("路徑「%1」的名稱含有「|」，無法建立樹狀結構").arg(path)
+                                 : QStringLiteral("路徑「%1」的名稱含有換行，無法建立樹狀結構").arg(path);
+    default:
+      return QStringLiteral("路徑「%1」順序錯誤，節點會重複建立").arg(path);
+  }
 }
 
 ReadResult readQuotationFile(const QByteArray& bytes) {
@@ -376,14 +392,8 @@ ReadResult readQuotationFile(const QByteArray& bytes) {
   }
   ReadError treeError = ReadError::None;
   int failed = 0;
-  if (!buildTree(d.leafPaths, &result.nodes, &treeError, &failed)) {
-    if (treeError == ReadError::EmptyTree)
-      return failure(treeError, firstTreeLine, QStringLiteral("樹狀結構沒有任何節點"));
-    return failure(treeError, firstTreeLine + failed,
-                   treeError == ReadError::TreeRootMismatch
-                       ? QStringLiteral("路徑「%1」不在根節點之下").arg(d.leafPaths.at(failed))
-                       : QStringLiteral("路徑「%1」順序錯誤，節點會重複建立").arg(d.leafPaths.at(failed)));
-  }
+  if (!buildTree(d.leafPaths, &result.nodes, &treeError, &failed))
+    return failure(treeError, firstTreeLine + failed, treeErrorReason(treeError, d.leafPaths.value(failed)));
   const int gridLine = in.number() + 1;
   if (!treeEnded || !in.next(&line) || line != u"[Grid]")
     return failure(ReadError::NoGrid, gridLine, QStringLiteral("缺少「[Grid]」"));

@@ -143,6 +143,7 @@ enum class ReadError {
   EmptyTree,         // the tree section has no line
   TreeRootMismatch,  // a tree line does not start with the root of the first line
   TreeNodeTwice,     // tree lines out of order: a node would be made a second time
+  TreeBadName,       // a name of a tree line holds "|" or a line feed, which no row of the file can carry
   NoGrid,            // the line after the tree section is not "[Grid]"
   TooManyRows,       // more than MaxRows rows
 };
@@ -163,9 +164,12 @@ ReadResult readQuotationFile(const QByteArray& bytes);
 ReadResult readQuotationFile(const QString& path);
 
 // Rebuilds the tree from tree lines as the reader does: each line cut at "‧", a level made unless the line
-// before had the same names down to it. Returns false with the error (and the 0-based index of the line
-// in `failedLine`) when the lines are empty, out of order or name another root.
+// before had the same names down to it; an empty name (two "‧" in a row) is a level like any other.
+// Returns false with the error (and the 0-based index of the line in `failedLine`) when the lines are
+// empty, out of order, name another root or hold a name with "|" or a line feed.
 bool buildTree(const QStringList& leafPaths, QList<TreeNode>* nodes, ReadError* error = nullptr,
                int* failedLine = nullptr);
+// Why buildTree refused `path` (the tree line it stopped at), as the message of an open shows it.
+QString treeErrorReason(ReadError error, const QString& path);
 
 }  // namespace tavo::quotefile

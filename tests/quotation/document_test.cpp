@@ -127,11 +127,25 @@ TEST(QuotationDocument, AFileWhoseTreeCannotBeBuiltChangesNothing) {
   openCase(doc, "two-areas");
   const QuotationFileData before = doc.toFileData();
   QuotationFileData bad = before;
-  bad.leafPaths = {QStringLiteral("X‧a")};
   QSignalSpy views(&doc, &QuotationDocument::viewChanged);
-  EXPECT_FALSE(doc.fromFileData(bad));
-  bad.leafPaths.clear();
-  EXPECT_FALSE(doc.fromFileData(bad));
+  // Each refusal says which path and why.
+  const struct {
+    QStringList leaves;
+    const char* error;
+  } cases[] = {
+      {{"X‧a"}, "路徑「X‧a」的根節點不是「Ｑ」"},
+      {{}, "樹狀結構沒有任何節點"},
+      {{"Ｑ‧客廳‧木作", "Ｑ‧客廳‧木作|油漆"}, "路徑「Ｑ‧客廳‧木作|油漆」的名稱含有「|」，無法建立樹狀結構"},
+      {{"Ｑ‧A‧\nB"}, "路徑「Ｑ‧A‧\nB」的名稱含有換行，無法建立樹狀結構"},
+      {{"Ｑ‧A‧x", "Ｑ‧B", "Ｑ‧A‧y"}, "路徑「Ｑ‧A‧y」順序錯誤，節點會重複建立"},
+      {{"Ｑ‧A‧\rB"}, "路徑「Ｑ‧A‧\rB」的名稱含有不能使用的字元，無法建立樹狀結構"},
+  };
+  for (const auto& c : cases) {
+    bad.leafPaths = c.leaves;
+    QString error;
+    EXPECT_FALSE(doc.fromFileData(bad, &error));
+    EXPECT_EQ(error, QString::fromUtf8(c.error));
+  }
   EXPECT_EQ(views.count(), 0);
   EXPECT_EQ(doc.toFileData(), before);
 }

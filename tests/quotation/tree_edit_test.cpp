@@ -56,23 +56,26 @@ TEST(TreeEdits, AddingSeveralChildrenShowsTheFirstWithAnEmptyView) {
   EXPECT_EQ(m.lineTotals().sum, "0");
 }
 
-TEST(TreeEdits, UnnamedFirstEntryGetsTheDefaultName) {
-  struct Case {
-    bool workTypeList;
-    const char* name;
-  } cases[] = {{false, "未知區域"}, {true, "未知工種"}};
-  for (const auto& c : cases) {
-    QuotationModel m;
-    m.AddChildNodes({"", "B"}, c.workTypeList, nullptr);
-    EXPECT_EQ(m.tree().children(QuoteTree::RootKey), QStringList({P(QString::fromUtf8(c.name)), P("B")}));
-    // A second unnamed entry would repeat the key: it is refused, not added twice.
-    m.SwitchNodeView(QuoteTree::RootKey);
-    const NodeEditResult again = m.AddChildNodes({""}, c.workTypeList, nullptr);
-    EXPECT_TRUE(again.added.isEmpty());
-    EXPECT_EQ(again.refused, QStringList{QString::fromUtf8(c.name)});
-    EXPECT_EQ(m.tree().nodeCount(), 3);
-    EXPECT_EQ(m.NodeKey(), QuoteTree::RootKey) << "nothing added, nothing else changes";
-  }
+TEST(TreeEdits, NothingTypedGivesTheDefaultNameAnEmptyListEntryStaysEmpty) {
+  EXPECT_EQ(QuotationModel::TypedChildName("", false), QStringLiteral("未知區域"));
+  EXPECT_EQ(QuotationModel::TypedChildName("", true), QStringLiteral("未知工種"));
+  EXPECT_EQ(QuotationModel::TypedChildName("x", true), QStringLiteral("x"));
+
+  // The library's area lists may hold an empty name: it becomes a node of its own, once per parent.
+  const QString unnamedArea = QuoteTree::RootKey + QuoteTree::PathSeparator;  // Ｑ‧
+  QuotationModel m;
+  NodeEditResult r = m.AddChildNodes({"", "B"}, false, nullptr);
+  EXPECT_EQ(r.added, QStringList({unnamedArea, P("B")}));
+  EXPECT_EQ(m.lbPath(), unnamedArea) << "the empty-named area is shown";
+  EXPECT_FALSE(m.NoAreaLevel);
+  m.AddChildNodes({"", "t"}, true, nullptr);
+  EXPECT_EQ(m.tree().leafPaths(), QStringList({P("/"), P("/t"), P("B")}));
+  m.SwitchNodeView(QuoteTree::RootKey);
+  const NodeEditResult again = m.AddChildNodes({""}, false, nullptr);
+  EXPECT_TRUE(again.added.isEmpty());
+  EXPECT_EQ(again.refused, QStringList{QString()});
+  EXPECT_EQ(m.tree().nodeCount(), 5);
+  EXPECT_EQ(m.NodeKey(), QuoteTree::RootKey) << "nothing added, nothing else changes";
 }
 
 TEST(TreeEdits, DuplicateAndBrokenNamesAreRefusedOthersAdded) {

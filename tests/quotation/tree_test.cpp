@@ -18,7 +18,8 @@ TEST(QuoteTree, KeysAreFullPathsFromTheRoot) {
     const char* path;
     const char* name;
     int depth;
-  } cases[] = {{"Ｑ", "Ｑ", 0}, {"Ｑ‧A", "A", 1}, {"Ｑ‧A‧B", "B", 2}, {"Ｑ‧A‧B‧C", "C", 3}};
+  } cases[] = {{"Ｑ", "Ｑ", 0}, {"Ｑ‧A", "A", 1},  {"Ｑ‧A‧B", "B", 2},  {"Ｑ‧A‧B‧C", "C", 3},
+               {"Ｑ‧", "", 1},  {"Ｑ‧‧B", "B", 2}, {"Ｑ‧A‧‧C", "C", 3}, {"Ｑ‧A‧", "", 2}};
   for (const auto& c : cases) {
     EXPECT_EQ(QuoteTree::lndname(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
     EXPECT_EQ(QuoteTree::depth(QString::fromUtf8(c.path)), c.depth) << c.path;
@@ -36,10 +37,29 @@ TEST(QuoteTree, ChildrenKeepTheirPlacingOrder) {
   EXPECT_TRUE(t.insertBefore(QuoteTree::RootKey, "Z").isEmpty()) << "the root has no siblings";
 }
 
+TEST(QuoteTree, EmptyNamesAreNodesLikeAnyOther) {
+  QuoteTree t;
+  const QString unnamedArea = QuoteTree::RootKey + QuoteTree::PathSeparator;  // Ｑ‧
+  EXPECT_EQ(t.addChild(QuoteTree::RootKey, ""), unnamedArea);
+  EXPECT_EQ(t.addChild(unnamedArea, "木作"), P("/木作"));
+  EXPECT_EQ(t.addChild(P("/木作"), "天花板"), P("/木作/天花板"));
+  EXPECT_EQ(t.addChild(QuoteTree::RootKey, "客廳"), P("客廳"));
+  EXPECT_EQ(t.addChild(P("客廳"), ""), P("客廳/"));
+  EXPECT_EQ(t.insertBefore(P("客廳/"), "A"), P("客廳/A"));
+  EXPECT_EQ(t.addChild(P("客廳/"), "x"), P("客廳//x"));
+  // Siblings stay unique: a second empty name at the same place is refused, another place takes one.
+  EXPECT_TRUE(t.addChild(QuoteTree::RootKey, "").isEmpty());
+  EXPECT_TRUE(t.insertBefore(P("客廳/A"), "").isEmpty());
+  EXPECT_EQ(t.addChild(P("客廳//x"), ""), P("客廳//x/"));
+  EXPECT_EQ(t.leafPaths(), QStringList({P("/木作/天花板"), P("客廳/A"), P("客廳//x/")}));
+  EXPECT_TRUE(t.remove(P("客廳/")));
+  EXPECT_EQ(t.leafPaths(), QStringList({P("/木作/天花板"), P("客廳/A")}));
+}
+
 TEST(QuoteTree, RefusesDuplicateKeysAndNamesThatBreakPaths) {
   QuoteTree t;
   t.addChild(QuoteTree::RootKey, "A");
-  const char* refused[] = {"A", "", "a‧b", "a|b", "a\nb", "a\rb"};
+  const char* refused[] = {"A", "a‧b", "a|b", "a\nb", "a\rb", "‧"};
   for (const char* name : refused) {
     EXPECT_TRUE(t.addChild(QuoteTree::RootKey, QString::fromUtf8(name)).isEmpty()) << name;
     EXPECT_TRUE(t.insertBefore(P("A"), QString::fromUtf8(name)).isEmpty()) << name;

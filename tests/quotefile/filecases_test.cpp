@@ -30,6 +30,8 @@ const char* errorName(ReadError e) {
       return "TreeRootMismatch";
     case ReadError::TreeNodeTwice:
       return "TreeNodeTwice";
+    case ReadError::TreeBadName:
+      return "TreeBadName";
     case ReadError::NoGrid:
       return "NoGrid";
     case ReadError::TooManyRows:

@@ -89,6 +89,8 @@ TEST(QuotationFileWriter, RefusesValuesTheFileCannotHold) {
       {"line break in a tax field", [](auto& d) { d.tax.discount = "\n"; }, ErrInvalidValue, "「折扣」"},
       {"line break in a tree path", [](auto& d) { d.leafPaths[1] = "Ｑ‧客廳\n"; }, ErrInvalidValue,
        "樹狀結構第 2 條路徑"},
+      {"bar in a tree path", [](auto& d) { d.leafPaths[0] = "Ｑ‧客廳‧木|作"; }, ErrInvalidValue,
+       "樹狀結構第 1 條路徑含有「|」"},
       {"empty tree path", [](auto& d) { d.leafPaths[2].clear(); }, ErrInvalidValue,
        "樹狀結構第 3 條路徑是空的"},
       {"no tree", [](auto& d) { d.leafPaths.clear(); }, ErrInvalidValue, "沒有樹狀結構"},

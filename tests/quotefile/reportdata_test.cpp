@@ -219,6 +219,14 @@ TEST_F(ReportDataTest, DetailHeadingsNumberEachLevel) {
   EXPECT_EQ(headings, (QStringList{"壹|A", "一|  t1", "1|a", "二|  t2", "1|b", "貳|B", "一|  t1", "1|c",
                                    "二|  t2", "1|d"}));
 
+  // An empty level name is a level: its heading holds the number and the indent alone.
+  quotation({"/t", "A/", "A/t"}, {"/t|a", "A/|b", "A/t|c"}, false);
+  detail(PrintOptions::Group::ByLevelOne);
+  headings.clear();
+  for (const QString& row : content("pbody"))
+    if (!row.startsWith('-')) headings << row.section('|', 0, 1);
+  EXPECT_EQ(headings, (QStringList{"壹|", "一|  t", "1|a", "貳|A", "一|  ", "1|b", "二|  t", "1|c"}));
+
   // Five levels: headings for the first four, indented 0, 2, 4 and 6 blanks; the line is still there.
   quotation({"A/b/c/d/e"}, {"A/b/c/d/e|deep|||1|5|5"});
   detail();

@@ -220,6 +220,49 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
   w.mADakC->trigger();
 }
 
+TEST_F(Editing, EmptyLevelNamesOpenAreShownAndComeFromTheChooser) {
+  // An area list of the library may hold an empty name.
+  tavo::db::Database::open(mainDbPath())
+      ->execute(QStringLiteral("insert into k2a (k, a, sort) values (?, ?, ?)"), {"室內裝修", "", 3});
+  frmQ& w = show();
+  openFile(w, casesDir() + "/read-empty-level-names/input.tvo");
+  ASSERT_TRUE(dialogs.messages().isEmpty());
+  EXPECT_EQ(w.tv->count(), 8);
+  const QString unnamedArea = Q + QuoteTree::PathSeparator;
+  for (const QString& key : {unnamedArea, P("/木作/"), P("客廳/")}) {
+    SCOPED_TRACE(key.toStdString());
+    ASSERT_FALSE(w.tv->node(key).isNull());
+    EXPECT_TRUE(w.tv->node(key).text().isEmpty());
+    treeWidget(w)->scrollToItem(item(w, key));
+    EXPECT_GT(treeWidget(w)->visualItemRect(item(w, key)).height(), 0) << "a row the mouse can reach";
+  }
+  // The unnamed leaf is selected, shown and edited like any other.
+  clickNode(w, P("/木作/"));
+  EXPECT_EQ(w.lbPath->text(), P("/木作/"));
+  EXPECT_EQ(gridColumn(w), QStringList({"批土 面漆"}));
+  clickNode(w, unnamedArea);
+  EXPECT_EQ(gridColumn(w), QStringList({"平頂天花板", "造型隔間牆", "批土 面漆"}));
+
+  // The empty entry of the area list adds an unnamed area without a question; "???..." with nothing
+  // typed still gives the default name.
+  dialogs.answer(Answer::No);  // 是否存檔?
+  w.NewQuotation();
+  dialogs.clear();
+  treeMenu(w, w.mAddA);
+  EXPECT_EQ(entries(w), QStringList({"???...", "客廳", "主臥室", ""}));
+  choose(w, {""});
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(w.model().tree().children(Q), QStringList{unnamedArea});
+  EXPECT_EQ(w.lbPath->text(), unnamedArea);
+  EXPECT_TRUE(w.tv->node(unnamedArea).selected());
+  clickNode(w, Q);
+  treeMenu(w, w.mAddA);
+  EXPECT_EQ(entries(w), QStringList({"???...", "客廳", "主臥室"})) << "the empty name is used";
+  dialogs.type("");
+  choose(w, {"???..."});
+  EXPECT_EQ(w.model().tree().children(Q), QStringList({unnamedArea, P("未知區域")}));
+}
+
 TEST_F(Editing, NamesWithQuotesWorkInTheChooserTheNameBoxAndTheWorkList) {
   frmQ& w = show();
   w.cbK->setCurrentIndex(w.cbK->findText("King's 工程"));

@@ -90,16 +90,27 @@ TEST_F(FrmQTest, OpeningFixtureFilesGivesTheirQuotationOrTheError) {
     QString message;  // empty: opens
     int nodes;        // after the open (the previous quotation has 6 nodes)
   };
+  // A refused file is named, with the line and the reason under it.
+  const auto refused = [](const char* file, const char* reason) {
+    return QStringLiteral("開啟檔案錯誤\r\n") + sample(file) + QStringLiteral("\r\n") +
+           QString::fromUtf8(reason);
+  };
   const std::vector<Case> cases = {
       {"read-current/input.tvo", {}, -1},
       {"read-older-0/input.tvo", {}, -1},
       {"read-older-1-no-pageend/input.tvo", {}, -1},
       {"read-dl-fees-only/input.tvo", {}, -1},
       {"read-ends-after-rows/input.tvo", {}, -1},
-      {"error-bad-header/input.tvo", QStringLiteral("開啟檔案錯誤"), 6},
-      {"error-tree-out-of-order/input.tvo", QStringLiteral("開啟檔案錯誤"), 6},
-      {"error-no-grid/input.tvo", QStringLiteral("開啟檔案錯誤"), 6},
-      {"error-empty-file/input.tvo", QStringLiteral("開啟檔案錯誤"), 6},
+      {"read-empty-level-names/input.tvo", {}, -1},
+      {"error-bad-header/input.tvo", refused("error-bad-header/input.tvo", "第 2 行：缺少「[Title]」"), 6},
+      {"error-tree-out-of-order/input.tvo",
+       refused("error-tree-out-of-order/input.tvo", "第 14 行：路徑「Ｑ‧A‧y」順序錯誤，節點會重複建立"), 6},
+      {"error-tree-bar-in-name/input.tvo",
+       refused("error-tree-bar-in-name/input.tvo",
+               "第 13 行：路徑「Ｑ‧客廳‧木作|油漆」的名稱含有「|」，無法建立樹狀結構"),
+       6},
+      {"error-no-grid/input.tvo", refused("error-no-grid/input.tvo", "第 14 行：缺少「[Grid]」"), 6},
+      {"error-empty-file/input.tvo", refused("error-empty-file/input.tvo", "第 2 行：缺少「[Title]」"), 6},
       {"does-not-exist.tvo", QStringLiteral("檔案不存在"), 6},
   };
   for (const Case& c : cases) {
@@ -149,7 +160,8 @@ TEST_F(FrmQTest, RandomBytesAreRefusedAndTheWindowStaysUsable) {
   frmQ& w = open();
   dialogs.choose(path).answer(Answer::OK);
   w.OpenQuotationFile();
-  EXPECT_EQ(dialogs.messages().last(), QStringLiteral("開啟檔案錯誤"));
+  EXPECT_TRUE(dialogs.messages().last().startsWith(QStringLiteral("開啟檔案錯誤\r\n") + path +
+                                                   QStringLiteral("\r\n")));
   EXPECT_EQ(dialogs.last().title, QStringLiteral("TavoIII"));
   EXPECT_EQ(dialogs.last().icon, tavo::ui::Icon::Critical);
   EXPECT_EQ(w.tv->count(), 1);
