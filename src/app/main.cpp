@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
   tavo::ui::installTranslations(app);
   tavo::shell::installFonts();
+  // The prints ask which program opens their result; the answer is ready before the first print.
+  tavo::text::lookUpSpreadsheetOpenerInBackground();
   QString error;
   QString notPrepared;
   if (!tavo::shell::prepareProgramFolder(&error, &notPrepared)) {
