@@ -1,6 +1,8 @@
 // 全文搜尋 over 10,000 customers with all 35 fields filled: the search's statements, the reading of their
-// rows and the sort of the hits, for a text that about 1% of the customers hold and for one that none
-// holds. Bar: 100 ms each.
+// rows and the sort of the hits, for a text that about 1% of the customers hold, one that none holds, one
+// that every customer holds (in its name) and one that a ninth of them hold whose digit the bytes alone
+// cannot settle (width is ignored), so those rows are decoded. Bar: 100 ms each. A text in nearly every
+// field of every customer (over 300,000 hits) is timed beside them.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@ using namespace tavo;
 namespace {
 
 constexpr int kCustomers = 10000;
+constexpr size_t kAnyNumber = size_t(-1);
 
 struct Customers {
   QTemporaryDir dir;
@@ -58,7 +61,7 @@ void search(benchmark::State& state, const QString& answer, size_t expected) {
                .size();
     benchmark::DoNotOptimize(hits);
   }
-  if (hits != expected) state.SkipWithError("unexpected number of hits");
+  if (expected != kAnyNumber && hits != expected) state.SkipWithError("unexpected number of hits");
   state.counters["hits"] = double(hits);
 }
 
@@ -69,6 +72,22 @@ BENCHMARK(BM_SearchFoundInOnePercent)->Unit(benchmark::kMillisecond);
 
 void BM_SearchFoundNowhere(benchmark::State& state) { search(state, QStringLiteral("無此字串"), 0); }
 BENCHMARK(BM_SearchFoundNowhere)->Unit(benchmark::kMillisecond);
+
+void BM_SearchFoundInEveryRow(benchmark::State& state) {
+  search(state, QStringLiteral("客戶公司"), kCustomers);
+}
+BENCHMARK(BM_SearchFoundInEveryRow)->Unit(benchmark::kMillisecond);
+
+// "客戶公司 1" in the names 客戶公司 1, 1x, 1xx and 1xxx: the bytes only rule out, the rest is decoded.
+void BM_SearchNotSettledByBytes(benchmark::State& state) {
+  search(state, QStringLiteral("客戶公司 1"), 1111);
+}
+BENCHMARK(BM_SearchNotSettledByBytes)->Unit(benchmark::kMillisecond);
+
+void BM_SearchFoundInEveryField(benchmark::State& state) {
+  search(state, QStringLiteral("資料"), kAnyNumber);
+}
+BENCHMARK(BM_SearchFoundInEveryField)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

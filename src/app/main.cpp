@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
   tavo::ui::installTranslations(app);
   tavo::shell::installFonts();
+  // The prints ask which program opens their result; the answer is ready before the first print.
+  tavo::text::lookUpSpreadsheetOpenerInBackground();
   // A start that cannot make its folder or databases says why in a message box and ends.
   if (!tavo::shell::startProgramFolder()) return 1;
   // The open quotation with what outlives a close of its window: one for the whole run.

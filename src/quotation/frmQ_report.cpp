@@ -2,14 +2,13 @@
 // two items show the cover and the detail report over what that left there in the report's preview, from
 // which they are printed or saved as PDF. With TAVO3_REPORT_PDF set (scripts, tests) they write the PDFs
 // there instead and show no window.
-#include <QApplication>
-#include <QProgressDialog>
 
 #include "platform/db/db.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
+#include "platform/ui/busyindicator.h"
 #include "platform/ui/dialogs.h"
 #include "quotation/frmQ.h"
 #include "quotefile/reportData.h"
@@ -27,37 +26,6 @@ std::function<QString()>& printerLookup() {
 void showFailure(const QString& message) {
   tavo::ui::msgBox(message, tavo::ui::Buttons::OK, tavo::ui::Icon::None, QString());
 }
-
-// A busy cursor and a modal progress box of `steps` steps while the report data are written or a report
-// runs; the box appears once a step has taken `showAfterMs` (the menu that is opening stays up for a
-// quick write). Stopped before any message box, so none sits behind it.
-class ReportProgress {
- public:
-  ReportProgress(int steps, int showAfterMs) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    box_ = std::make_unique<QProgressDialog>(QStringLiteral("列印中，請稍候…"), QString(), 0, steps,
-                                             QApplication::activeWindow());
-    box_->setWindowTitle(tavo::ui::kApplicationTitle);
-    box_->setWindowModality(Qt::ApplicationModal);
-    box_->setMinimumDuration(showAfterMs);
-    box_->setValue(0);
-  }
-  ~ReportProgress() { stop(); }
-  ReportProgress(const ReportProgress&) = delete;
-  ReportProgress& operator=(const ReportProgress&) = delete;
-  void step(int done) {
-    if (box_) box_->setValue(done);
-  }
-  void stop() {
-    if (!box_) return;
-    box_.reset();
-    QApplication::restoreOverrideCursor();
-  }
-
- private:
-  std::unique_ptr<QProgressDialog> box_;
-};
 
 // What a failed step shows: a database's error as number CR LF description, anything else its text.
 template <typename Step>
@@ -103,7 +71,7 @@ void frmQ::PrepareReportData() {
   document().RecalcPageEndTotals();
   selectRoot();
 
-  ReportProgress progress(2, 400);
+  tavo::ui::BusyIndicator progress;
   std::shared_ptr<tavo::db::Database> pt;
   tavo::shell::Company company;
   std::optional<QString> failure = failureOf([&] {
@@ -129,7 +97,7 @@ void frmQ::PrepareReportData() {
   const int rights = tavo::shell::session().user.rights;
   coverFailure_ =
       failureOf([&] { quotefile::WriteCoverPrintData(*pt, *StatDb, document(), company, rights); });
-  progress.step(1);
+  progress.progress(1, 2);
   detailFailure_ =
       failureOf([&] { quotefile::WriteDetailPrintData(*pt, *StatDb, document(), options, company, rights); });
   progress.stop();
@@ -165,7 +133,7 @@ void frmQ::printReport(const std::optional<QString>& dataFailure, const QString&
   if (printerLookup()) crPt.setPrinterLookup(printerLookup());
   crPt.setDataFile(folder + QStringLiteral("/pt.mdb"));
   crPt.setReportFile(folder + u'/' + reportFile);
-  ReportProgress progress(1, 0);
+  tavo::ui::BusyIndicator progress;
   try {
     if (!crPt.pdfFolder().isEmpty()) {
       crPt.run();

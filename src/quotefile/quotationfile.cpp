@@ -74,7 +74,32 @@ void forEachValue(const QuotationFileData& d, F&& f) {
   for (int i = 0; i < 6; ++i) f(*tax[i], Where{Where::Tax, i});
 }
 
-bool hasLineBreak(const QString& s) { return s.contains(u'\r') || s.contains(u'\n'); }
+// The characters a value may not hold, found in one scan: a line break anywhere, and by where the value
+// sits a "|", a "," or a ":".
+enum Refused { LineBreak = 1, Bar = 2, Comma = 4, Colon = 8 };
+int refusedIn(QStringView value) {
+  int found = 0;
+  for (const QChar ch : value) {
+    switch (ch.unicode()) {
+      case u'\r':
+      case u'\n':
+        found |= LineBreak;
+        break;
+      case u'|':
+        found |= Bar;
+        break;
+      case u',':
+        found |= Comma;
+        break;
+      case u':':
+        found |= Colon;
+        break;
+      default:
+        break;
+    }
+  }
+  return found;
+}
 
 // Refuses what would make the file read back as something else: a line break anywhere moves every later
 // line, a bar in a cell moves the cells after it, a "," in a fee or a ":" in the tax line the fields
@@ -85,66 +110,107 @@ void checkValues(const QuotationFileData& d) {
                     QStringLiteral("報價單有 %1 列，超過檔案可存的 %2 列").arg(d.rows.size()).arg(MaxRows));
   if (d.leafPaths.isEmpty()) throw SaveError(ErrInvalidValue, QStringLiteral("報價單沒有樹狀結構"));
   forEachValue(d, [&](const QString& value, const Where& where) {
-    if (hasLineBreak(value))
+    const int refused = value.isEmpty() ? 0 : refusedIn(value);
+    if (refused & LineBreak)
       throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有換行，無法存入報價單檔案"));
     // A bar in a tree path would reach the path cells of its rows, and the reader refuses it there too.
-    if ((where.kind == Where::Cell || where.kind == Where::Tree) && value.contains(u'|'))
+    if ((where.kind == Where::Cell || where.kind == Where::Tree) && (refused & Bar))
       throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有「|」，無法存入報價單檔案"));
     // A fee line is cut at "," and the tax line at ":" on reading: either character would shift the later
     // fields, and the fees and totals would come back wrong.
     const bool feeField = where.kind == Where::DesignFee || where.kind == Where::SupervisionFee;
-    if (feeField && value.contains(u','))
+    if (feeField && (refused & Comma))
       throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有「,」，無法存入報價單檔案"));
-    if (where.kind == Where::Tax && value.contains(u':'))
+    if (where.kind == Where::Tax && (refused & Colon))
       throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有「:」，無法存入報價單檔案"));
     if (where.kind == Where::Tree && value.isEmpty())
       throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("是空的"));
   });
 }
 
-QString buildText(const QuotationFileData& d) {
-  QString out;
+// The file's bytes, each value encoded straight into one buffer. Throws SaveError naming the first value
+// (in file order) that holds a character CP950 cannot.
+QByteArray buildBytes(const QuotationFileData& d) {
+  QByteArray out;
   qsizetype estimate = 512;
-  for (const QString& p : d.leafPaths) estimate += p.size() + 2;
+  for (const QString& p : d.leafPaths) estimate += 2 * p.size() + 2;
   for (const FileRow& row : d.rows) {
     estimate += 13;
-    for (const QString& cell : row) estimate += cell.size();
+    for (const QString& cell : row) estimate += 2 * cell.size();
   }
   out.reserve(estimate);
-  auto line = [&out](QStringView text) {
-    out += text;
-    out += CrLf;
+  const auto value = [&](const QString& text, const Where& where) {
+    if (text.isEmpty()) return;
+    const qsizetype bad = text::appendCp950(text, &out);
+    if (bad < 0) return;
+    QString character;
+    text::fitsCp950(text.mid(bad), &character);
+    throw SaveError(
+        ErrInvalidValue,
+        describe(where, d) + QStringLiteral("含有 Big5 沒有的字元「%1」，無法存檔").arg(character),
+        character);
   };
-  line(d.noAreaLevel ? u"1n" : u"0n");
-  line(u"[Title]");
-  for (const QString* s : {&d.customerName, &d.caseName, &d.salesperson, &d.category, &d.quoteNumber,
-                           &d.siteAddress, &d.quoteDate})
-    line(*s);
-  line(u"");
-  line(u"[Tree]");
-  for (const QString& path : d.leafPaths) line(path);
-  line(u"");
-  line(u"[Grid]");
-  for (const FileRow& row : d.rows) {
-    for (int c = 0; c < CellCount; ++c) {
-      if (c > 0) out += u'|';
-      out += row[c];
-    }
-    out += CrLf;
+  const auto end = [&out] { out.append("\r\n", 2); };
+  out.append(d.noAreaLevel ? "1n" : "0n");
+  end();
+  out.append("[Title]");
+  end();
+  const QString* header[7] = {&d.customerName, &d.caseName,    &d.salesperson, &d.category,
+                              &d.quoteNumber,  &d.siteAddress, &d.quoteDate};
+  for (int i = 0; i < 7; ++i) {
+    value(*header[i], Where{Where::Header, i});
+    end();
   }
-  line(u"");
-  line(u"[PageEndPs]");
-  for (const QString& note : d.notes) line(note);
-  line(u"");
-  line(u"[D&L]");
-  for (const FeeLine* fee : {&d.designFee, &d.supervisionFee})
-    line(QStringList{fee->name, fee->byTotal ? QStringLiteral("True") : QStringLiteral("False"), fee->base,
-                     fee->rate, fee->amount}
-             .join(u','));
-  line(QStringList{d.tax.totalBeforeTax, d.tax.rate, d.tax.tax, d.tax.totalWithTax, d.tax.discount,
-                   d.tax.quotedTotal}
-           .join(u':'));
-  line(QStringLiteral("%1,%2,%3").arg(d.checks[0]).arg(d.checks[1]).arg(d.checks[2]));
+  end();
+  out.append("[Tree]");
+  end();
+  for (int i = 0; i < d.leafPaths.size(); ++i) {
+    value(d.leafPaths.at(i), Where{Where::Tree, i});
+    end();
+  }
+  end();
+  out.append("[Grid]");
+  end();
+  for (int r = 0; r < d.rows.size(); ++r) {
+    const FileRow& row = d.rows.at(r);
+    for (int c = 0; c < CellCount; ++c) {
+      if (c > 0) out.append('|');
+      value(row[c], Where{Where::Cell, r, c});
+    }
+    end();
+  }
+  end();
+  out.append("[PageEndPs]");
+  end();
+  for (int i = 0; i < NoteCount; ++i) {
+    value(d.notes[i], Where{Where::Note, i});
+    end();
+  }
+  end();
+  out.append("[D&L]");
+  end();
+  const FeeLine* fees[2] = {&d.designFee, &d.supervisionFee};
+  for (int k = 0; k < 2; ++k) {
+    const auto kind = k == 0 ? Where::DesignFee : Where::SupervisionFee;
+    value(fees[k]->name, Where{kind, 0});
+    out.append(fees[k]->byTotal ? ",True," : ",False,");
+    value(fees[k]->base, Where{kind, 2});
+    out.append(',');
+    value(fees[k]->rate, Where{kind, 3});
+    out.append(',');
+    value(fees[k]->amount, Where{kind, 4});
+    end();
+  }
+  const QString* tax[6] = {&d.tax.totalBeforeTax, &d.tax.rate,     &d.tax.tax,
+                           &d.tax.totalWithTax,   &d.tax.discount, &d.tax.quotedTotal};
+  for (int i = 0; i < 6; ++i) {
+    if (i > 0) out.append(':');
+    value(*tax[i], Where{Where::Tax, i});
+  }
+  end();
+  out.append(QByteArray::number(d.checks[0]) + ',' + QByteArray::number(d.checks[1]) + ',' +
+             QByteArray::number(d.checks[2]));
+  end();
   return out;
 }
 
@@ -257,18 +323,7 @@ QString saveErrorMessage(const SaveError& error) {
 
 QByteArray writeQuotationFile(const QuotationFileData& data) {
   checkValues(data);
-  const QString text = buildText(data);
-  try {
-    return text::toCp950(text);
-  } catch (const text::EncodingError& e) {
-    QString where;
-    forEachValue(data, [&](const QString& value, const Where& w) {
-      if (where.isEmpty() && value.contains(e.character())) where = describe(w, data);
-    });
-    throw SaveError(ErrInvalidValue,
-                    where + QStringLiteral("含有 Big5 沒有的字元「%1」，無法存檔").arg(e.character()),
-                    e.character());
-  }
+  return buildBytes(data);
 }
 
 namespace {

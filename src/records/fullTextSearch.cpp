@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/db/db.h"
+#include "platform/db/like.h"
 #include "platform/text/text.h"
 
 namespace tavo::records {
@@ -63,19 +64,27 @@ std::vector<SearchHit> searchAllFields(db::Database& db, const QString& table, c
     texts << identifier(field);
   }
   const QString pattern = u'*' + answer + u'*';
-  auto rs = db.openRecordset(
-      QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
-          .arg(identifier(keyField), texts.join(u','), identifier(table), tests.join(QStringLiteral(" OR "))),
-      {pattern}, db::RecordsetType::Snapshot);
+  const db::LikePattern compiled(pattern);
   // By field, then by stored row: what one statement per field would give.
   const qsizetype n = fields.size();
   std::vector<std::vector<SearchHit>> byField{size_t(n)};
-  for (; !rs.eof(); rs.moveNext()) {
-    const QString name = rs.text(0);
+  db::RowReader rows(
+      db,
+      QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
+          .arg(identifier(keyField), texts.join(u','), identifier(table), tests.join(QStringLiteral(" OR "))),
+      {pattern});
+  while (rows.next()) {
+    const QString name = rows.text(0);
     for (qsizetype j = 0; j < n; ++j) {
-      if (rs.value(int(1 + j)).isNull()) continue;
-      const QString text = rs.text(int(1 + j));
-      if (db::likeMatch(text, pattern)) byField[size_t(j)].push_back({name, fields[j], text});
+      const int column = int(1 + j);
+      // Text is tested on its stored bytes and decoded only for a hit.
+      if (const std::optional<QByteArrayView> utf8 = rows.storedUtf8(column)) {
+        if (compiled.matchesUtf8(*utf8)) byField[size_t(j)].push_back({name, fields[j], rows.text(column)});
+        continue;
+      }
+      if (rows.isNull(column)) continue;
+      const QString text = rows.text(column);
+      if (compiled.matches(text)) byField[size_t(j)].push_back({name, fields[j], text});
     }
   }
   std::vector<SearchHit> hits;

@@ -97,6 +97,61 @@ TEST_F(SearchEngine, FindsEachFieldOfEachRecordByPatternInNameOrder) {
   EXPECT_EQ(searchAllFields(*files.db, staff, QStringLiteral("中文姓名"), {}, "argon2").size(), 1u);
 }
 
+// The search as it read before: every field of every row through a snapshot, each matched with likeMatch,
+// by field then by stored row, sorted stably by name.
+std::vector<SearchHit> searchOneByOne(db::Database& db, const QString& table, const QString& keyField,
+                                      const QString& answer) {
+  const QStringList fields = db.fieldNames(table);
+  const QString pattern = u'*' + answer + u'*';
+  std::vector<SearchHit> hits;
+  for (const QString& field : fields)
+    for (auto rs =
+             db.openRecordset(QStringLiteral("select \"%1\", \"%2\" from \"%3\"").arg(keyField, field, table),
+                              {}, db::RecordsetType::Snapshot);
+         !rs.eof(); rs.moveNext())
+      if (!rs.value(1).isNull() && db::likeMatch(rs.text(1), pattern))
+        hits.push_back({rs.text(0), field, rs.text(1)});
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const SearchHit& a, const SearchHit& b) { return searchNameLess(a.name, b.name); });
+  return hits;
+}
+
+// Many customers whose fields hold the answer in every way a text can: as stored bytes (Chinese), with
+// other case or width, around characters outside the BMP, in Null and empty fields, under names that are
+// numbers; the fast search finds what the field-by-field reading found, in the same order.
+TEST_F(SearchEngine, ManyHitsComeOutAsTheFieldByFieldReadingGaveThem) {
+  const QString cust = QStringLiteral("客戶");
+  const QStringList fields = files.db->fieldNames(cust);
+  const QString pieces[] = {
+      QStringLiteral("報價單"), QStringLiteral("報 價"), QStringLiteral("ABC報價"), QStringLiteral("ａｂｃ"),
+      QStringLiteral("x😀報價"), QStringLiteral("價報"),  QStringLiteral("12號"),    QString(),
+      QStringLiteral("報")};
+  QStringList marks;
+  for (qsizetype i = 0; i < fields.size(); ++i) marks << "?";
+  const QString insert =
+      QStringLiteral("insert into %1 (%2) values (%3)").arg(cust, fields.join(", "), marks.join(", "));
+  for (int i = 0; i < 60; ++i) {
+    QVariantList values;
+    for (qsizetype f = 0; f < fields.size(); ++f) {
+      const QString& piece = pieces[(i * 7 + f * 3) % std::size(pieces)];
+      values << (piece.isEmpty() && f % 2 ? QVariant() : QVariant(QStringLiteral("%1%2").arg(f).arg(piece)));
+    }
+    values[0] = QStringLiteral("Z%1").arg(i, 3, 10, QChar(u'0'));
+    values[1] = i % 3 == 0 ? QString::number(200 - i)
+                           : QStringLiteral("%1%2").arg(i % 3 == 1 ? "報價" : "Name").arg(i);
+    files.db->execute(insert, values);
+  }
+  for (const char* answer :
+       {"報價", "報價單", "abc", "ＡＢＣ", "😀報", "報?", "[報]價", "1#", "價報", "", "無"}) {
+    SCOPED_TRACE(answer);
+    const QString text = QString::fromUtf8(answer);
+    const std::vector<SearchHit> hits =
+        searchAllFields(*files.db, cust, QStringLiteral("客戶名稱"), {}, text);
+    EXPECT_EQ(hits, searchOneByOne(*files.db, cust, QStringLiteral("客戶名稱"), text));
+    if (text == QStringLiteral("報價")) EXPECT_GT(hits.size(), 100u);
+  }
+}
+
 TEST_F(SearchEngine, NameOrderIsNumbersByValueThenBig5) {
   QStringList names{QStringLiteral("乙"), "b", "10", "-2", "1.5", "A", QStringLiteral("丁"), "2x", "007"};
   std::stable_sort(names.begin(), names.end(), searchNameLess);

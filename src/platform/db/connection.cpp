@@ -94,7 +94,8 @@ void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
       return;
     }
   }
-  sqlite3_result_int(ctx, pattern->matches(valueText(argv[1])) ? 1 : 0);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+  sqlite3_result_int(ctx, pattern->matchesUtf8(QByteArrayView(text, sqlite3_value_bytes(argv[1]))) ? 1 : 0);
 }
 
 QString objectName(const QString& message) {

@@ -203,6 +203,8 @@ class RowReader {
   double number(int index) const;
   // The stored value (null, qlonglong, double, QString or QByteArray), for a field whose kind matters.
   QVariant value(int index) const;
+  // The UTF-8 bytes of a field stored as text, valid until next(); nothing for any other kind.
+  std::optional<QByteArrayView> storedUtf8(int index) const;
 
  private:
   sqlite3_stmt* field(int index) const;

@@ -20,6 +20,24 @@ int compareChars(char32_t a, char32_t b) {
   return text::compareBig5(QString::fromUcs4(&a, 1), QString::fromUcs4(&b, 1));
 }
 
+// A literal that no other character folds to and that valid UTF-8 always holds as itself.
+bool matchesOnlyItself(char32_t folded) {
+  if (folded >= 0x20 && folded <= 0x7E) return false;  // Latin case, full width and the ideographic space
+  if (folded >= 0xD800 && folded <= 0xDFFF) return false;
+  return folded != 0xFFFD;  // what broken bytes decode to
+}
+
+// The character at i of text and its length in units.
+char32_t charAt(QStringView text, qsizetype i, qsizetype* units) {
+  const char16_t u = text[i].unicode();
+  if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+    *units = 2;
+    return QChar::surrogateToUcs4(u, text[i + 1].unicode());
+  }
+  *units = 1;
+  return QChar::isSurrogate(u) ? char32_t(0xFFFD) : char32_t(u);  // as a lone one reads in UCS-4
+}
+
 }  // namespace
 
 LikePattern::LikePattern(const QString& pattern) {
@@ -68,6 +86,21 @@ LikePattern::LikePattern(const QString& pattern) {
     }
     tokens_.push_back(std::move(t));
   }
+
+  size_t bestFrom = 0, bestLength = 0;
+  for (size_t i = 0; i < tokens_.size();) {
+    size_t j = i;
+    while (j < tokens_.size() && tokens_[j].kind == Token::Literal && matchesOnlyItself(tokens_[j].c)) ++j;
+    if (j - i > bestLength) {
+      bestFrom = i;
+      bestLength = j - i;
+    }
+    i = j == i ? i + 1 : j;
+  }
+  for (size_t i = bestFrom; i < bestFrom + bestLength; ++i)
+    required_ += QString::fromUcs4(&tokens_[i].c, 1).toUtf8();
+  requiredDecides_ = bestLength > 0 && tokens_.size() == bestLength + 2 && bestFrom == 1 &&
+                     tokens_.front().kind == Token::Star && tokens_.back().kind == Token::Star;
 }
 
 bool LikePattern::matchesOne(const Token& t, char32_t c) const {
@@ -96,29 +129,40 @@ bool LikePattern::matchesOne(const Token& t, char32_t c) const {
   return false;
 }
 
-bool LikePattern::matches(const QString& text) const {
-  const QList<uint> s = text.toUcs4();
-  const size_t n = size_t(s.size());
+bool LikePattern::matches(QStringView text) const {
+  const qsizetype n = text.size();
   const size_t m = tokens_.size();
-  size_t t = 0, p = 0;
-  size_t starP = m, starT = 0;  // last "*" seen and the text position it was tried at
+  qsizetype t = 0;
+  size_t p = 0;
+  size_t starP = m;
+  qsizetype starT = 0;  // last "*" seen and the text position it was tried at
+  qsizetype units = 1;
   // Every token but "*" takes exactly one character, so the classic one-backtrack-point walk is exact.
   while (t < n) {
     if (p < m && tokens_[p].kind == Token::Star) {
       starP = p++;
       starT = t;
-    } else if (p < m && matchesOne(tokens_[p], s[qsizetype(t)])) {
-      ++t;
+    } else if (p < m && matchesOne(tokens_[p], charAt(text, t, &units))) {
+      t += units;
       ++p;
     } else if (starP < m) {
       p = starP + 1;
-      t = ++starT;
+      charAt(text, starT, &units);
+      t = starT += units;
     } else {
       return false;
     }
   }
   while (p < m && tokens_[p].kind == Token::Star) ++p;
   return p == m;
+}
+
+bool LikePattern::matchesUtf8(QByteArrayView utf8) const {
+  if (!required_.isEmpty()) {
+    const bool found = utf8.indexOf(QByteArrayView(required_)) >= 0;
+    if (!found || requiredDecides_) return found;
+  }
+  return matches(QString::fromUtf8(utf8));
 }
 
 }  // namespace detail

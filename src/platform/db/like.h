@@ -1,6 +1,10 @@
 #pragma once
-// Inside the database layer: a LIKE pattern compiled once and matched against many texts.
+// A LIKE pattern (the patterns of likeMatch) compiled once and matched against many texts: the operator
+// LIKE of the database layer, and callers that test many values against one pattern.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <vector>
 
 namespace tavo::db::detail {
@@ -8,7 +12,9 @@ namespace tavo::db::detail {
 class LikePattern {
  public:
   explicit LikePattern(const QString& pattern);
-  bool matches(const QString& text) const;
+  bool matches(QStringView text) const;
+  // The same answer for a text given as UTF-8, decoded only when its bytes cannot settle it.
+  bool matchesUtf8(QByteArrayView utf8) const;
 
  private:
   struct Token {
@@ -19,6 +25,14 @@ class LikePattern {
   };
   bool matchesOne(const Token& token, char32_t c) const;
   std::vector<Token> tokens_;
+  // UTF-8 of the longest run of literals that only their own character matches: a text without these
+  // bytes cannot match. When the pattern is that run between two stars, the bytes alone decide.
+  QByteArray required_;
+  bool requiredDecides_ = false;
 };
 
 }  // namespace tavo::db::detail
+
+namespace tavo::db {
+using LikePattern = detail::LikePattern;
+}

@@ -95,6 +95,12 @@ double RowReader::number(int index) const {
   }
 }
 
+std::optional<QByteArrayView> RowReader::storedUtf8(int index) const {
+  sqlite3_stmt* st = field(index);
+  if (sqlite3_column_type(st, index) != SQLITE_TEXT) return std::nullopt;
+  return utf8Of(st, index);
+}
+
 QVariant RowReader::value(int index) const {
   sqlite3_stmt* st = field(index);
   if (sqlite3_column_type(st, index) == SQLITE_TEXT) return QVariant(storedText(st, index));

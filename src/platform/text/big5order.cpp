@@ -2,32 +2,27 @@
 #include <array>
 #include <memory>
 
+#include "platform/text/cp950tables.h"
 #include "platform/text/text.h"
 
 namespace tavo::text {
 namespace {
 
-// Unicode (BMP) -> Big5 code, built once by decoding every double-byte Big5 code.
+// Unicode (BMP) -> Big5 code, from the decoding of every double-byte Big5 code.
 const std::array<quint16, 65536>& big5Table() {
   static const std::unique_ptr<std::array<quint16, 65536>> table = [] {
     auto t = std::make_unique<std::array<quint16, 65536>>();
     t->fill(0);
-    QByteArray all;
-    all.reserve(0x7F * 0xBF * 2);
+    const detail::Cp950Tables& cp950 = detail::cp950Tables();
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      if (cp950.byteKind[lead] != detail::Cp950Tables::Lead) continue;
       for (int trail = 0x40; trail <= 0xFE; ++trail) {
         if (trail > 0x7E && trail < 0xA1) continue;
-        all.append(char(lead));
-        all.append(char(trail));
+        const char16_t c = cp950.pairs[size_t(cp950.leadRow[lead]) * 256 + size_t(trail)];
+        if (c == 0 || c == 0xFFFD) continue;
+        quint16& slot = (*t)[c];
+        if (slot == 0) slot = quint16(lead << 8 | trail);  // a character with two codes sorts by the first
       }
-    }
-    // Decode pair by pair so one undefined code does not shift the rest.
-    for (qsizetype i = 0; i < all.size(); i += 2) {
-      const QString s = fromCp950(all.mid(i, 2));
-      if (s.size() != 1 || s.at(0) == QChar(0xFFFD)) continue;
-      const quint16 code = quint16((uchar(all[i]) << 8) | uchar(all[i + 1]));
-      quint16& slot = (*t)[s.at(0).unicode()];
-      if (slot == 0) slot = code;  // a character with two codes sorts by the first
     }
     for (int c = 0; c < 0x80; ++c) (*t)[c] = quint16(c);
     return t;

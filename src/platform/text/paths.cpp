@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <optional>
 
 namespace tavo::text {
 
@@ -36,13 +39,17 @@ QString findDataFile(const QString& relativePath) {
   return {};
 }
 
-QStringList spreadsheetOpener() {
+namespace {
+
+QStringList lookUpSpreadsheetOpener() {
   const QString xdgOpen = QStandardPaths::findExecutable("xdg-open");
   const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
   if (!xdgOpen.isEmpty() && !xdgMime.isEmpty()) {
     QProcess query;
-    query.start(xdgMime, {"query", "default", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"});
-    if (query.waitForFinished(3000) && query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty())
+    query.start(xdgMime,
+                {"query", "default", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"});
+    if (query.waitForFinished(3000) && query.exitCode() == 0 &&
+        !query.readAllStandardOutput().trimmed().isEmpty())
       return {xdgOpen};
   }
   for (const char* name : {"soffice", "libreoffice"}) {
@@ -50,6 +57,27 @@ QStringList spreadsheetOpener() {
     if (!path.isEmpty()) return {path, "--calc"};
   }
   return {};
+}
+
+}  // namespace
+
+QStringList spreadsheetOpener() {
+  // Asking xdg-mime starts a shell script that takes a good part of a second: asked once for the PATH the
+  // program runs with. The lock makes a caller wait for a look-up already under way rather than start one.
+  static QMutex mutex;
+  static std::optional<QByteArray> lookedUpFor;
+  static QStringList command;
+  const QByteArray path = qgetenv("PATH");
+  const QMutexLocker lock(&mutex);
+  if (lookedUpFor != path) {
+    command = lookUpSpreadsheetOpener();
+    lookedUpFor = path;
+  }
+  return command;
+}
+
+void lookUpSpreadsheetOpenerInBackground() {
+  QThreadPool::globalInstance()->start([] { spreadsheetOpener(); });
 }
 
 int versionMajor() { return TAVO3_VERSION_MAJOR; }

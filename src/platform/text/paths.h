@@ -14,8 +14,11 @@ QString findDataFile(const QString& relativePath);
 
 // The command (program and leading arguments) that opens an .xlsx file in the desktop's spreadsheet
 // program: xdg-open when a desktop program is registered for .xlsx, else soffice or libreoffice from the
-// PATH; empty when there is none.
+// PATH; empty when there is none. Looked up once for the PATH the program runs with and kept.
 QStringList spreadsheetOpener();
+// Starts that look-up on a worker thread, so that no print waits for it; a caller that asks meanwhile
+// waits for its answer.
+void lookUpSpreadsheetOpenerInBackground();
 
 int versionMajor();
 int versionMinor();

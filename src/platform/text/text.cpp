@@ -2,10 +2,15 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
 #include <memory>
+#include <vector>
+
+#include "platform/text/cp950tables.h"
 
 namespace tavo::text {
+namespace detail {
 namespace {
 
 struct IconvCloser {
@@ -15,131 +20,205 @@ using IconvHandle = std::unique_ptr<void, IconvCloser>;
 
 IconvHandle openIconv(const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
   return IconvHandle(cd);
 }
 
-// Length in bytes of the UTF-8 sequence that starts with byte b.
-int utf8Length(unsigned char b) {
-  if (b < 0x80) return 1;
-  if ((b & 0xE0) == 0xC0) return 2;
-  if ((b & 0xF0) == 0xE0) return 3;
-  return 4;
+// Converts `in` whole with `cd`; false when iconv refuses any of it or reports an irreversible step.
+bool convertWhole(iconv_t cd, const char* in, size_t inLeft, char* out, size_t* outUsed) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* src = const_cast<char*>(in);
+  char* dst = out;
+  size_t outLeft = 8;
+  const size_t r = iconv(cd, &src, &inLeft, &dst, &outLeft);
+  *outUsed = 8 - outLeft;
+  return r == 0 && inLeft == 0;
 }
 
-// Converts UTF-8 to CP950; on a character CP950 cannot hold, stops and returns its byte offset in `badAt`.
-QByteArray encode(const QByteArray& utf8, qsizetype* badAt) {
-  thread_local IconvHandle cd = openIconv("CP950", "UTF-8");
-  iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
-  QByteArray out(utf8.size() * 2 + 4, Qt::Uninitialized);
-  char* in = const_cast<char*>(utf8.constData());
-  size_t inLeft = utf8.size();
-  char* dst = out.data();
-  size_t outLeft = out.size();
-  *badAt = -1;
-  while (inLeft > 0) {
-    size_t r = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &dst, &outLeft);
-    if (r == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) {
-        const qsizetype used = dst - out.data();
-        out.resize(out.size() * 2);
-        dst = out.data() + used;
-        outLeft = out.size() - used;
-        continue;
-      }
-      *badAt = in - utf8.constData();
-      break;
-    }
-    // glibc converts some characters it cannot represent without error but counts them as irreversible.
-    if (r > 0) {
-      *badAt = -2;
-      break;
+std::unique_ptr<Cp950Tables> buildTables() {
+  auto t = std::make_unique<Cp950Tables>();
+  const IconvHandle decoder = openIconv("UTF-16LE", "CP950");
+  const IconvHandle encoder = openIconv("CP950", "UTF-16LE");
+  const auto dec = static_cast<iconv_t>(decoder.get());
+  const auto enc = static_cast<iconv_t>(encoder.get());
+  char out[8];
+  size_t used = 0;
+  const auto unitOf = [&out] { return char16_t(uchar(out[0]) | uchar(out[1]) << 8); };
+
+  // Each byte alone: a character of its own, the first of a pair (iconv wants more), or nothing.
+  int rows = 0;
+  for (int b = 0; b < 256; ++b) {
+    const char in = char(b);
+    iconv(dec, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(&in);
+    size_t inLeft = 1;
+    char* dst = out;
+    size_t outLeft = sizeof out;
+    const size_t r = iconv(dec, &src, &inLeft, &dst, &outLeft);
+    if (r == 0 && sizeof out - outLeft == 2) {
+      t->byteKind[b] = Cp950Tables::Single;
+      t->single[b] = unitOf();
+    } else if (r == static_cast<size_t>(-1) && errno == EINVAL) {
+      t->byteKind[b] = Cp950Tables::Lead;
+      t->leadRow[b] = quint8(rows++);
     }
   }
-  out.resize(dst - out.data());
-  return out;
-}
+  // The ASCII fast paths of both directions rely on this.
+  for (int b = 0; b < 0x80; ++b)
+    if (t->byteKind[b] != Cp950Tables::Single || t->single[b] != b)
+      throw std::runtime_error("CP950 does not hold ASCII as itself");
 
-QString characterAt(const QByteArray& utf8, qsizetype at) {
-  return QString::fromUtf8(utf8.mid(at, utf8Length(static_cast<unsigned char>(utf8[at]))));
-}
-
-// Finds the first character that does not encode, one character at a time (slow path, errors only).
-QString firstUnencodable(const QString& text) {
-  for (qsizetype i = 0; i < text.size();) {
-    const char32_t cp = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                            ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                            : text.at(i).unicode();
-    const int len = cp > 0xFFFF ? 2 : 1;
-    if (!isCp950CodePoint(cp)) return text.mid(i, len);
-    i += len;
+  t->pairs.assign(size_t(rows) * 256, 0);
+  for (int lead = 0; lead < 256; ++lead) {
+    if (t->byteKind[lead] != Cp950Tables::Lead) continue;
+    for (int trail = 0; trail < 256; ++trail) {
+      const char in[2] = {char(lead), char(trail)};
+      if (!convertWhole(dec, in, 2, out, &used) || used != 2) continue;
+      t->pairs[size_t(t->leadRow[lead]) * 256 + size_t(trail)] = unitOf();
+    }
   }
-  return {};
+
+  t->code.fill(Cp950Tables::NoCode);
+  for (int u = 0; u < 0x10000; ++u) {
+    if (u >= 0xD800 && u <= 0xDFFF) continue;
+    const char in[2] = {char(u & 0xFF), char(u >> 8)};
+    if (!convertWhole(enc, in, 2, out, &used)) continue;
+    if (used == 1)
+      t->code[u] = uchar(out[0]);
+    else if (used == 2)
+      t->code[u] = quint16(uchar(out[0]) << 8 | uchar(out[1]));
+  }
+  return t;
+}
+
+}  // namespace
+
+const Cp950Tables& cp950Tables() {
+  static const std::unique_ptr<Cp950Tables> tables = buildTables();
+  return *tables;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::Cp950Tables;
+
+// iconv's CP950 drops the language tags U+E0000..U+E007F without a word; no other character outside the
+// BMP has a code.
+bool isSkippedTag(char32_t cp) { return cp >= 0xE0000 && cp <= 0xE007F; }
+
+// Units of the character at i that CP950 cannot hold (1 or 2), or 0 when it can.
+int unencodableAt(const Cp950Tables& t, QStringView text, qsizetype i) {
+  const char16_t u = text[i].unicode();
+  if (u < 0x80) return 0;
+  if (QChar::isHighSurrogate(u)) {
+    if (i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+      return isSkippedTag(QChar::surrogateToUcs4(u, text[i + 1].unicode())) ? 0 : 2;
+    return 1;
+  }
+  if (QChar::isLowSurrogate(u)) return 1;
+  return t.code[u] == Cp950Tables::NoCode ? 1 : 0;
+}
+
+[[noreturn]] void throwUnencodable(QStringView text, qsizetype at) {
+  const QString bad = text.mid(at, unencodableAt(detail::cp950Tables(), text, at)).toString();
+  throw EncodingError(bad, "CP950 cannot hold the character \"" + bad.toStdString() + "\"");
 }
 
 }  // namespace
 
 QString fromCp950(const QByteArray& bytes) {
-  thread_local IconvHandle cd = openIconv("UTF-8", "CP950");
-  iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
-  QByteArray out(bytes.size() * 3 + 4, Qt::Uninitialized);
-  char* in = const_cast<char*>(bytes.constData());
-  size_t inLeft = bytes.size();
-  char* dst = out.data();
-  size_t outLeft = out.size();
-  while (inLeft > 0) {
-    size_t r = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &dst, &outLeft);
-    if (r != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      const qsizetype used = dst - out.data();
-      out.resize(out.size() * 2);
-      dst = out.data() + used;
-      outLeft = out.size() - used;
+  const Cp950Tables& t = detail::cp950Tables();
+  QString out(bytes.size(), Qt::Uninitialized);
+  char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+  char16_t* dst = begin;
+  const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
+  const uchar* const end = p + bytes.size();
+  while (p < end) {
+    const uchar b = *p;
+    if (b < 0x80) {
+      *dst++ = b;
+      ++p;
       continue;
     }
-    // Invalid or truncated sequence: one replacement character for the byte, then go on.
-    if (outLeft < 3) {
-      const qsizetype used = dst - out.data();
-      out.resize(out.size() + 16);
-      dst = out.data() + used;
-      outLeft = out.size() - used;
+    if (t.byteKind[b] == Cp950Tables::Single) {
+      *dst++ = t.single[b];
+      ++p;
+      continue;
     }
-    memcpy(dst, "\xEF\xBF\xBD", 3);
-    dst += 3;
-    outLeft -= 3;
-    ++in;
-    --inLeft;
-    iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
+    if (t.byteKind[b] == Cp950Tables::Lead && p + 1 < end) {
+      if (const char16_t c = t.pairs[size_t(t.leadRow[b]) * 256 + p[1]]) {
+        *dst++ = c;
+        p += 2;
+        continue;
+      }
+    }
+    // Invalid or truncated: one replacement character for the byte, then go on with the next.
+    *dst++ = 0xFFFD;
+    ++p;
   }
-  out.resize(dst - out.data());
-  return QString::fromUtf8(out);
+  out.truncate(dst - begin);
+  return out;
+}
+
+qsizetype appendCp950(QStringView text, QByteArray* out) {
+  const Cp950Tables& t = detail::cp950Tables();
+  const qsizetype start = out->size();
+  out->resize(start + text.size() * 2);
+  char* const begin = out->data();
+  char* dst = begin + start;
+  const char16_t* const units = reinterpret_cast<const char16_t*>(text.data());
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = units[i];
+    if (u < 0x80) {
+      *dst++ = char(u);
+      continue;
+    }
+    const quint16 code = t.code[u];  // NoCode for every surrogate
+    if (code != Cp950Tables::NoCode) {
+      if (code > 0xFF) *dst++ = char(code >> 8);
+      *dst++ = char(code & 0xFF);
+      continue;
+    }
+    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]) &&
+        isSkippedTag(QChar::surrogateToUcs4(u, units[i + 1]))) {
+      ++i;
+      continue;
+    }
+    out->resize(dst - begin);
+    return i;
+  }
+  out->resize(dst - begin);
+  return -1;
 }
 
 QByteArray toCp950(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  qsizetype badAt = -1;
-  QByteArray out = encode(utf8, &badAt);
-  if (badAt == -1) return out;
-  const QString bad = badAt >= 0 ? characterAt(utf8, badAt) : firstUnencodable(text);
-  throw EncodingError(bad, "CP950 cannot hold the character \"" + bad.toStdString() + "\"");
+  QByteArray out;
+  const qsizetype bad = appendCp950(text, &out);
+  if (bad >= 0) throwUnencodable(text, bad);
+  return out;
 }
 
 bool fitsCp950(const QString& text, QString* firstBad) {
-  const QByteArray utf8 = text.toUtf8();
-  qsizetype badAt = -1;
-  encode(utf8, &badAt);
-  if (badAt == -1) return true;
-  if (firstBad) *firstBad = badAt >= 0 ? characterAt(utf8, badAt) : firstUnencodable(text);
-  return false;
+  const Cp950Tables& t = detail::cp950Tables();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (const int units = unencodableAt(t, text, i)) {
+      if (firstBad) *firstBad = text.mid(i, units);
+      return false;
+    }
+    if (text[i].isHighSurrogate()) ++i;  // a pair that passed is a skipped tag
+  }
+  return true;
 }
 
 bool isCp950CodePoint(char32_t codePoint) {
   if (codePoint < 0x80) return true;
+  if (codePoint > 0xFFFF) return isSkippedTag(codePoint);
   if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return false;
-  const QByteArray utf8 = QString::fromUcs4(&codePoint, 1).toUtf8();
-  qsizetype badAt = -1;
-  encode(utf8, &badAt);
-  return badAt == -1;
+  return detail::cp950Tables().code[codePoint] != Cp950Tables::NoCode;
 }
 
 }  // namespace tavo::text

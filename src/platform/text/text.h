@@ -2,6 +2,7 @@
 // Big5 (code page 950) text, as every file and database of the system holds it.
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <stdexcept>
 
 namespace tavo::text {
@@ -22,6 +23,9 @@ class EncodingError : public std::runtime_error {
 QString fromCp950(const QByteArray& bytes);
 // Encodes to CP950; throws EncodingError naming the first character CP950 cannot hold.
 QByteArray toCp950(const QString& text);
+// Appends text's CP950 bytes to out; returns -1, or the position of the first character CP950 cannot hold
+// (out then ends with the bytes of the text before it). For writers that fill one buffer.
+qsizetype appendCp950(QStringView text, QByteArray* out);
 // True when every character of text can be written in CP950; otherwise false and, when asked, the first
 // offending character.
 bool fitsCp950(const QString& text, QString* firstBad = nullptr);

@@ -1,3 +1,5 @@
+#include "platform/db/like.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -60,6 +62,28 @@ TEST(LikeMatch, WildcardsListsAndRanges) {
   for (const auto& c : cases)
     EXPECT_EQ(likeMatch(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)), c.match)
         << c.text << " like " << c.pattern;
+}
+
+// A compiled pattern gives the same answer on the stored UTF-8 bytes as on the decoded text, whether the
+// bytes settle it (a run of characters only they match between stars), only rule it out, or say nothing;
+// characters outside the BMP count as one.
+TEST(LikeMatch, BytesAndTextGiveTheSameAnswer) {
+  const char* patterns[] = {"*報價*", "*報價單*", "*價?*", "報價*", "*價", "*報#*", "*ａ報*", "*A報*",
+                            "*[報]*", "*報*價*",  "*😀*",   "*?😀?*", "a?c", "*",     ""};
+  const char* texts[] = {"報價", "工程報價單", "報", "報價1", "1報價", "報1", "A報",   "a報",
+                         "ａ報", "x😀y",        "😀",  "a😀c",   "abc",   "",    "報x價", "價報"};
+  for (const char* pattern : patterns) {
+    const tavo::db::LikePattern compiled(QString::fromUtf8(pattern));
+    for (const char* text : texts) {
+      const QString decoded = QString::fromUtf8(text);
+      EXPECT_EQ(compiled.matchesUtf8(QByteArrayView(text)), compiled.matches(decoded))
+          << text << " like " << pattern;
+    }
+  }
+  const tavo::db::LikePattern oneCharacter(QStringLiteral("a?c"));
+  EXPECT_TRUE(oneCharacter.matches(QStringLiteral("a😀c")));
+  EXPECT_TRUE(tavo::db::LikePattern(QStringLiteral("*?😀?*")).matchesUtf8("a😀c"));
+  EXPECT_FALSE(tavo::db::LikePattern(QStringLiteral("*報價*")).matchesUtf8("報x價"));
 }
 
 TEST(LikeMatch, OperatorLikeUsesThePatternsWithThePatternBound) {

@@ -1,0 +1,87 @@
+#include "platform/ui/busyindicator.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTest>
+#include <QWidget>
+
+using tavo::ui::BusyIndicator;
+
+namespace {
+
+// A window behind the box that counts its paints.
+class CountingWindow : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+struct ShownWindow {
+  CountingWindow window;
+  ShownWindow() {
+    window.resize(300, 200);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+  }
+};
+
+}  // namespace
+
+TEST(BusyIndicator, CursorAtOnceBoxOnlyAfterHalfASecondAndOnlyEveryFewHundredthsUpdated) {
+  ShownWindow behind;
+  qint64 now = 0;
+  {
+    BusyIndicator busy([&now] { return now; });
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+    // A quick job never shows a box, however often it reports.
+    for (int done = 0; done <= 50; ++done, now += 9) busy.progress(done, 100);
+    EXPECT_EQ(busy.box(), nullptr);
+
+    now = BusyIndicator::kShowAfterMs;
+    busy.progress(51, 100);
+    ASSERT_NE(busy.box(), nullptr);
+    EXPECT_TRUE(busy.box()->isVisible());
+    EXPECT_TRUE(busy.box()->isModal());
+    EXPECT_EQ(busy.box()->value(), 51);
+
+    // Reports closer together than the update interval leave the box as it is.
+    now += BusyIndicator::kUpdateEveryMs - 1;
+    busy.progress(60, 100);
+    EXPECT_EQ(busy.box()->value(), 51);
+    now += 1;
+    busy.progress(61, 100);
+    EXPECT_EQ(busy.box()->value(), 61);
+
+    // The window behind is not painted while the box is up, even when it asks to be.
+    const int paints = behind.window.paints;
+    behind.window.update();
+    for (int done = 62; done <= 100; ++done, now += BusyIndicator::kUpdateEveryMs) busy.progress(done, 100);
+    EXPECT_EQ(busy.box()->value(), 100);
+    EXPECT_EQ(behind.window.paints, paints);
+  }
+  // Stopped: no cursor, no box, and the window paints again.
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  const int paints = behind.window.paints;
+  QTRY_VERIFY(behind.window.paints > paints);
+  EXPECT_TRUE(behind.window.updatesEnabled());
+}
+
+TEST(BusyIndicator, StopBeforeAMessageLeavesNothingBehindAndTheEndDoesNotStopTwice) {
+  qint64 now = BusyIndicator::kShowAfterMs;
+  BusyIndicator busy([&now] { return now; });
+  busy.progress(1, 3);
+  ASSERT_NE(busy.box(), nullptr);
+  busy.stop();
+  EXPECT_EQ(busy.box(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  busy.progress(2, 3);  // after stop: ignored
+  EXPECT_EQ(busy.box(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
