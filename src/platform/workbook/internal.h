@@ -30,7 +30,7 @@ struct RowEntry {
 };
 
 // A cell of a row kept outside the document: what the document would hold as
-// <c r=".." s=".." t=".."><v>..</v></c>, in a sixteenth of the memory.
+// <c r=".." s=".." t=".."><v>..</v></c>, in 16 bytes rather than several hundred.
 struct PackedCell {
   enum Kind : std::uint8_t { Empty, Shared, Number, Boolean };
   std::uint16_t column = 0;

@@ -1,4 +1,5 @@
 // The Excel-shaped surface: worksheets, ranges, fonts, page breaks and page setup.
+#include <algorithm>
 #include <map>
 
 #include "platform/text/numbers.h"
@@ -110,9 +111,12 @@ void Range::setValue(const QVariant& value) {
 
 void Range::clearContents() {
   s_->touch();
+  auto packedRow = std::lower_bound(s_->packed.begin(), s_->packed.end(), r1_,
+                                    [](const PackedRow& e, int v) { return e.r < v; });
+  for (; packedRow != s_->packed.end() && packedRow->r <= r2_; ++packedRow)
+    for (PackedCell& cell : packedRow->cells)
+      if (cell.column >= c1_ && cell.column <= c2_) cell.kind = PackedCell::Empty;
   for (int r = r1_; r <= r2_; ++r) {
-    for (int c = c1_; c <= c2_; ++c)
-      if (PackedCell* packed = s_->findPacked(r, c)) packed->kind = PackedCell::Empty;
     pugi::xml_node row = s_->findRow(r);
     if (!row) continue;
     for (int c = c1_; c <= c2_; ++c)
