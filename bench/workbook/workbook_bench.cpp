@@ -3,7 +3,7 @@
 // within 3 times libxlsxwriter's time and under 1 s. The save alone of such a filled workbook is timed
 // beside, for 1,200 rows (a print's size) and all, in wall time (the changed parts are compressed on
 // several threads), and the compression of a sheet's text as one stream and in the chunks the save spreads
-// over the cores.
+// over the cores. A million-row fill is saved and opened again.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -121,6 +121,33 @@ void BM_DeflateSheet(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// A million rows of a text and a number each, saved and opened again: the layer reopens every file it
+// saves. Reports the saved sheet's size.
+void BM_MillionRowsReopen(benchmark::State& state) {
+  using namespace tavo::workbook;
+  constexpr int kMillion = 1000000;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("million.xlsx"));
+  for (auto _ : state) {
+    Workbook wb = Workbook::open(templatePath());
+    Worksheet& ws = wb.worksheet(1);
+    for (int r = 0; r < kMillion; ++r) {
+      ws.cell(kFirstRow + r, 1).setValue(QStringLiteral("第%1項").arg(r));
+      ws.cell(kFirstRow + r, 2).setValue(r * 10.5);
+    }
+    wb.saveAs(path);
+    Workbook back = Workbook::open(path);
+    if (back.worksheet(1).cell(kFirstRow + kMillion - 1, 2).value() != QVariant((kMillion - 1) * 10.5))
+      state.SkipWithError("the last row did not read back");
+  }
+  int error = 0;
+  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+  zip_stat_t st;
+  if (za && zip_stat(za, "xl/worksheets/sheet1.xml", 0, &st) == 0)
+    state.counters["sheet_MB"] = double(st.size) / (1 << 20);
+  if (za) zip_discard(za);
+}
+
 void BM_Libxlsxwriter(benchmark::State& state) {
   const std::vector<QString> text = texts();
   std::vector<std::string> utf8;
@@ -152,6 +179,7 @@ void BM_Libxlsxwriter(benchmark::State& state) {
 BENCHMARK(BM_Libxlsxwriter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WorkbookLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SaveBigSheet)->Arg(1200)->Arg(kRows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_MillionRowsReopen)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DeflateSheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace

@@ -31,9 +31,10 @@ namespace {
 
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr const char* kContentTypes = "[Content_Types].xml";
-// Templates are a few pages of a form: far larger packages or parts are damaged or not templates.
-constexpr qint64 kMaxPackageSize = 64 << 20;
-constexpr zip_uint64_t kMaxPartSize = 64 << 20;
+// Far larger packages or parts are damaged. The save refuses to write beyond the same caps, so that
+// every file it writes opens again.
+constexpr qint64 kMaxPackageSize = qint64(1) << 30;
+constexpr zip_uint64_t kMaxPartSize = zip_uint64_t(1) << 30;
 
 constexpr std::initializer_list<const char*> kWorkbookOrder = {"fileVersion",    "fileSharing",
                                                                "workbookPr",     "workbookProtection",
@@ -163,6 +164,9 @@ zip_int64_t readCompressed(void* state, void* data, zip_uint64_t length, zip_sou
 
 QByteArray packArchive(zip_t* zip, const std::map<std::string, DeflatedText>& changed,
                        const std::set<std::string>& removed) {
+  const QString tooLarge = QStringLiteral("活頁簿內容過大，無法存檔");
+  for (const auto& [name, text] : changed)
+    if (text.size > kMaxPartSize) fail(WorkbookError::Kind::Io, tooLarge);
   // The saved package is a new archive in a buffer of its own, written entry by entry in the template's
   // order whatever that order is. Parts the program did not change are copied compressed as they are,
   // straight from the template's archive, which stays open until the new one is closed. Changed parts
@@ -228,6 +232,7 @@ QByteArray packArchive(zip_t* zip, const std::map<std::string, DeflatedText>& ch
   }
   zip_source_free(target);
   if (result.isEmpty()) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
+  if (result.size() > kMaxPackageSize) fail(WorkbookError::Kind::Io, tooLarge);
   return result;
 }
 
@@ -360,29 +365,107 @@ Book::SharedStrings& Book::strings() {
     }
     for (pugi::xml_node si : sst.doc.child("sst").children("si")) {
       const pugi::xml_node t = si.child("t");
-      if (t && !t.next_sibling() && !t.previous_sibling())
-        sst.plain.emplace(t.text().get(), static_cast<int>(sst.texts.size()));
+      const bool plain = t && !t.next_sibling() && !t.previous_sibling();
+      sst.plainText.push_back(plain ? t.text().get() : nullptr);
       sst.texts.push_back(stringItemText(si));
     }
-    sst.stored = sst.texts.size();
+    // The first of equal plain items is the one a text is found as.
+    for (size_t i = 0; i < sst.texts.size(); ++i)
+      if (sst.plainText[i]) sst.add(sst.plainText[i], static_cast<int>(i));
   }
   return *sharedStrings;
 }
 
-const QString& Book::sharedString(int index) {
-  const SharedStrings& sst = strings();
-  static const QString empty;
-  return index >= 0 && index < static_cast<int>(sst.texts.size()) ? sst.texts[index] : empty;
+std::string_view SharedStringTable::keyOf(int index) const {
+  const size_t i = static_cast<size_t>(index);
+  return i < stored() ? std::string_view(plainText[i]) : addedText(i - stored());
 }
 
-int Book::addSharedString(const QString& text, std::string&& utf8) {
-  SharedStrings& sst = strings();
-  const auto [it, inserted] = sst.plain.try_emplace(std::move(utf8), static_cast<int>(sst.texts.size()));
-  if (inserted) {
-    sst.texts.push_back(text);
-    sst.added.push_back(it->first);
+void SharedStringTable::grow() {
+  std::vector<int> old = std::move(table);
+  table.assign(std::max<size_t>(64, old.size() * 2), 0);
+  const size_t mask = table.size() - 1;
+  for (int entry : old) {
+    if (entry == 0) continue;
+    size_t at = std::hash<std::string_view>()(keyOf(entry - 1)) & mask;
+    while (table[at] != 0) at = (at + 1) & mask;
+    table[at] = entry;
   }
-  return it->second;
+}
+
+std::optional<int> SharedStringTable::find(std::string_view utf8, size_t& at) const {
+  const size_t mask = table.size() - 1;
+  for (at = std::hash<std::string_view>()(utf8) & mask; table[at] != 0; at = (at + 1) & mask)
+    if (keyOf(table[at] - 1) == utf8) return table[at] - 1;
+  return std::nullopt;
+}
+
+int SharedStringTable::add(std::string_view utf8, int ownItem) {
+  if ((used + 1) * 2 > table.size()) grow();
+  size_t at = 0;
+  if (std::optional<int> found = find(utf8, at)) return *found;
+  int index = ownItem;
+  if (index < 0) {
+    index = static_cast<int>(count());
+    pool.append(utf8);
+    ends.push_back(pool.size());
+  }
+  table[at] = index + 1;
+  ++used;
+  return index;
+}
+
+std::string SharedStringTable::serialize() const {
+  if (ends.empty()) return serializeXml(doc);
+  // The added items go where a mark placed after the part's last item is written.
+  pugi::xml_document copy;
+  copy.reset(doc);
+  pugi::xml_node root = copy.child("sst");
+  // The total of references is optional and would need every sheet counted; the item count is kept.
+  root.remove_attribute("count");
+  root.remove_attribute("uniqueCount");
+  root.append_attribute("uniqueCount") = static_cast<unsigned>(count());
+  static constexpr std::string_view kMark = "<?tavo-added-strings?>";
+  root.append_child(pugi::node_pi).set_name("tavo-added-strings");
+  const std::string around = serializeXml(copy);
+  const size_t at = around.rfind(kMark);
+  std::string out;
+  out.reserve(around.size() + pool.size() + ends.size() * 16);
+  out.append(around, 0, at);
+  // Each item as the document would print it.
+  struct Appender : pugi::xml_writer {
+    std::string* out;
+    void write(const void* data, size_t size) override { out->append(static_cast<const char*>(data), size); }
+  } appender;
+  appender.out = &out;
+  pugi::xml_document scratch;
+  pugi::xml_node si = scratch.append_child("si");
+  std::string text;
+  for (size_t i = 0; i < ends.size(); ++i) {
+    si.remove_children();
+    text.assign(addedText(i));
+    setTextElement(si.append_child("t"), text);
+    si.print(appender, "", pugi::format_raw, pugi::encoding_utf8);
+  }
+  out.append(around, at + kMark.size());
+  return out;
+}
+
+QString Book::sharedString(int index) {
+  const SharedStrings& sst = strings();
+  if (index < 0 || static_cast<size_t>(index) >= sst.count()) return {};
+  const size_t i = static_cast<size_t>(index);
+  if (i < sst.stored()) return sst.texts[i];
+  const std::string_view text = sst.addedText(i - sst.stored());
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int Book::addSharedString(std::string_view utf8) {
+  SharedStrings& sst = strings();
+  const size_t before = sst.count();
+  const int index = sst.add(utf8);
+  if (sst.count() != before) sharedStringsDirty = true;
+  return index;
 }
 
 QString Book::definedName(const char* name, int sheetPosition) const {
@@ -437,22 +520,10 @@ void Book::rewriteDefinedNames(const Sheet& target, const RefVisitor& visit) {
 QByteArray Book::serialize() {
   // Strings the program added go to the end of the shared strings; a package without that part gets
   // one, which changes the relationships and content types, so this comes first.
-  if (sharedStrings && !sharedStrings->added.empty()) {
-    SharedStrings& sst = *sharedStrings;
-    if (sharedStringsPart.empty()) {
-      sharedStringsPart = folderOf(workbookPart) + "sharedStrings.xml";
-      addWorkbookPart(sharedStringsPart, "sharedStrings",
-                      "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
-    }
-    pugi::xml_node root = sst.doc.child("sst");
-    for (const std::string& text : sst.added) setTextElement(root.append_child("si").append_child("t"), text);
-    sst.stored += sst.added.size();
-    sst.added.clear();
-    // The total of references is optional and would need every sheet counted; the item count is kept.
-    root.remove_attribute("count");
-    root.remove_attribute("uniqueCount");
-    root.append_attribute("uniqueCount") = static_cast<unsigned>(sst.stored);
-    sharedStringsDirty = true;
+  if (sharedStrings && sharedStringsDirty && sharedStringsPart.empty()) {
+    sharedStringsPart = folderOf(workbookPart) + "sharedStrings.xml";
+    addWorkbookPart(sharedStringsPart, "sharedStrings",
+                    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
   }
   std::map<std::string, std::string> parts = extraParts;
   // Formulas that read changed sheets lose their stored results, which would show stale sums; the
@@ -523,12 +594,15 @@ QByteArray Book::serialize() {
   if (styleSheet && styleSheet->dirty())
     writer.addWriter(stylesPart, [this] { return styleSheet->serialize(); });
   if (sharedStrings && sharedStringsDirty)
-    writer.addWriter(sharedStringsPart, [this] { return serializeXml(sharedStrings->doc); });
+    writer.addWriter(sharedStringsPart, [this] { return sharedStrings->serialize(); });
   if (workbookDirty) writer.addWriter(workbookPart, [this] { return serializeXml(workbookDoc); });
   for (auto& [name, text] : parts) writer.addText(name, std::move(text));
   for (Sheet* sheet : toWrite) {
     if (sheet->sheetData)
-      writer.addSheet(sheet->part, sheet->doc, sheet->sheetData);
+      writer.addSheet(
+          sheet->part, sheet->doc, sheet->sheetData,
+          {sheet->packed.size(), [sheet](size_t i, std::string& out) { sheet->writePacked(i, out); },
+           [sheet] { sheet->unpack(); }});
     else
       writer.addWriter(sheet->part, [sheet] { return serializeXml(sheet->doc); });
   }

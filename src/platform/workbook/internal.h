@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,28 @@ struct RowEntry {
   pugi::xml_node node;
 };
 
+// A cell of a row kept outside the document: what the document would hold as
+// <c r=".." s=".." t=".."><v>..</v></c>, in 16 bytes rather than several hundred.
+struct PackedCell {
+  enum Kind : std::uint8_t { Empty, Shared, Number, Boolean };
+  std::uint16_t column = 0;
+  Kind kind = Empty;
+  int xf = 0;
+  union {
+    double number;
+    int shared;  // index of the shared string
+    bool boolean;
+  };
+  PackedCell() : number(0) {}
+};
+
+// A row written below every row of the document, with no attributes of its own and its cells in
+// column order.
+struct PackedRow {
+  int r;
+  std::vector<PackedCell> cells;
+};
+
 struct Sheet {
   Book* book = nullptr;
   Worksheet* owner = nullptr;
@@ -42,6 +65,9 @@ struct Sheet {
   pugi::xml_document doc;
   pugi::xml_node root, sheetData;
   std::vector<RowEntry> rows;  // ascending r
+  // Rows filled below the document's last row are kept here, not as XML nodes, until an edit needs them
+  // in the document (unpack) or the save writes them out after the document's rows.
+  std::vector<PackedRow> packed;  // ascending r, each past rows.back()
   struct ColumnStyle {
     int first, last, xf;
   };
@@ -72,6 +98,17 @@ struct Sheet {
     dirty = true;
   }
 
+  // The packed cell of (r, c), created when missing, where the cell lies in the packed rows or would
+  // start or extend them (below every row of the document); nullptr where the document holds the cell.
+  PackedCell* packedCell(int r, int c);
+  // The packed cell of (r, c) when there is one.
+  PackedCell* findPacked(int r, int c);
+  PackedCell& cellIn(PackedRow& row, int c);
+  // Moves the packed rows into the document, for the edits that work on its XML.
+  void unpack();
+  // The XML of packed row i, as the document would print it.
+  void writePacked(size_t i, std::string& out) const;
+
   // The worksheet's child element, created in schema order when missing.
   pugi::xml_node ensureChild(const char* name);
 
@@ -89,7 +126,7 @@ struct Sheet {
 
   // Values.
   static void clearValue(pugi::xml_node cell);
-  void setText(int r, int c, const QString& text, std::string utf8);
+  void setText(int r, int c, std::string_view utf8);
   void setNumber(int r, int c, double value);
   void setBoolean(int r, int c, bool value);
   QVariant value(int r, int c);
@@ -123,14 +160,35 @@ struct Sheet {
   void dropFormulaResults();
 };
 
-// The shared strings: those of the part as read, then those the program added. (Outside Book so that
-// every compiler sees it complete where Book holds it in an optional.)
+// The shared strings: those of the part as read, then those the program added. The part's document is
+// left as read; the added texts are kept one after another in one buffer and written after its items
+// at each save. (Outside Book so that every compiler sees it complete where Book holds it in an
+// optional.)
 struct SharedStringTable {
   pugi::xml_document doc;
-  std::vector<QString> texts;
-  std::unordered_map<std::string, int> plain;  // text of items without formatting runs
-  std::vector<std::string> added;
-  size_t stored = 0;
+  std::vector<QString> texts;          // of the part's items
+  std::vector<const char*> plainText;  // the text of each item without formatting runs, else nullptr
+  std::string pool;                    // the added texts, UTF-8
+  std::vector<size_t> ends;            // where each added text ends in pool
+  std::vector<int> table;              // hash table of plain items and added texts: index + 1, 0 free
+  size_t used = 0;                     // entries in table
+
+  size_t stored() const { return texts.size(); }
+  size_t count() const { return texts.size() + ends.size(); }
+  std::string_view addedText(size_t i) const {
+    const size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(pool).substr(begin, ends[i] - begin);
+  }
+  // The index of the plain item or added text equal to utf8; else utf8 is entered as the part's own
+  // item ownItem, or as a new added text when ownItem is -1.
+  int add(std::string_view utf8, int ownItem = -1);
+  // The part's text: its items, then the added texts.
+  std::string serialize() const;
+
+ private:
+  std::string_view keyOf(int index) const;
+  std::optional<int> find(std::string_view utf8, size_t& at) const;
+  void grow();
 };
 
 struct Book {
@@ -162,8 +220,8 @@ struct Book {
   std::string readPart(const std::string& name) const;
   StyleSheet& styles();
   SharedStrings& strings();
-  const QString& sharedString(int index);
-  int addSharedString(const QString& text, std::string&& utf8);
+  QString sharedString(int index);
+  int addSharedString(std::string_view utf8);
   // Registers a new part with its relationship from the workbook and its content type.
   void addWorkbookPart(const std::string& part, const char* relType, const char* contentType);
   QByteArray serialize();

@@ -33,12 +33,15 @@ void print(pugi::xml_node node, StringWriter& writer) {
 // left in their place, and put back after (also when the writing fails).
 class SheetWriter {
  public:
-  SheetWriter(pugi::xml_document& doc, pugi::xml_node sheetData) : doc_(doc), sheetData_(sheetData) {
+  SheetWriter(pugi::xml_document& doc, pugi::xml_node sheetData, OuterRows outer)
+      : doc_(doc), sheetData_(sheetData), outer_(std::move(outer)) {
     for (pugi::xml_node n = sheetData.first_child(); n; n = n.next_sibling()) rows_.push_back(n);
+    const size_t total = rows_.size() + outer_.count;
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t runs = std::min(cores, rows_.size() / kRowsPerRun);
-    if (runs < 2) return;
-    for (size_t i = 0; i < runs; ++i) runStarts_.push_back(rows_.size() * i / runs);
+    // Outer rows are written here whatever their number: the document's own writing leaves them out.
+    const size_t runs = std::max<size_t>(outer_.count > 0 ? 1 : 0, std::min(cores, total / kRowsPerRun));
+    if (runs < 2 && outer_.count == 0) return;
+    for (size_t i = 0; i < runs; ++i) runStarts_.push_back(total * i / runs);
     stretches_.resize(runs + 2);  // before the rows, the runs, after the rows
     ok_.assign(runs + 1, 0);
     aside_ = doc.append_child(pugi::node_element);
@@ -63,6 +66,7 @@ class SheetWriter {
     restore();
     if (!std::all_of(ok_.begin(), ok_.end(), [](char ok) { return ok; })) return false;
     if (!markFound_) {
+      if (outer_.count > 0) outer_.moveIn();
       DeflatedStretch whole;
       if (!deflateStretch({serializeXml(doc_)}, {}, true, whole)) return false;
       out.append(std::move(whole));
@@ -75,13 +79,22 @@ class SheetWriter {
  private:
   static constexpr const char* kMark = "tavo-sheet-rows";
 
+  size_t rowCount() const { return rows_.size() + outer_.count; }
+  // Row i of the document's, then of the outer ones.
+  void printRow(size_t i, StringWriter& writer) const {
+    if (i < rows_.size())
+      print(rows_[i], writer);
+    else
+      outer_.write(i - rows_.size(), writer.out);
+  }
+
   // The text of the rows just before row `end`, at least kPrime bytes of it where there are.
   std::string rowsBefore(size_t end) const {
     std::vector<std::string> texts;
     size_t total = 0;
     for (size_t r = end; r > 0 && total < kPrime; --r) {
       StringWriter writer;
-      print(rows_[r - 1], writer);
+      printRow(r - 1, writer);
       total += writer.out.size();
       texts.push_back(std::move(writer.out));
     }
@@ -106,14 +119,14 @@ class SheetWriter {
     markFound_ = at != std::string_view::npos && text.find(mark, at + 1) == std::string_view::npos;
     if (!markFound_) return true;
     return deflateStretch({text.substr(0, at)}, {}, false, stretches_.front()) &&
-           deflateStretch({text.substr(at + mark.size())}, rowsBefore(rows_.size()), true, stretches_.back());
+           deflateStretch({text.substr(at + mark.size())}, rowsBefore(rowCount()), true, stretches_.back());
   }
 
   bool writeRun(size_t run) {
     const size_t begin = runStarts_[run];
-    const size_t end = run + 1 < runStarts_.size() ? runStarts_[run + 1] : rows_.size();
+    const size_t end = run + 1 < runStarts_.size() ? runStarts_[run + 1] : rowCount();
     StringWriter writer;
-    for (size_t r = begin; r < end; ++r) print(rows_[r], writer);
+    for (size_t r = begin; r < end; ++r) printRow(r, writer);
     return deflateStretch({writer.out}, begin > 0 ? rowsBefore(begin) : std::string(), false,
                           stretches_[run + 1]);
   }
@@ -128,6 +141,7 @@ class SheetWriter {
 
   pugi::xml_document& doc_;
   pugi::xml_node sheetData_;
+  OuterRows outer_;
   std::vector<pugi::xml_node> rows_;
   std::vector<size_t> runStarts_;
   pugi::xml_node aside_, mark_;
@@ -151,9 +165,10 @@ void PartWriter::addWriter(const std::string& name, std::function<std::string()>
   if (!has(name)) writers_.emplace(name, std::move(write));
 }
 
-void PartWriter::addSheet(const std::string& name, pugi::xml_document& doc, pugi::xml_node sheetData) {
+void PartWriter::addSheet(const std::string& name, pugi::xml_document& doc, pugi::xml_node sheetData,
+                          OuterRows outer) {
   if (has(name)) return;
-  auto sheet = std::make_unique<SheetWriter>(doc, sheetData);
+  auto sheet = std::make_unique<SheetWriter>(doc, sheetData, std::move(outer));
   if (sheet->split())
     sheets_.emplace(name, std::move(sheet));
   else

@@ -14,6 +14,13 @@ namespace tavo::workbook::detail {
 
 class SheetWriter;
 
+// Rows a worksheet keeps outside its document, written after the document's own rows.
+struct OuterRows {
+  size_t count = 0;
+  std::function<void(size_t i, std::string& out)> write;  // row i's XML appended to out
+  std::function<void()> moveIn;                           // into the document, which then holds them
+};
+
 // Collects the changed parts, then writes and compresses them all at once. A part added under a name
 // already added is left out: the first one stands.
 class PartWriter {
@@ -27,10 +34,11 @@ class PartWriter {
   void addText(const std::string& name, std::string text);
   // A part written by write() when the parts are compressed (write() runs on a thread of its own).
   void addWriter(const std::string& name, std::function<std::string()> write);
-  // A worksheet: a large one's rows (the children of sheetData) are written and compressed in runs,
-  // each on a thread of its own, and its text is the same as the document's written at once. The
-  // document must not change until run() returns.
-  void addSheet(const std::string& name, pugi::xml_document& doc, pugi::xml_node sheetData);
+  // A worksheet: a large one's rows (the children of sheetData, then the outer rows) are written and
+  // compressed in runs, each on a thread of its own, and its text is the same as the document's written
+  // at once with the outer rows moved in. The document must not change until run() returns.
+  void addSheet(const std::string& name, pugi::xml_document& doc, pugi::xml_node sheetData,
+                OuterRows outer = {});
 
   // Every part compressed, by name; nothing when memory ran out.
   std::optional<std::map<std::string, DeflatedText>> run();

@@ -1,4 +1,5 @@
 // The Excel-shaped surface: worksheets, ranges, fonts, page breaks and page setup.
+#include <algorithm>
 #include <map>
 
 #include "platform/text/numbers.h"
@@ -24,6 +25,10 @@ void applyStyle(Sheet& sheet, const Rect& rect, const std::function<StyleChange(
   for (int r = rect.r1; r <= rect.r2; ++r) {
     for (int c = rect.c1; c <= rect.c2; ++c) {
       const StyleChange change = changeAt(r, c);
+      if (PackedCell* packed = sheet.packedCell(r, c)) {
+        packed->xf = styles.derive(packed->xf, change);
+        continue;
+      }
       pugi::xml_node cell = sheet.ensureCell(r, c);
       sheet.setStyle(cell, styles.derive(cell.attribute("s").as_int(), change));
     }
@@ -61,14 +66,9 @@ QString Range::formula() const {
 
 void Range::setValue(const QString& text) {
   s_->touch();
-  std::string utf8 = text.toStdString();
+  const std::string utf8 = text.toStdString();
   for (int r = r1_; r <= r2_; ++r)
-    for (int c = c1_; c <= c2_; ++c) {
-      if (r == r2_ && c == c2_)
-        s_->setText(r, c, text, std::move(utf8));  // the last cell takes the text itself
-      else
-        s_->setText(r, c, text, utf8);
-    }
+    for (int c = c1_; c <= c2_; ++c) s_->setText(r, c, utf8);
 }
 
 void Range::setNumber(double number) {
@@ -111,6 +111,11 @@ void Range::setValue(const QVariant& value) {
 
 void Range::clearContents() {
   s_->touch();
+  auto packedRow = std::lower_bound(s_->packed.begin(), s_->packed.end(), r1_,
+                                    [](const PackedRow& e, int v) { return e.r < v; });
+  for (; packedRow != s_->packed.end() && packedRow->r <= r2_; ++packedRow)
+    for (PackedCell& cell : packedRow->cells)
+      if (cell.column >= c1_ && cell.column <= c2_) cell.kind = PackedCell::Empty;
   for (int r = r1_; r <= r2_; ++r) {
     pugi::xml_node row = s_->findRow(r);
     if (!row) continue;
@@ -486,6 +491,11 @@ QList<UsedCell> Worksheet::usedCells() const {
       UsedCell cell{row.r, column, d_->value(row.r, column), d_->formula(row.r, column)};
       if (!cell.formula.isEmpty() || (cell.value.isValid() && cell.value != QVariant(QString())))
         cells.append(std::move(cell));
+    }
+  for (const PackedRow& row : d_->packed)
+    for (const PackedCell& c : row.cells) {
+      UsedCell cell{row.r, c.column, d_->value(row.r, c.column), QString()};
+      if (cell.value.isValid() && cell.value != QVariant(QString())) cells.append(std::move(cell));
     }
   return cells;
 }

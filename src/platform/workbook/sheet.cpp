@@ -214,6 +214,7 @@ void Sheet::load() {
     doc.reset();
     root = sheetData = pugi::xml_node();
     rows.clear();
+    packed.clear();
     columnStyles.clear();
     dropHint();
     cellsOrdered = true;
@@ -324,6 +325,7 @@ pugi::xml_node Sheet::findRow(int r) const {
 }
 
 pugi::xml_node Sheet::ensureRow(int r) {
+  if (!packed.empty() && r >= packed.front().r) unpack();
   if (!rows.empty() && rows.back().r < r) {  // the usual case: filling downwards
     pugi::xml_node node = sheetData.append_child("row");
     setAttribute(node, "r", std::to_string(r).c_str());
@@ -400,6 +402,120 @@ pugi::xml_node Sheet::placeCopy(pugi::xml_node source, int r, int c) {
   return cell;
 }
 
+PackedCell* Sheet::packedCell(int r, int c) {
+  if (packed.empty() ? !rows.empty() && r <= rows.back().r : r < packed.front().r) return nullptr;
+  if (packed.empty() || packed.back().r < r) {
+    packed.push_back({r, {}});
+  } else if (packed.back().r != r) {
+    auto it =
+        std::lower_bound(packed.begin(), packed.end(), r, [](const PackedRow& e, int v) { return e.r < v; });
+    if (it->r != r) it = packed.insert(it, {r, {}});
+    return &cellIn(*it, c);
+  }
+  return &cellIn(packed.back(), c);
+}
+
+PackedCell& Sheet::cellIn(PackedRow& row, int c) {
+  std::vector<PackedCell>& cells = row.cells;
+  auto it = cells.end();
+  if (cells.empty() || cells.back().column < c) {
+    it = cells.emplace(cells.end());
+  } else {
+    it = std::lower_bound(cells.begin(), cells.end(), c,
+                          [](const PackedCell& e, int v) { return e.column < v; });
+    if (it->column == c) return *it;
+    it = cells.emplace(it);
+  }
+  it->column = static_cast<std::uint16_t>(c);
+  // A new cell wears the format its column gives the empty cell (a packed row has none of its own).
+  for (const ColumnStyle& cs : columnStyles)
+    if (c >= cs.first && c <= cs.last) it->xf = cs.xf;
+  return *it;
+}
+
+PackedCell* Sheet::findPacked(int r, int c) {
+  if (packed.empty() || r < packed.front().r || r > packed.back().r) return nullptr;
+  auto row =
+      std::lower_bound(packed.begin(), packed.end(), r, [](const PackedRow& e, int v) { return e.r < v; });
+  if (row->r != r) return nullptr;
+  auto cell = std::lower_bound(row->cells.begin(), row->cells.end(), c,
+                               [](const PackedCell& e, int v) { return e.column < v; });
+  return cell != row->cells.end() && cell->column == c ? &*cell : nullptr;
+}
+
+namespace {
+// The value of a packed cell as the document holds it in <v>; "" for an empty cell.
+std::string_view packedValue(const PackedCell& cell, char (&buf)[32]) {
+  switch (cell.kind) {
+    case PackedCell::Shared:
+      return std::string_view(buf, std::to_chars(buf, buf + sizeof buf, cell.shared).ptr);
+    case PackedCell::Number:
+      return std::string_view(buf, std::to_chars(buf, buf + sizeof buf, cell.number).ptr);
+    case PackedCell::Boolean:
+      return cell.boolean ? "1" : "0";
+    default:
+      return {};
+  }
+}
+const char* packedType(const PackedCell& cell) {
+  return cell.kind == PackedCell::Shared ? "s" : cell.kind == PackedCell::Boolean ? "b" : nullptr;
+}
+}  // namespace
+
+void Sheet::unpack() {
+  if (packed.empty()) return;
+  dropHint();
+  char buf[32];
+  for (const PackedRow& packedRow : packed) {
+    pugi::xml_node row = sheetData.append_child("row");
+    setAttribute(row, "r", std::to_string(packedRow.r).c_str());
+    rows.push_back({packedRow.r, row});
+    for (const PackedCell& c : packedRow.cells) {
+      pugi::xml_node cell = row.append_child("c");
+      setCellRefAttribute(cell, packedRow.r, c.column);
+      if (c.xf > 0) cell.append_attribute("s") = c.xf;
+      if (const char* type = packedType(c)) cell.append_attribute("t") = type;
+      const std::string_view value = packedValue(c, buf);
+      if (!value.empty())
+        cell.append_child("v").append_child(pugi::node_pcdata).set_value(std::string(value).c_str());
+    }
+  }
+  packed.clear();
+  packed.shrink_to_fit();
+}
+
+void Sheet::writePacked(size_t i, std::string& out) const {
+  const PackedRow& row = packed[i];
+  char buf[32];
+  out += "<row r=\"";
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, row.r).ptr);
+  out += "\">";
+  for (const PackedCell& c : row.cells) {
+    out += "<c r=\"";
+    appendCellRef(out, row.r, c.column);
+    out += '"';
+    if (c.xf > 0) {
+      out += " s=\"";
+      out.append(buf, std::to_chars(buf, buf + sizeof buf, c.xf).ptr);
+      out += '"';
+    }
+    if (const char* type = packedType(c)) {
+      out += " t=\"";
+      out += type;
+      out += '"';
+    }
+    const std::string_view value = packedValue(c, buf);
+    if (value.empty()) {
+      out += "/>";
+    } else {
+      out += "><v>";
+      out += value;
+      out += "</v></c>";
+    }
+  }
+  out += "</row>";
+}
+
 pugi::xml_node Sheet::ensureCell(int r, int c) {
   pugi::xml_node row, after, cell;
   if (cellsOrdered) {
@@ -452,6 +568,7 @@ pugi::xml_node Sheet::ensureCell(int r, int c) {
 }
 
 int Sheet::styleOf(int r, int c) {
+  if (const PackedCell* p = findPacked(r, c)) return p->xf;
   pugi::xml_node row = findRow(r);
   if (pugi::xml_node cell = row ? findCell(row, c) : pugi::xml_node()) return cell.attribute("s").as_int();
   if (row && row.attribute("customFormat").as_bool()) return row.attribute("s").as_int();
@@ -490,11 +607,16 @@ void Sheet::clearValue(pugi::xml_node cell) {
   }
 }
 
-void Sheet::setText(int r, int c, const QString& text, std::string utf8) {
+void Sheet::setText(int r, int c, std::string_view utf8) {
+  if (PackedCell* p = packedCell(r, c)) {
+    p->kind = utf8.empty() ? PackedCell::Empty : PackedCell::Shared;
+    if (!utf8.empty()) p->shared = book->addSharedString(utf8);
+    return;
+  }
   pugi::xml_node cell = ensureCell(r, c);
   clearValue(cell);
   if (utf8.empty()) return;
-  const int index = book->addSharedString(text, std::move(utf8));
+  const int index = book->addSharedString(utf8);
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits - 1, index).ptr;
   *end = '\0';
@@ -506,12 +628,22 @@ void Sheet::setNumber(int r, int c, double value) {
   if (!std::isfinite(value))
     fail(WorkbookError::Kind::BadArgument,
          QStringLiteral("儲存格 %1 不能存放這個數值").arg(qstr(cellRef(r, c).c_str())));
+  if (PackedCell* p = packedCell(r, c)) {
+    p->kind = PackedCell::Number;
+    p->number = value;
+    return;
+  }
   pugi::xml_node cell = ensureCell(r, c);
   clearValue(cell);
   cell.append_child("v").append_child(pugi::node_pcdata).set_value(numberString(value).c_str());
 }
 
 void Sheet::setBoolean(int r, int c, bool value) {
+  if (PackedCell* p = packedCell(r, c)) {
+    p->kind = PackedCell::Boolean;
+    p->boolean = value;
+    return;
+  }
   pugi::xml_node cell = ensureCell(r, c);
   clearValue(cell);
   cell.append_attribute("t") = "b";
@@ -519,6 +651,18 @@ void Sheet::setBoolean(int r, int c, bool value) {
 }
 
 QVariant Sheet::value(int r, int c) {
+  if (const PackedCell* p = findPacked(r, c)) {
+    switch (p->kind) {
+      case PackedCell::Shared:
+        return book->sharedString(p->shared);
+      case PackedCell::Number:
+        return p->number;
+      case PackedCell::Boolean:
+        return p->boolean;
+      default:
+        return {};
+    }
+  }
   pugi::xml_node row = findRow(r);
   pugi::xml_node cell = row ? findCell(row, c) : pugi::xml_node();
   if (!cell) return {};
@@ -691,6 +835,7 @@ void Sheet::rewriteFormulas(const Sheet& target, const RefVisitor& visit) {
 
 void Sheet::insertRows(int at, int count) {
   touch();
+  unpack();
   const int last = rows.empty() ? 0 : rows.back().r;
   if (last >= at && last + count > kMaxRow)
     fail(WorkbookError::Kind::BadArgument, QStringLiteral("插入 %1 列會使工作表超出最後一列").arg(count));
@@ -816,6 +961,9 @@ void Sheet::moveDrawings(int at, int count) {
 
 void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
   load();
+  unpack();
+  target.load();
+  target.unpack();
   const int dr = row - source.r1, dc = column - source.c1;
   const Rect dest{row, column, source.r2 + dr, source.c2 + dc};
   if (dest.r1 < 1 || dest.c1 < 1 || dest.r2 > kMaxRow || dest.c2 > kMaxColumn)
@@ -916,6 +1064,12 @@ void Sheet::finish() {
     r2 = row.r;
     c1 = std::min(c1, columnOfCell(first));
     c2 = std::max(c2, columnOfCell(row.node.last_child()));
+  }
+  for (const PackedRow& row : packed) {
+    if (r1 == 0) r1 = row.r;
+    r2 = row.r;
+    c1 = std::min<int>(c1, row.cells.front().column);
+    c2 = std::max<int>(c2, row.cells.back().column);
   }
   const std::string ref = r1 == 0 ? std::string("A1") : rectRef({r1, c1, r2, c2});
   pugi::xml_node dimension = orderedChild(root, "dimension", kSheetOrder);

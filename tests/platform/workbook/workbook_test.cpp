@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 #include <map>
 
 #include "package.h"
@@ -778,4 +780,126 @@ TEST_F(WorkbookTest, UsedCellsListValuesAndFormulasButNotFormattedEmptyCells) {
   const QList<UsedCell> cells = back.worksheet(1).usedCells();
   for (int i = 1; i < cells.size(); ++i)
     EXPECT_TRUE(std::pair(cells[i - 1].row, cells[i - 1].column) < std::pair(cells[i].row, cells[i].column));
+}
+
+// ---- rows filled below the template
+
+namespace {
+
+// One fill of rows 41-46 below the template: texts (shared, with blanks at the ends, markup and a
+// control character), numbers, booleans, an emptied cell, a cleared one and formatted empty ones.
+struct FillCell {
+  int r, c;
+  QVariant value;
+};
+std::vector<FillCell> belowTemplate() {
+  const QVariant texts[] = {QStringLiteral("木作天花板"),  QStringLiteral(" 前後空白 "),
+                            QStringLiteral("a&b<c>\"d\""), QStringLiteral("tab\tin"),
+                            QStringLiteral("ctl\x01"),     QStringLiteral("木作天花板")};
+  std::vector<FillCell> cells;
+  for (int r = 41; r <= 46; ++r) {
+    cells.push_back({r, 1, texts[r - 41]});
+    cells.push_back({r, 2, (r - 40) * 1.5 - 4});
+    cells.push_back({r, 4, r % 2 == 0});
+    cells.push_back({r, 5, r == 43 ? QVariant(QString()) : QVariant(1e20 / r)});
+  }
+  cells.push_back({44, 7, QStringLiteral("cleared")});
+  return cells;
+}
+
+}  // namespace
+
+TEST_F(WorkbookTest, RowsFilledBelowTheTemplateSaveAsTheDocumentWritesThem) {
+  // Filled top down, rows go past the template's last row one after another; filled bottom up or a
+  // column at a time, cells and rows land between others. Every order saves the same sheet.
+  using Order = std::function<bool(const FillCell&, const FillCell&)>;
+  const std::pair<const char*, Order> orders[] = {
+      {"top down",
+       [](const FillCell& a, const FillCell& b) { return std::pair(a.r, a.c) < std::pair(b.r, b.c); }},
+      {"bottom up, right to left",
+       [](const FillCell& a, const FillCell& b) { return std::pair(a.r, a.c) > std::pair(b.r, b.c); }},
+      {"a column at a time",
+       [](const FillCell& a, const FillCell& b) { return std::pair(a.c, a.r) < std::pair(b.c, b.r); }},
+  };
+  std::map<std::string, QByteArray> first;
+  QStringList firstListing;
+  for (const auto& [name, order] : orders) {
+    SCOPED_TRACE(name);
+    std::vector<FillCell> cells = belowTemplate();
+    std::stable_sort(cells.begin(), cells.end(), order);
+    Workbook wb = Workbook::open(templatePath());
+    Worksheet& ws = wb.worksheet(1);
+    // The texts enter the shared strings in one order whatever the order of the cells.
+    for (const FillCell& cell : belowTemplate()) ws.cell(2, 9).setValue(cell.value);
+    for (const FillCell& cell : cells) ws.cell(cell.r, cell.c).setValue(cell.value);
+    ws.cell(44, 7).clearContents();
+    ws.range("A45:H46").setBorders();
+    ws.range("B41:B46").setNumberFormat(QStringLiteral("0%"));
+    ws.cell(42, 1).font().setBold(true);
+
+    EXPECT_EQ(ws.cell(42, 1).text(), QStringLiteral(" 前後空白 "));
+    EXPECT_EQ(ws.cell(42, 2).value(), QVariant(-1.0));
+    EXPECT_EQ(ws.cell(42, 4).value(), QVariant(true));
+    EXPECT_EQ(ws.cell(44, 7).value(), QVariant());
+    EXPECT_EQ(ws.cell(45, 8).value(), QVariant());
+    EXPECT_TRUE(ws.cell(42, 1).font().bold());
+    EXPECT_FALSE(ws.cell(41, 1).font().bold());
+    EXPECT_EQ(ws.cell(46, 2).numberFormat(), QStringLiteral("0%"));
+    EXPECT_EQ(ws.cell(46, 8).border(Side::Bottom), BorderWeight::Thin);
+    // The rows filled; the template's formulas lose their results when the sheet is saved.
+    auto filledRows = [](Worksheet& sheet) {
+      QStringList cells = listing(sheet);
+      cells.erase(std::remove_if(cells.begin(), cells.end(),
+                                 [](const QString& c) { return c.section(',', 0, 0).toInt() < 41; }),
+                  cells.end());
+      return cells;
+    };
+    const QStringList filled = filledRows(ws);
+    EXPECT_EQ(filled.size(), 23);  // E43 emptied, G44 cleared
+
+    const QString out = temp(QStringLiteral("below.xlsx"));
+    wb.saveAs(out);
+    auto parts = readPackage(out);
+    Workbook back = Workbook::open(out);
+    EXPECT_EQ(filledRows(back.worksheet(1)), filled) << "the saved file reads back as filled";
+    EXPECT_EQ(back.worksheet(1).cell(45, 3).styleIndex(), ws.cell(45, 3).styleIndex());
+    EXPECT_EQ(back.worksheet(1).cell(43, 5).styleIndex(), ws.cell(43, 5).styleIndex());
+    if (first.empty()) {
+      firstListing = filled;
+      for (const char* part : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml"})
+        first[part] = parts[part].bytes;
+      EXPECT_TRUE(
+          first["xl/worksheets/sheet1.xml"].contains("<c r=\"D41\" t=\"b\"><v>0</v></c><c r=\"E41\"><v>"));
+      continue;
+    }
+    EXPECT_EQ(filled, firstListing);
+    for (const auto& [part, bytes] : first) EXPECT_EQ(parts[part].bytes, bytes) << part;
+  }
+}
+
+TEST_F(WorkbookTest, EditsAfterAFillBelowTheTemplateFindEveryFilledRow) {
+  Workbook wb = Workbook::open(templatePath());
+  Worksheet& ws = wb.worksheet(1);
+  for (int r = 41; r <= 50; ++r) {
+    ws.cell(r, 1).setValue(QStringLiteral("列%1").arg(r));
+    ws.cell(r, 3).setValue(r);
+  }
+  ws.setRowHeight(43, 30);
+  ws.cell(44, 2).setValue(QStringLiteral("after the height"));
+  ws.insertRows(45, 2);
+  ws.cell(60, 1).setValue(QStringLiteral("below again"));
+  ws.range("A41:C42").copyTo(ws.range("A61"));
+  ws.insertRows(70, 1);  // below every filled row: nothing moves
+  Workbook back = saveAndReopen(wb);
+  for (Worksheet* sheet : {&ws, &back.worksheet(1)}) {
+    EXPECT_EQ(sheet->rowHeight(43), 30);
+    EXPECT_EQ(sheet->cell(44, 1).text(), QStringLiteral("列44"));
+    EXPECT_EQ(sheet->cell(44, 2).text(), QStringLiteral("after the height"));
+    EXPECT_EQ(sheet->cell(45, 1).text(), QString());
+    EXPECT_EQ(sheet->cell(47, 1).text(), QStringLiteral("列45"));
+    EXPECT_EQ(sheet->cell(52, 3).text(), QStringLiteral("50"));
+    EXPECT_EQ(sheet->cell(60, 1).text(), QStringLiteral("below again"));
+    EXPECT_EQ(sheet->cell(61, 1).text(), QStringLiteral("列41"));
+    EXPECT_EQ(sheet->cell(62, 3).text(), QStringLiteral("42"));
+  }
 }

@@ -1,0 +1,68 @@
+// Peak memory of the list of all 34 customer fields over 20,000 customers, from the template to the saved
+// file: bar 300 MB of resident memory at the peak (the process's high-water mark, reset before the
+// export, so the customers' database does not count).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cstdio>
+
+#include "customers.h"
+#include "platform/workbook/workbook.h"
+
+using namespace tavo;
+
+namespace {
+
+constexpr int kCustomers = 20000;
+
+// A line of /proc/self/status in MB ("VmHWM", "VmRSS").
+double statusMb(const char* key) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(key))
+      return line.mid(qsizetype(strlen(key)) + 1).trimmed().split(' ').first().toDouble() / 1024;
+  return -1;
+}
+
+// Starts a new high-water mark at the current resident size.
+void resetPeak() {
+  malloc_trim(0);
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+void BM_ExportAllCustomerFieldsPeak(benchmark::State& state) {
+  bench::Customers customers(kCustomers);
+  db::Database* db = customers.db.get();
+  const QStringList& fields = customers.fields;
+  const QString out = customers.dir.path() + "/list.xlsx";
+  double before = 0, peak = 0;
+  for (auto _ : state) {
+    resetPeak();
+    before = statusMb("VmRSS:");
+    records::fillRecordList(*db, records::Book::Customers, fields).saveAs(out);
+    peak = statusMb("VmHWM:");
+  }
+  state.counters["rss_before_MB"] = before;
+  state.counters["peak_MB"] = peak;
+  state.counters["file_MB"] = double(QFile(out).size()) / (1 << 20);
+  if (workbook::Workbook::open(out).worksheet(1).cell(kCustomers + 2, 34).text().isEmpty())
+    state.SkipWithError("not every customer was written");
+  std::fprintf(stderr, "list export of %d customers: peak %.0f MB resident (%.0f MB before), bar 300 MB\n",
+               kCustomers, peak, before);
+  if (peak > 300) state.SkipWithError("the export peaked above 300 MB");
+}
+BENCHMARK(BM_ExportAllCustomerFieldsPeak)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
