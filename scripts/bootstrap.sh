@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev libzip-dev libpugixml-dev libxlsxwriter-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libreoffice-calc poppler-utils
+  libreoffice-l10n-zh-tw
   fonts-arphic-uming
 )
 

@@ -60,6 +60,7 @@ frmEm::frmEm(const QColor& background, QWidget* parent)
       background_(background),
       readOnly_(shell::blocked(shell::Gate::LibraryReadOnly, shell::session().user.rights)) {
   setWindowTitle(textsOf(kind_).caption);
+  ui::closeOnEscape(this);
   setBackground(this, background_);
 
   LsM = new QListWidget(this);

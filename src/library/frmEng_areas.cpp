@@ -165,6 +165,8 @@ void frmEng::LayoutAreaGrids(int n) {
 void frmEng::hfgA_MouseDown(int index, Qt::MouseButton button) {
   ui::FlexGrid* g = hfgA[size_t(index)];
   if (button == Qt::LeftButton) {
+    // The space below the areas is no area: it opens no editor over the last one.
+    if (!g->mouseOnCell()) return;
     CellRow = g->rows() > 0 ? g->mouseRow() : 0;
     AreaGridIndex = index;
     if (EditorActive) PlaceAreaEditor();

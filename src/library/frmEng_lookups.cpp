@@ -73,6 +73,8 @@ void frmEng::hfgS_MouseDown(int index, Qt::MouseButton button) {
   if (button != Qt::LeftButton) return;
   // A filled last entry (or none at all) gets an empty row after it, where a new entry is typed.
   if (g->rows() == 0 || !g->textMatrix(g->rows() - 1, 0).isEmpty()) g->setRows(g->rows() + 1);
+  // A press on the space below the entries starts a new one there; it never edits the last entry.
+  if (!g->mouseOnCell()) CellRow = g->rows() - 1;
   CellRow = qBound(0, CellRow, g->rows() - 1);
   CellCol = 0;
   g->setRow(CellRow);

@@ -260,7 +260,7 @@ void frmEng::NextWorkCell() {
 void frmEng::hfgW_MouseDown(Qt::MouseButton button) {
   if (button == Qt::LeftButton) {
     CellRow = hfgW->mouseRow();
-    if (CellRow < hfgW->fixedRows()) return;
+    if (CellRow < hfgW->fixedRows() || !hfgW->mouseOnCell()) return;
     if (!settleSubItems()) return;
     CellCol = hfgW->mouseCol();
     SelectedWork = hfgW->textMatrix(hfgW->row(), 0);
@@ -476,7 +476,7 @@ void frmEng::NextSubItemCell() {
 void frmEng::hfgD_MouseDown(Qt::MouseButton button) {
   if (button == Qt::LeftButton) {
     CellRow = hfgD->mouseRow();
-    if (CellRow < hfgD->fixedRows()) return;
+    if (CellRow < hfgD->fixedRows() || !hfgD->mouseOnCell()) return;
     CellCol = hfgD->mouseCol();
     if (EditorActive) PlaceSubItemEditor();
   } else if (button == Qt::RightButton) {

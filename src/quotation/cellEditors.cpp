@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -236,6 +237,9 @@ void CellEditors::ShowCellEditor() {
   w_.grid->setRow(editRow());
   const int row = editRow(), col = state_.EditCol;
   QString text = m_.GTxM(row, col);
+  cancelRow_ = row;
+  cellsBeforeEdit_.clear();
+  for (int c = ColName; c <= ColWork; ++c) cellsBeforeEdit_ << m_.GTxM(row, c);
 
   const QFont gridFont = w_.grid->font();
   for (QWidget* e : std::initializer_list<QWidget*>{editor, w_.Ls}) {
@@ -297,6 +301,29 @@ void CellEditors::enterWalk() {
   w_.grid->setCol(next);
   state_.EditCol = next;
   ShowCellEditor();
+}
+
+void CellEditors::cancelEdit() {
+  const int row = editRow();
+  if (row >= 1 && row == cancelRow_ && m_.canEditLines() &&
+      cellsBeforeEdit_.size() == ColWork - ColName + 1) {
+    Mute mute(muted_);
+    for (int c = ColName; c <= ColWork; ++c) {
+      const QString& before = cellsBeforeEdit_.at(c - ColName);
+      if (m_.GTxM(row, c) != before) d_.SetLineCell(row, c, before);
+    }
+    showRow(row);
+    showTotals();
+  }
+  cancelRow_ = 0;
+  HideCellEditors();
+  w_.grid->setFocus(Qt::OtherFocusReason);
+}
+
+QLineEdit* CellEditors::textBox() const {
+  QWidget* editor = editorOf(state_.EditCol);
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->lineEdit();
+  return qobject_cast<QLineEdit*>(editor);
 }
 
 void CellEditors::dropList(QListWidget* list, QListWidget* other) {
@@ -435,6 +462,24 @@ bool CellEditors::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     return false;
+  }
+  const auto* key = static_cast<QKeyEvent*>(event);
+  bool inEditor = watched == w_.T || watched == w_.txt;
+  for (QComboBox* combo : {w_.cbD, w_.cbU, w_.cbS, w_.cbPs})
+    inEditor = inEditor || watched == combo || watched == combo->lineEdit();
+  if (inEditor && key->key() == Qt::Key_Escape && !(choosing_ && choosing_->view()->isVisible())) {
+    cancelEdit();
+    return true;
+  }
+  // Tab and Shift+Tab leave the editor, what it holds kept, for the next or previous cell of the grid.
+  if (inEditor && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+    HideCellEditors();
+    w_.grid->setFocus(Qt::TabFocusReason);
+    if (QWidget* view = w_.grid->focusProxy()) {
+      QKeyEvent moved(QEvent::KeyPress, key->key(), key->modifiers());
+      QApplication::sendEvent(view, &moved);
+    }
+    return true;
   }
   if (watched == w_.txt && numberKeyRefused(event)) {
     ui::beep();

@@ -6,6 +6,7 @@
 // editors write through the document and let the grid show the changed line again.
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 
 class QAbstractButton;
@@ -76,6 +77,12 @@ class CellEditors : public QObject {
   void HideCellEditors();
   // Enter in the editor of column EditCol: the next column of the same row gets its editor.
   void enterWalk();
+  // Esc in an editor: the line gets back the cells it had when the editor opened, the editors go and the
+  // grid takes the focus again.
+  void cancelEdit();
+  // The text box of the editor of column EditCol (the name box, a combo box's line, the number box);
+  // null for a column without an editor.
+  QLineEdit* textBox() const;
 
   // The list buttons: drop the work list (c) or the area list (ca) below the name box, or above it when
   // the screen has no room below; the other list is hidden. An empty list drops nothing.
@@ -129,6 +136,9 @@ class CellEditors : public QObject {
   EditState state_;
   EditorHooks hooks_;
   int muted_ = 0;
+  // The line's cells as the editor found them, for Esc; the row they belong to (0: none).
+  QStringList cellsBeforeEdit_;
+  int cancelRow_ = 0;
   QComboBox* choosing_ = nullptr;
   bool closing_ = false;  // a control is gone: the window is being destroyed, its children one by one
 };

@@ -24,6 +24,7 @@ using tavo::ui::placeTwips;
 frmAddw::frmAddw(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
   setWindowTitle(QStringLiteral("品名加入"));
+  ui::closeOnEscape(this);
 
   lb2 = new QLabel(QStringLiteral("總共加入"), this);
   lb2->setAlignment(Qt::AlignCenter);

@@ -49,6 +49,7 @@ frmCal::frmCal(QWidget* parent) : QWidget(parent, Qt::Dialog) {
   setObjectName(QStringLiteral("frmCal"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
   setWindowTitle(QStringLiteral("統計"));
+  ui::closeOnEscape(this);
 
   hfgC = new ui::FlexGrid(this);
   hfgC->setObjectName(QStringLiteral("hfgC"));

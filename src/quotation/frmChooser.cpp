@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 
 namespace tavo::quotation {
 
@@ -48,9 +49,22 @@ void frmChooser::popUpMenu(const QPoint& globalPos) {
 
 bool frmChooser::eventFilter(QObject* watched, QEvent* event) {
   if (closing_) return false;
-  if (watched == lstAK_ && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    hide();
+  if (watched == lstAK_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
+      hide();
+      return true;
+    }
+    // Enter confirms the selected entries as 確定 does.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (!selectedNames().isEmpty()) emit confirmed();
+      return true;
+    }
+  }
+  // A double click confirms the entry it lands on (the press has selected it) with the others selected.
+  if (watched == lstAK_->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (!selectedNames().isEmpty()) emit confirmed();
     return true;
   }
   // The menu comes after the press has selected the entry under the mouse, so 確定 reflects it.

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -307,6 +308,12 @@ void frmQ::buildMenus() {
   action(mFile, mNew, "mNew", QStringLiteral("建立新檔(&N)"));
   action(mFile, mOpen, "mOpen", QStringLiteral("開啟舊檔(&O)"));
   action(mFile, mSaveF, "mSaveF", QStringLiteral("儲存檔案(&S)"));
+  // The desktop's own shortcuts, beside the mnemonics; they work wherever the focus is in the window.
+  for (auto [entry, keys] : {std::pair{mNew, QKeySequence::New}, std::pair{mOpen, QKeySequence::Open},
+                             std::pair{mSaveF, QKeySequence::Save}}) {
+    entry->setShortcut(keys);
+    entry->setShortcutContext(Qt::WindowShortcut);
+  }
   action(mFile, mSaveAs, "mSaveAs", QStringLiteral("另存新檔(&A)"));
   for (int k = 0; k < quotefile::RecentFiles::Size; ++k) {
     mRF[k] = new QAction(QStringLiteral("noF"), this);
@@ -624,7 +631,12 @@ void frmQ::HideCellEditors() {
 bool frmQ::SwitchNodeView(const QString& key) {
   if (!model().tree().contains(key)) return false;
   HideCellEditors();
-  return document().SwitchNodeView(key);  // shown through viewChanged
+  if (!document().SwitchNodeView(key)) return false;  // shown through viewChanged
+  // A leaf that holds lines offers an empty one after them to start a new line, as a new leaf does.
+  const QuotationModel& m = model();
+  if (m.canEditLines() && !m.viewLine(m.viewRowCount()).isEmpty(ColName, ColWork))
+    document().appendEmptyViewLines(1);
+  return true;
 }
 
 void frmQ::selectRoot() {

@@ -1,9 +1,12 @@
 #include "quotation/frmQ_edit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 
@@ -87,8 +90,7 @@ void EditingController::connectTree() {
 
 void EditingController::ShowTreeMenu(Qt::MouseButton button) {
   editors_->HideCellEditors();
-  // A right press selects nothing: the menu acts on the node selected and shown, not on the one under
-  // the mouse.
+  // The tree has already selected and shown the node under the pointer: the menu acts on it.
   if (button != Qt::RightButton) return;
   enableTreeMenu();
   w_.mTV->popup(QCursor::pos());
@@ -221,6 +223,7 @@ void EditingController::connectGrid() {
   connect(w_.hfgQ, &ui::FlexGrid::mouseMove, this,
           [this](Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) { hfgQ_MouseMove(x, y); });
   connect(w_.hfgQ, &ui::FlexGrid::dblClick, this, &EditingController::hfgQ_DblClick);
+  connect(w_.hfgQ, &ui::FlexGrid::editKey, this, &EditingController::hfgQ_EditKey);
 }
 
 void EditingController::hfgQ_MouseDown(Qt::MouseButton button) {
@@ -228,16 +231,22 @@ void EditingController::hfgQ_MouseDown(Qt::MouseButton button) {
   QuotationDocument& doc = w_.document();
   const QuotationModel& m = w_.model();
   const int row = grid->mouseRow(), col = grid->mouseCol();
+  // The empty space past the last line or column is no cell: a press there edits nothing. On a leaf the
+  // first of its empty lines at the end becomes current, so typing next starts a new line, never
+  // overwrites a filled one.
+  if (!grid->mouseOnCell()) {
+    editors_->HideCellEditors();
+    if (button != Qt::LeftButton || !m.canEditLines()) return;
+    int first = m.viewRowCount();
+    while (first > 1 && m.viewLine(first - 1).isEmpty(ColName, ColWork)) --first;
+    if (!m.viewLine(first).isEmpty(ColName, ColWork)) return;
+    grid->setRow(first);
+    grid->setCol(col >= ColName && col <= ColNote ? col : ColName);
+    return;
+  }
   // The path column only takes double-clicks, which open the leaf named there.
   if (col == ColPath) return;
-  if (row != 0 && m.tree().isRootAlone()) {
-    warn(QStringLiteral("請在左方建立區域或工種"), QStringLiteral("Tavo3"));
-    return;
-  }
-  if (row != 0 && !m.AtLeaf()) {
-    warn(QStringLiteral("以下還有階層 無法修改\r\n請點取最低階層\r\n再行修改 OK "));
-    return;
-  }
+  if (row != 0 && !lineEditAllowed(row)) return;
   w_.EditCol = col;
   doc.setEditRow(row);
 
@@ -250,17 +259,56 @@ void EditingController::hfgQ_MouseDown(Qt::MouseButton button) {
       editors_->HideCellEditors();
     } else {
       doc.setSelRow(-1);
-      // A press on the last line gives ten more to type into.
-      if (grid->rows() == row + 1) doc.appendEmptyViewLines(10);
-      grid->setCol(w_.EditCol);
-      grid->setRow(row);
-      if (w_.EditCol != ColWork) editors_->ShowCellEditor();
+      openCellEditor(row, col);
     }
   } else if (button == Qt::RightButton) {
     w_.mUndo->setEnabled(m.canUndo());
     if (w_.EditCol != 0) return;
     enableRowMenu();
     w_.mQ->popup(QCursor::pos());
+  }
+}
+
+bool EditingController::lineEditAllowed(int row) {
+  const QuotationModel& m = w_.model();
+  if (row == 0) return true;
+  if (m.tree().isRootAlone()) {
+    warn(QStringLiteral("請在左方建立區域或工種"), QStringLiteral("Tavo3"));
+    return false;
+  }
+  if (!m.AtLeaf()) {
+    warn(QStringLiteral("以下還有階層 無法修改\r\n請點取最低階層\r\n再行修改 OK "));
+    return false;
+  }
+  return true;
+}
+
+void EditingController::openCellEditor(int row, int col) {
+  ui::FlexGrid* grid = w_.hfgQ;
+  // A press on the last line gives ten more to type into.
+  if (grid->rows() == row + 1) w_.document().appendEmptyViewLines(10);
+  grid->setCol(col);
+  grid->setRow(row);
+  if (col != ColWork) editors_->ShowCellEditor();
+}
+
+void EditingController::hfgQ_EditKey(int key, Qt::KeyboardModifiers shift, const QString& text) {
+  ui::FlexGrid* grid = w_.hfgQ;
+  const int row = grid->row(), col = grid->col();
+  // Only a line's own entries take keys: not the header row, the computed amounts, the path, or a column
+  // the user's rights hide.
+  if (row < 1 || col < ColName || col > ColNote || col == ColAmount || col == ColCostAmount ||
+      grid->colWidth(col) == 0)
+    return;
+  if (!lineEditAllowed(row)) return;
+  w_.EditCol = col;
+  w_.document().setEditRow(row);
+  w_.document().setSelRow(-1);
+  openCellEditor(row, col);
+  // The character goes through the editor's own key filters, replacing its selected text.
+  if (QLineEdit* box = editors_->textBox(); box && box->isVisible() && !text.isEmpty()) {
+    QKeyEvent typed(QEvent::KeyPress, key, shift, text);
+    QApplication::sendEvent(box, &typed);
   }
 }
 

@@ -47,6 +47,9 @@ class EditingController : public QObject {
   // Pointer at (x, y) twips in the grid: the path column's tooltip, then the column rights again.
   void hfgQ_MouseMove(int x, int y);
   void hfgQ_DblClick();
+  // A key on the grid that asks to edit its current cell (Enter, F2, a printable character): the same
+  // gates as a press, then the cell's editor, which gets the typed character.
+  void hfgQ_EditKey(int key, Qt::KeyboardModifiers shift, const QString& text);
   // GetL: searches the descendants of `nodeKey` for the node whose full path is `text`, shows and
   // selects it. False when none matches.
   bool GetL(const QString& nodeKey, const QString& text);
@@ -71,6 +74,11 @@ class EditingController : public QObject {
   // when it acted.
   void rowCommand(bool (QuotationDocument::*command)());
   void showRefusedNames(const QStringList& names);
+  // The refusals of a line cell at `row` (a quotation without nodes, an inner node): shows the message and
+  // gives false.
+  bool lineEditAllowed(int row);
+  // Opens the editor of (row, col), ten more lines given when it is the last one.
+  void openCellEditor(int row, int col);
   // The node the tree menu acts on: the model's node shown, which the tree selects.
   QString currentKey() const;
 

@@ -91,6 +91,7 @@ frmXlSet::frmXlSet(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("frmXlSet"));
   setWindowTitle(QStringLiteral("列印設定"));
+  ui::closeOnEscape(this);
   QFont font(QStringLiteral("新細明體"));
   font.setPointSize(9);
   setFont(font);

@@ -246,6 +246,8 @@ AdjustRefusal QuotationDocument::ScaleToTargetTotal(double target) {
 
 bool QuotationDocument::rowCommand(bool (QuotationModel::*command)()) {
   if (!(model_.*command)()) return false;
+  // Lines came, went or changed: the totals row follows before anything shows it.
+  model_.UpdateLineTotals();
   emit viewChanged();
   emit linesChanged(1, model_.viewRowCount());
   return true;

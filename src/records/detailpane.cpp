@@ -40,8 +40,17 @@ QLabel* labelLeftOf(QWidget* control, const QString& text) {
   auto* label = new QLabel(text, control->parentWidget());
   label->setAttribute(Qt::WA_TranslucentBackground);
   label->adjustSize();
-  label->move(std::max(0, control->x() - 2 - label->width()),
-              control->y() + (control->height() - label->height()) / 2);
+  // A caption spread out with blanks ("負        責        人:") gives up blanks before it would reach
+  // over its box; it never lies over the box it names.
+  const int room = std::max(0, control->x() - 2);
+  QString fitted = text;
+  while (label->width() > room && fitted.contains(QStringLiteral("  "))) {
+    fitted.replace(QStringLiteral("  "), QStringLiteral(" "));
+    label->setText(fitted);
+    label->adjustSize();
+  }
+  if (label->width() > room) label->resize(room, label->height());
+  label->move(room - label->width(), control->y() + (control->height() - label->height()) / 2);
   return label;
 }
 

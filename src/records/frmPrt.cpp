@@ -33,6 +33,7 @@ frmPrt::frmPrt(Book book, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       book_(book) {
   setObjectName("frmPrt");
+  ui::closeOnEscape(this);
   auto label = [this](QLabel*& l, const char* name, const QString& caption, int left) {
     l = new QLabel(caption, this);
     l->setObjectName(name);

@@ -13,6 +13,7 @@ frmPsel::frmPsel(Book book, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       book_(book) {
   setObjectName("frmPsel");
+  ui::closeOnEscape(this);
   oPsel0 = new QRadioButton(QStringLiteral("列印標籤"), this);
   oPsel0->setObjectName("oPsel0");
   ui::placeTwips(oPsel0, 180, 180, 1245, 300);

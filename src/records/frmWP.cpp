@@ -139,6 +139,7 @@ frmWP::frmWP(db::Database& db, LinkKind kind, const QString& vendor, QWidget* pa
 
   const ChooserTexts& t = textsOf(kind_);
   setWindowTitle(t.caption);
+  ui::closeOnEscape(this);
   colour(this, QPalette::Window, t.background);
   setAutoFillBackground(true);
   LbO->setText(t.linked);

@@ -1,5 +1,6 @@
 #include "records/recordBooks.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <memory>
 #include <tuple>
@@ -316,7 +317,12 @@ void RecordEditor::load() {
   const WindowSpec& w = windowSpec(book_);
   ui::resizeWindowTwips(this, w.width, w.simpleHeight);
   const QRect r = ui::windowRectTwips(this);
-  ui::moveWindowTwips(this, (ui::screenWidthTwips() - r.width()) / 2, 615);
+  // Below the always-on-top toolbar, whose height follows the fonts and the scale: never under it.
+  int top = 615;
+  for (QWidget* other : QApplication::topLevelWidgets())
+    if (other != this && other->isVisible() && other->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+      top = std::max(top, ui::pixelsToTwipsY(other->frameGeometry().bottom() + 1));
+  ui::moveWindowTwips(this, (ui::screenWidthTwips() - r.width()) / 2, top);
 
   // Books open after the login; one loaded without the main database opens it as the other windows do.
   if (!shell::session().mainDatabase) {
@@ -431,7 +437,7 @@ bool RecordEditor::refuseWithoutDatabase() {
   return true;
 }
 
-void RecordEditor::LoadByPrefix(const QString& prefix) {
+void RecordEditor::LoadByPrefix(const QString& prefix, bool orEveryRecord) {
   HiddenWhileFilling hidden(HFG);
   if (refuseWithoutDatabase()) return;
   try {
@@ -442,6 +448,7 @@ void RecordEditor::LoadByPrefix(const QString& prefix) {
     return;
   }
   walkPrefixes(*prefixFilter_, prefix);
+  if (prefixFilter_->rowCount() == 0 && orEveryRecord) prefixFilter_->setPrefix(QString());
   if (prefixFilter_->rowCount() == 0) {
     HFG->show();
     ui::msgBox(QStringLiteral("所選編號無記錄"), ui::Buttons::OK, windowSpec(book_).noRowsIcon);
@@ -738,7 +745,7 @@ void RecordEditor::cmdDel_Click() {
   const ui::Answer answer = ui::msgBox(QStringLiteral("確定刪除 ( ") + name + QStringLiteral(" )"),
                                        ui::Buttons::YesNo, ui::Icon::Question, {}, ui::DefaultButton::Second);
   if (answer != ui::Answer::Yes) {
-    LoadByPrefix(bookState(book_).RememberedPrefix);
+    LoadByPrefix(bookState(book_).RememberedPrefix, true);
     return;
   }
   if (refuseWithoutDatabase()) return;
@@ -753,7 +760,9 @@ void RecordEditor::cmdDel_Click() {
   HFG->clear();
   SetListGridHeader();
   SelectedName(book_).clear();
-  LoadByPrefix(bookState(book_).RememberedPrefix);
+  // The remaining records are listed: the remembered prefix's, or every record when the walk from it
+  // finds none (a walk from a letter never comes back to the digit prefixes).
+  LoadByPrefix(bookState(book_).RememberedPrefix, true);
   SetPageMode(false);
 }
 
@@ -863,11 +872,12 @@ bool RecordEditor::selectRow(int row) {
 }
 
 void RecordEditor::HFG_Click() {
-  if (selectRow(HFG->mouseRow())) ShowSelected();
+  // The space below the last record is no record.
+  if (HFG->mouseOnCell() && selectRow(HFG->mouseRow())) ShowSelected();
 }
 
 void RecordEditor::HFG_DblClick() {
-  if (!selectRow(HFG->mouseRow())) return;
+  if (!HFG->mouseOnCell() || !selectRow(HFG->mouseRow())) return;
   SetPageMode(true);
   ShowSelected();
   EnableDetailPanes(false);

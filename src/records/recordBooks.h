@@ -121,7 +121,9 @@ class RecordEditor : public QWidget {
   void SetPageMode(bool on);
   void SetListGridHeader();
   // Lists the records whose number begins with the prefix, walking on to the next prefix that has some.
-  void LoadByPrefix(const QString& prefix);
+  // With `orEveryRecord`, a walk that ends without rows lists every record instead while the book holds
+  // any, so a relist never shows an empty list over records that are there.
+  void LoadByPrefix(const QString& prefix, bool orEveryRecord = false);
   // Lists the records of that type.
   void LoadByType(const QString& type);
   // Browse set or edit set of buttons, then the edit right.

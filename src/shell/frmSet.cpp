@@ -91,6 +91,7 @@ void showError(const std::exception& e) {
 frmSet::frmSet(QWidget* parent) : QWidget(parent) {
   setObjectName("frmSet");
   setWindowTitle(QStringLiteral("系統設定"));
+  ui::closeOnEscape(this);
   setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
   auto* outer = new QVBoxLayout(this);
   SSTab = new ui::TabControl(this);
@@ -210,8 +211,9 @@ frmSet::frmSet(QWidget* parent) : QWidget(parent) {
       w->setEnabled(false);
     passwordCheck_->start();
   });
-  connect(hfgSec, &ui::FlexGrid::click, this,
-          [this] { ToggleRightCell(hfgSec->mouseRow(), hfgSec->mouseCol()); });
+  connect(hfgSec, &ui::FlexGrid::click, this, [this] {
+    if (hfgSec->mouseOnCell()) ToggleRightCell(hfgSec->mouseRow(), hfgSec->mouseCol());
+  });
   connect(Command1, &QPushButton::clicked, this, &QWidget::close);
   connect(Command2, &QPushButton::clicked, this, &frmSet::SaveRights);
   connect(cmdCp, &QPushButton::clicked, this, &frmSet::cmdCp_Click);

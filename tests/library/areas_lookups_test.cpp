@@ -76,6 +76,20 @@ TEST_F(LibraryWindowTest, OpensOnTheLookupListsAndSavesTypedEntriesWhenClosed) {
   EXPECT_TRUE(dialogs.shown().empty());
 }
 
+TEST_F(LibraryWindowTest, AClickBelowTheEntriesStartsANewOneAndNeverEditsTheLast) {
+  seedNames("u", {QStringLiteral("式"), "m"});
+  auto& w = open();
+  ui::FlexGrid* units = w.hfgS[0];
+  for (const QString& entry : {QStringLiteral("組"), QStringLiteral("坪")}) {
+    click(units, units->rows(), 0);
+    ASSERT_TRUE(w.txtS->isVisible());
+    EXPECT_TRUE(w.txtS->text().isEmpty()) << "the editor lies over the new, empty row";
+    type(w.txtS, entry);
+  }
+  EXPECT_EQ(column(units),
+            (QStringList{QStringLiteral("式"), "m", QStringLiteral("組"), QStringLiteral("坪")}));
+}
+
 TEST_F(LibraryWindowTest, ProgramExitSavesTheLookupListsOfAnOpenWindow) {
   EXPECT_TRUE(library::saveOpenLibraryLists()) << "no window open: nothing to do";
   auto& w = open();

@@ -391,6 +391,32 @@ TEST_F(Customers, DeleteAnsweredNoRelistsAndYesEndsInSimpleMode) {
   EXPECT_NE(bookState(Book::Customers).EditMode, "EditF");
 }
 
+TEST_F(Customers, ADeleteNeverLeavesAnEmptyListWhileRecordsRemain) {
+  RecordEditor w(Book::Customers);
+  EXPECT_TRUE(dialogs.shown().empty()) << "records are there: the opening lists them without a message";
+  add(w, "Ann");  // numbered A002: the remembered prefix becomes "A0"
+  ASSERT_EQ(bookState(Book::Customers).RememberedPrefix, "A0");
+  ASSERT_EQ(names(w), QStringList({QStringLiteral("甲"), "Ann"}));
+  // One of two A0 records gone: the other is listed.
+  dialogs.answer(Answer::Yes);
+  w.cmdDel->click();
+  EXPECT_EQ(names(w), QStringList({QStringLiteral("甲")}));
+  // The last A0 record gone: the walk from "A0" finds no letter after it, yet 丙 remains and is listed.
+  SelectedName(Book::Customers) = QStringLiteral("甲");
+  dialogs.clear();
+  dialogs.answer(Answer::Yes);
+  w.cmdDel->click();
+  EXPECT_EQ(dialogs.shown().size(), 1u) << "the question only";
+  EXPECT_EQ(names(w), QStringList({QStringLiteral("丙")}));
+  EXPECT_EQ(w.Combo1->currentText(), "05");
+  // The last record gone: the list is empty and says so.
+  SelectedName(Book::Customers) = QStringLiteral("丙");
+  dialogs.answer(Answer::Yes).answer(Answer::OK);
+  w.cmdDel->click();
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("所選編號無記錄"));
+  EXPECT_EQ(names(w).join(""), "");
+}
+
 TEST_F(Customers, AVendorGoesWithItsLinksAllOrNothing) {
   files.db->execute("insert into 廠商 (廠商編號, 廠商名稱) values ('01001', '甲'), ('01002', '乙')");
   files.db->execute("insert into 商vs工 (廠商名稱, 工) values ('甲', '木作'), ('乙', '木作')");

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
@@ -93,6 +94,19 @@ TEST_F(SettingsWindowTest, RightsGridShowsTogglesAndApplies) {
   // The next login reads the applied rights.
   auto out = shell::checkLogin(tavo::shell::session().mainDatabase.get(), QStringLiteral("王小明x"), "pw");
   EXPECT_EQ(out.rights, 2049);
+}
+
+TEST_F(SettingsWindowTest, EscClosesTheWindowFromAnyControl) {
+  for (const char* control : {"hfgSec", "opstxt"}) {
+    shell::frmSet w;
+    w.show();
+    auto* target = w.findChild<QWidget*>(control);
+    ASSERT_NE(target, nullptr) << control;
+    if (target->focusProxy()) target = target->focusProxy();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &esc);
+    EXPECT_FALSE(w.isVisible()) << control;
+  }
 }
 
 TEST_F(SettingsWindowTest, PasswordChange) {

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -23,13 +24,15 @@ bool looksNumeric(const QString& t);
 // The room a cell's text has between its margins.
 constexpr int kCellMargins = 6;
 
-// A figure is never shown cut: one wider than its room gets a smaller font, down to what fits.
+// A figure a little wider than its room gets a smaller font, but never below three quarters of the
+// grid's: past that it stays readable and is elided instead, its tooltip giving it whole.
 QFont fittingFont(QFont font, const QString& text, int room) {
   if (font.pointSizeF() <= 0 || room <= 0) return font;
-  for (int i = 0; i < 40 && QFontMetrics(font).horizontalAdvance(text) > room && font.pointSizeF() > 1.0;
+  const double floor = font.pointSizeF() * 0.75;
+  for (int i = 0; i < 40 && QFontMetrics(font).horizontalAdvance(text) > room && font.pointSizeF() > floor;
        ++i) {
     const double scaled = font.pointSizeF() * room / QFontMetrics(font).horizontalAdvance(text);
-    font.setPointSizeF(std::max(1.0, std::min(scaled, font.pointSizeF() - 0.25)));
+    font.setPointSizeF(std::max(floor, std::min(scaled, font.pointSizeF() - 0.25)));
   }
   return font;
 }
@@ -54,12 +57,10 @@ class GridModel : public QAbstractTableModel {
       return grid_->textMatrix(index.row() + grid_->fixedRows_, index.column() + grid_->fixedCols_);
     if (role == Qt::ToolTipRole) {
       if (!grid_->toolTip().isEmpty()) return grid_->toolTip();
-      // A figure too wide for its column shows smaller; its tooltip gives it at full size.
+      // A text too wide for its column shows smaller or elided; its tooltip gives it whole.
       const int c = index.column() + grid_->fixedCols_;
       const QString text = grid_->textMatrix(index.row() + grid_->fixedRows_, c);
-      if (looksNumeric(text) &&
-          grid_->fontMetrics().horizontalAdvance(text) > grid_->colWidthPx(c) - kCellMargins)
-        return text;
+      if (grid_->fontMetrics().horizontalAdvance(text) > grid_->colWidthPx(c) - kCellMargins) return text;
     }
     return {};
   }
@@ -164,7 +165,7 @@ class GridView : public QTableView {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
-    if (!grid_->handleKey(e->key(), e->modifiers())) e->ignore();
+    if (!grid_->handleKey(e->key(), e->modifiers()) && !grid_->handleEditKey(e)) e->ignore();
   }
   void focusInEvent(QFocusEvent* e) override {
     QTableView::focusInEvent(e);
@@ -754,7 +755,11 @@ void FlexGrid::paintCell(QPainter* p, const QRect& rect, int r, int c, const QRe
     if (looksNumeric(lead.text)) f = fittingFont(f, lead.text, textRect.width());
     p->setFont(f);
     p->setPen(fore);
-    p->drawText(textRect, static_cast<int>(a | Qt::TextSingleLine), lead.text);
+    const QFontMetrics metrics(f);
+    const QString shown = metrics.horizontalAdvance(lead.text) > textRect.width()
+                              ? metrics.elidedText(lead.text, Qt::ElideRight, std::max(0, textRect.width()))
+                              : lead.text;
+    p->drawText(textRect, static_cast<int>(a | Qt::TextSingleLine), shown);
     p->restore();
   }
 
@@ -806,6 +811,7 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FlexGrid::updateMouseCell(QPoint p) {
+  mouseOnCell_ = rowAt(p.y()) >= 0 && colAt(p.x()) >= 0;
   int r = rowAt(p.y());
   if (r < 0) r = p.y() < fixedOrigin().y() ? 0 : rows_ - 1;
   int c = colAt(p.x());
@@ -964,6 +970,19 @@ bool FlexGrid::handleKey(int key, Qt::KeyboardModifiers mods) {
   if (r >= fixedRows_ && c >= fixedCols_) view_->scrollTo(model_->index(r - fixedRows_, c - fixedCols_));
   scheduleRepaint();
   emit keyMoved(key, mods);
+  return true;
+}
+
+bool FlexGrid::handleEditKey(const QKeyEvent* event) {
+  if (!isSignalConnected(QMetaMethod::fromSignal(&FlexGrid::editKey))) return false;
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const int key = event->key();
+  const QString text = event->text();
+  const bool opens = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2;
+  const bool printable = !opens && !text.isEmpty() && text.front().isPrint();
+  if (!opens && !printable) return false;
+  emit editKey(key, mods, printable ? text : QString());
   return true;
 }
 

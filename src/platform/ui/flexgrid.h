@@ -24,6 +24,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 
+class QKeyEvent;
+
 namespace tavo::ui {
 
 namespace detail {
@@ -93,6 +95,9 @@ class FlexGrid : public QFrame, public DragOverTarget {
   // the last one).
   int mouseRow() const { return mouseRow_; }
   int mouseCol() const { return mouseCol_; }
+  // Whether that pointer was over a cell at all: false on the empty space past the last row or column,
+  // where mouseRow and mouseCol still name the last ones.
+  bool mouseOnCell() const { return mouseOnCell_; }
   // The cell at a point in the grid's pixels; -1 where the point is on no row or column.
   int rowAt(int y) const;
   int colAt(int x) const;
@@ -170,6 +175,10 @@ class FlexGrid : public QFrame, public DragOverTarget {
   void keyDown(int key, Qt::KeyboardModifiers shift);
   // Raised after a key has moved the current cell (or the selection's end, with Shift).
   void keyMoved(int key, Qt::KeyboardModifiers shift);
+  // A key that asks to edit the current cell: Enter or F2 (`text` empty), or a printable character typed
+  // without Ctrl or Alt (`text` holds it). The grid edits nothing itself; while nothing is connected these
+  // keys go on to the window (Enter to its default button).
+  void editKey(int key, Qt::KeyboardModifiers shift, const QString& text);
   void scroll();
   void dragOver(QWidget* source, int x, int y, int state);
 
@@ -223,6 +232,7 @@ class FlexGrid : public QFrame, public DragOverTarget {
   void dragSelect(int r, int c);
   void updateMouseCell(QPoint p);
   bool handleKey(int key, Qt::KeyboardModifiers mods);
+  bool handleEditKey(const QKeyEvent* event);
   bool tabToNextCell(bool forward);
   void setEditorText(QWidget* editor, const QString& text);
 
@@ -244,6 +254,7 @@ class FlexGrid : public QFrame, public DragOverTarget {
   int rows_ = 0, cols_ = 0, fixedRows_ = 0, fixedCols_ = 0;
   int row_ = 0, col_ = 0, rowSel_ = 0, colSel_ = 0;
   int mouseRow_ = 0, mouseCol_ = 0;
+  bool mouseOnCell_ = false;
   int defaultRowTwips_ = 300;
   int defaultColTwips_ = 960;
   bool allowResize_ = false;

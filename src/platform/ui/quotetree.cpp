@@ -18,8 +18,16 @@ class TreeWidget : public QTreeWidget {
  protected:
   void mousePressEvent(QMouseEvent* e) override {
     const QPoint p = viewport()->mapTo(owner_, e->position().toPoint());
+    // A right press selects the node under the pointer first (as a click would), so that the menu it
+    // opens acts on that node; on empty space it leaves the selection as it is.
+    if (e->button() == Qt::RightButton) {
+      QTreeWidgetItem* hit = itemAt(e->position().toPoint());
+      if (hit && hit != currentItem()) {
+        setCurrentItem(hit);
+        emit owner_->nodeClick(owner_->wrap(hit));
+      }
+    }
     emit owner_->mouseDown(e->button(), e->modifiers(), pixelsToTwipsX(p.x()), pixelsToTwipsY(p.y()));
-    // Only the left button selects: a right press leaves the selected node as it is.
     if (e->button() == Qt::LeftButton) QTreeWidget::mousePressEvent(e);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {

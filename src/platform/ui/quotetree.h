@@ -101,7 +101,7 @@ class QuoteTree : public QFrame, public DragOverTarget {
   // A node clicked with the left button, or reached with the keyboard.
   void nodeClick(const tavo::ui::TreeNode& node);
   // Positions in twips from the tree's upper-left corner. Raised before a left press selects a node; a
-  // right press selects nothing.
+  // right press on a node selects it (raising nodeClick) before this is raised.
   void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
   void dragOver(QWidget* source, int x, int y, int state);
 

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include "platform/ui/conventions.h"
@@ -124,6 +125,25 @@ void showModal(QWidget* window) {
   if (window->isVisible()) loop.exec(QEventLoop::DialogExec);
   if (guard) guard->removeEventFilter(&watcher);
 }
+
+namespace {
+class EscapeCloser : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+      static_cast<QWidget*>(watched)->close();
+      return true;
+    }
+    return false;
+  }
+};
+}  // namespace
+
+void closeOnEscape(QWidget* window) { window->installEventFilter(new EscapeCloser(window)); }
 
 ModalRunner setModalRunner(ModalRunner runner) {
   ModalRunner previous = std::move(modalRunner);

@@ -23,6 +23,10 @@ void resizeWindowTwips(QWidget* window, int width, int height);
 // Centres the window on the screen, horizontally or both ways.
 void centerWindow(QWidget* window, bool vertically = true);
 
+// Esc closes the window, as it closes a dialog: a key no control inside used reaches it, and close() runs
+// the window's own close handling (its questions included).
+void closeOnEscape(QWidget* window);
+
 // Frameless, above every other window, without a task-bar entry: the toolbar.
 void makeTopmostToolbar(QWidget* window);
 

@@ -106,7 +106,7 @@ TEST_F(QuoteTreeTest, RemovingTakesTheSubtreeAndRenumbersTheCollection) {
   EXPECT_TRUE(root.isNull());
 }
 
-TEST_F(QuoteTreeTest, LeftClickRaisesNodeClickRightPressKeepsTheSelectedNode) {
+TEST_F(QuoteTreeTest, LeftClickAndRightPressSelectTheNodeUnderThePointer) {
   const TreeNode a = addChild(root, "A");
   const TreeNode b = addChild(root, "B");
   root.setExpanded(true);
@@ -129,20 +129,26 @@ TEST_F(QuoteTreeTest, LeftClickRaisesNodeClickRightPressKeepsTheSelectedNode) {
     QTreeWidgetItem* item = view->topLevelItem(0)->child(n == a ? 0 : 1);
     return view->visualItemRect(item).center();
   };
+  // A right press on another node selects it before mouseDown, so its menu acts on that node.
   QTest::mouseClick(view->viewport(), Qt::RightButton, {}, pointOf(b));
-  EXPECT_EQ(tree.selectedItem(), a);  // a right press acts on the selected node
-  EXPECT_EQ(selectedAtDown, "A");
-  EXPECT_TRUE(clicks.isEmpty());
-
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOf(b));
-  EXPECT_EQ(clicks, QStringList{"B"});
   EXPECT_EQ(tree.selectedItem(), b);
-  EXPECT_TRUE(b.selected());
+  EXPECT_EQ(selectedAtDown, "B");
+  EXPECT_EQ(clicks, QStringList{"B"});
+  // Again on the selected node, or on empty space below the nodes: nothing changes.
+  QTest::mouseClick(view->viewport(), Qt::RightButton, {}, pointOf(b));
+  QTest::mouseClick(view->viewport(), Qt::RightButton, {}, QPoint(5, view->viewport()->height() - 3));
+  EXPECT_EQ(tree.selectedItem(), b);
+  EXPECT_EQ(clicks, QStringList{"B"});
+
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOf(a));
+  EXPECT_EQ(clicks, (QStringList{"B", "A"}));
+  EXPECT_EQ(tree.selectedItem(), a);
+  EXPECT_TRUE(a.selected());
 
   // Walking with the keyboard shows the node reached, as a click would.
   view->setFocus();
-  QTest::keyClick(view, Qt::Key_Up);
-  EXPECT_EQ(clicks, (QStringList{"B", "A"}));
+  QTest::keyClick(view, Qt::Key_Down);
+  EXPECT_EQ(clicks, (QStringList{"B", "A", "B"}));
 }
 
 TEST_F(QuoteTreeTest, DragOverReportsThePointerInTwips) {

@@ -122,6 +122,15 @@ TEST(Chooser, FillsShowsAndConfirmsOnlyWithASelection) {
   ok->trigger();
   EXPECT_EQ(confirmed.count(), 1);
 
+  // Enter and a double click confirm as 確定 does; with nothing selected Enter confirms nothing.
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(confirmed.count(), 2);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+  EXPECT_EQ(confirmed.count(), 3);
+  list->clearSelection();
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(confirmed.count(), 3);
+
   // Escape and 取消 hide it; a new filling starts from an empty list.
   QTest::keyClick(list, Qt::Key_Escape);
   EXPECT_FALSE(chooser.isShown());

@@ -3,9 +3,11 @@
 // work pick, the row menu, navigation by double-click, the totals-row adjustments and the names added to
 // the library.
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -502,18 +504,177 @@ TEST_F(Editing, TypingUnderEachModeUpdatesTheLineAndTheTotals) {
   EXPECT_FALSE(w.mErCp->isChecked());
 }
 
-TEST_F(Editing, ARightPressOnAnotherNodeActsOnTheSelectedOne) {
+TEST_F(Editing, ARightPressOnAnotherNodeActsOnThatNode) {
   frmQ& w = show();
   buildTree(w);
   clickNode(w, P("客廳/木作工程"));
+  // A work type added from the menu of an unselected area lands under that area.
   clickNode(w, P("主臥室"), Qt::RightButton);
   ASSERT_TRUE(w.mTV->isVisible());
   w.mTV->hide();
+  EXPECT_EQ(w.lbPath->text(), P("主臥室")) << "the node under the pointer is shown";
+  EXPECT_TRUE(w.tv->node(P("主臥室")).selected());
+  ASSERT_TRUE(w.mAddT->isEnabled());
+  w.mAddT->trigger();
+  choose(w, {"木作工程"});
+  EXPECT_EQ(w.model().tree().children(P("主臥室")),
+            QStringList({P("主臥室/O'Neil 工種"), P("主臥室/木作工程")}));
+  EXPECT_EQ(w.model().tree().children(P("客廳")).size(), 2);
+
+  clickNode(w, P("客廳/木作工程"));
+  clickNode(w, P("客廳/油漆工程"), Qt::RightButton);
+  w.mTV->hide();
   dialogs.answer(Answer::Yes);
   w.mDelN->trigger();
-  EXPECT_EQ(dialogs.last().prompt, "確定刪除 (" + P("客廳/木作工程") + ")");
-  EXPECT_FALSE(w.model().tree().contains(P("客廳/木作工程")));
-  EXPECT_TRUE(w.model().tree().contains(P("主臥室")));
+  EXPECT_EQ(dialogs.last().prompt, "確定刪除 (" + P("客廳/油漆工程") + ")");
+  EXPECT_FALSE(w.model().tree().contains(P("客廳/油漆工程")));
+  EXPECT_TRUE(w.model().tree().contains(P("客廳/木作工程")));
+}
+
+TEST_F(Editing, APressBelowTheLastLineEditsNoLine) {
+  frmQ& w = show();
+  buildTree(w);
+  clickNode(w, P("客廳/木作工程"));
+  for (int r = 1; r <= 3; ++r) {
+    press(w, r, ColName);
+    typeInto(w, QString("l%1").arg(r));
+  }
+  // Back on the leaf its lines are followed by an empty one, as a new leaf offers.
+  clickNode(w, P("客廳/油漆工程"));
+  clickNode(w, P("客廳/木作工程"));
+  EXPECT_EQ(gridColumn(w), QStringList({"l1", "l2", "l3", ""}));
+
+  // With an editor open over l3, a press below the lines puts it away; what is typed next starts a new
+  // line in the empty one and leaves every filled line as it was.
+  press(w, 3, ColName);
+  ASSERT_TRUE(w.T->isVisible());
+  tavo::test::clickGridCell(w.hfgQ, w.hfgQ->rows(), ColName);
+  EXPECT_FALSE(w.T->isVisible());
+  EXPECT_EQ(w.hfgQ->row(), 4);
+  QTest::keyClicks(w.focusWidget(), "x");
+  EXPECT_EQ(gridColumn(w).mid(0, 4), QStringList({"l1", "l2", "l3", "x"}));
+  // Saved and shown again, the leaf holds its four lines and offers a fifth.
+  clickNode(w, P("客廳/油漆工程"));
+  clickNode(w, P("客廳/木作工程"));
+  EXPECT_EQ(gridColumn(w), QStringList({"l1", "l2", "l3", "x", ""}));
+}
+
+TEST_F(Editing, TheTotalsRowFollowsEveryRowCommandAtOnce) {
+  frmQ& w = show();
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程"});
+  for (int r = 1; r <= 3; ++r) {
+    press(w, r, ColName);
+    typeInto(w, QString("l%1").arg(r));
+    press(w, r, ColQty);
+    typeInto(w, "1");
+    press(w, r, ColPrice);
+    typeInto(w, QString::number(r * 100));
+  }
+  w.HideCellEditors();
+  ASSERT_EQ(totals(w).first(), "600");
+  const auto documentTotals = [&w] {
+    const LineTotals t = computeLineTotals(w.model().viewLines(), false, false);
+    return QStringList({t.sum, t.costSum, t.profit, t.ratio});
+  };
+  selectRows(w, 2, 2);
+  rowMenu(w, 2, w.mDelQ);
+  EXPECT_EQ(totals(w), documentTotals());
+  EXPECT_EQ(totals(w).first(), "400");
+  selectRows(w, 1, 1);
+  rowMenu(w, 1, w.mCpq);
+  rowMenu(w, 2, w.mInsQcp);
+  EXPECT_EQ(totals(w), documentTotals());
+  EXPECT_EQ(totals(w).first(), "500");
+}
+
+TEST_F(Editing, TheKeyboardOpensMovesAndCancelsTheEditors) {
+  frmQ& w = show();
+  treeMenu(w, w.mAddT);
+  choose(w, {"木作工程"});
+  w.document().SetLineCell(1, ColName, "櫃");
+  auto* view = w.hfgQ->findChild<QTableView*>();
+  // One key pressed on `target` as the keyboard gives it, with its text.
+  const auto key = [](QWidget* target, int k, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+  };
+  const auto focusCell = [&](int r, int c) {
+    w.hfgQ->setRow(r);
+    w.hfgQ->setCol(c);
+    view->setFocus();
+  };
+  // A digit on the current quantity cell starts its editor with that digit.
+  focusCell(1, ColQty);
+  key(view, Qt::Key_1, "1");
+  ASSERT_TRUE(w.txt->isVisible());
+  QTest::keyClicks(w.txt, "2");
+  EXPECT_EQ(w.model().GTxM(1, ColQty), "12");
+  EXPECT_EQ(w.hfgQ->textMatrix(1, ColQty), "12");
+  // Enter walks on to the price; Esc there gives the line back what it had.
+  const QStringList before = totals(w);
+  const QString amountBefore = w.model().GTxM(1, ColAmount);
+  key(w.txt, Qt::Key_Return, "\r");
+  EXPECT_EQ(w.EditCol, ColPrice);
+  QTest::keyClicks(w.txt, "300");
+  EXPECT_EQ(w.model().GTxM(1, ColAmount), "3600");
+  key(w.txt, Qt::Key_Escape);
+  EXPECT_FALSE(w.txt->isVisible());
+  EXPECT_EQ(w.model().GTxM(1, ColPrice), "");
+  EXPECT_EQ(w.model().GTxM(1, ColAmount), amountBefore);
+  EXPECT_EQ(w.model().GTxM(1, ColQty), "12");
+  EXPECT_EQ(totals(w), before);
+  EXPECT_TRUE(view->hasFocus());
+
+  // F2 and Enter open the editor with the cell's text; a letter is refused by the number box.
+  for (Qt::Key open : {Qt::Key_F2, Qt::Key_Return}) {
+    focusCell(1, ColQty);
+    key(view, open);
+    ASSERT_TRUE(w.txt->isVisible()) << open;
+    EXPECT_EQ(w.txt->text(), "12");
+    key(w.txt, Qt::Key_Escape);
+  }
+  focusCell(1, ColQty);
+  key(view, Qt::Key_A, "a");
+  EXPECT_EQ(w.model().GTxM(1, ColQty), "12");
+
+  // Tab leaves the name box for the next cell, the typed name kept; the arrows move from there.
+  focusCell(1, ColName);
+  key(view, Qt::Key_F2);
+  ASSERT_TRUE(w.T->isVisible());
+  key(w.T, Qt::Key_unknown, "門");
+  key(w.T, Qt::Key_Tab);
+  EXPECT_FALSE(w.T->isVisible());
+  EXPECT_EQ(w.model().GTxM(1, ColName), "門");
+  EXPECT_EQ(w.hfgQ->col(), ColName + 1);
+  key(view, Qt::Key_Down);
+  EXPECT_EQ(w.hfgQ->row(), 2);
+
+  // Keys on cells without an editor open none.
+  for (int col : {ColAmount, ColCostAmount}) {
+    focusCell(1, col);
+    key(view, Qt::Key_5, "5");
+    EXPECT_FALSE(w.txt->isVisible()) << col;
+  }
+  // An inner node refuses as a press does.
+  clickNode(w, Q);
+  focusCell(1, ColQty);
+  dialogs.answer(Answer::OK);
+  key(view, Qt::Key_5, "5");
+  EXPECT_EQ(dialogs.last().prompt, "以下還有階層 無法修改\r\n請點取最低階層\r\n再行修改 OK ");
+  EXPECT_FALSE(w.txt->isVisible());
+}
+
+TEST_F(Editing, ControlSSavesThroughTheFileMenu) {
+  frmQ& w = show();
+  EXPECT_EQ(w.mSaveF->shortcut(), QKeySequence(QKeySequence::Save));
+  const QString path = folder() + "/by-keys.tvo";
+  dialogs.choose(path);
+  w.hfgQ->setFocus();
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(QFile::exists(path));
+  EXPECT_EQ(w.CurrentFilePath(), path);
+  for (QAction* a : {w.mNew, w.mOpen}) EXPECT_FALSE(a->shortcut().isEmpty()) << a->text().toStdString();
 }
 
 TEST_F(Editing, PressesOnTheAmountColumnsOpenNoEditor) {
@@ -633,7 +794,7 @@ TEST_F(Editing, ADoubleClickOnAPathOpensThatLeaf) {
   EXPECT_TRUE(dialogs.shown().empty()) << "the press before the double click refuses nothing";
   EXPECT_EQ(w.lbPath->text(), P("主臥室/O'Neil 工種"));
   EXPECT_TRUE(w.tv->node(P("主臥室/O'Neil 工種")).selected());
-  EXPECT_EQ(gridColumn(w), QStringList({"特殊工項"}));
+  EXPECT_EQ(gridColumn(w), QStringList({"特殊工項", ""})) << "and the empty line a leaf offers";
 }
 
 TEST_F(Editing, TheTooltipRowFollowsTheScroll) {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include "fixture.h"
@@ -183,6 +184,15 @@ TEST_F(FrmCalTest, SwitchingViewsRefillsTheWindowAndClosingLeavesNothingBehind) 
   flushDeletes();
   EXPECT_EQ(w.statisticsWindow(), nullptr);
   for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<frmCal*>(top), nullptr);
+
+  // Esc closes it as 離開 does, wherever the focus is inside it.
+  ASSERT_TRUE(runView(w, true, [&](frmCal& cal) {
+    cal.hfgC->setFocus();
+    QTest::keyClick(cal.hfgC->focusProxy() ? cal.hfgC->focusProxy() : cal.hfgC, Qt::Key_Escape);
+    EXPECT_FALSE(cal.isVisible());
+  }));
+  flushDeletes();
+  EXPECT_EQ(w.statisticsWindow(), nullptr);
 }
 
 TEST_F(FrmCalTest, WithoutAreaLevelTheWorkTypeViewListsTheFirstLevelAndDisablesTheAreaView) {
