@@ -241,7 +241,7 @@ TEST_F(Editing, EmptyLevelNamesOpenAreShownAndComeFromTheChooser) {
   // The unnamed leaf is selected, shown and edited like any other.
   clickNode(w, P("/木作/"));
   EXPECT_EQ(w.lbPath->text(), P("/木作/"));
-  EXPECT_EQ(gridColumn(w), QStringList({"批土 面漆"}));
+  EXPECT_EQ(gridColumn(w), QStringList({"批土 面漆", ""})) << "and the empty line a leaf offers";
   clickNode(w, unnamedArea);
   EXPECT_EQ(gridColumn(w), QStringList({"平頂天花板", "造型隔間牆", "批土 面漆"}));
 
