@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -173,8 +175,13 @@ TEST_F(LayoutTest, RecordBooksInBothModes) {
     records::RecordEditor w(b.book);
     // Every caption whole, the detail labels included; the search row's few-pixel overlaps remain.
     check(&w, QString::fromLatin1(b.name), {}, false);
+    // The simple mode ends above the detail form, whatever the frame takes of the window.
+    EXPECT_GE(w.Frame1->y(), w.height()) << b.name;
     w.SetPageMode(true);
     check(&w, QString::fromLatin1(b.name) + "-page", {}, false);
+    w.SetPageMode(false);
+    QApplication::processEvents();
+    EXPECT_GE(w.Frame1->y(), w.height()) << b.name << " back in the simple mode";
   }
 }
 
