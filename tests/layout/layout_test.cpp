@@ -72,6 +72,7 @@ class LayoutTest : public ::testing::Test {
       const QString part = tabs ? QStringLiteral("%1-tab%2").arg(name).arg(t) : name;
       if (overlaps) EXPECT_EQ(test::layoutProblems(window, except), QStringList()) << part.toStdString();
       EXPECT_EQ(test::cutTexts(window), QStringList()) << part.toStdString();
+      EXPECT_EQ(test::cutByWindow(window), QStringList()) << part.toStdString();
       test::saveScreenshot(window, part + "-" + scale());
     }
   }
