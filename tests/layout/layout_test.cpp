@@ -206,6 +206,12 @@ TEST_F(LayoutTest, QuotationWindowFullAndSmall) {
   // As restored from maximized: the size it opens with, which a desktop then maximizes.
   w->setWindowState(Qt::WindowNoState);
   check(w, "frmQ");
+  // The category box shows a category's whole name.
+  if (w->cbK->findText(QStringLiteral("住宅裝修")) < 0) w->cbK->addItem(QStringLiteral("住宅裝修"));
+  EXPECT_EQ(test::cutEntries(w->cbK), QStringList());
+  // The drop-down lists of works and areas give their rows room around the text.
+  w->Ls->addItem(QStringLiteral("木作工程"));
+  EXPECT_GE(w->Ls->sizeHintForRow(0), w->Ls->fontMetrics().height() + 6);
   w->TogglePageEndPanel();
   check(w, "frmQ-pageend", {static_cast<const QWidget*>(w->hfgQ)});  // the panel lies over the grid
   w->TogglePageEndPanel();
