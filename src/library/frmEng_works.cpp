@@ -196,7 +196,8 @@ void frmEng::LoadWorks() {
       for (int c = 0; c < 4; ++c) {
         hfgW->setCol(c);
         hfgW->setText(cells[c]);
-        hfgW->setCellAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // Cost and ratio are figures: right-aligned, as the grid shows a figure just typed.
+        hfgW->setCellAlignment((c >= 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
       }
     }
   }
@@ -434,7 +435,7 @@ void frmEng::LoadSubItems() {
       for (int c = 0; c < 2; ++c) {
         hfgD->setCol(c);
         hfgD->setText(cells[c]);
-        hfgD->setCellAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        hfgD->setCellAlignment((c == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
       }
     }
   }

@@ -7,6 +7,7 @@
 #include "platform/text/paths.h"
 #include "platform/ui/busyindicator.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
@@ -76,8 +77,11 @@ frmCal::frmCal(QWidget* parent) : QWidget(parent, Qt::Dialog) {
   });
   connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
 
-  ui::resizeWindowTwips(this, 9765, 6030);
-  setFixedSize(size());
+  // The client area holds the grid and the button row with the grid's margin around them, whatever the
+  // title bar and frame of the desktop take.
+  const int margin = ui::twipsToPixelsX(75);
+  const QRect content = childrenRect();
+  setFixedSize(content.right() + 1 + margin, content.bottom() + 1 + margin);
   ui::centerWindow(this);
 }
 

@@ -172,9 +172,10 @@ void frmQ::buildHeader() {
   combo(cbSal, "cbSal", 10275, 75, 1515, 315);
 
   button(cmdK, "cmdK", QStringLiteral("工程類別:"), 0, 450, 1005, 315);
-  combo(cbK, "cbK", 1035, 450, 990, 315);
-  label(lbNo, "lbNo", QStringLiteral("單號:"), 2070, 525);
-  line(txtNo, "txtNo", 2520, 450, 1215, 315);
+  // Wide enough for a four-character category beside its arrow; the number box gives up the room.
+  combo(cbK, "cbK", 1035, 450, 1260, 315);
+  label(lbNo, "lbNo", QStringLiteral("單號:"), 2340, 525);
+  line(txtNo, "txtNo", 2790, 450, 1035, 315);
   label(lbAddr, "lbAddr", QStringLiteral("工程地址:"), 3825, 525);
   line(txtAddr, "txtAddr", 4680, 450, 2790, 315);
   label(l11, "l11", QStringLiteral("電話:"), 7515, 495);
@@ -267,6 +268,9 @@ void frmQ::buildEditors() {
   hidden(Ls, "Ls", 1320, 240);
   LsA = new QListWidget(client);
   hidden(LsA, "LsA", 1320, 240);
+  // Rows with room around their text, as a desktop's drop-down list has them.
+  for (QListWidget* list : {Ls, LsA})
+    list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 3px 4px; }"));
   combo(cbD, "cbD", 765, 300);
   combo(cbU, "cbU", 690, 315);
   txt = new QLineEdit(client);

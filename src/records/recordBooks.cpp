@@ -406,6 +406,16 @@ void RecordEditor::SetPageMode(bool on) {
   pageMode_ = on;
   Command2->setText(on ? QStringLiteral("簡單模式<<") : QStringLiteral("整頁模式>>"));
   ui::resizeWindowTwips(this, w.width, on ? w.pageHeight : w.simpleHeight);
+  if (!on) fitSimpleMode();
+}
+
+// The simple mode shows the list and its buttons and ends where the detail form begins, whatever the
+// desktop's title bar takes of the window's outer height.
+void RecordEditor::fitSimpleMode() { resize(width(), ui::twipsToPixelsY(windowSpec(book_).frame1.top)); }
+
+void RecordEditor::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!pageMode_) fitSimpleMode();
 }
 
 void RecordEditor::SetListGridHeader() {

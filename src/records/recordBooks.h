@@ -210,9 +210,11 @@ class RecordEditor : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void buildControls();
+  void fitSimpleMode();
   void buildCustomerFrame();
   void buildStaffFrame();
   // Staff: the birthday and hire-date pickers start at the stored dates.

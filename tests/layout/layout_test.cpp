@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -70,6 +72,7 @@ class LayoutTest : public ::testing::Test {
       const QString part = tabs ? QStringLiteral("%1-tab%2").arg(name).arg(t) : name;
       if (overlaps) EXPECT_EQ(test::layoutProblems(window, except), QStringList()) << part.toStdString();
       EXPECT_EQ(test::cutTexts(window), QStringList()) << part.toStdString();
+      EXPECT_EQ(test::cutByWindow(window), QStringList()) << part.toStdString();
       test::saveScreenshot(window, part + "-" + scale());
     }
   }
@@ -173,8 +176,13 @@ TEST_F(LayoutTest, RecordBooksInBothModes) {
     records::RecordEditor w(b.book);
     // Every caption whole, the detail labels included; the search row's few-pixel overlaps remain.
     check(&w, QString::fromLatin1(b.name), {}, false);
+    // The simple mode ends above the detail form, whatever the frame takes of the window.
+    EXPECT_GE(w.Frame1->y(), w.height()) << b.name;
     w.SetPageMode(true);
     check(&w, QString::fromLatin1(b.name) + "-page", {}, false);
+    w.SetPageMode(false);
+    QApplication::processEvents();
+    EXPECT_GE(w.Frame1->y(), w.height()) << b.name << " back in the simple mode";
   }
 }
 
@@ -198,6 +206,12 @@ TEST_F(LayoutTest, QuotationWindowFullAndSmall) {
   // As restored from maximized: the size it opens with, which a desktop then maximizes.
   w->setWindowState(Qt::WindowNoState);
   check(w, "frmQ");
+  // The category box shows a category's whole name.
+  if (w->cbK->findText(QStringLiteral("住宅裝修")) < 0) w->cbK->addItem(QStringLiteral("住宅裝修"));
+  EXPECT_EQ(test::cutEntries(w->cbK), QStringList());
+  // The drop-down lists of works and areas give their rows room around the text.
+  w->Ls->addItem(QStringLiteral("木作工程"));
+  EXPECT_GE(w->Ls->sizeHintForRow(0), w->Ls->fontMetrics().height() + 6);
   w->TogglePageEndPanel();
   check(w, "frmQ-pageend", {static_cast<const QWidget*>(w->hfgQ)});  // the panel lies over the grid
   w->TogglePageEndPanel();

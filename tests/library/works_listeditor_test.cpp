@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include "library/frmEm.h"
@@ -644,3 +645,33 @@ TEST_F(ListEditorTest, EnterMovesFromTheNameToConfirmAndPressesIt) {
 }
 
 }  // namespace
+
+namespace {
+// Whether a cell's text shows on the right: its own alignment, else its column's, else the general one,
+// which puts a figure on the right.
+bool shownRight(ui::FlexGrid* grid, int row, int col) {
+  const QSignalBlocker quiet(grid);
+  grid->setRow(row);
+  grid->setCol(col);
+  Qt::Alignment a = grid->cellAlignment();
+  if (!a) a = grid->colAlignment(col);
+  return !a || (a & Qt::AlignRight);
+}
+}  // namespace
+
+TEST_F(WorksTest, FiguresShowOnTheRightBeforeAndAfterApplying) {
+  seedNames(QStringLiteral("種"), {"木作"});
+  seedWork("木作", "A", 2, 1200, 1.2);
+  auto& w = openOnWorks();
+  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
+  click(w.hfgW, 1, 2);
+  w.txtW->clear();
+  type(w.txtW, "900");
+  enter(w.txtW);
+  EXPECT_TRUE(shownRight(w.hfgW, 1, 2)) << "a figure typed over a stored one";
+  EXPECT_TRUE(shownRight(w.hfgW, 1, 3));
+  w.ApplyWorks();
+  EXPECT_EQ(w.hfgW->textMatrix(1, 2), "900");
+  for (int c : {2, 3}) EXPECT_TRUE(shownRight(w.hfgW, 1, c)) << "column " << c << " after applying";
+  EXPECT_FALSE(shownRight(w.hfgW, 1, 0)) << "the name stays on the left";
+}

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QWidget>
 
@@ -152,6 +154,50 @@ inline QStringList cutTexts(const QWidget* window) {
                  .arg(needed.height())
                  .arg(room.width())
                  .arg(room.height());
+  }
+  return cut;
+}
+
+// The controls of `window` its client area cuts at an edge: a button row half below the window's bottom.
+// Controls in a scroll area are left out, as it shows the rest by scrolling.
+inline QStringList cutByWindow(const QWidget* window) {
+  QList<layout_detail::Control> controls;
+  layout_detail::collect(window, window, window->rect(), controls);
+  QStringList cut;
+  for (const auto& c : controls) {
+    bool scrolls = false;
+    for (const QWidget* p = c.widget->parentWidget(); p && p != window; p = p->parentWidget())
+      scrolls = scrolls || qobject_cast<const QScrollArea*>(p);
+    const QRect whole(c.widget->mapTo(window, QPoint(0, 0)), c.widget->size());
+    if (!scrolls && !window->rect().contains(whole))
+      cut << QStringLiteral("%1: %2x%3 at %4,%5 outside the window's %6x%7")
+                 .arg(layout_detail::nameOf(c.widget))
+                 .arg(whole.width())
+                 .arg(whole.height())
+                 .arg(whole.x())
+                 .arg(whole.y())
+                 .arg(window->width())
+                 .arg(window->height());
+  }
+  return cut;
+}
+
+// The entries of `box` wider than the field it shows its choice in.
+inline QStringList cutEntries(const QComboBox* box) {
+  QStyleOptionComboBox option;
+  option.initFrom(box);
+  option.editable = box->isEditable();
+  const QRect field =
+      box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+  const int room = field.width() - 4;  // a text box's own margin, two pixels a side
+  QStringList cut;
+  for (int i = 0; i < box->count(); ++i) {
+    const int needed = box->fontMetrics().horizontalAdvance(box->itemText(i));
+    if (needed > room)
+      cut << QStringLiteral("%1 \"%2\": needs %3 in %4")
+                 .arg(layout_detail::nameOf(box), box->itemText(i))
+                 .arg(needed)
+                 .arg(room);
   }
   return cut;
 }
