@@ -80,6 +80,19 @@ void lookUpSpreadsheetOpenerInBackground() {
   QThreadPool::globalInstance()->start([] { spreadsheetOpener(); });
 }
 
+QProcessEnvironment spreadsheetEnvironment(QProcessEnvironment base) {
+  // The same precedence the C library gives these variables for messages.
+  QString chosen;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    chosen = base.value(QString::fromLatin1(name));
+    if (!chosen.isEmpty()) break;
+  }
+  const bool noLanguage = chosen.isEmpty() || chosen == QLatin1String("C") ||
+                          chosen == QLatin1String("POSIX") || chosen.startsWith(QLatin1String("C."));
+  if (noLanguage) base.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_TW.UTF-8"));
+  return base;
+}
+
 int versionMajor() { return TAVO3_VERSION_MAJOR; }
 int versionMinor() { return TAVO3_VERSION_MINOR; }
 int versionRevision() { return TAVO3_VERSION_PATCH; }

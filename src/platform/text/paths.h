@@ -1,4 +1,5 @@
 #pragma once
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,10 @@ QStringList spreadsheetOpener();
 // Starts that look-up on a worker thread, so that no print waits for it; a caller that asks meanwhile
 // waits for its answer.
 void lookUpSpreadsheetOpenerInBackground();
+// The environment the spreadsheet program starts with: the program's own, and where that chooses no
+// language (no locale, C or POSIX) a Traditional Chinese one, since the prints it opens are Chinese.
+// A language the user chose stays.
+QProcessEnvironment spreadsheetEnvironment(QProcessEnvironment base);
 
 int versionMajor();
 int versionMinor();

@@ -752,6 +752,7 @@ QString Workbook::show(const QString& label) {
   QProcess process;
   process.setProgram(command.takeFirst());
   process.setArguments(command << saved);
+  process.setProcessEnvironment(tavo::text::spreadsheetEnvironment(QProcessEnvironment::systemEnvironment()));
   process.setStandardInputFile(QProcess::nullDevice());
   process.setStandardOutputFile(QProcess::nullDevice());
   process.setStandardErrorFile(QProcess::nullDevice());
