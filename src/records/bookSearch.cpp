@@ -9,7 +9,7 @@
 namespace tavo::records {
 
 void RecordEditor::SearchAllFields() {
-  QString& mode = bookState(book_).EditMode;
+  QString& mode = state().EditMode;
   mode = QStringLiteral("QureF");
   const QString answer =
       ui::inputBox(QStringLiteral("請輸入搜尋文字"), ui::kApplicationTitle, mdM::LastSearchText);

@@ -173,13 +173,13 @@ TEST_F(LayoutTest, RecordBooksInBothModes) {
                {records::Book::Staff, "frmEmp"}};
   for (const auto& b : books) {
     dialogs.answer(ui::Answer::OK);  // an empty book says so on opening
-    records::RecordEditor w(b.book);
-    // Every caption whole, the detail labels included; the search row's few-pixel overlaps remain.
-    check(&w, QString::fromLatin1(b.name), {}, false);
+    records::RecordsWorkspace books;
+    records::RecordEditor w(b.book, books);
+    check(&w, QString::fromLatin1(b.name));
     // The simple mode ends above the detail form, whatever the frame takes of the window.
     EXPECT_GE(w.Frame1->y(), w.height()) << b.name;
     w.SetPageMode(true);
-    check(&w, QString::fromLatin1(b.name) + "-page", {}, false);
+    check(&w, QString::fromLatin1(b.name) + "-page");
     w.SetPageMode(false);
     QApplication::processEvents();
     EXPECT_GE(w.Frame1->y(), w.height()) << b.name << " back in the simple mode";
