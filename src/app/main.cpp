@@ -6,7 +6,7 @@
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
 #include "quotation/quotationworkspace.h"
-#include "records/recordsworkspace.h"
+#include "records/core/recordsworkspace.h"
 #include "shell/frmSplash.h"
 #include "shell/startup.h"
 

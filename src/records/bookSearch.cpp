@@ -2,7 +2,7 @@
 #include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
-#include "records/fullTextSearch.h"
+#include "records/core/fullTextSearch.h"
 #include "records/recordBooks.h"
 #include "shell/mdM.h"
 

@@ -20,10 +20,10 @@
 #include <optional>
 #include <vector>
 
-#include "records/bookmodels.h"
+#include "records/core/bookmodels.h"
+#include "records/core/recordstore.h"
+#include "records/core/recordsworkspace.h"
 #include "records/detailpane.h"
-#include "records/recordstore.h"
-#include "records/recordsworkspace.h"
 
 namespace tavo::ui {
 class FlexGrid;

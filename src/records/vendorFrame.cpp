@@ -14,10 +14,10 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
 #include "records/bookbehaviour.h"
+#include "records/core/vendorlinks.h"
 #include "records/frmWP.h"
 #include "records/kindboxes.h"
 #include "records/recordBooks.h"
-#include "records/vendorlinks.h"
 
 namespace tavo::records {
 

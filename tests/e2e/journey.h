@@ -35,7 +35,7 @@
 #include "platform/ui/windows.h"
 #include "quotation/frmQ.h"
 #include "quotefile/autosave.h"
-#include "records/recordsworkspace.h"
+#include "records/core/recordsworkspace.h"
 #include "shell/OpenMainDatabase.h"
 #include "shell/appWindows.h"
 #include "shell/frmLogin.h"

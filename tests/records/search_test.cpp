@@ -6,7 +6,7 @@
 #include "bookfixture.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "records/fullTextSearch.h"
+#include "records/core/fullTextSearch.h"
 #include "records/recordBooks.h"
 #include "recordsfixture.h"
 #include "shell/mdM.h"

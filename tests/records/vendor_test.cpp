@@ -14,10 +14,9 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
+#include "records/core/vendorlinks.h"
 #include "records/frmWP.h"
 #include "records/recordBooks.h"
-#include "records/vendorlinks.h"
-#include "shell/mdM.h"
 #include "test_support.h"
 
 using namespace tavo;

@@ -187,6 +187,13 @@ TEST_F(Window, PageModeAsksForARecordFirstAndTheSelectionOutlivesTheWindow) {
     EXPECT_TRUE(again.pageMode());
     EXPECT_EQ(dialogs.shown().size(), 1u);
     if (c.book == Book::Customers) EXPECT_EQ(again.T2->text(), "甲");
+    // What a book remembers belongs to its workspace: a window on another one starts afresh.
+    RecordsWorkspace other;
+    RecordEditor fresh(c.book, other);
+    dialogs.answer(Answer::OK);
+    fresh.Command2->click();
+    EXPECT_FALSE(fresh.pageMode());
+    EXPECT_EQ(dialogs.last().prompt, c.prompt);
   }
 }
 

@@ -4,7 +4,7 @@
 // customer pick alike), so a book opened again starts where the last one left off.
 #include <QString>
 
-#include "records/recordstore.h"
+#include "records/core/recordstore.h"
 
 namespace tavo::records {
 
