@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "platform/db/db.h"
-#include "records/recordPrint.h"
+#include "records/core/recordPrint.h"
 #include "shell/firstStartDatabases.h"
 #include "shell/startup.h"
 

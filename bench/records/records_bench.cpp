@@ -45,10 +45,11 @@ void fillCustomers(const QTemporaryDir& dir, shell::Session& session) {
 struct ShownBook {
   QTemporaryDir dir;
   shell::SessionGuard session;
+  records::RecordsWorkspace books;
   std::unique_ptr<records::RecordEditor> window;
   ShownBook() {
     fillCustomers(dir, *session);
-    window = std::make_unique<records::RecordEditor>(records::Book::Customers);
+    window = std::make_unique<records::RecordEditor>(records::Book::Customers, books);
     window->show();
     QApplication::processEvents();
   }
@@ -71,7 +72,7 @@ BENCHMARK(BM_ShowAllCustomers)->Unit(benchmark::kMillisecond);
 void BM_StoreEditedCustomer(benchmark::State& state) {
   ShownBook shown;
   records::RecordEditor& book = *shown.window;
-  records::SelectedName(records::Book::Customers) = QStringLiteral("客戶公司 5000");
+  book.state().SelectedName = QStringLiteral("客戶公司 5000");
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -105,7 +106,8 @@ void BM_NumberAmongOnePrefix(benchmark::State& state) {
           {QStringLiteral("B%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("Bolt %1").arg(i)});
     tx.commit();
   }
-  records::RecordEditor book(records::Book::Customers);
+  records::RecordsWorkspace books;
+  records::RecordEditor book(records::Book::Customers, books);
   book.cmdAdd_Click();
   for (auto _ : state) book.assignNumber(QStringLiteral("Apex"));
   if (book.T1->text() != QStringLiteral("A10001")) state.SkipWithError("wrong number");

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/db/db.h"
-#include "records/fullTextSearch.h"
+#include "records/core/fullTextSearch.h"
 #include "shell/firstStartDatabases.h"
 
 using namespace tavo;

@@ -6,6 +6,7 @@
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
 #include "quotation/quotationworkspace.h"
+#include "records/core/recordsworkspace.h"
 #include "shell/frmSplash.h"
 #include "shell/startup.h"
 
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
   if (!tavo::shell::startProgramFolder()) return 1;
   // The open quotation with what outlives a close of its window: one for the whole run.
   tavo::quotation::QuotationWorkspace quotation;
-  tavo::app::registerWindows(quotation);
+  // What the record books remember between their windows: one for the whole run.
+  tavo::records::RecordsWorkspace records;
+  tavo::app::registerWindows(quotation, records);
   auto* splash = new tavo::shell::frmSplash();
   splash->show();
   return app.exec();

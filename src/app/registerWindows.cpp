@@ -10,14 +10,15 @@
 
 namespace tavo::app {
 
-void registerWindows(quotation::QuotationWorkspace& quotation) {
+void registerWindows(quotation::QuotationWorkspace& quotation, records::RecordsWorkspace& records) {
   using tavo::shell::AppWindow;
   using tavo::shell::registerAppWindow;
   registerAppWindow(AppWindow::Quotation,
                     [&quotation] { return tavo::quotation::makeQuotationWindow(quotation); });
-  registerAppWindow(AppWindow::Customers, tavo::records::makeCustomerBook);
-  registerAppWindow(AppWindow::Vendors, tavo::records::makeVendorBook);
-  registerAppWindow(AppWindow::Staff, tavo::records::makeStaffBook);
+  quotation.records = &records;
+  registerAppWindow(AppWindow::Customers, [&records] { return tavo::records::makeCustomerBook(records); });
+  registerAppWindow(AppWindow::Vendors, [&records] { return tavo::records::makeVendorBook(records); });
+  registerAppWindow(AppWindow::Staff, [&records] { return tavo::records::makeStaffBook(records); });
   registerAppWindow(AppWindow::Library, tavo::library::makeLibraryWindow);
   // Lookup lists edited in an open library window are saved on the way out too.
   tavo::shell::setExitCheck(tavo::library::saveOpenLibraryLists);

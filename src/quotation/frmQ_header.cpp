@@ -59,7 +59,9 @@ void frmQ::showHeader() {
 void frmQ::PickCustomer() {
   // The book may be open from the toolbar; it comes back modal, in pick mode.
   if (QWidget* open = tavo::shell::openAppWindow(tavo::shell::AppWindow::Customers)) open->close();
-  const std::optional<tavo::records::CustomerPick> pick = tavo::records::pickCustomer();
+  tavo::records::RecordsWorkspace fresh;
+  const std::optional<tavo::records::CustomerPick> pick =
+      tavo::records::pickCustomer(workspace().records ? *workspace().records : fresh);
   if (!pick) return;
   QuotationHeader h = document().header();
   h.customerName = h.caseName = pick->name;

@@ -5,12 +5,18 @@
 #include "quotation/printoptions.h"
 #include "quotation/quotationdocument.h"
 
+namespace tavo::records {
+struct RecordsWorkspace;
+}
+
 namespace tavo::quotation {
 
 struct QuotationWorkspace {
   QuotationDocument document;
   PrintOptions printOptions;
   bool OpenRecent = false;  // the running open comes from a recent-file entry
+  // The record books' run-long state, which the customer pick shares; none: a pick starts afresh.
+  records::RecordsWorkspace* records = nullptr;
 };
 
 }  // namespace tavo::quotation

@@ -2,14 +2,14 @@
 #include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
-#include "records/fullTextSearch.h"
+#include "records/core/fullTextSearch.h"
 #include "records/recordBooks.h"
 #include "shell/mdM.h"
 
 namespace tavo::records {
 
 void RecordEditor::SearchAllFields() {
-  QString& mode = bookState(book_).EditMode;
+  QString& mode = state().EditMode;
   mode = QStringLiteral("QureF");
   const QString answer =
       ui::inputBox(QStringLiteral("請輸入搜尋文字"), ui::kApplicationTitle, mdM::LastSearchText);

@@ -1,12 +1,14 @@
-// The customer book's detail frame: four coloured panes of boxes, the remarks box and the three buttons.
-// One table gives every control of a field with its place, in ascending field position; the show, the
-// edit load and the store all walk it, so a field can never be shown from one box and stored from another.
+// The customer book: its detail frame of four coloured panes of boxes, the remarks box and the three
+// buttons, its lookup lists and the 傳回報價單 button of the pick mode. One table gives every control of
+// a field with its place, in ascending field position; the show, the edit load and the store all walk
+// it, so a field can never be shown from one box and stored from another.
 #include <QLabel>
 
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/windows.h"
+#include "records/bookbehaviour.h"
 #include "records/recordBooks.h"
 
 namespace tavo::records {
@@ -69,29 +71,50 @@ const ControlSpec kCustomerControls[] = {
 
 }  // namespace
 
-void RecordEditor::buildCustomerFrame() {
+class CustomerBook : public BookBehaviour {
+ public:
+  using BookBehaviour::BookBehaviour;
+
+  void buildStrip() override {
+    w.cmd2Q = new QPushButton(QStringLiteral("傳回報價單"), &w);
+    w.cmd2Q->setObjectName("cmd2Q");
+    ui::placeTwips(w.cmd2Q, 6150, 2850, 1365, 315);
+    QObject::connect(w.cmd2Q, &QPushButton::clicked, &w, &RecordEditor::cmd2Q_Click);
+  }
+  void buildFrame() override;
+  void loadTypes() override { loadList("cbTp", 9); }
+  void loadLookups() override { loadCompanyLists(3); }  // receipt terms
+};
+
+std::unique_ptr<BookBehaviour> customerBehaviour(RecordEditor& editor) {
+  return std::make_unique<CustomerBook>(editor);
+}
+
+void CustomerBook::buildFrame() {
+  QGroupBox* Frame1 = w.Frame1;
   pane::paint(Frame1, QColor(192, 255, 192));
   pane::textColour(Frame1, QColor(192, 0, 0));
-  P1->deleteLater();
+  QWidget*& P1 = w.P1;
+  w.P1->deleteLater();
   struct {
     QWidget*& pane;
     const char* name;
     int left, top, width, height;
     QColor colour;
   } panes[] = {{P1, "P1", 150, 150, 10575, 2055, QColor(128, 255, 128)},
-               {P2, "P2", 150, 2250, 3390, 2115, QColor(255, 192, 128)},
-               {P3, "P3", 3675, 2250, 3165, 2115, QColor(192, 192, 255)},
-               {P4, "P4", 6975, 2250, 3765, 1290, QColor(255, 255, 0)}};
+               {w.P2, "P2", 150, 2250, 3390, 2115, QColor(255, 192, 128)},
+               {w.P3, "P3", 3675, 2250, 3165, 2115, QColor(192, 192, 255)},
+               {w.P4, "P4", 6975, 2250, 3765, 1290, QColor(255, 255, 0)}};
   for (auto& p : panes) {
     p.pane = new QWidget(Frame1);
     p.pane->setObjectName(p.name);
     ui::placeTwips(p.pane, p.left, p.top, p.width, p.height);
     pane::paint(p.pane, p.colour);
   }
-  QWidget* holders[] = {P1, P2, P3, P4, Frame1};
+  QWidget* holders[] = {P1, w.P2, w.P3, w.P4, Frame1};
 
   for (const ControlSpec& c : kCustomerControls) {
-    QLabel* label = addField(c, pane::makeControl(c.kind, holders[c.pane]));
+    QLabel* label = w.addField(c, pane::makeControl(c.kind, holders[c.pane]));
     if (label && c.pane != InP1) label->move(ui::twipsToPixelsX(60), label->y());
   }
   auto* remarks = new QLabel(QStringLiteral("備註:"), Frame1);
@@ -99,33 +122,13 @@ void RecordEditor::buildCustomerFrame() {
   auto* hint = new QLabel(QStringLiteral("(換行請按 Ctrl+Enter)"), Frame1);
   ui::placeTwips(hint, 7575, 3600, 2200, 240);
   pane::textColour(hint, QColor(192, 0, 0));
-  ui::placeTwips(cmdEdit, 9825, 3525, 915, 315);
-  ui::placeTwips(cmdY, 9825, 3900, 915, 315);
-  ui::placeTwips(cmdN, 9825, 4275, 915, 315);
-
-  T1 = field<QLineEdit>("T1");
-  T2 = field<QLineEdit>("T2");
-  T3 = field<QLineEdit>("T3");
-  cb1 = field<QComboBox>("cb1");
-  cb2 = field<QComboBox>("cb2");
-  cb3 = field<QComboBox>("cb3");
-  T8 = field<QLineEdit>("T8");
-  T10 = field<QLineEdit>("T10");
-  T11 = field<QLineEdit>("T11");
-  T14 = field<QLineEdit>("T14");
-  T15 = field<QLineEdit>("T15");
-  T24 = field<QLineEdit>("T24");
-  T34 = field<QLineEdit>("T34");
-  T35 = field<QPlainTextEdit>("T35");
-  cbTp = field<QComboBox>("cbTp");
-
-  pane::lockProgramBoxes(T1, T34);
-  DTP1 = new ui::DatePicker(P1);
-  DTP1->setObjectName("DTP1");
-  ui::placeTwips(DTP1, 10050, 1275, 315, 315);
-
-  connectEntryRules({cb2, cb3});
-  connect(T2, &QLineEdit::textChanged, this, [this](const QString& t) { T3->setText(t.left(4)); });
+  ui::placeTwips(w.cmdEdit, 9825, 3525, 915, 315);
+  ui::placeTwips(w.cmdY, 9825, 3900, 915, 315);
+  ui::placeTwips(w.cmdN, 9825, 4275, 915, 315);
+  w.bindDetailMembers();
+  w.DTP1 = pane::datePicker(P1, "DTP1", 10050, 1275);
+  pane::lockProgramBoxes(w.T1, w.T34);
+  w.connectEntryRules({w.cb2, w.cb3});
 }
 
 }  // namespace tavo::records

@@ -79,6 +79,13 @@ void lockProgramBoxes(QLineEdit* number, QLineEdit* date) {
   date->setPalette(p);
 }
 
+ui::DatePicker* datePicker(QWidget* parent, const char* name, int left, int top) {
+  auto* picker = new ui::DatePicker(parent);
+  picker->setObjectName(name);
+  ui::placeTwips(picker, left, top, 315, 315);
+  return picker;
+}
+
 }  // namespace pane
 
 QLabel* RecordEditor::addField(const pane::ControlSpec& c, QWidget* control) {
@@ -109,6 +116,7 @@ void RecordEditor::connectEntryRules(const QList<QComboBox*>& cityCopies) {
     for (const char* name : {"T19", "T26", "T33"}) field<QLineEdit>(name)->setText(t);
   });
   connect(DTP1, &ui::DatePicker::closeUp, this, [this] { T34->setText(text::rocDate(DTP1->value())); });
+  connect(T2, &QLineEdit::textChanged, this, [this](const QString& t) { T3->setText(t.left(4)); });
 }
 
 }  // namespace tavo::records

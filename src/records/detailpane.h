@@ -9,6 +9,10 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
+namespace tavo::ui {
+class DatePicker;
+}
+
 namespace tavo::records::pane {
 
 enum class Kind { Line, Combo, Memo, Own };  // Own: a control the frame makes itself
@@ -32,5 +36,7 @@ void textColour(QWidget* w, const QColor& colour);
 // The number (grey, blue text) and the record date (button colour) are the program's to fill: never
 // enabled.
 void lockProgramBoxes(QLineEdit* number, QLineEdit* date);
+// The calendar button beside a date box, at twips.
+ui::DatePicker* datePicker(QWidget* parent, const char* name, int left, int top);
 
 }  // namespace tavo::records::pane

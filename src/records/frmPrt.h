@@ -4,7 +4,7 @@
 // the user can print again; the caller fills lstOr, sets the caption and shows it modally.
 #include <QWidget>
 
-#include "records/recordstore.h"
+#include "records/core/recordstore.h"
 
 class QLabel;
 class QListWidget;

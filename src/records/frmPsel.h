@@ -3,7 +3,7 @@
 // sets the caption and shows it modally; it closes after the labels, after the column chooser or on 取消.
 #include <QWidget>
 
-#include "records/recordstore.h"
+#include "records/core/recordstore.h"
 
 class QPushButton;
 class QRadioButton;

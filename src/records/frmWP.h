@@ -5,7 +5,7 @@
 // opening, so each one starts from the database.
 #include <QWidget>
 
-#include "records/vendorlinks.h"
+#include "records/core/vendorlinks.h"
 
 class QLabel;
 class QListWidget;

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-#include "records/recordPrint.h"
+#include "records/core/recordPrint.h"
 
 namespace tavo::workbook {
 class Workbook;

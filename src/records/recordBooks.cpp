@@ -12,8 +12,9 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
+#include "records/bookbehaviour.h"
+#include "records/core/recordnumbers.h"
 #include "records/kindboxes.h"
-#include "records/recordnumbers.h"
 #include "shell/OpenMainDatabase.h"
 #include "shell/helpers.h"
 #include "shell/mdM.h"
@@ -32,6 +33,7 @@ struct Rect {
 };
 struct WindowSpec {
   const char* objectName;
+  const char* labelName;  // of the strip's caption 搜尋條件:
   QString caption;
   QString showAllCaption;
   int width, simpleHeight, pageHeight;
@@ -40,17 +42,19 @@ struct WindowSpec {
   QString headers[7];
   ui::Icon noRowsIcon;
   shell::Gate editGate;
+  bool headerResetsRow;  // setting the list's header moves the cursor to the header row
 };
 
 const WindowSpec& windowSpec(Book book) {
   static const WindowSpec specs[] = {
       {"frmCus",
+       "Label1",
        QStringLiteral("客戶資料"),
        QStringLiteral("全部客戶"),
        11100,
        3600,
        8400,
-       {75, 75, 1000, 255},
+       {75, 45, 1000, 255},
        {1125, 0, 1230, 300},
        {2520, 0, 1680, 300},
        {10125, 45, 870, 255},
@@ -66,15 +70,17 @@ const WindowSpec& windowSpec(Book book) {
        {"", QStringLiteral("編 號"), QStringLiteral("公司名稱"), QStringLiteral("公司地址"),
         QStringLiteral("公司電話"), QStringLiteral("聯 絡 人"), QStringLiteral("聯絡人行動")},
        ui::Icon::Exclamation,
-       shell::Gate::CustomersEditHidden},
+       shell::Gate::CustomersEditHidden,
+       true},
       {"frmPrv",
+       "Label2",
        QStringLiteral("廠商資料"),
        QStringLiteral("全部廠商"),
        11100,
        3500,
        8400,
-       {150, 75, 900, 255},
-       {1050, 0, 1920, 300},
+       {150, 45, 900, 255},
+       {1050, 0, 1875, 300},
        {6750, 0, 1920, 300},
        {10080, 45, 870, 255},
        {75, 300, 10890, 2445},
@@ -90,8 +96,10 @@ const WindowSpec& windowSpec(Book book) {
         QStringLiteral("公     司     地     址"), QStringLiteral("公  司  電  話"),
         QStringLiteral("聯 絡 人"), QStringLiteral("聯絡人行動")},
        ui::Icon::Exclamation,
-       shell::Gate::VendorsEditHidden},
+       shell::Gate::VendorsEditHidden,
+       true},
       {"frmSta",
+       "Label1",
        QStringLiteral("員工資料"),
        QStringLiteral("全部顯示"),
        10935,
@@ -113,16 +121,19 @@ const WindowSpec& windowSpec(Book book) {
        {"", QStringLiteral("編 號"), QStringLiteral("姓 名"), QStringLiteral("地 址"),
         QStringLiteral("電話(Home)"), QStringLiteral("行動電話"), ""},
        ui::Icon::None,
-       shell::Gate::StaffEditHidden},
+       shell::Gate::StaffEditHidden,
+       false},
   };
   return specs[int(book)];
 }
 
-// What the commands do differently per book.
+// What the shared commands do differently per book.
 struct BookCommands {
-  QString saveRefusal;         // number, name or short name missing; empty: the book cannot store yet
-  bool editModeResetBySave;    // cancel and a save empty EditMode
-  bool savedPrefixRemembered;  // a save sets RememberedPrefix to its number's prefix; else it stays empty
+  QString saveRefusal;                // number, name or short name missing (staff: its own save)
+  bool editModeResetByCancel;         // 取消 empties EditMode
+  bool numberingRemembersPrefix;      // numbering a new record sets RememberedPrefix to its prefix
+  bool opensRememberingFirstPrefix;   // opening sets RememberedPrefix to the first prefix listed
+  bool showAllListsRemembered;        // 全部顯示 lists from RememberedPrefix rather than from the start
   std::vector<const char*> tabOrder;  // the window's controls in tab order; absent ones are skipped
 };
 
@@ -130,7 +141,9 @@ const BookCommands& commands(Book book) {
   static const BookCommands c[] = {
       {QStringLiteral("請輸入客戶名稱&簡稱"),
        false,
-       true,
+       false,
+       false,
+       false,
        {"Command1", "HFG",    "Command2", "T2",     "T3",      "T29",   "cb1",    "T5",   "T6",   "cb4",
         "cb2",      "T8",     "T10",      "T11",    "cb5",     "cb3",   "T7",     "T12",  "T13",  "cb6",
         "T4",       "T9",     "T14",      "T15",    "DTP1",    "T16",   "T17",    "T18",  "T19",  "T20",
@@ -140,6 +153,8 @@ const BookCommands& commands(Book book) {
       {QStringLiteral("請輸入廠商名稱&簡稱"),
        false,
        true,
+       true,
+       false,
        {"Command1", "HFG", "Command2", "T2",   "T3",   "T29",    "cb1",    "T5",       "T6",     "cb4",
         "T10",      "T11", "cb5",      "cb3",  "T7",   "T12",    "T13",    "cb6",      "T4",     "T9",
         "T14",      "T15", "DTP1",     "T1",   "T34",  "cmdAdd", "cmdDel", "Command3", "Combo1", "SSTab1",
@@ -147,12 +162,15 @@ const BookCommands& commands(Book book) {
         "T37",      "T36", "T33",      "T31",  "T38",  "T39",    "T30",    "T25",      "T28",    "T27",
         "T26",      "T24", "T35",      "T40",  "ck0",  "ck1",    "Lw",     "Lp",       "cmW",    "cmP",
         "cbW",      "cbP", "cmdEdit",  "cmdN", "cmdY", "Combo2", "cbTp",   "cmdPp"}},
-      {QString(), true, false, {"Command1", "HFG",      "Command2", "T2",   "T3",     "T4",     "T20",
-                                "cb1",      "T5",       "T6",       "DTP1", "T8",     "T15",    "T10",
-                                "T11",      "DTP2",     "T9",       "T12",  "T16",    "T17",    "T18",
-                                "T19",      "cmdY",     "cmdN",     "T1",   "cmdAdd", "cmdDel", "Command3",
-                                "Combo1",   "T14",      "cmdEdit",  "T13",  "txtOp",  "txtNp",  "txtCp",
-                                "cmdPass",  "cmdPaSet", "cmdCnC",   "cmdPp"}},
+      {QString(),
+       true,
+       false,
+       false,
+       true,
+       {"Command1", "HFG", "Command2", "T2",    "T3",    "T4",      "T20",      "cb1",      "T5",     "T6",
+        "DTP1",     "T8",  "T15",      "T10",   "T11",   "DTP2",    "T9",       "T12",      "T16",    "T17",
+        "T18",      "T19", "cmdY",     "cmdN",  "T1",    "cmdAdd",  "cmdDel",   "Command3", "Combo1", "T14",
+        "cmdEdit",  "T13", "txtOp",    "txtNp", "txtCp", "cmdPass", "cmdPaSet", "cmdCnC",   "cmdPp"}},
   };
   return c[int(book)];
 }
@@ -177,18 +195,26 @@ void showDbError(const db::DbError& e) {
 
 }  // namespace
 
-BookState& bookState(Book book) {
-  static BookState states[3];
-  return states[int(book)];
+namespace {
+
+std::unique_ptr<BookBehaviour> behaviourOf(Book book, RecordEditor& editor) {
+  switch (book) {
+    case Book::Customers:
+      return customerBehaviour(editor);
+    case Book::Vendors:
+      return vendorBehaviour(editor);
+    case Book::Staff:
+      break;
+  }
+  return staffBehaviour(editor);
 }
 
-QString& SelectedName(Book book) {
-  static QString names[3];
-  return book == Book::Vendors ? mdPro::SelectedVendor : names[int(book)];
-}
+}  // namespace
 
-RecordEditor::RecordEditor(Book book, QWidget* parent, std::function<void(const CustomerPick&)> onPick)
-    : QWidget(parent), book_(book), onPick_(std::move(onPick)) {
+RecordEditor::RecordEditor(Book book, RecordsWorkspace& workspace, QWidget* parent,
+                           std::function<void(const CustomerPick&)> onPick)
+    : QWidget(parent), book_(book), workspace_(workspace), onPick_(std::move(onPick)) {
+  behaviour_ = behaviourOf(book, *this);
   buildControls();
   load();
 }
@@ -206,18 +232,10 @@ void RecordEditor::buildControls() {
     place(b, r);
   };
   auto combo = [this](QComboBox*& c, const char* name, const QString& text, const Rect& r) {
-    c = new QComboBox(this);
-    c->setObjectName(name);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    // Only an entry chosen from the list lists: a typed text that happens to match an entry stays typed.
-    disconnect(c->lineEdit(), &QLineEdit::editingFinished, c, nullptr);
-    disconnect(c->lineEdit(), &QLineEdit::returnPressed, c, nullptr);
-    c->setEditText(text);
-    place(c, r);
+    c = makeFilterBox(name, text, r.left, r.top, r.width, r.height);
   };
   Label1 = new QLabel(QStringLiteral("搜尋條件:"), this);
-  Label1->setObjectName(book_ == Book::Vendors ? "Label2" : "Label1");
+  Label1->setObjectName(w.labelName);
   place(Label1, w.label1);
   combo(Combo1, "Combo1", QStringLiteral("編號"), w.combo1);
   QStringList prefixes;
@@ -226,13 +244,9 @@ void RecordEditor::buildControls() {
   Combo1->addItems(prefixes);
   Combo1->setEditText(QStringLiteral("編號"));
   connect(Combo1, &QComboBox::activated, this, [this](int i) { LoadByPrefix(Combo1->itemText(i)); });
-  if (book_ != Book::Staff) {
+  if (w.combo2.width > 0) {
     combo(Combo2, "Combo2", QStringLiteral("分類"), w.combo2);
     connect(Combo2, &QComboBox::activated, this, [this](int i) { LoadByType(Combo2->itemText(i)); });
-  }
-  if (book_ == Book::Vendors) {
-    combo(cbW, "cbW", QStringLiteral("工班"), {2925, 0, 1920, 300});
-    combo(cbP, "cbP", QStringLiteral("材料"), {4800, 0, 1920, 300});
   }
   HFG = new ui::FlexGrid(this);
   HFG->setObjectName("HFG");
@@ -249,10 +263,7 @@ void RecordEditor::buildControls() {
   lbf = new QLabel(this);
   lbf->setObjectName("lbf");
   place(lbf, w.lbf);
-  if (book_ == Book::Customers) {
-    button(cmd2Q, "cmd2Q", QStringLiteral("傳回報價單"), this, {6150, 2850, 1365, 315});
-    connect(cmd2Q, &QPushButton::clicked, this, &RecordEditor::cmd2Q_Click);
-  }
+  behaviour_->buildStrip();
   button(Command1, "Command1", QStringLiteral("全文搜尋"), this, w.command1);
   button(Command3, "Command3", w.showAllCaption, this, w.command3);
   button(Command2, "Command2", QStringLiteral("整頁模式>>"), this, w.command2);
@@ -270,38 +281,15 @@ void RecordEditor::buildControls() {
   button(cmdEdit, "cmdEdit", QStringLiteral("修改"), Frame1, {7500, buttonsTop, 915, 315});
   button(cmdY, "cmdY", QStringLiteral("確定"), Frame1, {8550, buttonsTop, 915, 315});
   button(cmdN, "cmdN", QStringLiteral("取消"), Frame1, {9600, buttonsTop, 915, 315});
-  if (book_ == Book::Customers) {
-    buildCustomerFrame();
-    T2->installEventFilter(this);
-  } else if (book_ == Book::Staff) {
-    buildStaffFrame();
-    T2->installEventFilter(this);
-  } else if (book_ == Book::Vendors) {
-    buildVendorFrame();
-    T2->installEventFilter(this);
-  } else {
-    // Number and name; the rest of these books' fields join with their own frames.
-    const QString number = spec().numberField + ":", name = spec().keyField + ":";
-    for (auto [edit, objectName, caption, left] :
-         {std::tuple{&T1, "T1", number, 975}, std::tuple{&T2, "T2", name, 2700}}) {
-      *edit = new QLineEdit(P1);
-      (*edit)->setObjectName(objectName);
-      placeTwips(*edit, left, 90, left == 975 ? 855 : 2700, 270);
-      auto* label = new QLabel(caption, P1);
-      label->adjustSize();
-      label->move(std::max(0, (*edit)->x() - label->width() - 2), (*edit)->y());
-      slots_.push_back({int(slots_.size()), *edit, nullptr});
-    }
-    T1->setEnabled(false);
-  }
+  behaviour_->buildFrame();
+  T2->installEventFilter(this);
   // Enter moves on in every entry field but the filters and the type box, which only filter what they
   // take, and the remarks box, where it is a new line.
   QList<QWidget*> own{Combo1};
   for (QWidget* c : {static_cast<QWidget*>(Combo2), static_cast<QWidget*>(cbW), static_cast<QWidget*>(cbP),
                      static_cast<QWidget*>(cbTp)})
     if (c) own << c;
-  // The vendor's payee titles keep Enter to themselves.
-  if (book_ == Book::Vendors) own << field("T38") << field("T39");
+  own << behaviour_->keepEnter();
   ui::applyFieldConventions(this, own);
   for (QWidget* c : own) ui::installEntryFilter(c);
   setTabOrders();
@@ -311,6 +299,38 @@ void RecordEditor::buildControls() {
   connect(cmdN, &QPushButton::clicked, this, &RecordEditor::cmdN_Click);
   connect(cmdDel, &QPushButton::clicked, this, &RecordEditor::cmdDel_Click);
   connect(cmdPp, &QPushButton::clicked, this, &RecordEditor::cmdPp_Click);
+}
+
+QComboBox* RecordEditor::makeFilterBox(const char* name, const QString& text, int left, int top, int width,
+                                       int height) {
+  auto* c = new QComboBox(this);
+  c->setObjectName(name);
+  c->setEditable(true);
+  c->setInsertPolicy(QComboBox::NoInsert);
+  // Only an entry chosen from the list lists: a typed text that happens to match an entry stays typed.
+  disconnect(c->lineEdit(), &QLineEdit::editingFinished, c, nullptr);
+  disconnect(c->lineEdit(), &QLineEdit::returnPressed, c, nullptr);
+  c->setEditText(text);
+  placeTwips(c, left, top, width, height);
+  return c;
+}
+
+void RecordEditor::bindDetailMembers() {
+  for (auto [member, name] : {std::pair{&T1, "T1"},
+                              {&T2, "T2"},
+                              {&T3, "T3"},
+                              {&T8, "T8"},
+                              {&T10, "T10"},
+                              {&T11, "T11"},
+                              {&T14, "T14"},
+                              {&T15, "T15"},
+                              {&T24, "T24"},
+                              {&T34, "T34"}})
+    *member = field<QLineEdit>(QString::fromLatin1(name));
+  for (auto [member, name] : {std::pair{&cb1, "cb1"}, {&cb2, "cb2"}, {&cb3, "cb3"}, {&cbTp, "cbTp"}})
+    *member = field<QComboBox>(QString::fromLatin1(name));
+  T35 = field<QPlainTextEdit>("T35");
+  T40 = field<QPlainTextEdit>("T40");
 }
 
 void RecordEditor::load() {
@@ -349,54 +369,17 @@ void RecordEditor::load() {
     prefixFilter_->setSourceModel(model_);
     typeFilter_ = new TypeFilterProxy(this);
     typeFilter_->setSourceModel(model_);
-    linkFilter_ = new KeyFilterProxy(this);
-    linkFilter_->setSourceModel(model_);
   }
 
-  if (book_ == Book::Customers) LoadCustomerTypes();
-  if (book_ == Book::Vendors) LoadVendorTypes();
+  behaviour_->loadTypes();
   LoadTypeFilter();
   SetListGridHeader();
   SetEditButtons(false);
   SetPageMode(false);
-  if (book_ == Book::Customers) {
-    LoadCityLists();
-    LoadStaffNames();
-    LoadIndustries();
-    LoadRegions();
-    LoadReceiptTerms();
-  }
-  if (book_ == Book::Staff) LoadCityLists();
-  if (book_ == Book::Vendors) {
-    LoadCityLists();
-    LoadStaffNames();
-    LoadIndustries();
-    LoadRegions();
-    LoadPaymentTerms();
-    // Every opening starts on the crews and materials; afterwards the tab stays where the user puts it.
-    SSTab1->setTab(3);
-  }
-  if (book_ == Book::Vendors) bookState(book_).RememberedPrefix = QStringLiteral("01");
+  behaviour_->loadLookups();
+  if (commands(book_).opensRememberingFirstPrefix) state().RememberedPrefix = QStringLiteral("01");
   LoadByPrefix(QStringLiteral("01"));
-  if (book_ == Book::Vendors && store_) {
-    // Crew and material filters keep their entries when the library's list is empty.
-    const struct {
-      QComboBox* box;
-      int list;
-      QString text;
-    } filters[] = {{cbW, 6, QStringLiteral("工班")}, {cbP, 7, QStringLiteral("材料")}};
-    for (const auto& f : filters) {
-      try {
-        const QStringList entries = store_->lookupList(f.list);
-        if (entries.isEmpty()) continue;
-        f.box->clear();
-        f.box->addItems(entries);
-        f.box->setEditText(f.text);
-      } catch (const db::DbError& e) {
-        showDbError(e);
-      }
-    }
-  }
+  behaviour_->opened();
   if (cmd2Q) cmd2Q->setVisible(bool(onPick_));
   SetEditButtons(false);
 }
@@ -420,7 +403,7 @@ void RecordEditor::showEvent(QShowEvent* event) {
 
 void RecordEditor::SetListGridHeader() {
   const WindowSpec& w = windowSpec(book_);
-  if (book_ != Book::Staff) HFG->setRow(0);
+  if (w.headerResetsRow) HFG->setRow(0);
   HFG->setCols(7);
   for (int c = 0; c < 7; ++c) {
     HFG->setColWidth(c, w.headerWidths[c]);
@@ -447,69 +430,42 @@ bool RecordEditor::refuseWithoutDatabase() {
   return true;
 }
 
-void RecordEditor::LoadByPrefix(const QString& prefix, bool orEveryRecord) {
+RecordEditor::Listing RecordEditor::listThrough(const QAbstractItemModel* filter,
+                                                const std::function<void()>& narrow) {
   HiddenWhileFilling hidden(HFG);
-  if (refuseWithoutDatabase()) return;
+  if (refuseWithoutDatabase()) return Listing::Failed;
   try {
     model_->reload();
+    narrow();
   } catch (const db::DbError& e) {
     HFG->show();
     showDbError(e);
-    return;
+    return Listing::Failed;
   }
-  walkPrefixes(*prefixFilter_, prefix);
-  if (prefixFilter_->rowCount() == 0 && orEveryRecord) prefixFilter_->setPrefix(QString());
-  if (prefixFilter_->rowCount() == 0) {
+  if (filter->rowCount() == 0) {
     HFG->show();
+    return Listing::Empty;
+  }
+  fillGrid(*filter);
+  return Listing::Listed;
+}
+
+void RecordEditor::LoadByPrefix(const QString& prefix, bool orEveryRecord) {
+  const Listing listing = listThrough(prefixFilter_, [&] {
+    walkPrefixes(*prefixFilter_, prefix);
+    if (prefixFilter_->rowCount() == 0 && orEveryRecord) prefixFilter_->setPrefix(QString());
+  });
+  if (listing == Listing::Listed) {
+    Combo1->setEditText(prefixOfNumber(HFG->textMatrix(1, 1)));
+  } else if (listing == Listing::Empty) {
     ui::msgBox(QStringLiteral("所選編號無記錄"), ui::Buttons::OK, windowSpec(book_).noRowsIcon);
     Combo1->setEditText(QStringLiteral("編號"));
-    return;
   }
-  fillGrid(*prefixFilter_);
-  Combo1->setEditText(prefixOfNumber(HFG->textMatrix(1, 1)));
 }
 
 void RecordEditor::LoadByType(const QString& type) {
-  HiddenWhileFilling hidden(HFG);
-  if (refuseWithoutDatabase()) return;
-  try {
-    model_->reload();
-  } catch (const db::DbError& e) {
-    HFG->show();
-    showDbError(e);
-    return;
-  }
-  typeFilter_->setType(type);
-  if (typeFilter_->rowCount() == 0) {
-    HFG->show();
+  if (listThrough(typeFilter_, [&] { typeFilter_->setType(type); }) == Listing::Empty)
     ui::msgBox(QStringLiteral("所選分類無記錄"), ui::Buttons::OK, ui::Icon::Exclamation);
-    return;
-  }
-  fillGrid(*typeFilter_);
-}
-
-void RecordEditor::LoadVendorsByLink() {
-  const std::optional<LinkKind> kind = linkKindFromMode(mdPro::LinkMode);
-  if (!kind || !cbW || !cbP) return;
-  HiddenWhileFilling hidden(HFG);
-  if (refuseWithoutDatabase()) return;
-  const QString text = (*kind == LinkKind::Crews ? cbW : cbP)->currentText();
-  try {
-    model_->reload();
-    linkFilter_->setKeys(readVendorsLinkedTo(store_->database(), *kind, text));
-  } catch (const db::DbError& e) {
-    HFG->show();
-    showDbError(e);
-    return;
-  }
-  if (linkFilter_->rowCount() == 0) {
-    cbW->setEditText(QStringLiteral("工班"));
-    cbP->setEditText(QStringLiteral("材料"));
-    HFG->show();
-    ui::msgBox(QStringLiteral("所選無資料"));
-    return;
-  }
-  fillGrid(*linkFilter_);
 }
 
 void RecordEditor::SetEditButtons(bool editing) {
@@ -524,19 +480,37 @@ void RecordEditor::EnableDetailPanes(bool enabled) {
   for (QWidget* pane :
        {P1, P2, P3, P4, static_cast<QWidget*>(T35), static_cast<QWidget*>(Fm1), static_cast<QWidget*>(Fm2)})
     if (pane) pane->setEnabled(enabled);
-  if (book_ == Book::Staff) field("T19")->setEnabled(enabled);
+  behaviour_->panesEnabled(enabled);
 }
 
-void RecordEditor::ShowSelected() {
-  if (book_ == Book::Staff) return ShowSelectedStaff();
-  const QString name = SelectedName(book_);
-  if (name.isEmpty() || !store_) return;
+void RecordEditor::ShowSelected() { behaviour_->show(); }
+
+bool RecordEditor::fillSelected(bool keepWhenGone) {
+  const QString name = state().SelectedName;
+  if (name.isEmpty() || !store_) return false;
   try {
-    fillFields(store_->read(name).value_or(QStringList()));
-    if (book_ == Book::Vendors) showVendorLinks();
+    const std::optional<QStringList> row = store_->read(name);
+    if (row || !keepWhenGone) fillFields(row.value_or(QStringList()));
   } catch (const db::DbError& e) {
     showDbError(e);
+    return false;
   }
+  return true;
+}
+
+void BookBehaviour::show() { w.fillSelected(false); }
+
+void BookBehaviour::save() { w.storeRecord(); }
+
+void BookBehaviour::loadList(const char* box, int list) {
+  w.lookupInto(w.field<QComboBox>(QString::fromLatin1(box)),
+               [this, list] { return w.store_->lookupList(list); });
+}
+
+void BookBehaviour::loadCompanyLists(int termsList) {
+  w.LoadCityLists();
+  w.lookupInto(w.field<QComboBox>("cb4"), [this] { return w.store_->staffNames(); });
+  for (auto [box, list] : {std::pair{"cb5", 1}, {"cb6", 2}, {"cb7", termsList}}) loadList(box, list);
 }
 
 namespace {
@@ -586,7 +560,7 @@ void RecordEditor::fillFields(const QStringList& row) {
     const QDate stored = text::parseRocDate(T34->text());
     if (stored.isValid()) DTP1->setValue(stored);
   }
-  if (book_ == Book::Staff) followStoredStaffDates();
+  behaviour_->filled();
 }
 
 QStringList RecordEditor::fieldValues(bool trimInvoiceStreet) const {
@@ -604,7 +578,7 @@ QStringList RecordEditor::fieldValues(bool trimInvoiceStreet) const {
 }
 
 std::optional<QStringList> RecordEditor::readSelected(bool refuseWhenGone) {
-  const QString name = SelectedName(book_);
+  const QString name = state().SelectedName;
   std::optional<QStringList> row;
   if (!name.isEmpty() && store_) {
     try {
@@ -637,7 +611,7 @@ void RecordEditor::ClearAllFields() {
 }
 
 void RecordEditor::cmdAdd_Click() {
-  bookState(book_).EditMode = QStringLiteral("AddF");
+  state().EditMode = QStringLiteral("AddF");
   lbf->setText(QStringLiteral("新增中"));
   HFG->setEnabled(false);
   SetPageMode(true);
@@ -646,13 +620,13 @@ void RecordEditor::cmdAdd_Click() {
   ClearAllFields();
   // The picker starts at today; the stored date stays empty until a date is picked.
   for (auto* picker : findChildren<ui::DatePicker*>()) picker->setValue(QDate::currentDate());
-  if (book_ == Book::Vendors) vendorAddStarted();
+  behaviour_->addStarted();
   T2->setEnabled(true);
   T2->setFocus();
 }
 
 void RecordEditor::cmdEdit_Click() {
-  if (SelectedName(book_).isEmpty()) {
+  if (state().SelectedName.isEmpty()) {
     ui::msgBox(spec().selectPrompt);
     return;
   }
@@ -660,7 +634,7 @@ void RecordEditor::cmdEdit_Click() {
   // no half-loaded record can be stored.
   const std::optional<QStringList> row = readSelected(true);
   if (!row) return;
-  bookState(book_).EditMode = QStringLiteral("EditF");
+  state().EditMode = QStringLiteral("EditF");
   lbf->setText(QStringLiteral("修改中"));
   HFG->setEnabled(false);
   SetPageMode(true);
@@ -670,8 +644,7 @@ void RecordEditor::cmdEdit_Click() {
   fillFields(*row);
   T1->setEnabled(false);
   T2->setEnabled(false);
-  for (QCheckBox* box : ck)
-    if (box) box->setEnabled(true);
+  behaviour_->editStarted();
 }
 
 bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -688,7 +661,7 @@ bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
 void RecordEditor::assignNumber(const QString& name) {
   const std::optional<QString> prefix = numberPrefix(name);
   if (!prefix || !T1) return;
-  if (book_ == Book::Vendors) bookState(book_).RememberedPrefix = *prefix;
+  if (commands(book_).numberingRemembersPrefix) state().RememberedPrefix = *prefix;
   if (refuseWithoutDatabase()) return;
   try {
     T1->setText(nextNumber(*prefix, store_->numbersWithPrefix(*prefix)));
@@ -697,13 +670,10 @@ void RecordEditor::assignNumber(const QString& name) {
   }
 }
 
-void RecordEditor::cmdY_Click() {
-  if (book_ == Book::Staff) {
-    SaveStaff();
-    return;
-  }
+void RecordEditor::cmdY_Click() { behaviour_->save(); }
+
+void RecordEditor::storeRecord() {
   const BookCommands& c = commands(book_);
-  if (c.saveRefusal.isEmpty()) return;  // the book's fields are not all there yet
   // A click from code leaves the focus in the name box: the record is numbered first all the same.
   if (T2->isEnabled() && focusWidget() == T2) assignNumber(T2->text());
   for (QLineEdit* required : {T1, T2, T3})
@@ -711,7 +681,7 @@ void RecordEditor::cmdY_Click() {
       ui::msgBox(c.saveRefusal, ui::Buttons::OK, ui::Icon::Exclamation);
       return;
     }
-  const bool adding = bookState(book_).EditMode == QLatin1String("AddF");
+  const bool adding = state().EditMode == QLatin1String("AddF");
   try {
     if (adding) {
       store_->add(fieldValues(false));
@@ -727,14 +697,13 @@ void RecordEditor::cmdY_Click() {
     return;
   }
   // The stored record is the selected one, so 修改 and 刪除 act on what the pane shows.
-  if (adding) SelectedName(book_) = T2->text();
-  if (c.editModeResetBySave) bookState(book_).EditMode.clear();
+  if (adding) state().SelectedName = T2->text();
   SetEditButtons(false);
   HFG->setEnabled(true);
   EnableDetailPanes(false);
-  if (c.savedPrefixRemembered) bookState(book_).RememberedPrefix = T1->text().left(2);
+  state().RememberedPrefix = T1->text().left(2);
   // A failing relist is reported by the listing itself, with the window already browsing.
-  LoadByPrefix(bookState(book_).RememberedPrefix);
+  LoadByPrefix(state().RememberedPrefix);
   LoadTypeFilter();
   SetListGridHeader();
 }
@@ -743,11 +712,11 @@ void RecordEditor::cmdN_Click() {
   SetEditButtons(false);
   EnableDetailPanes(false);
   HFG->setEnabled(true);
-  if (commands(book_).editModeResetBySave) bookState(book_).EditMode.clear();
+  if (commands(book_).editModeResetByCancel) state().EditMode.clear();
 }
 
 void RecordEditor::cmdDel_Click() {
-  const QString name = SelectedName(book_);
+  const QString name = state().SelectedName;
   if (name.isEmpty()) {
     ui::msgBox(spec().selectPrompt);
     return;
@@ -755,7 +724,7 @@ void RecordEditor::cmdDel_Click() {
   const ui::Answer answer = ui::msgBox(QStringLiteral("確定刪除 ( ") + name + QStringLiteral(" )"),
                                        ui::Buttons::YesNo, ui::Icon::Question, {}, ui::DefaultButton::Second);
   if (answer != ui::Answer::Yes) {
-    LoadByPrefix(bookState(book_).RememberedPrefix, true);
+    LoadByPrefix(state().RememberedPrefix, true);
     return;
   }
   if (refuseWithoutDatabase()) return;
@@ -769,10 +738,10 @@ void RecordEditor::cmdDel_Click() {
   ClearAllFields();
   HFG->clear();
   SetListGridHeader();
-  SelectedName(book_).clear();
+  state().SelectedName.clear();
   // The remaining records are listed: the remembered prefix's, or every record when the walk from it
   // finds none (a walk from a letter never comes back to the digit prefixes).
-  LoadByPrefix(bookState(book_).RememberedPrefix, true);
+  LoadByPrefix(state().RememberedPrefix, true);
   SetPageMode(false);
 }
 
@@ -805,28 +774,6 @@ void RecordEditor::LoadCityLists() {
   }
 }
 
-void RecordEditor::LoadStaffNames() {
-  lookupInto(field<QComboBox>("cb4"), [this] { return store_->staffNames(); });
-}
-void RecordEditor::LoadIndustries() {
-  lookupInto(field<QComboBox>("cb5"), [this] { return store_->lookupList(1); });
-}
-void RecordEditor::LoadRegions() {
-  lookupInto(field<QComboBox>("cb6"), [this] { return store_->lookupList(2); });
-}
-void RecordEditor::LoadReceiptTerms() {
-  lookupInto(field<QComboBox>("cb7"), [this] { return store_->lookupList(3); });
-}
-void RecordEditor::LoadCustomerTypes() {
-  lookupInto(cbTp, [this] { return store_->lookupList(9); });
-}
-void RecordEditor::LoadPaymentTerms() {
-  lookupInto(field<QComboBox>("cb7"), [this] { return store_->lookupList(4); });
-}
-void RecordEditor::LoadVendorTypes() {
-  lookupInto(cbTp, [this] { return store_->lookupList(10); });
-}
-
 void RecordEditor::LoadTypeFilter() {
   if (!Combo2 || !store_) return;
   try {
@@ -842,7 +789,7 @@ void RecordEditor::LoadTypeFilter() {
 
 void RecordEditor::Command2_Click() {
   if (Command2->text() == QStringLiteral("整頁模式>>")) {
-    if (SelectedName(book_).isEmpty()) {
+    if (state().SelectedName.isEmpty()) {
       ui::msgBox(spec().selectPrompt);
       return;
     }
@@ -866,18 +813,18 @@ void RecordEditor::setTabOrders() {
 }
 
 void RecordEditor::Command3_Click() {
-  bookState(book_).EditMode.clear();
+  state().EditMode.clear();
   LoadCityLists();
   SetListGridHeader();
   SetPageMode(false);
-  LoadByPrefix(book_ == Book::Staff ? bookState(book_).RememberedPrefix : QString());
+  LoadByPrefix(commands(book_).showAllListsRemembered ? state().RememberedPrefix : QString());
 }
 
 int RecordEditor::nameColumn() const { return HFG->cols() == 3 ? 1 : 2; }
 
 bool RecordEditor::selectRow(int row) {
   if (row < HFG->fixedRows() || row >= HFG->rows()) return false;
-  SelectedName(book_) = HFG->textMatrix(row, nameColumn());
+  state().SelectedName = HFG->textMatrix(row, nameColumn());
   return true;
 }
 
@@ -916,21 +863,22 @@ void RecordEditor::cmd2Q_Click() {
 }
 
 namespace {
-QWidget* make(Book book) {
-  auto* w = new RecordEditor(book);
+QWidget* make(Book book, RecordsWorkspace& workspace) {
+  auto* w = new RecordEditor(book, workspace);
   w->setAttribute(Qt::WA_DeleteOnClose);
   return w;
 }
 }  // namespace
 
-QWidget* makeCustomerBook() { return make(Book::Customers); }
-QWidget* makeVendorBook() { return make(Book::Vendors); }
-QWidget* makeStaffBook() { return make(Book::Staff); }
+QWidget* makeCustomerBook(RecordsWorkspace& workspace) { return make(Book::Customers, workspace); }
+QWidget* makeVendorBook(RecordsWorkspace& workspace) { return make(Book::Vendors, workspace); }
+QWidget* makeStaffBook(RecordsWorkspace& workspace) { return make(Book::Staff, workspace); }
 
-std::optional<CustomerPick> pickCustomer() {
+std::optional<CustomerPick> pickCustomer(RecordsWorkspace& workspace) {
   std::optional<CustomerPick> answer;
   // Gone when the pick returns, with its pop-ups, rather than at the next turn of the event loop.
-  RecordEditor book(Book::Customers, nullptr, [&answer](const CustomerPick& pick) { answer = pick; });
+  RecordEditor book(Book::Customers, workspace, nullptr,
+                    [&answer](const CustomerPick& pick) { answer = pick; });
   ui::showModal(&book);
   return answer;
 }

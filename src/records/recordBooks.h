@@ -3,6 +3,9 @@
 // (number prefix, type, for vendors crews and materials), the list grid HFG, a row of buttons and the
 // detail frame that page mode shows. The rows come from the book's RecordStore through its BookModel;
 // the prefix and type filters are proxies over it, so a listing runs one statement whatever it filters.
+// What one book does its own way (its frame, lookup lists, show and save, the vendor's links, the
+// staff's password frame) is that book's BookBehaviour; what a book remembers for the run is its
+// BookState in the RecordsWorkspace the window is given.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,10 +20,10 @@
 #include <optional>
 #include <vector>
 
-#include "records/bookmodels.h"
+#include "records/core/bookmodels.h"
+#include "records/core/recordstore.h"
+#include "records/core/recordsworkspace.h"
 #include "records/detailpane.h"
-#include "records/recordstore.h"
-#include "records/vendorlinks.h"
 
 namespace tavo::ui {
 class FlexGrid;
@@ -37,27 +40,25 @@ struct CustomerPick {
   bool operator==(const CustomerPick&) const = default;
 };
 
-// What a book remembers for the whole run, whatever happens to its window: the edit mode ("AddF",
-// "EditF", "QureF" or empty), the record last selected in the list and the prefix that a save or a
-// delete lists again. The vendor book's selected name is the shared mdPro::SelectedVendor.
-struct BookState {
-  QString EditMode;
-  QString RememberedPrefix;
-};
-BookState& bookState(Book book);
-QString& SelectedName(Book book);
+class BookBehaviour;
+class CustomerBook;
+class VendorBook;
+class StaffBook;
 
 class RecordEditor : public QWidget {
   Q_OBJECT
  public:
   // A customer book given `onPick` is in pick mode: it shows 傳回報價單, which hands the customer shown
-  // to onPick and closes the book. The book lists its records as it opens.
-  explicit RecordEditor(Book book, QWidget* parent = nullptr,
-                        std::function<void(const CustomerPick&)> onPick = {});
+  // to onPick and closes the book. The book lists its records as it opens and keeps what it remembers
+  // in `workspace`, which must outlive it.
+  RecordEditor(Book book, RecordsWorkspace& workspace, QWidget* parent = nullptr,
+               std::function<void(const CustomerPick&)> onPick = {});
   ~RecordEditor() override;
 
   Book book() const { return book_; }
   const BookSpec& spec() const { return bookSpec(book_); }
+  RecordsWorkspace& workspace() const { return workspace_; }
+  BookState& state() const { return workspace_.book(book_); }
 
   QLabel* Label1 = nullptr;
   QComboBox* Combo1 = nullptr;  // number prefix
@@ -129,8 +130,8 @@ class RecordEditor : public QWidget {
   // Browse set or edit set of buttons, then the edit right.
   void SetEditButtons(bool editing);
   void EnableDetailPanes(bool enabled);
-  // Loads the record of the selected name into the detail frame; nothing when no name is selected,
-  // empty boxes when its row has gone.
+  // Loads the record of the selected name into the detail frame; nothing when no name is selected.
+  // A row that has gone empties the boxes, in the staff book it leaves them as they were.
   void ShowSelected();
 
   // The commands of every book.
@@ -149,27 +150,9 @@ class RecordEditor : public QWidget {
   // Empties every text box, multi-line box and combo box of the window, the filter boxes included.
   void ClearAllFields();
 
-  // The customer book's lookup lists.
+  // The city lists of the detail form (with the area code of each city) and the type filter Combo2.
   void LoadCityLists();
-  void LoadStaffNames();
-  void LoadIndustries();
-  void LoadCustomerTypes();
-  void LoadRegions();
-  void LoadReceiptTerms();
   void LoadTypeFilter();
-  // The vendor book's own lookup lists.
-  void LoadPaymentTerms();
-  void LoadVendorTypes();
-
-  // Vendors: lists the vendors linked to the text of cbW (mdPro::LinkMode "w") or cbP ("p"). Nothing
-  // linked: "所選無資料", both boxes back to their captions, the grid as it was.
-  void LoadVendorsByLink();
-  // The reaction to the user's toggle of ck(index): ticked shows the frame; unticked with links asks,
-  // then deletes the vendor's links of that kind at once (No or a failed delete ticks the box again).
-  void ToggleVendorKind(int index);
-  // Opens the chooser for the selected vendor's crews or materials, then lists them again.
-  void EditVendorCrews();
-  void EditVendorMaterials();
 
   // One detail field: its position in the book's table and the control holding it; a pair has a second
   // control for the part after ";".
@@ -191,20 +174,6 @@ class RecordEditor : public QWidget {
   // without a text (Cancel) the grid stays and the mode returns to browsing.
   void SearchAllFields();
 
-  // The staff book's own commands. Showing and loading read no stored password; a show that finds no
-  // row leaves the pane as it was.
-  void ShowSelectedStaff();
-  void EditStaff();
-  // Stores the employee being added or edited (in any other mode stores nothing) and returns to
-  // browsing with every employee listed; false when a missing field, the super user's id as English
-  // name, or a database error stopped it (shown, the mode and the boxes kept).
-  bool SaveStaff();
-  // The password frame Frame3: opens (storing a pending employee first), changes the password of the
-  // employee T2 names (stored as a salted hash), or closes with its three boxes emptied.
-  void OpenPasswordFrame();
-  void ChangeStaffPassword();
-  void CancelPasswordChange();
-
   // The models behind the grid (tests).
   const BookModel& model() const { return *model_; }
 
@@ -213,25 +182,24 @@ class RecordEditor : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  friend class BookBehaviour;
+  friend class CustomerBook;
+  friend class VendorBook;
+  friend class StaffBook;
+
   void buildControls();
+  // An editable filter box of the strip, at twips, showing `text` as its caption.
+  QComboBox* makeFilterBox(const char* name, const QString& text, int left, int top, int width, int height);
+  // The detail members the frame built, found by their object names; absent ones stay null.
+  void bindDetailMembers();
   void fitSimpleMode();
-  void buildCustomerFrame();
-  void buildStaffFrame();
-  // Staff: the birthday and hire-date pickers start at the stored dates.
-  void followStoredStaffDates();
-  void showPasswordFrame(bool open);
   // Names and places the control of one field, puts its caption at its left and records the control for
   // the field's position; the caption, when the field has one.
   QLabel* addField(const pane::ControlSpec& c, QWidget* control);
-  // The copies every book makes as the user types: a city picked in cb1 into `cityCopies` and its area
-  // code into the seven area-code boxes, 電話1's number into three more, the picked date into T34.
+  // The copies the customer and vendor books make as the user types: a city picked in cb1 into
+  // `cityCopies` and its area code into the seven area-code boxes, 電話1's number into three more, the
+  // picked date into T34, the name's first four characters into the short name T3.
   void connectEntryRules(const QList<QComboBox*>& cityCopies);
-  void buildVendorFrame();
-  // Vendors: an add unticks and disables the kind boxes, hides the frames and empties their lists.
-  void vendorAddStarted();
-  // Vendors: the frames follow the kind boxes, and the ticked ones list the shown vendor's links.
-  void showVendorLinks();
-  void editVendorLinks(LinkKind kind);
   void setTabOrders();
   // The row's texts into the detail controls in ascending position; the date picker follows a stored date.
   void fillFields(const QStringList& row);
@@ -239,33 +207,44 @@ class RecordEditor : public QWidget {
   // Reads the selected record; nothing when none is selected, its row has gone or the read failed (the
   // error shown, and with refuseWhenGone the request to select a row).
   std::optional<QStringList> readSelected(bool refuseWhenGone);
+  // Loads the selected record into the boxes; false when none is selected, the book has no database or
+  // the read failed (shown). A row that has gone empties the boxes unless `keepWhenGone`.
+  bool fillSelected(bool keepWhenGone);
+  // Stores the record being added or edited (customers, vendors) and returns to browsing.
+  void storeRecord();
   void lookupInto(QComboBox* box, const std::function<QStringList()>& read);
   void load();
   void fillGrid(const QAbstractItemModel& rows);
+  // Reloads the rows and lists those `filter` keeps once `narrow` has set it up. Failed (the error
+  // shown) or Empty leave the grid as it was, shown.
+  enum class Listing { Listed, Empty, Failed };
+  Listing listThrough(const QAbstractItemModel* filter, const std::function<void()>& narrow);
   // The database error of a listing or of the open, shown; the window stays as it was.
   bool refuseWithoutDatabase();
   int nameColumn() const;
   bool selectRow(int row);
 
   Book book_;
+  RecordsWorkspace& workspace_;
   std::function<void(const CustomerPick&)> onPick_;
+  std::unique_ptr<BookBehaviour> behaviour_;
   std::unique_ptr<RecordStore> store_;
   BookModel* model_ = nullptr;
   PrefixFilterProxy* prefixFilter_ = nullptr;
   TypeFilterProxy* typeFilter_ = nullptr;
-  KeyFilterProxy* linkFilter_ = nullptr;
   QString openError_;
   std::vector<FieldSlot> slots_;
   QStringList areaCodes_;  // L1: the area code of each city of cb1
   bool pageMode_ = false;
 };
 
-QWidget* makeCustomerBook();
+// The books' windows, each remembering its state in `workspace`, which must outlive them.
+QWidget* makeCustomerBook(RecordsWorkspace& workspace);
+QWidget* makeVendorBook(RecordsWorkspace& workspace);
+QWidget* makeStaffBook(RecordsWorkspace& workspace);
 // Opens the customer book modally in pick mode, whatever the user's customer rights. The customer handed
 // back has every "|" replaced by "｜", since no cell of a quotation may hold one; closing the book
 // without handing one back gives nothing.
-std::optional<CustomerPick> pickCustomer();
-QWidget* makeVendorBook();
-QWidget* makeStaffBook();
+std::optional<CustomerPick> pickCustomer(RecordsWorkspace& workspace);
 
 }  // namespace tavo::records

@@ -1,4 +1,4 @@
-// The staff book's detail frame and commands: the boxes of an employee by field position, the two date
+// The staff book: its detail frame and commands, the boxes of an employee by field position, the two date
 // pickers, the save with its reserved login name, and the password frame 密碼設定. One table gives every
 // control of a field in ascending position; the show, the edit load and the store all walk it. The
 // stored password is never read into the window: the frame sends what is typed to the store, which
@@ -13,6 +13,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
+#include "records/bookbehaviour.h"
 #include "records/detailpane.h"
 #include "records/recordBooks.h"
 #include "shell/login.h"
@@ -99,39 +100,62 @@ void showError(const db::DbError& e) {
 
 }  // namespace
 
-void RecordEditor::buildStaffFrame() {
+class StaffBook : public BookBehaviour {
+ public:
+  using BookBehaviour::BookBehaviour;
+
+  void buildFrame() override;
+  void loadLookups() override { w.LoadCityLists(); }
+  // Showing and loading read no stored password; a show that finds no row leaves the pane as it was.
+  void show() override { w.fillSelected(true); }
+  void save() override { saveEmployee(); }
+  // The birthday and hire-date pickers start at the stored dates.
+  void filled() override;
+  void panesEnabled(bool enabled) override { w.field("T19")->setEnabled(enabled); }
+
+ private:
+  // Stores the employee being added or edited (in any other mode stores nothing) and returns to
+  // browsing with every employee listed; false when a missing field, the super user's id as English
+  // name, or a database error stopped it (shown, the mode and the boxes kept).
+  bool saveEmployee();
+  // The password frame Frame3: opens (storing a pending employee first), changes the password of the
+  // employee T2 names (stored as a salted hash), or closes with its three boxes emptied.
+  void showPasswordFrame(bool open);
+  void openPasswordFrame();
+  void changePassword();
+  void cancelPasswordChange();
+};
+
+std::unique_ptr<BookBehaviour> staffBehaviour(RecordEditor& editor) {
+  return std::make_unique<StaffBook>(editor);
+}
+
+void StaffBook::buildFrame() {
+  QGroupBox* Frame1 = w.Frame1;
+  QWidget* P1 = w.P1;
   ui::placeTwips(P1, 75, 225, 10575, 2055);
   for (const ControlSpec& c : kStaffControls) {
     QWidget* parent = c.kind == Kind::Memo ? static_cast<QWidget*>(Frame1) : P1;
-    QWidget* w = pane::makeControl(c.kind, parent);
-    w->setFont(boxFont(c.kind == Kind::Memo ? 12 : 9.75));
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+    QWidget* control = pane::makeControl(c.kind, parent);
+    control->setFont(boxFont(c.kind == Kind::Memo ? 12 : 9.75));
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
       // Enter moves on as in every other box; Ctrl+Enter starts a new line.
       memo->setTabChangesFocus(true);
       ui::enterMovesToNextField(memo);
       memo->installEventFilter(new CtrlEnterNewLine(memo));
     }
-    addField({c.position, c.name, c.kind, 0, c.left, c.top, c.width, c.height, c.label}, w);
+    w.addField({c.position, c.name, c.kind, 0, c.left, c.top, c.width, c.height, c.label}, control);
   }
   auto* remarks = new QLabel(QStringLiteral("備註:"), Frame1);
   ui::placeTwips(remarks, 75, 2325, 500, 240);
   auto* hint = new QLabel(QStringLiteral("(換行請按 Ctrl+Enter)"), Frame1);
   ui::placeTwips(hint, 600, 2325, 2200, 240);
-  ui::placeTwips(cmdEdit, 9720, 2655, 915, 315);
-  ui::placeTwips(cmdY, 9720, 3825, 915, 315);
-  ui::placeTwips(cmdN, 9720, 4320, 915, 315);
-
-  T1 = field<QLineEdit>("T1");
-  T2 = field<QLineEdit>("T2");
-  T3 = field<QLineEdit>("T3");
-  cb1 = field<QComboBox>("cb1");
-  T8 = field<QLineEdit>("T8");
-  T10 = field<QLineEdit>("T10");
-  T11 = field<QLineEdit>("T11");
-  T14 = field<QLineEdit>("T14");
-  T15 = field<QLineEdit>("T15");
+  ui::placeTwips(w.cmdEdit, 9720, 2655, 915, 315);
+  ui::placeTwips(w.cmdY, 9720, 3825, 915, 315);
+  ui::placeTwips(w.cmdN, 9720, 4320, 915, 315);
+  w.bindDetailMembers();
   // The number and the two dates are the program's to fill: never enabled.
-  for (QLineEdit* own : {T1, field<QLineEdit>("T13"), T14}) own->setEnabled(false);
+  for (QLineEdit* own : {w.T1, w.field<QLineEdit>("T13"), w.T14}) own->setEnabled(false);
 
   struct {
     const char* name;
@@ -139,26 +163,25 @@ void RecordEditor::buildStaffFrame() {
     const char* box;
   } pickers[] = {{"DTP1", 825, "T13"}, {"DTP2", 1200, "T14"}};
   for (const auto& p : pickers) {
-    auto* picker = new ui::DatePicker(P1);
-    picker->setObjectName(p.name);
-    ui::placeTwips(picker, 10125, p.top, 315, 315);
-    QLineEdit* box = field<QLineEdit>(p.box);
+    auto* picker = pane::datePicker(P1, p.name, 10125, p.top);
+    QLineEdit* box = w.field<QLineEdit>(p.box);
     // Written at every close, changed date or not.
-    connect(picker, &ui::DatePicker::closeUp, this,
-            [picker, box] { box->setText(text::rocDate(picker->value())); });
+    QObject::connect(picker, &ui::DatePicker::closeUp, &w,
+                     [picker, box] { box->setText(text::rocDate(picker->value())); });
   }
-  DTP1 = field<ui::DatePicker>("DTP1");
+  w.DTP1 = w.field<ui::DatePicker>("DTP1");
 
   // A city picked from the list gives its area code to the home and emergency telephones, then the
   // focus moves on. A typed city, even one of the list, copies nothing.
-  disconnect(cb1->lineEdit(), &QLineEdit::editingFinished, cb1, nullptr);
-  disconnect(cb1->lineEdit(), &QLineEdit::returnPressed, cb1, nullptr);
-  connect(cb1, &QComboBox::activated, this, [this](int i) {
-    const QString code = areaCodes_.value(i);
-    T10->setText(code);
-    field<QLineEdit>("T17")->setText(code);
-    cb1->setFocus();
-    focusNextChild();
+  QComboBox* cb1 = w.cb1;
+  QObject::disconnect(cb1->lineEdit(), &QLineEdit::editingFinished, cb1, nullptr);
+  QObject::disconnect(cb1->lineEdit(), &QLineEdit::returnPressed, cb1, nullptr);
+  QObject::connect(cb1, &QComboBox::activated, &w, [this](int i) {
+    const QString code = w.areaCodes_.value(i);
+    w.T10->setText(code);
+    w.field<QLineEdit>("T17")->setText(code);
+    w.cb1->setFocus();
+    w.focusNextChild();
   });
 
   auto* frame3 = new QGroupBox(QStringLiteral("密碼設定"), Frame1);
@@ -184,40 +207,29 @@ void RecordEditor::buildStaffFrame() {
   auto* cancel = new QPushButton(QStringLiteral("取消變更"), frame3);
   cancel->setObjectName("cmdCnC");
   ui::placeTwips(cancel, 3660, 1395, 1140, 390);
-  connect(paSet, &QPushButton::clicked, this, &RecordEditor::OpenPasswordFrame);
-  connect(pass, &QPushButton::clicked, this, &RecordEditor::ChangeStaffPassword);
-  connect(cancel, &QPushButton::clicked, this, &RecordEditor::CancelPasswordChange);
+  QObject::connect(paSet, &QPushButton::clicked, &w, [this] { openPasswordFrame(); });
+  QObject::connect(pass, &QPushButton::clicked, &w, [this] { changePassword(); });
+  QObject::connect(cancel, &QPushButton::clicked, &w, [this] { cancelPasswordChange(); });
   showPasswordFrame(false);
 }
 
-void RecordEditor::followStoredStaffDates() {
+void StaffBook::filled() {
   for (auto [picker, box] : {std::pair{"DTP1", "T13"}, std::pair{"DTP2", "T14"}}) {
-    const QDate stored = text::parseRocDate(field<QLineEdit>(box)->text());
-    if (stored.isValid()) field<ui::DatePicker>(picker)->setValue(stored);
+    const QDate stored = text::parseRocDate(w.field<QLineEdit>(box)->text());
+    if (stored.isValid()) w.field<ui::DatePicker>(picker)->setValue(stored);
   }
 }
 
-void RecordEditor::ShowSelectedStaff() {
-  const QString name = SelectedName(book_);
-  if (name.isEmpty() || !store_) return;
-  try {
-    if (const std::optional<QStringList> row = store_->read(name)) fillFields(*row);
-  } catch (const db::DbError& e) {
-    showError(e);
-  }
-}
-
-void RecordEditor::EditStaff() { cmdEdit_Click(); }
-
-bool RecordEditor::SaveStaff() {
+bool StaffBook::saveEmployee() {
+  QLineEdit *T1 = w.T1, *T2 = w.T2, *T3 = w.T3;
   // A click from code leaves the focus in the name box: the employee is numbered first all the same.
-  if (T2->isEnabled() && focusWidget() == T2) assignNumber(T2->text());
+  if (T2->isEnabled() && w.focusWidget() == T2) w.assignNumber(T2->text());
   for (QLineEdit* required : {T3, T2, T1})
     if (required->text().isEmpty()) {
       ui::msgBox(QStringLiteral("請輸入員工中文姓名 & 英文名"), ui::Buttons::OK, ui::Icon::Exclamation);
       return false;
     }
-  QString& mode = bookState(book_).EditMode;
+  QString& mode = w.state().EditMode;
   const bool adding = mode == QLatin1String("AddF"), editing = mode == QLatin1String("EditF");
   if (adding || editing) {
     // The super user's id would make an employee who can never log in under it, and a second row
@@ -228,12 +240,12 @@ bool RecordEditor::SaveStaff() {
       T3->selectAll();
       return false;
     }
-    if (refuseWithoutDatabase()) return false;
+    if (w.refuseWithoutDatabase()) return false;
     try {
       if (adding) {
-        store_->add(fieldValues(false));
-      } else if (!store_->update(T2->text(), fieldValues(false))) {
-        ui::msgBox(spec().selectPrompt);
+        w.store_->add(w.fieldValues(false));
+      } else if (!w.store_->update(T2->text(), w.fieldValues(false))) {
+        ui::msgBox(w.spec().selectPrompt);
         return false;
       }
     } catch (const db::DbError& e) {
@@ -244,45 +256,45 @@ bool RecordEditor::SaveStaff() {
       return false;
     }
   }
-  SetEditButtons(false);
-  LoadByPrefix(bookState(book_).RememberedPrefix);
-  EnableDetailPanes(false);
-  HFG->setEnabled(true);
+  w.SetEditButtons(false);
+  w.LoadByPrefix(w.state().RememberedPrefix);
+  w.EnableDetailPanes(false);
+  w.HFG->setEnabled(true);
   mode.clear();
-  SetListGridHeader();
+  w.SetListGridHeader();
   return true;
 }
 
-void RecordEditor::showPasswordFrame(bool open) {
+void StaffBook::showPasswordFrame(bool open) {
   for (const char* name : {"cmdPass", "cmdCnC", "lbOp", "txtOp", "lbNp", "txtNp", "lbCp", "txtCp"})
-    field(name)->setVisible(open);
-  field("cmdPaSet")->setVisible(!open);
+    w.field(name)->setVisible(open);
+  w.field("cmdPaSet")->setVisible(!open);
 }
 
-void RecordEditor::OpenPasswordFrame() {
-  for (QLineEdit* required : {T1, T2, T3})
+void StaffBook::openPasswordFrame() {
+  for (QLineEdit* required : {w.T1, w.T2, w.T3})
     if (required->text().isEmpty()) {
       ui::msgBox(QStringLiteral("請先填入中文姓名與英文姓名"), ui::Buttons::OK, ui::Icon::Exclamation);
       return;
     }
-  const QString mode = bookState(book_).EditMode;
+  const QString mode = w.state().EditMode;
   if (!mode.isEmpty()) {
     // An add that stored nothing leaves no employee of its own to set a password for: the name may
     // belong to someone else.
-    if (!SaveStaff() && mode == QLatin1String("AddF")) return;
+    if (!saveEmployee() && mode == QLatin1String("AddF")) return;
   }
   showPasswordFrame(true);
 }
 
-void RecordEditor::ChangeStaffPassword() {
-  if (refuseWithoutDatabase()) return;
-  auto* op = field<QLineEdit>("txtOp");
-  auto* np = field<QLineEdit>("txtNp");
-  auto* cp = field<QLineEdit>("txtCp");
+void StaffBook::changePassword() {
+  if (w.refuseWithoutDatabase()) return;
+  auto* op = w.field<QLineEdit>("txtOp");
+  auto* np = w.field<QLineEdit>("txtNp");
+  auto* cp = w.field<QLineEdit>("txtCp");
   PasswordChange outcome;
   try {
-    outcome = store_->changeStaffPassword(
-        T2->text(), op->text(), np->text(), cp->text(),
+    outcome = w.store_->changeStaffPassword(
+        w.T2->text(), op->text(), np->text(), cp->text(),
         shell::hasRight(shell::session().user.rights, int(shell::Right::StaffEdit)));
   } catch (const db::DbError& e) {
     showError(e);
@@ -313,12 +325,12 @@ void RecordEditor::ChangeStaffPassword() {
     for (QLineEdit* box : {op, np, cp}) box->clear();
     return;
   }
-  CancelPasswordChange();
+  cancelPasswordChange();
   ui::msgBox(QStringLiteral("密碼變更完成\r\n下次請使用新密碼登入"));
 }
 
-void RecordEditor::CancelPasswordChange() {
-  for (const char* name : {"txtOp", "txtNp", "txtCp"}) field<QLineEdit>(name)->clear();
+void StaffBook::cancelPasswordChange() {
+  for (const char* name : {"txtOp", "txtNp", "txtCp"}) w.field<QLineEdit>(name)->clear();
   showPasswordFrame(false);
 }
 

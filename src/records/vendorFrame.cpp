@@ -1,7 +1,9 @@
-// The vendor book's detail frame: the main panel P1 with the kind boxes, the tab control SSTab1 whose
+// The vendor book: its detail frame (the main panel P1 with the kind boxes, the tab control SSTab1 whose
 // first three tabs hold the owner, accounting and contact panels and whose fourth holds the description
-// and the crew and material frames, and the button frame. One table gives every control of a field with
-// its place, in ascending field position; the show, the edit load and the store all walk it.
+// and the crew and material frames, and the button frame), its lookup lists and its links to crews and
+// materials: the strip's crew and material filters, the kind boxes and the link lists. One table gives
+// every control of a field with its place, in ascending field position; the show, the edit load and the
+// store all walk it.
 #include <QLabel>
 #include <QStyle>
 
@@ -9,11 +11,13 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
+#include "records/bookbehaviour.h"
+#include "records/core/vendorlinks.h"
 #include "records/frmWP.h"
 #include "records/kindboxes.h"
 #include "records/recordBooks.h"
-#include "shell/mdM.h"
 
 namespace tavo::records {
 
@@ -126,7 +130,65 @@ const LinkSide& linkSide(LinkKind kind) {
 
 }  // namespace
 
-void RecordEditor::buildVendorFrame() {
+class VendorBook : public BookBehaviour {
+ public:
+  using BookBehaviour::BookBehaviour;
+
+  void buildStrip() override;
+  void buildFrame() override;
+  QList<QWidget*> keepEnter() override { return {w.field("T38"), w.field("T39")}; }  // the payee titles
+  void loadTypes() override { loadList("cbTp", 10); }
+  void loadLookups() override {
+    loadCompanyLists(4);  // payment terms
+    // Every opening starts on the crews and materials; afterwards the tab stays where the user puts it.
+    w.SSTab1->setTab(3);
+  }
+  void opened() override;
+  void show() override {
+    if (w.fillSelected(false)) showLinks();
+  }
+  // An add unticks and disables the kind boxes, hides the frames and empties their lists.
+  void addStarted() override;
+  void editStarted() override {
+    for (QCheckBox* box : w.ck) box->setEnabled(true);
+  }
+
+ private:
+  // Lists the vendors linked to the text of cbW (LinkMode "w") or cbP ("p"). Nothing linked:
+  // "所選無資料", both boxes back to their captions, the grid as it was.
+  void listByLink();
+  // The frames follow the kind boxes, and the ticked ones list the shown vendor's links.
+  void showLinks();
+  // The reaction to the user's toggle of ck(index): ticked shows the frame; unticked with links asks,
+  // then deletes the vendor's links of that kind at once (No or a failed delete ticks the box again).
+  void toggleKind(int index);
+  // Opens the chooser for the selected vendor's crews or materials, then lists them again.
+  void editLinks(LinkKind kind);
+
+  KeyFilterProxy* linkFilter_ = nullptr;
+};
+
+std::unique_ptr<BookBehaviour> vendorBehaviour(RecordEditor& editor) {
+  return std::make_unique<VendorBook>(editor);
+}
+
+void VendorBook::buildStrip() {
+  w.cbW = w.makeFilterBox("cbW", QStringLiteral("工班"), 2925, 0, 1875, 300);
+  w.cbP = w.makeFilterBox("cbP", QStringLiteral("材料"), 4800, 0, 1920, 300);
+  const struct {
+    QComboBox* box;
+    LinkKind kind;
+  } filters[] = {{w.cbW, LinkKind::Crews}, {w.cbP, LinkKind::Materials}};
+  for (const auto& f : filters)
+    QObject::connect(f.box, &QComboBox::activated, &w, [this, kind = f.kind] {
+      w.workspace().LinkMode = linkKindDef(kind).mode;
+      listByLink();
+    });
+}
+
+void VendorBook::buildFrame() {
+  QGroupBox* Frame1 = w.Frame1;
+  QWidget*& P1 = w.P1;
   pane::paint(Frame1, QColor(192, 192, 255));
   {
     QFont bold = Frame1->font();
@@ -139,12 +201,12 @@ void RecordEditor::buildVendorFrame() {
   ui::placeTwips(P1, 225, 225, 10425, 1980);
   pane::paint(P1, QColor(255, 255, 128));
 
-  SSTab1 = new ui::TabControl(Frame1);
+  ui::TabControl* SSTab1 = w.SSTab1 = new ui::TabControl(Frame1);
   SSTab1->setObjectName("SSTab1");
   ui::placeTwips(SSTab1, 150, 2250, 9465, 2565);
   // The children inherit the frame's bold caption font otherwise.
-  SSTab1->setFont(font());
-  P1->setFont(font());
+  SSTab1->setFont(w.font());
+  P1->setFont(w.font());
   QWidget* pages[4];
   const QString captions[] = {QStringLiteral("負責人資料"), QStringLiteral("會計資料"),
                               QStringLiteral("連絡人 AND 備註"), QStringLiteral("工班 或 材料供應")};
@@ -167,27 +229,27 @@ void RecordEditor::buildVendorFrame() {
     const char* name;
     int page, left, top, width, height;
     QColor colour;
-  } panes[] = {{P2, "P2", 0, 900, 375, 7665, 1890, QColor(128, 255, 128)},
-               {P3, "P3", 1, 600, 375, 8115, 1815, QColor(255, 128, 128)},
-               {P4, "P4", 2, 150, 375, 4290, 2040, QColor(128, 128, 255)}};
+  } panes[] = {{w.P2, "P2", 0, 900, 375, 7665, 1890, QColor(128, 255, 128)},
+               {w.P3, "P3", 1, 600, 375, 8115, 1815, QColor(255, 128, 128)},
+               {w.P4, "P4", 2, 150, 375, 4290, 2040, QColor(128, 128, 255)}};
   for (auto& p : panes) {
     p.pane = new QWidget(pages[p.page]);
     p.pane->setObjectName(p.name);
     placeInTab(p.pane, p.left, p.top, p.width, p.height);
     pane::paint(p.pane, p.colour);
   }
-  QWidget* holders[] = {P1, P2, P3, P4, pages[2], pages[3]};
+  QWidget* holders[] = {P1, w.P2, w.P3, w.P4, pages[2], pages[3]};
 
   KindBoxes* kind = nullptr;
   for (const ControlSpec& c : kVendorControls) {
     QWidget* parent = holders[c.pane];
-    QWidget* w = c.kind == Kind::Own ? kind = new KindBoxes(parent, 1080, 7110 - 5940, 1065, 240)
-                                     : pane::makeControl(c.kind, parent);
-    addField(c, w);
-    if (c.pane == InTab2 || c.pane == InTab3) placeInTab(w, c.left, c.top, c.width, c.height);
+    QWidget* control = c.kind == Kind::Own ? kind = new KindBoxes(parent, 1080, 7110 - 5940, 1065, 240)
+                                           : pane::makeControl(c.kind, parent);
+    w.addField(c, control);
+    if (c.pane == InTab2 || c.pane == InTab3) placeInTab(control, c.left, c.top, c.width, c.height);
   }
-  ck[0] = kind->box(0);
-  ck[1] = kind->box(1);
+  w.ck[0] = kind->box(0);
+  w.ck[1] = kind->box(1);
 
   // Tab 2: the remarks' caption. Tab 3: the description's caption and hint, and the link frames.
   auto tabLabel = [&](QWidget* page, const QString& text, int left, int top) {
@@ -196,7 +258,13 @@ void RecordEditor::buildVendorFrame() {
     placeInTab(label, left, top, ui::pixelsToTwipsX(label->width()), ui::pixelsToTwipsY(label->height()));
     return label;
   };
-  tabLabel(pages[2], QStringLiteral("備註:"), 4785, 300);
+  // The remarks box starts below its caption, whatever height the tab row takes.
+  {
+    const QLabel* remarks = tabLabel(pages[2], QStringLiteral("備註:"), 4785, 300);
+    auto* box = w.field("T35");
+    const int y = std::max(box->y(), remarks->geometry().bottom() + 1);
+    box->setGeometry(box->x(), y, box->width(), std::min(box->height(), pageHeight - y));
+  }
   tabLabel(pages[3], QStringLiteral("敘述："), 5775, 375);
   pane::textColour(tabLabel(pages[3], QStringLiteral("(換行請按 Ctrl+Enter)"), 6345, 360), QColor(192, 0, 0));
   const struct {
@@ -207,10 +275,10 @@ void RecordEditor::buildVendorFrame() {
     QString caption, buttonCaption;
     int left, top;
     QColor colour, buttonColour;
-  } frames[] = {{Fm1, Lw, cmW, "Fm1", "Lw", "cmW", QStringLiteral("廠商施工"),
+  } frames[] = {{w.Fm1, w.Lw, w.cmW, "Fm1", "Lw", "cmW", QStringLiteral("廠商施工"),
                  QStringLiteral("編輯       廠商       施工        <<--"), 75, 300, QColor(128, 128, 255),
                  QColor(255, 192, 255)},
-                {Fm2, Lp, cmP, "Fm2", "Lp", "cmP", QStringLiteral("材料供應"),
+                {w.Fm2, w.Lp, w.cmP, "Fm2", "Lp", "cmP", QStringLiteral("材料供應"),
                  QStringLiteral("編輯       供應       材料    <<--"), 2925, 315, QColor(128, 255, 128),
                  QColor(192, 192, 255)}};
   for (const auto& f : frames) {
@@ -234,91 +302,105 @@ void RecordEditor::buildVendorFrame() {
     buttonColour(f.button, f.buttonColour);
     f.frame->hide();
   }
-  connect(cmW, &QPushButton::clicked, this, &RecordEditor::EditVendorCrews);
-  connect(cmP, &QPushButton::clicked, this, &RecordEditor::EditVendorMaterials);
+  QObject::connect(w.cmW, &QPushButton::clicked, &w, [this] { editLinks(LinkKind::Crews); });
+  QObject::connect(w.cmP, &QPushButton::clicked, &w, [this] { editLinks(LinkKind::Materials); });
 
   // The button frame right of the tabs.
   auto* buttons = new QFrame(Frame1);
   buttons->setObjectName("Frame2");
   ui::placeTwips(buttons, 9675, 2250, 1140, 2565);
-  buttons->setFont(font());
+  buttons->setFont(w.font());
   const struct {
     QPushButton* button;
     int top;
-  } placed[] = {{cmdEdit, 225}, {cmdY, 1650}, {cmdN, 2100}};
+  } placed[] = {{w.cmdEdit, 225}, {w.cmdY, 1650}, {w.cmdN, 2100}};
   for (const auto& b : placed) {
     b.button->setParent(buttons);
     ui::placeTwips(b.button, 75, b.top, 915, 315);
   }
 
-  T1 = field<QLineEdit>("T1");
-  T2 = field<QLineEdit>("T2");
-  T3 = field<QLineEdit>("T3");
-  cb1 = field<QComboBox>("cb1");
-  cb3 = field<QComboBox>("cb3");
-  T10 = field<QLineEdit>("T10");
-  T11 = field<QLineEdit>("T11");
-  T14 = field<QLineEdit>("T14");
-  T15 = field<QLineEdit>("T15");
-  T24 = field<QLineEdit>("T24");
-  T34 = field<QLineEdit>("T34");
-  T35 = field<QPlainTextEdit>("T35");
-  T40 = field<QPlainTextEdit>("T40");
-  cbTp = field<QComboBox>("cbTp");
+  w.bindDetailMembers();
   {
-    QPalette p = T40->palette();
+    QPalette p = w.T40->palette();
     p.setColor(QPalette::Base, QColor(224, 224, 224));
-    T40->setPalette(p);
+    w.T40->setPalette(p);
   }
-  for (const char* title : {"T38", "T39"}) ui::selectAllOnFocus(field(title));
-
-  pane::lockProgramBoxes(T1, T34);
-  DTP1 = new ui::DatePicker(P1);
-  DTP1->setObjectName("DTP1");
-  ui::placeTwips(DTP1, 9975, 1575, 315, 315);
+  for (const char* title : {"T38", "T39"}) ui::selectAllOnFocus(w.field(title));
+  w.DTP1 = pane::datePicker(P1, "DTP1", 9975, 1575);
+  pane::lockProgramBoxes(w.T1, w.T34);
 
   // Entry rules as in the customer book; the name also fills both payee titles.
-  connectEntryRules({cb3});
-  connect(T2, &QLineEdit::textChanged, this, [this](const QString& t) {
-    T3->setText(t.left(4));
-    field<QLineEdit>("T38")->setText(t);
-    field<QLineEdit>("T39")->setText(t);
+  w.connectEntryRules({w.cb3});
+  QObject::connect(w.T2, &QLineEdit::textChanged, &w, [this](const QString& t) {
+    w.field<QLineEdit>("T38")->setText(t);
+    w.field<QLineEdit>("T39")->setText(t);
   });
 
   // The kind boxes react to the user's toggles only, the keyboard's Space as well as the mouse: so they
   // use `clicked`, which Qt emits for exactly those and never for a state the program sets, where every
   // other control follows `toggled`. Showing or loading a vendor thus never asks or deletes anything.
-  for (int i = 0; i < 2; ++i) connect(ck[i], &QCheckBox::clicked, this, [this, i] { ToggleVendorKind(i); });
-
-  connect(cbW, &QComboBox::activated, this, [this] {
-    mdPro::LinkMode = linkKindDef(LinkKind::Crews).mode;
-    LoadVendorsByLink();
-  });
-  connect(cbP, &QComboBox::activated, this, [this] {
-    mdPro::LinkMode = linkKindDef(LinkKind::Materials).mode;
-    LoadVendorsByLink();
-  });
+  for (int i = 0; i < 2; ++i)
+    QObject::connect(w.ck[i], &QCheckBox::clicked, &w, [this, i] { toggleKind(i); });
 }
 
-void RecordEditor::vendorAddStarted() {
-  for (QCheckBox* box : ck) {
+void VendorBook::opened() {
+  if (!w.store_) return;
+  linkFilter_ = new KeyFilterProxy(&w);
+  linkFilter_->setSourceModel(w.model_);
+  // Crew and material filters keep their entries when the library's list is empty.
+  const struct {
+    QComboBox* box;
+    int list;
+    QString text;
+  } filters[] = {{w.cbW, 6, QStringLiteral("工班")}, {w.cbP, 7, QStringLiteral("材料")}};
+  for (const auto& f : filters) {
+    try {
+      const QStringList entries = w.store_->lookupList(f.list);
+      if (entries.isEmpty()) continue;
+      f.box->clear();
+      f.box->addItems(entries);
+      f.box->setEditText(f.text);
+    } catch (const db::DbError& e) {
+      showDbError(e);
+    }
+  }
+}
+
+void VendorBook::listByLink() {
+  const std::optional<LinkKind> kind = linkKindFromMode(w.workspace().LinkMode);
+  if (!kind) return;
+  if (!linkFilter_) {
+    w.refuseWithoutDatabase();
+    return;
+  }
+  const QString text = (*kind == LinkKind::Crews ? w.cbW : w.cbP)->currentText();
+  const auto listing = w.listThrough(
+      linkFilter_, [&] { linkFilter_->setKeys(readVendorsLinkedTo(w.store_->database(), *kind, text)); });
+  if (listing != RecordEditor::Listing::Empty) return;
+  w.cbW->setEditText(QStringLiteral("工班"));
+  w.cbP->setEditText(QStringLiteral("材料"));
+  ui::msgBox(QStringLiteral("所選無資料"));
+}
+
+void VendorBook::addStarted() {
+  for (QCheckBox* box : w.ck) {
     box->setChecked(false);
     box->setEnabled(false);
   }
-  Fm1->hide();
-  Fm2->hide();
-  Lw->clear();
-  Lp->clear();
+  w.Fm1->hide();
+  w.Fm2->hide();
+  w.Lw->clear();
+  w.Lp->clear();
 }
 
-void RecordEditor::showVendorLinks() {
+void VendorBook::showLinks() {
   const struct {
     LinkKind kind;
     QGroupBox* frame;
     QListWidget* list;
-  } sides[] = {{LinkKind::Crews, Fm1, Lw}, {LinkKind::Materials, Fm2, Lp}};
+  } sides[] = {{LinkKind::Crews, w.Fm1, w.Lw}, {LinkKind::Materials, w.Fm2, w.Lp}};
   for (const auto& s : sides) {
-    const bool ticked = ck[linkSide(s.kind).box]->isChecked();
+    const bool ticked = w.ck[linkSide(s.kind).box]->isChecked();
     s.frame->setVisible(ticked);
     if (!ticked) {
       s.list->clear();
@@ -326,7 +408,7 @@ void RecordEditor::showVendorLinks() {
     }
     // Read first: a failed read leaves the list as it was.
     try {
-      const QStringList links = readVendorLinks(store_->database(), s.kind, SelectedName(book_));
+      const QStringList links = readVendorLinks(w.store_->database(), s.kind, w.state().SelectedName);
       s.list->clear();
       s.list->addItems(links);
     } catch (const db::DbError& e) {
@@ -335,11 +417,11 @@ void RecordEditor::showVendorLinks() {
   }
 }
 
-void RecordEditor::ToggleVendorKind(int index) {
+void VendorBook::toggleKind(int index) {
   const LinkKind kind = index == 0 ? LinkKind::Crews : LinkKind::Materials;
-  QCheckBox* box = ck[index];
-  QGroupBox* frame = index == 0 ? Fm1 : Fm2;
-  QListWidget* list = index == 0 ? Lw : Lp;
+  QCheckBox* box = w.ck[index];
+  QGroupBox* frame = index == 0 ? w.Fm1 : w.Fm2;
+  QListWidget* list = index == 0 ? w.Lw : w.Lp;
   if (box->isChecked()) {
     frame->show();
     return;
@@ -352,12 +434,12 @@ void RecordEditor::ToggleVendorKind(int index) {
       box->setChecked(true);
       return;
     }
-    if (refuseWithoutDatabase()) {
+    if (w.refuseWithoutDatabase()) {
       box->setChecked(true);
       return;
     }
     try {
-      removeVendorLinks(store_->database(), kind, SelectedName(book_));
+      removeVendorLinks(w.store_->database(), kind, w.state().SelectedName);
     } catch (const db::DbError& e) {
       // Nothing was deleted: the box, the frame and the list stay as they were.
       showDbError(e);
@@ -369,24 +451,21 @@ void RecordEditor::ToggleVendorKind(int index) {
   frame->hide();
 }
 
-void RecordEditor::EditVendorCrews() { editVendorLinks(LinkKind::Crews); }
-void RecordEditor::EditVendorMaterials() { editVendorLinks(LinkKind::Materials); }
-
-void RecordEditor::editVendorLinks(LinkKind kind) {
-  if (T2->text().isEmpty()) {
+void VendorBook::editLinks(LinkKind kind) {
+  if (w.T2->text().isEmpty()) {
     ui::msgBox(QStringLiteral("請先填入廠商名稱"));
     return;
   }
-  mdPro::LinkMode = linkKindDef(kind).mode;
-  if (refuseWithoutDatabase()) return;
-  const QString vendor = SelectedName(book_);
+  w.workspace().LinkMode = linkKindDef(kind).mode;
+  if (w.refuseWithoutDatabase()) return;
+  const QString vendor = w.state().SelectedName;
   {
-    frmWP chooser(store_->database(), kind, vendor);
+    frmWP chooser(w.store_->database(), kind, vendor);
     ui::showModal(&chooser);
   }
-  QListWidget* list = kind == LinkKind::Crews ? Lw : Lp;
+  QListWidget* list = kind == LinkKind::Crews ? w.Lw : w.Lp;
   try {
-    const QStringList links = readVendorLinks(store_->database(), kind, vendor);
+    const QStringList links = readVendorLinks(w.store_->database(), kind, vendor);
     list->clear();
     list->addItems(links);
   } catch (const db::DbError& e) {

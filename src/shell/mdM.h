@@ -24,8 +24,3 @@ void LoadPrintRanges();
 namespace mdEng {
 inline QString EditListKind;  // "k" categories, "t" work types
 }
-
-namespace mdPro {
-inline QString LinkMode;  // "w" crews, "p" materials
-inline QString SelectedVendor;
-}  // namespace mdPro

@@ -35,6 +35,7 @@
 #include "platform/ui/windows.h"
 #include "quotation/frmQ.h"
 #include "quotefile/autosave.h"
+#include "records/core/recordsworkspace.h"
 #include "shell/OpenMainDatabase.h"
 #include "shell/appWindows.h"
 #include "shell/frmLogin.h"
@@ -91,7 +92,7 @@ class Journey : public ::testing::Test {
     frmQ::setToday([] { return QDate(2026, 12, 12); });
     frmQ::setTickSourceFactory([] { return std::make_unique<FakeTicks>(); });
     previousPopupRunner_ = library::setPopupRunner([this](QMenu* menu) { runLibraryMenu(menu); });
-    app::registerWindows(quotationWorkspace_);
+    app::registerWindows(quotationWorkspace_, recordsWorkspace_);
   }
 
   void TearDown() override {
@@ -394,6 +395,7 @@ class Journey : public ::testing::Test {
   QTemporaryDir home_;
   // The open quotation of the run, as the program makes it.
   quotation::QuotationWorkspace quotationWorkspace_;
+  records::RecordsWorkspace recordsWorkspace_;
   QString menuChoice_;
   int libraryMenus_ = 0;
   library::PopupRunner previousPopupRunner_;

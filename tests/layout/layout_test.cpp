@@ -59,9 +59,7 @@ class LayoutTest : public ::testing::Test {
   }
 
   // Shows `window` and checks it, and every tab of its tab control when it has one.
-  // `overlaps` false checks the texts only (a window whose known overlaps are still open).
-  void check(QWidget* window, const QString& name, const QList<const QWidget*>& except = {},
-             bool overlaps = true) {
+  void check(QWidget* window, const QString& name, const QList<const QWidget*>& except = {}) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto* tabs = window->findChild<ui::TabControl*>();
@@ -70,7 +68,7 @@ class LayoutTest : public ::testing::Test {
       if (tabs) tabs->setTab(t);
       QApplication::processEvents();
       const QString part = tabs ? QStringLiteral("%1-tab%2").arg(name).arg(t) : name;
-      if (overlaps) EXPECT_EQ(test::layoutProblems(window, except), QStringList()) << part.toStdString();
+      EXPECT_EQ(test::layoutProblems(window, except), QStringList()) << part.toStdString();
       EXPECT_EQ(test::cutTexts(window), QStringList()) << part.toStdString();
       EXPECT_EQ(test::cutByWindow(window), QStringList()) << part.toStdString();
       test::saveScreenshot(window, part + "-" + scale());
@@ -173,13 +171,13 @@ TEST_F(LayoutTest, RecordBooksInBothModes) {
                {records::Book::Staff, "frmEmp"}};
   for (const auto& b : books) {
     dialogs.answer(ui::Answer::OK);  // an empty book says so on opening
-    records::RecordEditor w(b.book);
-    // Every caption whole, the detail labels included; the search row's few-pixel overlaps remain.
-    check(&w, QString::fromLatin1(b.name), {}, false);
+    records::RecordsWorkspace books;
+    records::RecordEditor w(b.book, books);
+    check(&w, QString::fromLatin1(b.name));
     // The simple mode ends above the detail form, whatever the frame takes of the window.
     EXPECT_GE(w.Frame1->y(), w.height()) << b.name;
     w.SetPageMode(true);
-    check(&w, QString::fromLatin1(b.name) + "-page", {}, false);
+    check(&w, QString::fromLatin1(b.name) + "-page");
     w.SetPageMode(false);
     QApplication::processEvents();
     EXPECT_GE(w.Frame1->y(), w.height()) << b.name << " back in the simple mode";

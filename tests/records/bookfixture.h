@@ -1,6 +1,6 @@
 #pragma once
-// The record books' windows over a delivered main database: full rights, scripted dialogs and the
-// books' run-long state emptied before each test.
+// The record books' windows over a delivered main database: full rights, scripted dialogs and a fresh
+// workspace of the books' run-long state for each test.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,13 +19,11 @@ class BookWindowTest : public ::testing::Test {
   RecordsDb files;
   shell::SessionGuard session_;
   ui::ScopedScriptedDialogs dialogs;
+  // What the books remember for the run, fresh for each test.
+  records::RecordsWorkspace workspace;
   void SetUp() override {
     session_->mainDatabase = files.db;
     session_->user.rights = 4095;
-    for (records::Book b : {records::Book::Customers, records::Book::Vendors, records::Book::Staff}) {
-      records::bookState(b) = {};
-      records::SelectedName(b).clear();
-    }
   }
   // A click (or a double-click) on a cell of the grid, apart from the last click so that two clicks
   // never make a double-click.

@@ -51,12 +51,12 @@ TEST_F(Customers, TheFrameHoldsEveryFieldByPositionAndShowsARecordReadOnly) {
       "update 客戶 set 客戶代號 = '甲代', 電話1 = '02;1111', 負責人公司電話 = '03;2222', "
       "連絡人公司電話 = '04;3333', 會計電話 = '05;4444', 施工地址 = '台中市;a;b;c', 公司傳真 = 'abc', "
       "登錄日期 = '97/1/5', 備註 = 'x' || char(10) || 'y' where 客戶名稱 = '甲'");
-  RecordEditor w(Book::Customers);
+  RecordEditor w(Book::Customers, workspace);
   ASSERT_EQ(w.fieldSlots().size(), 35u);
   for (int i = 0; i < 35; ++i) EXPECT_EQ(w.fieldSlots()[size_t(i)].position, i);
   EXPECT_FALSE(w.T1->isEnabled());
   EXPECT_FALSE(w.T34->isEnabled());
-  SelectedName(Book::Customers) = "甲";
+  workspace.book(Book::Customers).SelectedName = "甲";
   w.Command2->click();
   EXPECT_TRUE(w.pageMode());
   EXPECT_FALSE(w.P1->isEnabled());
@@ -91,7 +91,7 @@ TEST_F(Customers, TheFrameHoldsEveryFieldByPositionAndShowsARecordReadOnly) {
 }
 
 TEST_F(Customers, EntryRulesCopyCityAreaCodesTelephoneShortNameAndDate) {
-  RecordEditor w(Book::Customers);
+  RecordEditor w(Book::Customers, workspace);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.cmdAdd->click();
@@ -140,7 +140,7 @@ TEST_F(Customers, EntryRulesCopyCityAreaCodesTelephoneShortNameAndDate) {
 }
 
 TEST_F(Customers, TheStoreRefusesDuplicatesAndWritesEveryField) {
-  RecordEditor w(Book::Customers);
+  RecordEditor w(Book::Customers, workspace);
   // A short name cleared by hand.
   w.cmdAdd->click();
   EXPECT_EQ(w.lbf->text(), QStringLiteral("新增中"));
@@ -152,7 +152,7 @@ TEST_F(Customers, TheStoreRefusesDuplicatesAndWritesEveryField) {
   w.cmdY->click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("請輸入客戶名稱&簡稱"));
   EXPECT_EQ(dialogs.last().icon, Icon::Exclamation);
-  EXPECT_EQ(bookState(Book::Customers).EditMode, "AddF");
+  EXPECT_EQ(workspace.book(Book::Customers).EditMode, "AddF");
   EXPECT_TRUE(w.cmdY->isVisibleTo(&w));
   // A name stored already, then a new one.
   w.T2->setText(QStringLiteral("甲"));
@@ -173,9 +173,9 @@ TEST_F(Customers, TheStoreRefusesDuplicatesAndWritesEveryField) {
   const QList<int> pairs{4, 6, 7, 9, 10, 11, 14, 16, 19, 26};
   for (int pos = 3; pos < 35; ++pos) EXPECT_EQ(rs.text(pos), pairs.contains(pos) ? ";" : "") << pos;
   // The stored record is the one the pane, 修改 and 刪除 name; the list shows the number's prefix.
-  EXPECT_EQ(SelectedName(Book::Customers), "O'Brien");
+  EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "O'Brien");
   EXPECT_EQ(stored("客戶編號", "O'Brien"), "O001");
-  EXPECT_EQ(bookState(Book::Customers).RememberedPrefix, "O0");
+  EXPECT_EQ(workspace.book(Book::Customers).RememberedPrefix, "O0");
   EXPECT_EQ(names(w), QStringList({"O'Brien"}));
   EXPECT_FALSE(w.P1->isEnabled());
   EXPECT_TRUE(w.HFG->isEnabled());
@@ -207,8 +207,8 @@ TEST_F(Customers, TheStoreRefusesDuplicatesAndWritesEveryField) {
 }
 
 TEST_F(Customers, AnEditKeepsTheTypeAfterACancelledAddAndAWriteProtectedFileRefuses) {
-  RecordEditor w(Book::Customers);
-  SelectedName(Book::Customers) = "甲";
+  RecordEditor w(Book::Customers, workspace);
+  workspace.book(Book::Customers).SelectedName = "甲";
   w.cmdAdd->click();
   w.T2->setText(QStringLiteral("乙"));
   w.cmdN->click();
@@ -233,22 +233,22 @@ TEST_F(Customers, AnEditKeepsTheTypeAfterACancelledAddAndAWriteProtectedFileRefu
   files.db->execute("PRAGMA query_only = 0");
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_FALSE(dialogs.last().prompt.contains("\n")) << "the description alone";
-  EXPECT_EQ(bookState(Book::Customers).EditMode, "EditF");
+  EXPECT_EQ(workspace.book(Book::Customers).EditMode, "EditF");
   EXPECT_TRUE(w.cmdY->isVisibleTo(&w));
   EXPECT_EQ(stored("客戶代號", "甲"), QStringLiteral("新"));
 }
 
 TEST_F(Customers, TheQuotationGetsTheShownCustomer) {
-  const auto run = [](std::function<void(RecordEditor&)> drive) {
+  const auto run = [this](std::function<void(RecordEditor&)> drive) {
     ui::setModalRunner([&](QWidget* w) { drive(*static_cast<RecordEditor*>(w)); });
-    std::optional<CustomerPick> pick = pickCustomer();
+    std::optional<CustomerPick> pick = pickCustomer(workspace);
     ui::setModalRunner(nullptr);
     return pick;
   };
   files.db->execute("update 客戶 set 施工地址 = '臺北市;中山路1號' where 客戶名稱 = '甲'");
   EXPECT_EQ(
       run([](RecordEditor& w) {
-        SelectedName(Book::Customers) = "甲";
+        w.state().SelectedName = "甲";
         w.Command2->click();
         w.T14->setText("02");
         w.T15->setText("6789");
@@ -288,14 +288,14 @@ TEST_F(Customers, CommandsByRightsAndTheirRefusalsInTheThreeBooks) {
     // Without the right the four buttons never show, whatever the command.
     session_->user.rights = b.noEditRights;
     {
-      RecordEditor w(b.book);
+      RecordEditor w(b.book, workspace);
       auto hidden = [&] {
         for (QWidget* c : {w.cmdAdd, w.cmdEdit, w.cmdDel, w.cmdPp})
           if (c->isVisibleTo(&w)) return false;
         return true;
       };
       EXPECT_TRUE(hidden());
-      SelectedName(b.book) = "甲";
+      workspace.book(b.book).SelectedName = "甲";
       w.Command2->click();
       EXPECT_TRUE(hidden());
       w.cmdAdd_Click();
@@ -305,9 +305,9 @@ TEST_F(Customers, CommandsByRightsAndTheirRefusalsInTheThreeBooks) {
       EXPECT_TRUE(hidden());
     }
     session_->user.rights = 4095;
-    SelectedName(b.book).clear();
+    workspace.book(b.book).SelectedName.clear();
     dialogs.clear();
-    RecordEditor w(b.book);
+    RecordEditor w(b.book, workspace);
     dialogs.answer(Answer::OK).answer(Answer::OK);
     w.cmdEdit->click();
     w.cmdDel->click();
@@ -315,7 +315,7 @@ TEST_F(Customers, CommandsByRightsAndTheirRefusalsInTheThreeBooks) {
     EXPECT_EQ(dialogs.last().icon, Icon::None);
     EXPECT_TRUE(w.cmdEdit->isVisibleTo(&w));
     // 修改 then 新增 enables the name again.
-    SelectedName(b.book) = "甲";
+    workspace.book(b.book).SelectedName = "甲";
     w.cmdEdit->click();
     EXPECT_FALSE(w.T2->isEnabled());
     EXPECT_EQ(w.T2->text(), "甲");
@@ -324,16 +324,16 @@ TEST_F(Customers, CommandsByRightsAndTheirRefusalsInTheThreeBooks) {
     EXPECT_TRUE(w.T2->isEnabled());
     EXPECT_EQ(w.T2->text(), "");
     w.cmdN->click();
-    EXPECT_EQ(bookState(b.book).EditMode, b.book == Book::Staff ? "" : "AddF");
+    EXPECT_EQ(workspace.book(b.book).EditMode, b.book == Book::Staff ? "" : "AddF");
   }
 }
 
 TEST_F(Customers, DeleteAnsweredNoRelistsAndYesEndsInSimpleMode) {
   files.customers({{"A002", "乙", "", "", "", "", ""}});
-  RecordEditor w(Book::Customers);
+  RecordEditor w(Book::Customers, workspace);
   EXPECT_EQ(names(w), QStringList({"丙"}));
   w.Combo1->activated(w.Combo1->findText("A"));
-  SelectedName(Book::Customers) = "甲";
+  workspace.book(Book::Customers).SelectedName = "甲";
   // No: the whole book before the first save.
   dialogs.answer(Answer::No);
   w.cmdDel->click();
@@ -345,7 +345,7 @@ TEST_F(Customers, DeleteAnsweredNoRelistsAndYesEndsInSimpleMode) {
   w.cmdDel->click();
   EXPECT_EQ(dialogs.last().prompt.count("\n"), 1) << dialogs.last().prompt.toStdString();
   EXPECT_EQ(value("select count(*) from 客戶"), "3");
-  EXPECT_EQ(SelectedName(Book::Customers), "甲");
+  EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "甲");
   EXPECT_EQ(names(w), QStringList({"丙", "甲", "乙"}));
   EXPECT_TRUE(w.pageMode());
   files.db->execute("drop trigger keep");
@@ -353,7 +353,7 @@ TEST_F(Customers, DeleteAnsweredNoRelistsAndYesEndsInSimpleMode) {
   dialogs.answer(Answer::Yes);
   w.cmdDel->click();
   EXPECT_EQ(value("select count(*) from 客戶 where 客戶名稱 = '甲'"), "0");
-  EXPECT_EQ(SelectedName(Book::Customers), "");
+  EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "");
   EXPECT_FALSE(w.pageMode());
   EXPECT_EQ(w.Combo2->currentText(), "");
   EXPECT_EQ(w.Combo1->currentText(), "05");
@@ -372,7 +372,7 @@ TEST_F(Customers, DeleteAnsweredNoRelistsAndYesEndsInSimpleMode) {
   EXPECT_EQ(dialogs.shown().size(), 1u);
   EXPECT_FALSE(w.pageMode());
   // A record that has gone: empty panes, and 修改 refuses as with nothing selected.
-  SelectedName(Book::Customers) = QStringLiteral("無");
+  workspace.book(Book::Customers).SelectedName = QStringLiteral("無");
   w.ShowSelected();
   EXPECT_EQ(w.T2->text(), "");
   dialogs.answer(Answer::OK);
@@ -380,7 +380,7 @@ TEST_F(Customers, DeleteAnsweredNoRelistsAndYesEndsInSimpleMode) {
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("請先選取表格中一個客戶"));
   EXPECT_TRUE(w.cmdAdd->isVisibleTo(&w));
   // A failing read in 修改's load leaves the window browsing.
-  SelectedName(Book::Customers) = "乙";
+  workspace.book(Book::Customers).SelectedName = "乙";
   files.db->execute("alter table 客戶 rename to 客戶舊");
   dialogs.answer(Answer::OK);
   w.cmdEdit->click();
@@ -388,21 +388,21 @@ TEST_F(Customers, DeleteAnsweredNoRelistsAndYesEndsInSimpleMode) {
   EXPECT_TRUE(dialogs.last().prompt.contains("\r\n"));
   EXPECT_FALSE(w.cmdY->isVisibleTo(&w));
   EXPECT_TRUE(w.HFG->isEnabled());
-  EXPECT_NE(bookState(Book::Customers).EditMode, "EditF");
+  EXPECT_NE(workspace.book(Book::Customers).EditMode, "EditF");
 }
 
 TEST_F(Customers, ADeleteNeverLeavesAnEmptyListWhileRecordsRemain) {
-  RecordEditor w(Book::Customers);
+  RecordEditor w(Book::Customers, workspace);
   EXPECT_TRUE(dialogs.shown().empty()) << "records are there: the opening lists them without a message";
   add(w, "Ann");  // numbered A002: the remembered prefix becomes "A0"
-  ASSERT_EQ(bookState(Book::Customers).RememberedPrefix, "A0");
+  ASSERT_EQ(workspace.book(Book::Customers).RememberedPrefix, "A0");
   ASSERT_EQ(names(w), QStringList({QStringLiteral("甲"), "Ann"}));
   // One of two A0 records gone: the other is listed.
   dialogs.answer(Answer::Yes);
   w.cmdDel->click();
   EXPECT_EQ(names(w), QStringList({QStringLiteral("甲")}));
   // The last A0 record gone: the walk from "A0" finds no letter after it, yet 丙 remains and is listed.
-  SelectedName(Book::Customers) = QStringLiteral("甲");
+  workspace.book(Book::Customers).SelectedName = QStringLiteral("甲");
   dialogs.clear();
   dialogs.answer(Answer::Yes);
   w.cmdDel->click();
@@ -410,7 +410,7 @@ TEST_F(Customers, ADeleteNeverLeavesAnEmptyListWhileRecordsRemain) {
   EXPECT_EQ(names(w), QStringList({QStringLiteral("丙")}));
   EXPECT_EQ(w.Combo1->currentText(), "05");
   // The last record gone: the list is empty and says so.
-  SelectedName(Book::Customers) = QStringLiteral("丙");
+  workspace.book(Book::Customers).SelectedName = QStringLiteral("丙");
   dialogs.answer(Answer::Yes).answer(Answer::OK);
   w.cmdDel->click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("所選編號無記錄"));
@@ -425,8 +425,8 @@ TEST_F(Customers, AVendorGoesWithItsLinksAllOrNothing) {
     return value(
         QStringLiteral("select count(*) from %1 where 廠商名稱 = '甲'").arg(QString::fromUtf8(table)));
   };
-  RecordEditor w(Book::Vendors);
-  SelectedName(Book::Vendors) = "甲";
+  RecordEditor w(Book::Vendors, workspace);
+  workspace.book(Book::Vendors).SelectedName = "甲";
   files.db->execute("create trigger keep before delete on 商vs料 begin select raise(abort, 'kept'); end");
   dialogs.answer(Answer::Yes).answer(Answer::OK);
   w.cmdDel->click();
@@ -444,7 +444,7 @@ TEST_F(Customers, AVendorGoesWithItsLinksAllOrNothing) {
 }
 
 TEST_F(Customers, EnterMovesOnInTabOrderExceptInTheRemarksFiltersAndType) {
-  RecordEditor w(Book::Customers);
+  RecordEditor w(Book::Customers, workspace);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.cmdAdd->click();
@@ -517,7 +517,7 @@ TEST_F(Numbering, LeavingTheNameBoxNumbersTheNewCustomer) {
   int n = 0;
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
-    RecordEditor w(Book::Customers);
+    RecordEditor w(Book::Customers, workspace);
     adding(w);
     const QString name = QStringLiteral("Ann%1").arg(++n);
     w.T2->setText(name);
@@ -532,7 +532,7 @@ TEST_F(Numbering, LeavingTheNameBoxNumbersTheNewCustomer) {
 
 TEST_F(Numbering, EmptyNamesRenumberingEditsAndAFailingQuery) {
   files.customers({{"O'01", "O'Neil"}});
-  RecordEditor w(Book::Customers);
+  RecordEditor w(Book::Customers, workspace);
   adding(w);
   // An empty name leaves the number.
   w.T1->setText("X");
@@ -575,26 +575,26 @@ TEST_F(Numbering, EmptyNamesRenumberingEditsAndAFailingQuery) {
 TEST_F(Numbering, VendorAndStaffBooksNumberThroughTheSameRoutine) {
   files.db->execute("insert into 廠商 (廠商編號, 廠商名稱) values ('01001', '甲'), ('C001', 'Cat')");
   {
-    RecordEditor w(Book::Vendors);
-    EXPECT_EQ(bookState(Book::Vendors).RememberedPrefix, "01");
+    RecordEditor w(Book::Vendors, workspace);
+    EXPECT_EQ(workspace.book(Book::Vendors).RememberedPrefix, "01");
     w.cmdAdd->click();
     w.assignNumber("Bolt");
     EXPECT_EQ(w.T1->text(), "B001");
-    EXPECT_EQ(bookState(Book::Vendors).RememberedPrefix, "B");
+    EXPECT_EQ(workspace.book(Book::Vendors).RememberedPrefix, "B");
     w.cmdN->click();
-    SelectedName(Book::Vendors) = "甲";
+    workspace.book(Book::Vendors).SelectedName = "甲";
     dialogs.answer(Answer::No);
     w.cmdDel->click();
     EXPECT_EQ(names(w), QStringList({"Cat"})) << "relisted from B, walking on to C";
   }
   files.db->execute("insert into 員工 (員工編號, 中文姓名) values ('04003', '王一')");
-  RecordEditor staff(Book::Staff);
+  RecordEditor staff(Book::Staff, workspace);
   staff.cmdAdd->click();
   staff.assignNumber(QStringLiteral("王二"));
   EXPECT_EQ(staff.T1->text(), "04004");
   staff.assignNumber(QStringLiteral("丁"));
   EXPECT_EQ(staff.T1->text(), "02001");
-  EXPECT_EQ(bookState(Book::Staff).RememberedPrefix, "");
+  EXPECT_EQ(workspace.book(Book::Staff).RememberedPrefix, "");
 }
 
 }  // namespace

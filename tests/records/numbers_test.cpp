@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "records/recordnumbers.h"
-#include "records/recordstore.h"
+#include "records/core/recordnumbers.h"
+#include "records/core/recordstore.h"
 #include "recordsfixture.h"
 #include "test_support.h"
 

@@ -20,6 +20,7 @@ using records::Book;
 
 class PrintWindowTest : public RecordPrintTest {
  protected:
+  records::RecordsWorkspace workspace;
   void TearDown() override {
     ui::setModalRunner(nullptr);
     RecordPrintTest::TearDown();
@@ -116,7 +117,7 @@ TEST_F(PrintWindowTest, ThePrintButtonsOpenTheirChoosers) {
   oneOfEach();
   for (Book book : {Book::Customers, Book::Vendors, Book::Staff}) {
     SCOPED_TRACE(int(book));
-    records::RecordEditor editor(book);
+    records::RecordEditor editor(book, workspace);
     QStringList seen;
     QString saved;
     ui::setModalRunner([&](QWidget* w) {
@@ -169,7 +170,7 @@ TEST_F(PrintWindowTest, WithoutTheEditRightNothingPrints) {
   for (const Case& c : {Case{Book::Customers, 4}, Case{Book::Vendors, 6}, Case{Book::Staff, 8}}) {
     SCOPED_TRACE(c.character);
     session_->user.rights = 4095 & ~(1 << (c.character - 1));
-    records::RecordEditor editor(c.book);
+    records::RecordEditor editor(c.book, workspace);
     editor.show();
     EXPECT_FALSE(editor.cmdPp->isVisible());
     bool opened = false;

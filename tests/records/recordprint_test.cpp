@@ -1,5 +1,5 @@
 // The list export and the mailing labels, read back from the saved workbooks.
-#include "records/recordPrint.h"
+#include "records/core/recordPrint.h"
 
 #include <QApplication>
 #include <QListWidget>

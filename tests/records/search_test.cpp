@@ -6,7 +6,7 @@
 #include "bookfixture.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "records/fullTextSearch.h"
+#include "records/core/fullTextSearch.h"
 #include "records/recordBooks.h"
 #include "recordsfixture.h"
 #include "shell/mdM.h"
@@ -188,7 +188,7 @@ TEST_F(BookSearch, EachBookListsItsHitsSharesTheTextAndCancelKeepsTheGrid) {
                 QStringLiteral("備註")}};
   for (const auto& b : books) {
     SCOPED_TRACE(int(b.book));
-    RecordEditor w(b.book);
+    RecordEditor w(b.book, workspace);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     dialogs.clear();
@@ -199,7 +199,7 @@ TEST_F(BookSearch, EachBookListsItsHitsSharesTheTextAndCancelKeepsTheGrid) {
     EXPECT_EQ(dialogs.last().prompt, QStringLiteral("請輸入搜尋文字"));
     EXPECT_EQ(dialogs.last().title, "Tavo III");
     EXPECT_EQ(dialogs.last().defaultText, b.book == Book::Customers ? "" : QStringLiteral("信義"));
-    EXPECT_EQ(bookState(b.book).EditMode, "QureF");
+    EXPECT_EQ(workspace.book(b.book).EditMode, "QureF");
     ASSERT_EQ(w.HFG->cols(), 3);
     EXPECT_EQ(w.HFG->colWidth(0), 300);
     EXPECT_EQ(w.HFG->colWidth(1), 3000);
@@ -220,13 +220,13 @@ TEST_F(BookSearch, EachBookListsItsHitsSharesTheTextAndCancelKeepsTheGrid) {
 
     // A click on a hit shows its record.
     click(w.HFG, 2, 2);
-    EXPECT_EQ(SelectedName(b.book), b.second);
+    EXPECT_EQ(workspace.book(b.book).SelectedName, b.second);
     EXPECT_EQ(w.T2->text(), b.second);
 
     // Cancel keeps the grid, returns to browsing and forgets the text.
     dialogs.cancelInput();
     w.Command1->click();
-    EXPECT_EQ(bookState(b.book).EditMode, "");
+    EXPECT_EQ(workspace.book(b.book).EditMode, "");
     EXPECT_EQ(mdM::LastSearchText, "");
     EXPECT_EQ(w.HFG->rows(), 3);
     EXPECT_EQ(w.HFG->textMatrix(1, 1), b.first);
@@ -237,7 +237,7 @@ TEST_F(BookSearch, EachBookListsItsHitsSharesTheTextAndCancelKeepsTheGrid) {
 TEST_F(BookSearch, NoHitsShowOneNotFoundRowWhateverTheGridHeldBefore) {
   files.customers({{"01003", QStringLiteral("丙公司"), "", "", "", "", ""},
                    {"01004", QStringLiteral("丁公司"), "", "", "", "", ""}});
-  RecordEditor w(Book::Customers);
+  RecordEditor w(Book::Customers, workspace);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   ASSERT_EQ(w.HFG->rows(), 5);
@@ -248,10 +248,10 @@ TEST_F(BookSearch, NoHitsShowOneNotFoundRowWhateverTheGridHeldBefore) {
   EXPECT_EQ(w.HFG->textMatrix(1, 2), QStringLiteral("找不到資料"));
   EXPECT_EQ(w.HFG->textMatrix(0, 1), QStringLiteral("客戶名稱"));
   // Choosing that row selects nothing and shows nothing.
-  SelectedName(Book::Customers) = QStringLiteral("甲公司");
+  workspace.book(Book::Customers).SelectedName = QStringLiteral("甲公司");
   w.ShowSelected();
   click(w.HFG, 1, 2);
-  EXPECT_EQ(SelectedName(Book::Customers), "");
+  EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "");
   EXPECT_EQ(w.T2->text(), QStringLiteral("甲公司"));
   // A failing search shows the error and keeps the grid.
   dialogs.type(QStringLiteral("x")).answer(ui::Answer::OK);

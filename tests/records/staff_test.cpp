@@ -57,7 +57,7 @@ class Staff : public test::BookWindowTest {
   }
   // Page mode on an employee, read-only.
   static void select(RecordEditor& w, const QString& name) {
-    SelectedName(Book::Staff) = name;
+    w.state().SelectedName = name;
     w.Command2->click();
   }
   static bool frameOpen(RecordEditor& w) {
@@ -70,7 +70,7 @@ class Staff : public test::BookWindowTest {
 };
 
 TEST_F(Staff, TheFrameShowsAnEmployeeByPositionWithoutItsPassword) {
-  RecordEditor w(Book::Staff);
+  RecordEditor w(Book::Staff, workspace);
   std::vector<int> positions;
   for (const auto& s : w.fieldSlots()) positions.push_back(s.position);
   EXPECT_EQ(positions, std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18}));
@@ -102,19 +102,19 @@ TEST_F(Staff, TheFrameShowsAnEmployeeByPositionWithoutItsPassword) {
 
   // An employee removed from outside leaves the pane as it was.
   files.db->execute("delete from 員工 where 中文姓名 = '戊'");
-  SelectedName(Book::Staff) = QStringLiteral("戊");
-  w.ShowSelectedStaff();
+  workspace.book(Book::Staff).SelectedName = QStringLiteral("戊");
+  w.ShowSelected();
   EXPECT_EQ(w.T2->text(), QStringLiteral("丁"));
   EXPECT_TRUE(dialogs.shown().empty());
 }
 
 TEST_F(Staff, AnEditWritesItsFieldsKeepsRightsAndPasswordAndDatesSurviveTheCalendar) {
   const QString hash = stored("pass", QStringLiteral("丁"));
-  RecordEditor w(Book::Staff);
+  RecordEditor w(Book::Staff, workspace);
   show(w);
-  SelectedName(Book::Staff) = QStringLiteral("丁");
-  w.EditStaff();
-  EXPECT_EQ(bookState(Book::Staff).EditMode, "EditF");
+  workspace.book(Book::Staff).SelectedName = QStringLiteral("丁");
+  w.cmdEdit_Click();
+  EXPECT_EQ(workspace.book(Book::Staff).EditMode, "EditF");
   EXPECT_EQ(QApplication::focusWidget(), w.T3);
   EXPECT_FALSE(w.T1->isEnabled());
   EXPECT_FALSE(w.T2->isEnabled());
@@ -138,7 +138,7 @@ TEST_F(Staff, AnEditWritesItsFieldsKeepsRightsAndPasswordAndDatesSurviveTheCalen
 }
 
 TEST_F(Staff, AGoodSaveListsEveryEmployeeInBrowseModeAndKeepsTheSelection) {
-  RecordEditor w(Book::Staff);
+  RecordEditor w(Book::Staff, workspace);
   show(w);
   EXPECT_EQ(names(w), QStringList({QStringLiteral("丁")})) << "the window opens on the 01 walk";
   select(w, QStringLiteral("丁"));
@@ -152,8 +152,8 @@ TEST_F(Staff, AGoodSaveListsEveryEmployeeInBrowseModeAndKeepsTheSelection) {
   EXPECT_EQ(stored("權限", QStringLiteral("王")), "0");
   EXPECT_EQ(stored("pass", QStringLiteral("王")), "");
   EXPECT_EQ(names(w), QStringList({QStringLiteral("丁"), QStringLiteral("王"), QStringLiteral("戊")}));
-  EXPECT_EQ(bookState(Book::Staff).EditMode, "");
-  EXPECT_EQ(SelectedName(Book::Staff), QStringLiteral("丁"));
+  EXPECT_EQ(workspace.book(Book::Staff).EditMode, "");
+  EXPECT_EQ(workspace.book(Book::Staff).SelectedName, QStringLiteral("丁"));
   EXPECT_TRUE(w.pageMode());
   EXPECT_EQ(w.T2->text(), QStringLiteral("王"));
   EXPECT_FALSE(w.P1->isEnabled());
@@ -163,7 +163,7 @@ TEST_F(Staff, AGoodSaveListsEveryEmployeeInBrowseModeAndKeepsTheSelection) {
 
 TEST_F(Staff, SaveRefusalsKeepTheModeAndWriteNothing) {
   const QStringList before = everything();
-  RecordEditor w(Book::Staff);
+  RecordEditor w(Book::Staff, workspace);
   show(w);
   const struct {
     const char* what;
@@ -187,7 +187,7 @@ TEST_F(Staff, SaveRefusalsKeepTheModeAndWriteNothing) {
       w.T2->setText(QStringLiteral("新人"));
       w.assignNumber(w.T2->text());
     } else {
-      SelectedName(Book::Staff) = QStringLiteral("丁");
+      workspace.book(Book::Staff).SelectedName = QStringLiteral("丁");
       w.cmdEdit->click();
     }
     w.T3->setText(c.english);
@@ -197,7 +197,7 @@ TEST_F(Staff, SaveRefusalsKeepTheModeAndWriteNothing) {
     w.cmdY->click();
     EXPECT_EQ(dialogs.messages(), QStringList({c.message}));
     EXPECT_EQ(dialogs.last().icon, c.icon);
-    EXPECT_EQ(bookState(Book::Staff).EditMode, c.adding ? "AddF" : "EditF");
+    EXPECT_EQ(workspace.book(Book::Staff).EditMode, c.adding ? "AddF" : "EditF");
     EXPECT_TRUE(w.cmdY->isVisibleTo(&w));
     EXPECT_EQ(everything(), before);
     if (c.message == QStringLiteral("不可使用此英文名稱")) {
@@ -209,7 +209,7 @@ TEST_F(Staff, SaveRefusalsKeepTheModeAndWriteNothing) {
 }
 
 TEST_F(Staff, ACityPickFillsBothAreaCodesAndTheCalendarsWriteRocDates) {
-  RecordEditor w(Book::Staff);
+  RecordEditor w(Book::Staff, workspace);
   show(w);
   w.cmdAdd->click();
   edit(w, "T6")->setText("404");
@@ -252,16 +252,16 @@ TEST_F(Staff, ACityPickFillsBothAreaCodesAndTheCalendarsWriteRocDates) {
 
 TEST_F(Staff, PasswordSettingWithSearchHitsListedSavesNothingAndOpensTheFrame) {
   const QStringList before = everything();
-  RecordEditor w(Book::Staff);
+  RecordEditor w(Book::Staff, workspace);
   show(w);
   select(w, QStringLiteral("丁"));
   dialogs.type("ding");
   w.Command1->click();
-  ASSERT_EQ(bookState(Book::Staff).EditMode, "QureF");
+  ASSERT_EQ(workspace.book(Book::Staff).EditMode, "QureF");
   w.field<QPushButton>("cmdPaSet")->click();
   EXPECT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(everything(), before);
-  EXPECT_EQ(bookState(Book::Staff).EditMode, "");
+  EXPECT_EQ(workspace.book(Book::Staff).EditMode, "");
   EXPECT_EQ(names(w), QStringList({QStringLiteral("丁"), QStringLiteral("戊")}));
   EXPECT_TRUE(frameOpen(w));
   // Cancel closes it and empties its boxes.
@@ -279,7 +279,7 @@ TEST_F(Staff, PasswordSettingWithSearchHitsListedSavesNothingAndOpensTheFrame) {
 }
 
 TEST_F(Staff, TheFrameActsOnlyOnAStoredEmployee) {
-  RecordEditor w(Book::Staff);
+  RecordEditor w(Book::Staff, workspace);
   show(w);
   // An add refused as a duplicate: the name is another employee's, so the frame stays closed.
   for (const QString& english : {QStringLiteral("new"), QStringLiteral("Kexo")}) {
@@ -292,20 +292,20 @@ TEST_F(Staff, TheFrameActsOnlyOnAStoredEmployee) {
     EXPECT_EQ(dialogs.last().prompt,
               english == "new" ? QStringLiteral("員工姓名重複") : QStringLiteral("不可使用此英文名稱"));
     EXPECT_FALSE(frameOpen(w)) << english.toStdString();
-    EXPECT_EQ(bookState(Book::Staff).EditMode, "AddF");
+    EXPECT_EQ(workspace.book(Book::Staff).EditMode, "AddF");
     w.cmdN->click();
   }
   // An edit refused for its English name: T2 still names the stored employee, so the frame opens.
-  SelectedName(Book::Staff) = QStringLiteral("丁");
+  workspace.book(Book::Staff).SelectedName = QStringLiteral("丁");
   w.cmdEdit->click();
   w.T3->setText("kexo");
   dialogs.answer(Answer::OK);
   w.field<QPushButton>("cmdPaSet")->click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("不可使用此英文名稱"));
   EXPECT_TRUE(frameOpen(w));
-  EXPECT_EQ(bookState(Book::Staff).EditMode, "EditF");
+  EXPECT_EQ(workspace.book(Book::Staff).EditMode, "EditF");
   w.cmdN->click();
-  w.CancelPasswordChange();
+  w.field<QPushButton>("cmdCnC")->click();
 
   // A new employee is stored first, and the frame then sets its first password.
   dialogs.clear();
@@ -316,7 +316,7 @@ TEST_F(Staff, TheFrameActsOnlyOnAStoredEmployee) {
   w.field<QPushButton>("cmdPaSet")->click();
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_EQ(stored("英文姓名", QStringLiteral("新人")), "newbie");
-  EXPECT_EQ(bookState(Book::Staff).EditMode, "");
+  EXPECT_EQ(workspace.book(Book::Staff).EditMode, "");
   ASSERT_TRUE(frameOpen(w));
   for (const char* box : {"txtNp", "txtCp"}) edit(w, box)->setText("First1");
   dialogs.answer(Answer::OK);
@@ -348,7 +348,7 @@ TEST_F(Staff, PasswordChangesAreCheckedExactlyAndStoredAsHashes) {
     SCOPED_TRACE(c.what);
     session_->user.rights = c.rights;
     dialogs.clear();
-    RecordEditor w(Book::Staff);
+    RecordEditor w(Book::Staff, workspace);
     select(w, c.name);
     w.field<QPushButton>("cmdPaSet")->click();
     ASSERT_TRUE(frameOpen(w));
@@ -372,7 +372,7 @@ TEST_F(Staff, PasswordChangesAreCheckedExactlyAndStoredAsHashes) {
     SCOPED_TRACE(c.english.toStdString());
     if (c.old.isEmpty()) session_->user.rights = 4095;  // the first one needs the staff edit right
     dialogs.clear();
-    RecordEditor w(Book::Staff);
+    RecordEditor w(Book::Staff, workspace);
     select(w, c.name);
     w.field<QPushButton>("cmdPaSet")->click();
     edit(w, "txtOp")->setText(c.old);
@@ -397,7 +397,7 @@ TEST_F(Staff, PasswordChangesAreCheckedExactlyAndStoredAsHashes) {
 TEST_F(Staff, APasswordChangeThatFailsInTheDatabaseWritesNothing) {
   const QString hash = stored("pass", QStringLiteral("丁"));
   files.db->execute("create trigger 不准 before update on 員工 begin select raise(abort, 'locked'); end");
-  RecordEditor w(Book::Staff);
+  RecordEditor w(Book::Staff, workspace);
   select(w, QStringLiteral("丁"));
   w.field<QPushButton>("cmdPaSet")->click();
   for (const char* box : {"txtOp", "txtNp", "txtCp"})

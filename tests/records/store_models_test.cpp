@@ -3,8 +3,8 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
-#include "records/bookmodels.h"
-#include "records/recordstore.h"
+#include "records/core/bookmodels.h"
+#include "records/core/recordstore.h"
 #include "recordsfixture.h"
 #include "test_support.h"
 

@@ -14,10 +14,9 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
+#include "records/core/vendorlinks.h"
 #include "records/frmWP.h"
 #include "records/recordBooks.h"
-#include "records/vendorlinks.h"
-#include "shell/mdM.h"
 #include "test_support.h"
 
 using namespace tavo;
@@ -43,7 +42,6 @@ class Vendors : public test::BookWindowTest {
  protected:
   void SetUp() override {
     BookWindowTest::SetUp();
-    mdPro::LinkMode.clear();
     library({"A", "B", "C", "D"}, {QStringLiteral("木材"), QStringLiteral("磁磚")});
   }
   void TearDown() override { ui::setModalRunner(nullptr); }
@@ -82,7 +80,7 @@ class Vendors : public test::BookWindowTest {
   }
   // Shows the vendor as a click in the list does, then starts its edit.
   static void edit(RecordEditor& w, const QString& name) {
-    SelectedName(Book::Vendors) = name;
+    w.state().SelectedName = name;
     w.ShowSelected();
     w.cmdEdit->click();
   }
@@ -123,7 +121,7 @@ TEST_F(Vendors, KindsRoundTripAndAnImmediateStoreLeavesTheRowAsItWas) {
   QStringList marks(38, "?");
   files.db->execute(QStringLiteral("insert into 廠商 values (%1)").arg(marks.join(", ")), values);
 
-  RecordEditor w(Book::Vendors);
+  RecordEditor w(Book::Vendors, workspace);
   ASSERT_EQ(w.fieldSlots().size(), 38u);
   for (int i = 0; i < 38; ++i) EXPECT_EQ(w.fieldSlots()[size_t(i)].position, i);
   const struct {
@@ -136,7 +134,7 @@ TEST_F(Vendors, KindsRoundTripAndAnImmediateStoreLeavesTheRowAsItWas) {
     SCOPED_TRACE(k.stored.toString().toStdString());
     files.db->execute("update 廠商 set 廠商性質 = ? where 廠商名稱 = '甲'", {k.stored});
     QStringList before = row(QStringLiteral("甲"));
-    SelectedName(Book::Vendors) = QStringLiteral("甲");
+    workspace.book(Book::Vendors).SelectedName = QStringLiteral("甲");
     w.cmdAdd->click();
     EXPECT_FALSE(w.ck[0]->isEnabled());
     w.cmdN->click();
@@ -166,8 +164,8 @@ TEST_F(Vendors, TheNameFillsTheShortNameAndPayeeTitlesWhileALoadKeepsTheStoredOn
   files.db->execute(
       "update 廠商 set 廠商代號 = '代', 支票抬頭 = '支', 發票抬頭 = '發', 電話1 = '02;1111', "
       "會計電話 = '03;4444'");
-  RecordEditor w(Book::Vendors);
-  SelectedName(Book::Vendors) = QStringLiteral("大同木作裝潢行");
+  RecordEditor w(Book::Vendors, workspace);
+  workspace.book(Book::Vendors).SelectedName = QStringLiteral("大同木作裝潢行");
   w.ShowSelected();
   EXPECT_EQ(w.T3->text(), QStringLiteral("代"));
   EXPECT_EQ(line(w, "T38")->text(), QStringLiteral("支"));
@@ -202,7 +200,7 @@ TEST_F(Vendors, TheStoreRefusesTrimsOnEditOnlyAndRelistsByTheSavedPrefix) {
   vendor("A001", "Ace");
   vendor("A011", "Axe");
   vendor("B001", "Bee");
-  RecordEditor w(Book::Vendors);
+  RecordEditor w(Book::Vendors, workspace);
   // An add is numbered from its name, stored with kind 0 and its invoice street as typed.
   w.cmdAdd->click();
   EXPECT_FALSE(w.ck[0]->isChecked() || w.ck[1]->isChecked());
@@ -213,7 +211,7 @@ TEST_F(Vendors, TheStoreRefusesTrimsOnEditOnlyAndRelistsByTheSavedPrefix) {
   EXPECT_EQ(stored("廠商編號", "Ann"), "A012");
   EXPECT_EQ(stored("廠商性質", "Ann"), "0");
   EXPECT_EQ(stored("發票地址", "Ann"), QStringLiteral(";  8號 "));
-  EXPECT_EQ(bookState(Book::Vendors).RememberedPrefix, "A0");
+  EXPECT_EQ(workspace.book(Book::Vendors).RememberedPrefix, "A0");
   EXPECT_EQ(names(w), QStringList({"Ace", "Axe", "Ann"}));
   // An edit trims it; storing A001 lists the A0 vendors.
   w.Combo1->activated(w.Combo1->findText("B"));
@@ -233,7 +231,7 @@ TEST_F(Vendors, TheStoreRefusesTrimsOnEditOnlyAndRelistsByTheSavedPrefix) {
   EXPECT_EQ(dialogs.messages(),
             QStringList({QStringLiteral("廠商名稱重複"), QStringLiteral("請輸入廠商名稱&簡稱")}));
   EXPECT_EQ(dialogs.last().icon, Icon::Exclamation);
-  EXPECT_EQ(bookState(Book::Vendors).EditMode, "AddF");
+  EXPECT_EQ(workspace.book(Book::Vendors).EditMode, "AddF");
   EXPECT_TRUE(w.cmdY->isVisibleTo(&w));
   EXPECT_EQ(stored("count(*)", "Ace"), "1");
 }
@@ -242,12 +240,12 @@ TEST_F(Vendors, TheFourthTabAtEveryLoadAndTheUsersTabFromOneVendorToTheNext) {
   vendor("01001", QStringLiteral("甲"));
   vendor("01002", QStringLiteral("乙"));
   {
-    RecordEditor w(Book::Vendors);
+    RecordEditor w(Book::Vendors, workspace);
     EXPECT_EQ(w.SSTab1->tab(), 3);
     EXPECT_EQ(w.SSTab1->tabText(3), QStringLiteral("工班 或 材料供應"));
     w.SSTab1->setTab(1);
     for (const QString& name : {QStringLiteral("甲"), QStringLiteral("乙")}) {
-      SelectedName(Book::Vendors) = name;
+      workspace.book(Book::Vendors).SelectedName = name;
       w.ShowSelected();
       EXPECT_EQ(w.SSTab1->tab(), 1);
     }
@@ -255,7 +253,7 @@ TEST_F(Vendors, TheFourthTabAtEveryLoadAndTheUsersTabFromOneVendorToTheNext) {
     w.cmdY->click();
     EXPECT_EQ(w.SSTab1->tab(), 1);
   }
-  RecordEditor again(Book::Vendors);
+  RecordEditor again(Book::Vendors, workspace);
   EXPECT_EQ(again.SSTab1->tab(), 3);
 }
 
@@ -270,7 +268,7 @@ TEST_F(Vendors, TheCrewAndMaterialFiltersListLinkedVendorsInNumberOrder) {
   link(LinkKind::Crews, QStringLiteral("乙"), {"A"});
   link(LinkKind::Crews, QStringLiteral("丁"), {"B"});
   link(LinkKind::Materials, QStringLiteral("丙"), {QStringLiteral("磁磚")});
-  RecordEditor w(Book::Vendors);
+  RecordEditor w(Book::Vendors, workspace);
   ASSERT_EQ(names(w), QStringList({QStringLiteral("甲"), QStringLiteral("丁")}));
   auto pick = [](QComboBox* box, const QString& text) {
     const int i = box->findText(text);
@@ -279,14 +277,14 @@ TEST_F(Vendors, TheCrewAndMaterialFiltersListLinkedVendorsInNumberOrder) {
     emit box->activated(i);
   };
   pick(w.cbW, "A");
-  EXPECT_EQ(mdPro::LinkMode, "w");
+  EXPECT_EQ(workspace.LinkMode, "w");
   EXPECT_EQ(names(w), QStringList({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}));
   EXPECT_EQ(w.HFG->cols(), 7);
   EXPECT_EQ(w.HFG->textMatrix(2, 3), QStringLiteral("台北市 中山路1號"));
   EXPECT_EQ(w.HFG->textMatrix(2, 4), "02 2345");
   EXPECT_EQ(w.HFG->textMatrix(2, 5), QStringLiteral("林 小姐"));
   pick(w.cbP, QStringLiteral("磁磚"));
-  EXPECT_EQ(mdPro::LinkMode, "p");
+  EXPECT_EQ(workspace.LinkMode, "p");
   EXPECT_EQ(names(w), QStringList({QStringLiteral("丙")}));
   EXPECT_EQ(w.cbW->currentText(), "A") << "the other box keeps its text";
   // A crew nobody provides: both boxes back to their captions, the grid as it was.
@@ -311,7 +309,7 @@ TEST_F(Vendors, TheCrewAndMaterialFiltersListLinkedVendorsInNumberOrder) {
 TEST_F(Vendors, TheChooserWritesTheKeptLinksThenTheAddedOnes) {
   vendor("01001", QStringLiteral("甲"), 1);
   link(LinkKind::Crews, QStringLiteral("甲"), {"A", "B"});
-  RecordEditor w(Book::Vendors);
+  RecordEditor w(Book::Vendors, workspace);
   edit(w, QStringLiteral("甲"));
   ASSERT_TRUE(w.Fm1->isVisibleTo(&w));
   EXPECT_EQ(texts(w.Lw), QStringList({"A", "B"}));
@@ -340,7 +338,7 @@ TEST_F(Vendors, TheChooserWritesTheKeptLinksThenTheAddedOnes) {
   });
   EXPECT_EQ(links(LinkKind::Crews, QStringLiteral("甲")), QStringList({"A", "C"}));
   EXPECT_EQ(texts(w.Lw), QStringList({"A", "C"}));
-  EXPECT_EQ(mdPro::LinkMode, "w");
+  EXPECT_EQ(workspace.LinkMode, "w");
 
   // Restore, cancel, leave and the close box write nothing.
   for (const auto& leave : std::vector<std::function<void(frmWP&)>>{[](frmWP& c) { c.Command2->click(); },
@@ -379,7 +377,7 @@ TEST_F(Vendors, OrphanTextsQuotesAndAnEmptyMaterialList) {
   vendor("01001", "O'Neil", 3);
   link(LinkKind::Crews, "O'Neil", {QStringLiteral("舊工"), "A"});
   link(LinkKind::Materials, "O'Neil", {QStringLiteral("木材"), QStringLiteral("磁磚")});
-  RecordEditor w(Book::Vendors);
+  RecordEditor w(Book::Vendors, workspace);
   edit(w, "O'Neil");
   // A crew the library no longer has stays a link, and after 移除 can be added back from the end.
   choose(w.cmW, [](frmWP& c) {
@@ -408,7 +406,7 @@ TEST_F(Vendors, OrphanTextsQuotesAndAnEmptyMaterialList) {
   EXPECT_EQ(links(LinkKind::Materials, "O'Neil"),
             QStringList({QStringLiteral("木材"), QStringLiteral("磁磚")}));
   EXPECT_EQ(texts(w.Lp), QStringList({QStringLiteral("木材"), QStringLiteral("磁磚")}));
-  EXPECT_EQ(mdPro::LinkMode, "p");
+  EXPECT_EQ(workspace.LinkMode, "p");
   // The crew holding a quote finds the vendor holding one.
   w.cmdN->click();
   const int i = w.cbW->findText("D'Art");
@@ -421,16 +419,16 @@ TEST_F(Vendors, OrphanTextsQuotesAndAnEmptyMaterialList) {
 TEST_F(Vendors, TheChooserNeedsANameAndAFailedWriteKeepsTheRowsAndTheMoves) {
   vendor("01001", QStringLiteral("甲"), 1);
   link(LinkKind::Crews, QStringLiteral("甲"), {"A", "B"});
-  RecordEditor w(Book::Vendors);
+  RecordEditor w(Book::Vendors, workspace);
   edit(w, QStringLiteral("甲"));
   // Without a name the chooser does not open.
-  mdPro::LinkMode = "x";
+  workspace.LinkMode = "x";
   w.T2->setText(QString());
   dialogs.answer(Answer::OK);
   w.cmW->click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("請先填入廠商名稱"));
   EXPECT_EQ(dialogs.last().icon, Icon::None);
-  EXPECT_EQ(mdPro::LinkMode, "x");
+  EXPECT_EQ(workspace.LinkMode, "x");
   w.T2->setText(QStringLiteral("甲"));
   // One text the database refuses: nothing changes and the chooser stays open with the moves.
   files.db->execute(
@@ -467,7 +465,7 @@ TEST_F(Vendors, UntickingAKindWithLinksAsksThenDeletesAtOnce) {
   vendor("01001", QStringLiteral("甲"), 3);
   link(LinkKind::Crews, QStringLiteral("甲"), {"A"});
   link(LinkKind::Materials, QStringLiteral("甲"), {QStringLiteral("木材"), QStringLiteral("磁磚")});
-  RecordEditor w(Book::Vendors);
+  RecordEditor w(Book::Vendors, workspace);
   edit(w, QStringLiteral("甲"));
   ASSERT_TRUE(w.Fm2->isVisibleTo(&w));
   dialogs.answer(Answer::No);
@@ -501,14 +499,14 @@ TEST_F(Vendors, TheBoxesReactToSpaceAndNeverToAShownKind) {
   vendor("01001", QStringLiteral("甲"), 1);
   vendor("01002", QStringLiteral("乙"), 0);
   link(LinkKind::Crews, QStringLiteral("甲"), {"A"});
-  RecordEditor w(Book::Vendors);
+  RecordEditor w(Book::Vendors, workspace);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   // Showing a kind-0 vendor right after a linked kind-1 one.
-  SelectedName(Book::Vendors) = QStringLiteral("甲");
+  workspace.book(Book::Vendors).SelectedName = QStringLiteral("甲");
   w.ShowSelected();
   ASSERT_TRUE(w.ck[0]->isChecked());
-  SelectedName(Book::Vendors) = QStringLiteral("乙");
+  workspace.book(Book::Vendors).SelectedName = QStringLiteral("乙");
   w.ShowSelected();
   EXPECT_FALSE(w.ck[0]->isChecked());
   EXPECT_FALSE(w.Fm1->isVisibleTo(&w));
@@ -570,10 +568,10 @@ TEST_F(Vendors, Screenshot) {
   vendor("01001", QStringLiteral("大同木作"), 3, QStringLiteral("台北市;中山路2號"));
   link(LinkKind::Crews, QStringLiteral("大同木作"), {"A", "B"});
   link(LinkKind::Materials, QStringLiteral("大同木作"), {QStringLiteral("木材")});
-  RecordEditor w(Book::Vendors);
+  RecordEditor w(Book::Vendors, workspace);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  SelectedName(Book::Vendors) = QStringLiteral("大同木作");
+  workspace.book(Book::Vendors).SelectedName = QStringLiteral("大同木作");
   w.Command2->click();
   QCoreApplication::processEvents();
   ASSERT_EQ(w.SSTab1->tab(), 3);

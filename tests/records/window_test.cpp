@@ -38,7 +38,7 @@ class Window : public test::BookWindowTest {
 
 TEST_F(Window, TheLoadListsFromThe01WalkAndFillsTheGrid) {
   fourCustomers();
-  RecordEditor w(Book::Customers);
+  RecordEditor w(Book::Customers, workspace);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   EXPECT_EQ(w.objectName(), "frmCus");
@@ -107,7 +107,7 @@ TEST_F(Window, AnEmptyBookSaysSoOnceAfterTheWalkAndOnShowAll) {
   for (const auto& c : cases) {
     dialogs.clear();
     dialogs.answer(Answer::OK);
-    RecordEditor w(c.book);
+    RecordEditor w(c.book, workspace);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.last().prompt, QStringLiteral("所選編號無記錄"));
     EXPECT_EQ(dialogs.last().icon, c.icon);
@@ -120,35 +120,35 @@ TEST_F(Window, AnEmptyBookSaysSoOnceAfterTheWalkAndOnShowAll) {
 
 TEST_F(Window, SelectionByClickDoubleClickAndArrows) {
   fourCustomers();
-  RecordEditor w(Book::Customers);
+  RecordEditor w(Book::Customers, workspace);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.Command3->click();
   ASSERT_EQ(names(w), QStringList({"丙", "甲", "乙", "丁"}));
   click(w.HFG, 0, 2);
-  EXPECT_EQ(SelectedName(Book::Customers), "") << "the header row selects nothing";
+  EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "") << "the header row selects nothing";
   click(w.HFG, 3, 1);
-  EXPECT_EQ(SelectedName(Book::Customers), "乙");
+  EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "乙");
   EXPECT_EQ(w.T2->text(), "乙");
   EXPECT_EQ(w.T11->text(), "2345");
   EXPECT_FALSE(w.pageMode());
   // Up and Down show the row the cursor reaches.
   key(w, Qt::Key_Up);
-  EXPECT_EQ(SelectedName(Book::Customers), "甲");
+  EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "甲");
   EXPECT_EQ(w.HFG->col(), 2);
   key(w, Qt::Key_Up);
   key(w, Qt::Key_Up);
   EXPECT_EQ(w.HFG->row(), 1) << "Up on row 1 stays";
-  EXPECT_EQ(SelectedName(Book::Customers), "丙");
+  EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "丙");
   w.HFG->setRow(0);
-  SelectedName(Book::Customers).clear();
+  workspace.book(Book::Customers).SelectedName.clear();
   key(w, Qt::Key_Right);
-  EXPECT_EQ(SelectedName(Book::Customers), "");
+  EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "");
   key(w, Qt::Key_Down);
-  EXPECT_EQ(SelectedName(Book::Customers), "丙") << "Down from the header selects row 1";
+  EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "丙") << "Down from the header selects row 1";
   // A double-click opens page mode, read-only.
   click(w.HFG, 4, 2, true);
-  EXPECT_EQ(SelectedName(Book::Customers), "丁");
+  EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "丁");
   EXPECT_TRUE(w.pageMode());
   EXPECT_EQ(w.Command2->text(), QStringLiteral("簡單模式<<"));
   EXPECT_FALSE(w.P1->isEnabled());
@@ -170,7 +170,7 @@ TEST_F(Window, PageModeAsksForARecordFirstAndTheSelectionOutlivesTheWindow) {
   for (const auto& c : cases) {
     dialogs.clear();
     {
-      RecordEditor w(c.book);
+      RecordEditor w(c.book, workspace);
       dialogs.answer(Answer::OK);
       w.Command2->click();
       EXPECT_EQ(dialogs.last().prompt, c.prompt);
@@ -181,12 +181,19 @@ TEST_F(Window, PageModeAsksForARecordFirstAndTheSelectionOutlivesTheWindow) {
       click(w.HFG, 1, 1);
       w.close();
     }
-    EXPECT_EQ(SelectedName(c.book), "甲");
-    RecordEditor again(c.book);
+    EXPECT_EQ(workspace.book(c.book).SelectedName, "甲");
+    RecordEditor again(c.book, workspace);
     again.Command2->click();
     EXPECT_TRUE(again.pageMode());
     EXPECT_EQ(dialogs.shown().size(), 1u);
     if (c.book == Book::Customers) EXPECT_EQ(again.T2->text(), "甲");
+    // What a book remembers belongs to its workspace: a window on another one starts afresh.
+    RecordsWorkspace other;
+    RecordEditor fresh(c.book, other);
+    dialogs.answer(Answer::OK);
+    fresh.Command2->click();
+    EXPECT_FALSE(fresh.pageMode());
+    EXPECT_EQ(dialogs.last().prompt, c.prompt);
   }
 }
 
@@ -198,9 +205,9 @@ TEST_F(Window, WithoutTheEditRightTheFourButtonsStayHidden) {
       if (b->isVisibleTo(&w)) return false;
     return w.Command2->isVisibleTo(&w);
   };
-  RecordEditor w(Book::Customers);
+  RecordEditor w(Book::Customers, workspace);
   EXPECT_TRUE(hidden(w));
-  SelectedName(Book::Customers) = "甲";
+  workspace.book(Book::Customers).SelectedName = "甲";
   w.Command2->click();
   EXPECT_TRUE(hidden(w));
   w.Command3->click();
@@ -215,12 +222,12 @@ TEST_F(Window, WithoutTheEditRightTheFourButtonsStayHidden) {
     EXPECT_EQ(editor->T2->text(), "甲");
     editor->cmd2Q->click();
   });
-  pick = pickCustomer();
+  pick = pickCustomer(workspace);
   ui::setModalRunner(nullptr);
   ASSERT_TRUE(pick);
   EXPECT_EQ(pick->name, "甲");
   session_->user.rights = 4095;
-  RecordEditor full(Book::Customers);
+  RecordEditor full(Book::Customers, workspace);
   EXPECT_TRUE(full.cmdAdd->isVisibleTo(&full));
   EXPECT_FALSE(full.cmd2Q->isVisibleTo(&full));
 }
@@ -230,14 +237,14 @@ TEST_F(Window, TheVendorsCrewAndMaterialFiltersFillFromTheLibraryLists) {
   files.db->execute("delete from 工班");
   files.db->execute("delete from 材料");
   files.db->execute("insert into 工班 (w_id, 工班) values (2, '水電'), (1, '木作')");
-  RecordEditor w(Book::Vendors);
+  RecordEditor w(Book::Vendors, workspace);
   EXPECT_EQ(w.objectName(), "frmPrv");
   EXPECT_EQ(w.cbW->count(), 2);
   EXPECT_EQ(w.cbW->itemText(0), QStringLiteral("木作"));
   EXPECT_EQ(w.cbW->currentText(), QStringLiteral("工班"));
   EXPECT_EQ(w.cbP->count(), 0) << "an empty list keeps the box as it was";
   EXPECT_EQ(w.cbP->currentText(), QStringLiteral("材料"));
-  EXPECT_EQ(bookState(Book::Vendors).RememberedPrefix, "01");
+  EXPECT_EQ(workspace.book(Book::Vendors).RememberedPrefix, "01");
   EXPECT_TRUE(dialogs.shown().empty());
 }
 
@@ -247,7 +254,7 @@ TEST_F(Window, ABookLoadedWithoutTheMainDatabaseOpensItOrRefusesItsListings) {
   QFile::remove(inFolder);
   dialogs.cancelInput().answer(Answer::OK).answer(Answer::OK);
   {
-    RecordEditor w(Book::Customers);
+    RecordEditor w(Book::Customers, workspace);
     ASSERT_EQ(dialogs.messages().size(), 2) << dialogs.messages().join("\n").toStdString();
     const QString error = dialogs.messages().first();
     EXPECT_EQ(dialogs.messages().last(), error) << "the listing refuses with the open's error";
@@ -260,7 +267,7 @@ TEST_F(Window, ABookLoadedWithoutTheMainDatabaseOpensItOrRefusesItsListings) {
   ASSERT_TRUE(QFile::copy(files.db->path(), inFolder));
   dialogs.clear();
   {
-    RecordEditor w(Book::Customers);
+    RecordEditor w(Book::Customers, workspace);
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
     EXPECT_EQ(names(w), QStringList({"甲"}));
     EXPECT_TRUE(session_->mainDatabase);
@@ -279,12 +286,12 @@ TEST_F(Window, Screenshots) {
       "insert into 員工 (員工編號, 中文姓名, 地址) values ('A001', '王小明', '台北市;民生路3號')");
   QDir().mkpath(folder);
   for (Book b : {Book::Customers, Book::Vendors, Book::Staff}) {
-    RecordEditor w(b);
+    RecordEditor w(b, workspace);
     w.Command3->click();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_TRUE(w.grab().save(folder + "/" + w.objectName() + "-simple.png"));
-    SelectedName(b) = w.HFG->textMatrix(1, 2);
+    workspace.book(b).SelectedName = w.HFG->textMatrix(1, 2);
     w.Command2->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.grab().save(folder + "/" + w.objectName() + "-page.png"));

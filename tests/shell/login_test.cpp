@@ -319,9 +319,10 @@ TEST_F(LoginTest, CustomerBookPickAndGate) {
   session_->user.rights = 16;  // customer query only
   // The book lists as it opens.
   db->execute("insert into 客戶 (客戶編號, 客戶名稱) values ('A001', 'A')");
-  const auto runBook = [](std::function<void(records::RecordEditor&)> drive) {
+  records::RecordsWorkspace books;
+  const auto runBook = [&books](std::function<void(records::RecordEditor&)> drive) {
     ui::setModalRunner([&](QWidget* w) { drive(*static_cast<records::RecordEditor*>(w)); });
-    std::optional<records::CustomerPick> pick = records::pickCustomer();
+    std::optional<records::CustomerPick> pick = records::pickCustomer(books);
     ui::setModalRunner(nullptr);
     return pick;
   };
@@ -350,7 +351,7 @@ TEST_F(LoginTest, CustomerBookPickAndGate) {
             std::nullopt);
 
   session_->user.rights = 8;
-  records::RecordEditor browse(records::Book::Customers);
+  records::RecordEditor browse(records::Book::Customers, books);
   EXPECT_TRUE(browse.cmdAdd->isVisibleTo(&browse));
   EXPECT_FALSE(browse.cmd2Q->isVisibleTo(&browse));
 }

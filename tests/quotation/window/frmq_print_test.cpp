@@ -515,7 +515,7 @@ TEST_F(FrmQPrintTest, ATypedNamePrintsBesideThePickedCustomersTelephoneFaxAndCon
   tavo::ui::setModalRunner([](QWidget* book) {
     auto* editor = qobject_cast<records::RecordEditor*>(book);
     ASSERT_NE(editor, nullptr);
-    records::SelectedName(records::Book::Customers) = QStringLiteral("O'Brien 林");
+    editor->state().SelectedName = QStringLiteral("O'Brien 林");
     editor->Command2->click();
     editor->cmd2Q->click();
   });

@@ -402,7 +402,9 @@ TEST_F(FrmQTest, CustomerPickFillsTheHeader) {
 }
 
 TEST_F(FrmQTest, CustomerPickClosesTheBookOpenFromTheToolbar) {
-  tavo::shell::registerAppWindow(tavo::shell::AppWindow::Customers, tavo::records::makeCustomerBook);
+  static tavo::records::RecordsWorkspace books;  // the registration outlives the test
+  tavo::shell::registerAppWindow(tavo::shell::AppWindow::Customers,
+                                 [&books] { return tavo::records::makeCustomerBook(books); });
   QPointer<QWidget> toolbarBook = tavo::shell::showAppWindow(tavo::shell::AppWindow::Customers);
   ASSERT_TRUE(toolbarBook);
   frmQ& w = open();

@@ -1,4 +1,4 @@
-#include "records/recordstore.h"
+#include "records/core/recordstore.h"
 
 #include "library/librarydata.h"
 #include "platform/db/db.h"

@@ -16,7 +16,7 @@ namespace tavo::records {
 enum class LinkKind { Crews, Materials };
 
 struct LinkKindDef {
-  QString mode;       // mdPro::LinkMode: "w" crews, "p" materials
+  QString mode;       // RecordsWorkspace::LinkMode: "w" crews, "p" materials
   QString table;      // 商vs工, 商vs料
   QString textField;  // 工, 料
   int masterList;     // the library's lookup list of the texts (librarydata.h): 工班, 材料

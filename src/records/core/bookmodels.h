@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "records/recordstore.h"
+#include "records/core/recordstore.h"
 
 namespace tavo::records {
 

@@ -1,4 +1,4 @@
-#include "records/vendorlinks.h"
+#include "records/core/vendorlinks.h"
 
 #include "library/librarydata.h"
 #include "platform/db/db.h"

@@ -1,4 +1,4 @@
-#include "records/recordnumbers.h"
+#include "records/core/recordnumbers.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "records/bookmodels.h"
+#include "records/core/bookmodels.h"
 
 #include "platform/text/text.h"
 #include "shell/helpers.h"

@@ -1,4 +1,4 @@
-#include "records/recordPrint.h"
+#include "records/core/recordPrint.h"
 
 #include "platform/db/db.h"
 #include "platform/text/paths.h"

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "records/recordstore.h"
+#include "records/core/recordstore.h"
 
 namespace tavo::workbook {
 class Workbook;

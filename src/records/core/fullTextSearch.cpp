@@ -1,4 +1,4 @@
-#include "records/fullTextSearch.h"
+#include "records/core/fullTextSearch.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,8 +1,10 @@
 #pragma once
-// The rows of the three record books: customers 客戶, vendors 廠商 and staff 員工, each read and written
-// by field position and keyed by its name field. The only place of the record books that speaks SQL;
-// every value is bound, so a name holding quotes is found, changed and deleted alone. Every function
-// throws tavo::db::DbError; a duplicate name comes back as 3022 carrying the book's own message.
+// The record books speak SQL in their widget-free core only (src/records/core): this store, the vendor
+// links (vendorlinks.h), the full-text search and the list prints; no window of the books holds SQL.
+// The store holds the rows of the three books: customers 客戶, vendors 廠商 and staff 員工, each read
+// and written by field position and keyed by its name field. Every value is bound, so a name holding
+// quotes is found, changed and deleted alone. Every function throws tavo::db::DbError; a duplicate name
+// comes back as 3022 carrying the book's own message.
 #include <QList>
 #include <QString>
 #include <QStringList>

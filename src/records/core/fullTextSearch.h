@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "records/recordstore.h"
+#include "records/core/recordstore.h"
 
 namespace tavo::db {
 class Database;
