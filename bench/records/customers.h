@@ -5,8 +5,8 @@
 
 #include "platform/db/db.h"
 #include "records/recordPrint.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/startup.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/startup.h"
 
 namespace tavo::bench {
 

@@ -11,7 +11,7 @@
 
 #include "platform/db/db.h"
 #include "records/fullTextSearch.h"
-#include "shell/firstStartDatabases.h"
+#include "shell/core/firstStartDatabases.h"
 
 using namespace tavo;
 

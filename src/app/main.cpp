@@ -5,9 +5,9 @@
 #include "app/registerWindows.h"
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
-#include "quotation/quotationworkspace.h"
+#include "quotation/model/quotationworkspace.h"
+#include "shell/core/startup.h"
 #include "shell/frmSplash.h"
-#include "shell/startup.h"
 
 int main(int argc, char** argv) {
   const QString version = QStringLiteral("%1.5 build %2.%3")

@@ -11,7 +11,7 @@
 #include "platform/ui/busyindicator.h"
 #include "platform/ui/dialogs.h"
 #include "platform/workbook/workbook.h"
-#include "shell/helpers.h"
+#include "shell/core/helpers.h"
 
 namespace tavo::library {
 

@@ -17,7 +17,7 @@
 #include "records/frmWP.h"
 #include "records/recordBooks.h"
 #include "records/vendorlinks.h"
-#include "shell/mdM.h"
+#include "shell/core/mdM.h"
 #include "test_support.h"
 
 using namespace tavo;
