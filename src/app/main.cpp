@@ -6,8 +6,8 @@
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
 #include "quotation/model/quotationworkspace.h"
-#include "shell/core/startup.h"
 #include "shell/frmSplash.h"
+#include "shell/withDialogs.h"
 
 int main(int argc, char** argv) {
   const QString version = QStringLiteral("%1.5 build %2.%3")

@@ -25,6 +25,7 @@
 #include "shell/core/mdM.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
+#include "shell/withDialogs.h"
 
 namespace tavo::library {
 

@@ -15,6 +15,7 @@
 #include "shell/core/session.h"
 #include "shell/frmMenu.h"
 #include "shell/frmSplash.h"
+#include "shell/withDialogs.h"
 
 namespace tavo::shell {
 

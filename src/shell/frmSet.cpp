@@ -24,6 +24,7 @@
 #include "shell/core/passwordHash.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
+#include "shell/withDialogs.h"
 
 namespace tavo::shell {
 namespace {

@@ -33,6 +33,7 @@
 #include "shell/frmMenu.h"
 #include "shell/frmSet.h"
 #include "shell/frmSplash.h"
+#include "shell/withDialogs.h"
 
 namespace tavo {
 namespace {

@@ -20,6 +20,7 @@
 #include "shell/core/mdM.h"
 #include "shell/core/session.h"
 #include "shell/core/settings.h"
+#include "shell/withDialogs.h"
 #include "test_support.h"
 
 using tavo::test::readFile;

@@ -3,7 +3,6 @@
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
-#include "platform/ui/dialogs.h"
 #include "shell/core/firstStartDatabases.h"
 #include "shell/core/session.h"
 
@@ -65,20 +64,6 @@ bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage
     showMessage(QStringLiteral("無法寫入 Mdbpath.ini\r\n") + QString::fromUtf8(e.what()));
   }
   return true;
-}
-
-}  // namespace mdM
-
-namespace mdM {
-
-bool OpenMainDatabase() {
-  return OpenMainDatabase(
-      [](const QString& prompt) -> std::optional<QString> {
-        const QString answer = tavo::ui::inputBox(prompt);
-        if (answer.isEmpty()) return std::nullopt;
-        return answer;
-      },
-      [](const QString& message) { tavo::ui::msgBox(message); });
 }
 
 }  // namespace mdM

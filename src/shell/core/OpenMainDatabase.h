@@ -24,8 +24,7 @@ using ShowMessage = std::function<void(const QString& message)>;
 // A cancelled or empty answer, a failed second open or any other error shows the error number and
 // description and changes nothing: the main database stays what it was. True when it was replaced.
 bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage);
-// The same, asking and telling through the program's dialogs, as every window's load does.
-bool OpenMainDatabase();
+// The form that asks and tells through the program's dialogs is in shell/withDialogs.h.
 
 }  // namespace mdM
 

@@ -3,30 +3,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
 
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
 #include "platform/text/text.h"
-#include "platform/ui/dialogs.h"
 #include "shell/core/firstStartDatabases.h"
 #include "shell/core/settings.h"
 
 using namespace tavo::text;
 
 namespace tavo::shell {
-
-void installFonts() {
-  QFont::insertSubstitutions(QStringLiteral("新細明體"),
-                             {"AR PL UMing TW", "AR PL UMing TW MBE", "AR PL UMing"});
-  QFont font(QStringLiteral("新細明體"));
-  font.setPointSize(9);
-  QApplication::setFont(font);
-}
 
 namespace {
 
@@ -187,17 +176,6 @@ bool prepareProgramFolder(QString* error, QString* notPrepared) {
         QStringLiteral(
             "程式資料夾中下列檔案無法準備，相關功能可能無法使用；請確認磁碟空間後重新啟動程式：\r\n") +
         gaps.lines().join(QStringLiteral("\r\n"));
-  return true;
-}
-
-bool startProgramFolder() {
-  QString error;
-  QString notPrepared;
-  if (!prepareProgramFolder(&error, &notPrepared)) {
-    ui::msgBox(QStringLiteral("程式無法啟動：\r\n") + error, ui::Buttons::OK, ui::Icon::Critical);
-    return false;
-  }
-  if (!notPrepared.isEmpty()) ui::msgBox(notPrepared, ui::Buttons::OK, ui::Icon::Exclamation);
   return true;
 }
 

@@ -3,9 +3,6 @@
 
 namespace tavo::shell {
 
-// Maps the font name the windows and templates use, 新細明體, to AR PL UMing and makes it the default.
-void installFonts();
-
 // Creates the program folder on first start and fills what is missing from the delivered data: the
 // settings files with their defaults (Mdbpath.ini names the program folder three times, or holds three
 // empty lines, which read as the program folder, when Big5 cannot write its name) and the
@@ -18,10 +15,6 @@ void installFonts();
 // could not be written is named in *notPrepared (one message for all) and the start goes on, since each
 // reads as its default or is refused where it is used.
 bool prepareProgramFolder(QString* error = nullptr, QString* notPrepared = nullptr);
-
-// The start's preparation with its messages shown: false, after a message box with the path and the
-// reason, when the program cannot go on; the files that could not be prepared are shown as a warning.
-bool startProgramFolder();
 
 // A settings file that exists but is empty or cannot be read: its contents are lost, not chosen.
 bool settingsFileDamaged(const QString& path);

@@ -17,6 +17,7 @@
 #include "quotation/frmAddw.h"
 #include "quotation/frmQ_edit.h"
 #include "shell/core/startup.h"
+#include "shell/withDialogs.h"
 #include "window_helpers.h"
 
 namespace tavo::quotation::test {

@@ -13,6 +13,7 @@
 #include "quotefile/format/recentfiles.h"
 #include "records/recordBooks.h"
 #include "shell/appWindows.h"
+#include "shell/withDialogs.h"
 #include "test_support.h"
 
 namespace tavo::quotation::test {
