@@ -1,4 +1,8 @@
 #pragma once
+// Library `library` (library/data/): the engineering library's data without widgets: these tables, the
+// quotation window's lookups and the list prints' filling. Its windows are library `library_ui` in
+// library/.
+//
 // The engineering library's tables as the library window and the list editor read and write them.
 //
 // Rows link by copied name text. Every list whose order the user controls is saved by deleting its scope

@@ -1,4 +1,7 @@
 #pragma once
+// Library `quotation` (quotation/model/): the model and the document, Qt Core only. The quotation window
+// and its dialogs are library `quotation_ui` in quotation/.
+//
 // The open quotation as one value without any widget: the lines and the tree (QuotationModel), the header,
 // the page end with its worked-out figures and the file path. Every change goes through the document,
 // which tells the views what changed; the page end follows the lines by one connection inside it. The

@@ -1,4 +1,8 @@
 #pragma once
+// Library `quotefile_format` (quotefile/format/), below the quotation model, Qt Core only: this file, the
+// autosave and the recent-files list. The engines that read a whole quotation are library `quotefile` in
+// quotefile/.
+//
 // The quotation file (.tvo): what it holds, the writer that produces its exact bytes and the reader that
 // takes it back, older layouts included. No window is involved: the quotation window fills a
 // QuotationFileData from its tree, line store and boxes before a save, and rebuilds itself from one after

@@ -1,4 +1,7 @@
 #pragma once
+// Library `shell` (shell/core/): the shell's core with Qt Core only; where it asks or tells the user it
+// takes callbacks. Its windows are library `shell_ui` in shell/.
+//
 // What the program shares for the run: the working folders, the open main database, the logged-in user,
 // the autosave settings and the print ranges. Windows read and change it through session(); tests set it
 // up with a SessionGuard, which puts the previous session back when it goes.
