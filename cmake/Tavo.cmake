@@ -37,3 +37,41 @@ function(tavo_add_bench name)
 endfunction()
 
 include(GoogleTest)
+
+# tavo_widget_free(TARGET): the library is an engine or a model that windows call, so it builds without
+# widgets. Its sources compile with cmake/widgetfree ahead of Qt's headers, where the first header every
+# Qt Widgets, Gui and PrintSupport header includes stops the compile: a widget header reached directly
+# or through one of our headers fails the build. When configuring ends, a library it links that brings
+# Qt6::Widgets, Qt6::Gui or Qt6::PrintSupport fails the configuration too.
+function(tavo_widget_free target)
+  target_include_directories(${target} BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/cmake/widgetfree)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _tavo_check_widget_free_links [[${target}]])")
+endfunction()
+
+function(_tavo_check_widget_free_links target)
+  set(pending ${target})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(imported ${current} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(links ${current} LINK_LIBRARIES)
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    foreach(item IN LISTS links interface)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+      if(item MATCHES "^Qt6?::(Widgets|Gui|PrintSupport)$")
+        message(FATAL_ERROR "${target} is widget-free, but ${current} links ${item}")
+      endif()
+      if(TARGET ${item})
+        list(APPEND pending ${item})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "quotefile/quotationfile.h"
+#include "quotefile/format/quotationfile.h"
 
 using namespace tavo::quotefile;
 

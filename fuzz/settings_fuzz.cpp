@@ -11,7 +11,7 @@
 
 #include "excelprint/rangecheck.h"
 #include "platform/text/settingsfile.h"
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 
 using namespace tavo;
 

@@ -11,7 +11,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/db.h"
-#include "shell/firstStartDatabases.h"
+#include "shell/core/firstStartDatabases.h"
 
 namespace {
 

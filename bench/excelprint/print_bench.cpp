@@ -25,8 +25,8 @@
 #include "platform/db/db.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/quotationdocument.h"
-#include "shell/firstStartDatabases.h"
+#include "quotation/model/quotationdocument.h"
+#include "shell/core/firstStartDatabases.h"
 
 using namespace tavo::excelprint;
 

@@ -21,11 +21,11 @@
 #include "platform/text/paths.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "quotation/frmQ.h"
-#include "quotation/quotationworkspace.h"
-#include "quotefile/quotationfile.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/session.h"
-#include "shell/startup.h"
+#include "quotation/model/quotationworkspace.h"
+#include "quotefile/format/quotationfile.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/session.h"
+#include "shell/core/startup.h"
 
 using namespace tavo;
 using excelprint::PrintEntry;

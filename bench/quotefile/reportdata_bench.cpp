@@ -10,9 +10,9 @@
 #include "platform/db/db.h"
 #include "platform/report/report.h"
 #include "platform/text/paths.h"
-#include "quotation/quotationdocument.h"
+#include "quotation/model/quotationdocument.h"
 #include "quotefile/reportData.h"
-#include "shell/firstStartDatabases.h"
+#include "shell/core/firstStartDatabases.h"
 
 using namespace tavo::quotefile;
 using tavo::quotation::QuoteTree;

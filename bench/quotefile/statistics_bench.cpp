@@ -7,7 +7,7 @@
 #include "../shared/quotation20000.h"
 #include "platform/db/db.h"
 #include "quotefile/statistics.h"
-#include "shell/firstStartDatabases.h"
+#include "shell/core/firstStartDatabases.h"
 
 using namespace tavo::quotefile;
 

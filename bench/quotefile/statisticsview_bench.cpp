@@ -9,7 +9,7 @@
 #include "platform/workbook/workbook.h"
 #include "quotefile/statistics.h"
 #include "quotefile/statisticsView.h"
-#include "shell/firstStartDatabases.h"
+#include "shell/core/firstStartDatabases.h"
 
 using namespace tavo::quotefile;
 

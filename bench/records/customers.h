@@ -5,8 +5,9 @@
 
 #include "platform/db/db.h"
 #include "records/core/recordPrint.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/startup.h"
+#include "records/core/recordPrint.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/startup.h"
 
 namespace tavo::bench {
 

@@ -12,8 +12,8 @@
 #include "platform/db/db.h"
 #include "platform/ui/flexgrid.h"
 #include "records/recordBooks.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/session.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/session.h"
 
 using namespace tavo;
 

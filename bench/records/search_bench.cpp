@@ -11,7 +11,8 @@
 
 #include "platform/db/db.h"
 #include "records/core/fullTextSearch.h"
-#include "shell/firstStartDatabases.h"
+#include "records/core/fullTextSearch.h"
+#include "shell/core/firstStartDatabases.h"
 
 using namespace tavo;
 

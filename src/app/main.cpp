@@ -5,10 +5,10 @@
 #include "app/registerWindows.h"
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
-#include "quotation/quotationworkspace.h"
+#include "quotation/model/quotationworkspace.h"
 #include "records/core/recordsworkspace.h"
 #include "shell/frmSplash.h"
-#include "shell/startup.h"
+#include "shell/withDialogs.h"
 
 int main(int argc, char** argv) {
   const QString version = QStringLiteral("%1.5 build %2.%3")

@@ -5,8 +5,8 @@
 #include "quotation/frmQ.h"
 #include "records/recordBooks.h"
 #include "shell/appWindows.h"
+#include "shell/core/session.h"
 #include "shell/frmSet.h"
-#include "shell/session.h"
 
 namespace tavo::app {
 

@@ -11,7 +11,7 @@
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "platform/workbook/workbook.h"
-#include "shell/helpers.h"
+#include "shell/core/helpers.h"
 
 namespace tavo::excelprint {
 

@@ -10,7 +10,7 @@
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/quotationdocument.h"
+#include "quotation/model/quotationdocument.h"
 #include "quotefile/headings.h"
 #include "quotefile/statistics.h"
 

@@ -6,9 +6,9 @@
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/quotationdocument.h"
+#include "quotation/model/quotationdocument.h"
 #include "quotefile/headings.h"
-#include "shell/helpers.h"
+#include "shell/core/helpers.h"
 
 namespace tavo::excelprint {
 

@@ -5,8 +5,8 @@
 #include <QString>
 #include <vector>
 
-#include "quotation/pageEnd.h"
-#include "shell/settings.h"
+#include "quotation/model/pageEnd.h"
+#include "shell/core/settings.h"
 
 namespace tavo::workbook {
 class Worksheet;

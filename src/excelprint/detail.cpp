@@ -8,9 +8,9 @@
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/quotationdocument.h"
+#include "quotation/model/quotationdocument.h"
 #include "quotefile/statistics.h"
-#include "shell/helpers.h"
+#include "shell/core/helpers.h"
 
 namespace tavo::excelprint {
 

@@ -6,7 +6,7 @@
 #include <QVariant>
 
 #include "quotefile/headings.h"
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 
 namespace tavo::workbook {
 class Worksheet;

@@ -11,8 +11,8 @@
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/quotationdocument.h"
-#include "quotation/quotetree.h"
+#include "quotation/model/quotationdocument.h"
+#include "quotation/model/quotetree.h"
 #include "quotefile/headings.h"
 #include "quotefile/statistics.h"
 

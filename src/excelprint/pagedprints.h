@@ -2,7 +2,7 @@
 // The detail sheets of the two paged prints: every area (區域分頁) or every work-type group (工種分頁) starts
 // on a new page of the detail sheet, under its numbered headings, and closes with its "小計" row. The page
 // count runs before the template is opened, so the detail sheet gets its page blocks before the walk.
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 
 namespace tavo::db {
 class Database;

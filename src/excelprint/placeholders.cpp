@@ -4,7 +4,7 @@
 
 #include "excelprint/rangecheck.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/quotationdocument.h"
+#include "quotation/model/quotationdocument.h"
 
 namespace tavo::excelprint {
 

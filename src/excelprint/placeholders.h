@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 
 namespace tavo::quotation {
 struct QuotationHeader;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <span>
 
-#include "quotation/printoptions.h"
+#include "quotation/model/printoptions.h"
 
 namespace tavo::excelprint {
 

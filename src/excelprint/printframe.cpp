@@ -10,10 +10,10 @@
 #include "excelprint/rangecheck.h"
 #include "platform/ui/dialogs.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/quotationdocument.h"
+#include "quotation/model/quotationdocument.h"
 #include "quotefile/statistics.h"
-#include "shell/helpers.h"
-#include "shell/session.h"
+#include "shell/core/helpers.h"
+#include "shell/core/session.h"
 
 namespace tavo::excelprint {
 

@@ -14,8 +14,8 @@
 #include "excelprint/placeholders.h"
 #include "excelprint/printentries.h"
 #include "platform/db/db.h"
-#include "quotation/printoptions.h"
-#include "shell/settings.h"
+#include "quotation/model/printoptions.h"
+#include "shell/core/settings.h"
 
 namespace tavo::quotation {
 class QuotationDocument;

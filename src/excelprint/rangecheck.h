@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "excelprint/printentries.h"
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 
 namespace tavo::excelprint {
 

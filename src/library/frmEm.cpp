@@ -13,9 +13,9 @@
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
-#include "shell/mdM.h"
-#include "shell/rights.h"
-#include "shell/session.h"
+#include "shell/core/mdM.h"
+#include "shell/core/rights.h"
+#include "shell/core/session.h"
 
 namespace tavo::library {
 

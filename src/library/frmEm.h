@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "library/librarydata.h"
+#include "library/data/librarydata.h"
 
 class QFrame;
 class QLabel;

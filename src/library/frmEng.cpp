@@ -21,10 +21,11 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
-#include "shell/OpenMainDatabase.h"
-#include "shell/mdM.h"
-#include "shell/rights.h"
-#include "shell/session.h"
+#include "shell/core/OpenMainDatabase.h"
+#include "shell/core/mdM.h"
+#include "shell/core/rights.h"
+#include "shell/core/session.h"
+#include "shell/withDialogs.h"
 
 namespace tavo::library {
 

@@ -10,7 +10,7 @@
 #include <array>
 #include <vector>
 
-#include "library/librarydata.h"
+#include "library/data/librarydata.h"
 
 class QAction;
 class QComboBox;

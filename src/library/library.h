@@ -1,8 +1,13 @@
 #pragma once
+// Library `library_ui` (library/): the library's windows and the running of its prints, above the
+// widget-free data in library/data/.
+//
 // What the rest of the program uses of the engineering library: its window, the save of its lookup lists
 // when the program ends, and the hook the library prints attach to.
 #include <QWidget>
 #include <functional>
+
+#include "library/data/listprints.h"
 
 class QMenu;
 
@@ -18,14 +23,9 @@ QWidget* makeLibraryWindow();
 // exit should stop. True when no window is open.
 bool saveOpenLibraryLists();
 
-// The four "列印" buttons of the library window. They call printLibraryList, which runs the handler
-// registered here; while none is registered the buttons are disabled.
-enum class LibraryPrint {
-  LookupLists,  // cmdPo: the lookup lists, one per column           -> Pother/其他詞庫.xlsx
-  Categories,   // cmdPrK: categories with their areas (Pk2a)        -> Pother/工程類別.xlsx
-  WorkTypes,    // cmdPrt: work types with their works (Pt2w)        -> Pother/工程種類.xlsx
-  SubItems,     // cmdPrd: works with their sub-items (Pt2w2d)       -> Pother/細項加成.xlsx
-};
+// The four "列印" buttons of the library window (LibraryPrint, library/data/listprints.h). They call
+// printLibraryList, which runs the handler registered here; while none is registered the buttons are
+// disabled.
 using LibraryPrintHandler = std::function<void(LibraryPrint)>;
 void setLibraryPrintHandler(LibraryPrintHandler handler);
 bool hasLibraryPrintHandler();

@@ -16,9 +16,6 @@ class Workbook;
 
 namespace tavo::library {
 
-// The template's path relative to the program folder, e.g. "Pother/工程類別.xlsx".
-QString libraryListTemplate(LibraryPrint which);
-
 // The whole print command: the "no spreadsheet program" warning, a busy cursor and progress while the
 // sheet is filled from `db`, the save and the opening. Every failure is shown to the user here (missing
 // template, database or workbook error, a program that cannot be started: its message names the saved

@@ -9,7 +9,7 @@
 #include <QListWidget>
 #include <QTimer>
 
-#include "library/quotationlookups.h"
+#include "library/data/quotationlookups.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/conventions.h"
@@ -17,9 +17,9 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
 #include "quotation/frmQ_editLibrary.h"
-#include "quotation/quotationdocument.h"
-#include "quotation/quotationmodel.h"
-#include "shell/session.h"
+#include "quotation/model/quotationdocument.h"
+#include "quotation/model/quotationmodel.h"
+#include "shell/core/session.h"
 
 namespace tavo::quotation {
 namespace {

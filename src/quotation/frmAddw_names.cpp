@@ -1,7 +1,7 @@
 #include "quotation/frmAddw_names.h"
 
-#include "library/quotationlookups.h"
-#include "shell/rights.h"
+#include "library/data/quotationlookups.h"
+#include "shell/core/rights.h"
 
 namespace tavo::quotation {
 

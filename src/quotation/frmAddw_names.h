@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "library/quotationlookups.h"
-#include "quotation/quotationmodel.h"
+#include "library/data/quotationlookups.h"
+#include "quotation/model/quotationmodel.h"
 
 namespace tavo::db {
 class Database;

@@ -12,7 +12,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
-#include "shell/helpers.h"
+#include "shell/core/helpers.h"
 
 namespace tavo::quotation {
 

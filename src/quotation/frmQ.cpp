@@ -21,13 +21,13 @@
 #include "platform/ui/quotetree.h"
 #include "platform/ui/windows.h"
 #include "quotation/frmXlSet.h"
-#include "quotefile/autosave.h"
-#include "quotefile/recentfiles.h"
-#include "shell/OpenMainDatabase.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/mdM.h"
-#include "shell/rights.h"
-#include "shell/session.h"
+#include "quotefile/format/autosave.h"
+#include "quotefile/format/recentfiles.h"
+#include "shell/core/OpenMainDatabase.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/mdM.h"
+#include "shell/core/rights.h"
+#include "shell/core/session.h"
 
 namespace tavo::quotation {
 

@@ -41,7 +41,7 @@
 
 #include "excelprint/printframe.h"
 #include "platform/ui/windows.h"
-#include "quotation/quotationworkspace.h"
+#include "quotation/model/quotationworkspace.h"
 
 namespace tavo::db {
 class Database;

@@ -16,12 +16,12 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/quotetree.h"
-#include "quotation/adjust.h"
 #include "quotation/frmAddw.h"
 #include "quotation/frmQ.h"
 #include "quotation/frmQ_editLibrary.h"
-#include "shell/rights.h"
-#include "shell/session.h"
+#include "quotation/model/adjust.h"
+#include "shell/core/rights.h"
+#include "shell/core/session.h"
 
 namespace tavo::quotation {
 

@@ -8,7 +8,7 @@
 
 #include "quotation/cellEditors.h"
 #include "quotation/frmChooser.h"
-#include "quotation/quotationdocument.h"
+#include "quotation/model/quotationdocument.h"
 
 namespace tavo::quotation {
 

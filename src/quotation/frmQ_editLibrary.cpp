@@ -1,6 +1,6 @@
 #include "quotation/frmQ_editLibrary.h"
 
-#include "library/quotationlookups.h"
+#include "library/data/quotationlookups.h"
 
 namespace tavo::quotation::library {
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "quotation/quotationmodel.h"
+#include "quotation/model/quotationmodel.h"
 
 namespace tavo::db {
 class Database;

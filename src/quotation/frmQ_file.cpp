@@ -2,16 +2,16 @@
 // timed autosave and the recent-file entries, over the .tvo reader and writer of the quotation files.
 #include <QFileInfo>
 
-#include "library/quotationlookups.h"
+#include "library/data/quotationlookups.h"
 #include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/quotetree.h"
 #include "quotation/frmQ.h"
-#include "quotefile/autosave.h"
-#include "quotefile/quotationfile.h"
-#include "quotefile/recentfiles.h"
-#include "shell/helpers.h"
-#include "shell/session.h"
+#include "quotefile/format/autosave.h"
+#include "quotefile/format/quotationfile.h"
+#include "quotefile/format/recentfiles.h"
+#include "shell/core/helpers.h"
+#include "shell/core/session.h"
 
 namespace tavo::quotation {
 

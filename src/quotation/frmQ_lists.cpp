@@ -2,14 +2,14 @@
 // units, ratios and tax rates, line notes, page-end notes, works and sub-items. Every value is bound, so
 // names with quotes work. A list that cannot be read stays empty: during the opening the problem goes
 // into the opening's one message, later it is shown at once.
-#include "library/quotationlookups.h"
+#include "library/data/quotationlookups.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/dialogs.h"
 #include "quotation/frmAddw_names.h"
 #include "quotation/frmQ.h"
-#include "quotation/pageEnd.h"
-#include "shell/session.h"
+#include "quotation/model/pageEnd.h"
+#include "shell/core/session.h"
 
 namespace tavo::quotation {
 

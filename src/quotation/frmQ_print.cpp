@@ -7,8 +7,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "quotation/frmQ.h"
-#include "quotation/quoteline.h"
-#include "shell/session.h"
+#include "quotation/model/quoteline.h"
+#include "shell/core/session.h"
 
 namespace tavo::quotation {
 

@@ -12,7 +12,7 @@
 #include "platform/ui/dialogs.h"
 #include "quotation/frmQ.h"
 #include "quotefile/reportData.h"
-#include "shell/session.h"
+#include "shell/core/session.h"
 
 namespace tavo::quotation {
 

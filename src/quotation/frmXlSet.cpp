@@ -10,9 +10,9 @@
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
-#include "shell/mdM.h"
-#include "shell/session.h"
-#include "shell/settings.h"
+#include "shell/core/mdM.h"
+#include "shell/core/session.h"
+#include "shell/core/settings.h"
 
 namespace tavo::quotation {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/text/numbers.h"
-#include "quotation/quotetree.h"
-#include "shell/helpers.h"
+#include "quotation/model/quotetree.h"
+#include "shell/core/helpers.h"
 
 namespace tavo::quotefile {
 

@@ -5,13 +5,13 @@
 
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
-#include "quotation/pageEnd.h"
-#include "quotation/quotationdocument.h"
+#include "quotation/model/pageEnd.h"
+#include "quotation/model/quotationdocument.h"
 #include "quotefile/headings.h"
 #include "quotefile/statistics.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/helpers.h"
-#include "shell/rights.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/helpers.h"
+#include "shell/core/rights.h"
 
 namespace tavo::quotefile {
 

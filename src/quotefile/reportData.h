@@ -9,8 +9,8 @@
 #include <QString>
 #include <memory>
 
-#include "quotation/printoptions.h"
-#include "shell/settings.h"
+#include "quotation/model/printoptions.h"
+#include "shell/core/settings.h"
 
 namespace tavo::db {
 class Database;

@@ -8,8 +8,8 @@
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/text/text.h"
-#include "quotation/quotationdocument.h"
-#include "quotation/quotationmodel.h"
+#include "quotation/model/quotationdocument.h"
+#include "quotation/model/quotationmodel.h"
 
 namespace tavo::quotefile {
 

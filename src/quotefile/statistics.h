@@ -9,7 +9,7 @@
 #include <QString>
 #include <vector>
 
-#include "quotation/printoptions.h"
+#include "quotation/model/printoptions.h"
 
 namespace tavo::db {
 class Database;

@@ -6,7 +6,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/paths.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/pageEnd.h"
+#include "quotation/model/pageEnd.h"
 #include "quotefile/statistics.h"
 
 namespace tavo::quotefile {

@@ -4,7 +4,7 @@
 #include "platform/ui/flexgrid.h"
 #include "records/core/fullTextSearch.h"
 #include "records/recordBooks.h"
-#include "shell/mdM.h"
+#include "shell/core/mdM.h"
 
 namespace tavo::records {
 

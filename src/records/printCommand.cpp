@@ -12,10 +12,10 @@
 #include "records/frmPrt.h"
 #include "records/frmPsel.h"
 #include "records/recordBooks.h"
-#include "shell/helpers.h"
-#include "shell/mdM.h"
-#include "shell/rights.h"
-#include "shell/session.h"
+#include "shell/core/helpers.h"
+#include "shell/core/mdM.h"
+#include "shell/core/rights.h"
+#include "shell/core/session.h"
 
 namespace tavo::records {
 

@@ -15,11 +15,12 @@
 #include "records/bookbehaviour.h"
 #include "records/core/recordnumbers.h"
 #include "records/kindboxes.h"
-#include "shell/OpenMainDatabase.h"
-#include "shell/helpers.h"
-#include "shell/mdM.h"
-#include "shell/rights.h"
-#include "shell/session.h"
+#include "records/core/recordnumbers.h"
+#include "shell/core/OpenMainDatabase.h"
+#include "shell/core/helpers.h"
+#include "shell/core/mdM.h"
+#include "shell/core/rights.h"
+#include "shell/core/session.h"
 
 namespace tavo::records {
 

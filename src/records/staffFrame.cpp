@@ -16,9 +16,9 @@
 #include "records/bookbehaviour.h"
 #include "records/detailpane.h"
 #include "records/recordBooks.h"
-#include "shell/login.h"
-#include "shell/rights.h"
-#include "shell/session.h"
+#include "shell/core/login.h"
+#include "shell/core/rights.h"
+#include "shell/core/session.h"
 
 namespace tavo::records {
 

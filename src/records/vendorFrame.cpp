@@ -18,6 +18,7 @@
 #include "records/frmWP.h"
 #include "records/kindboxes.h"
 #include "records/recordBooks.h"
+#include "shell/core/mdM.h"
 
 namespace tavo::records {
 

@@ -1,4 +1,7 @@
 #pragma once
+// Library `shell_ui` (shell/): the shell's windows and the core's routines with their dialogs
+// (withDialogs.h), above the widget-free core in shell/core/.
+//
 // The main windows the toolbar opens. The shell does not know the subsystems above it, so the program's
 // start registers how each window is made; the toolbar only asks for it by name.
 #include <QWidget>

@@ -8,13 +8,14 @@
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
-#include "shell/OpenMainDatabase.h"
 #include "shell/appWindows.h"
+#include "shell/core/OpenMainDatabase.h"
+#include "shell/core/login.h"
+#include "shell/core/passwordHash.h"
+#include "shell/core/session.h"
 #include "shell/frmMenu.h"
 #include "shell/frmSplash.h"
-#include "shell/login.h"
-#include "shell/passwordHash.h"
-#include "shell/session.h"
+#include "shell/withDialogs.h"
 
 namespace tavo::shell {
 

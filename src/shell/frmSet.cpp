@@ -19,11 +19,12 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
-#include "shell/OpenMainDatabase.h"
-#include "shell/login.h"
-#include "shell/passwordHash.h"
-#include "shell/rights.h"
-#include "shell/session.h"
+#include "shell/core/OpenMainDatabase.h"
+#include "shell/core/login.h"
+#include "shell/core/passwordHash.h"
+#include "shell/core/rights.h"
+#include "shell/core/session.h"
+#include "shell/withDialogs.h"
 
 namespace tavo::shell {
 namespace {

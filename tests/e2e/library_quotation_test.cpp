@@ -12,7 +12,7 @@
 #include "platform/workbook/workbook.h"
 #include "quotation/frmAddw.h"
 #include "quotation/frmQ.h"
-#include "quotefile/quotationfile.h"
+#include "quotefile/format/quotationfile.h"
 
 namespace tavo::e2e {
 namespace {

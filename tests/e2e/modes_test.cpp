@@ -11,8 +11,8 @@
 #include "library/libraryPrint.h"
 #include "platform/db/db.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "quotefile/quotationfile.h"
-#include "shell/startup.h"
+#include "quotefile/format/quotationfile.h"
+#include "shell/core/startup.h"
 #include "test_support.h"
 
 TEST(ProgramFolderModes, FirstStartAutosaveAndPrintLeaveOnlyOwnerOnlyFoldersAndFiles) {

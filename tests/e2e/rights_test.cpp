@@ -10,8 +10,8 @@
 #include "platform/workbook/workbook.h"
 #include "quotation/frmCal.h"
 #include "records/recordBooks.h"
+#include "shell/core/helpers.h"
 #include "shell/frmSet.h"
-#include "shell/helpers.h"
 #include "test_support.h"
 
 namespace tavo::e2e {

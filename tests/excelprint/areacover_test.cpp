@@ -16,11 +16,11 @@
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/quotationdocument.h"
+#include "quotation/model/quotationdocument.h"
+#include "quotefile/format/quotationfile.h"
 #include "quotefile/headings.h"
-#include "quotefile/quotationfile.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/helpers.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/helpers.h"
 #include "test_support.h"
 
 namespace tavo::excelprint {

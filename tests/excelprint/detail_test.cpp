@@ -20,12 +20,12 @@
 #include "platform/text/text.h"
 #include "platform/workbook/workbook.h"
 #include "print_fixture.h"
-#include "quotation/quotationdocument.h"
+#include "quotation/model/quotationdocument.h"
+#include "quotefile/format/quotationfile.h"
 #include "quotefile/headings.h"
-#include "quotefile/quotationfile.h"
 #include "quotefile/statistics.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/helpers.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/helpers.h"
 #include "test_support.h"
 
 namespace tavo::excelprint {

@@ -41,9 +41,9 @@
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/quotationdocument.h"
-#include "quotefile/quotationfile.h"
-#include "shell/firstStartDatabases.h"
+#include "quotation/model/quotationdocument.h"
+#include "quotefile/format/quotationfile.h"
+#include "shell/core/firstStartDatabases.h"
 #include "test_support.h"
 
 namespace tavo::excelprint {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/workbook/workbook.h"
-#include "quotation/quotationdocument.h"
+#include "quotation/model/quotationdocument.h"
 
 namespace tavo::excelprint {
 namespace {

@@ -8,8 +8,8 @@
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/quotationdocument.h"
-#include "shell/firstStartDatabases.h"
+#include "quotation/model/quotationdocument.h"
+#include "shell/core/firstStartDatabases.h"
 
 namespace tavo::excelprint {
 

@@ -5,7 +5,7 @@
 
 #include "excelprint/printframe.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "quotation/quotationdocument.h"
+#include "quotation/model/quotationdocument.h"
 #include "test_support.h"
 
 namespace tavo::excelprint {

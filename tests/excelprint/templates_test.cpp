@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "platform/workbook/workbook.h"
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 #include "test_support.h"
 
 using namespace tavo::workbook;

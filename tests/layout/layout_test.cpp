@@ -23,16 +23,17 @@
 #include "platform/ui/windows.h"
 #include "quotation/frmCal.h"
 #include "quotation/frmQ.h"
-#include "quotation/quotationworkspace.h"
+#include "quotation/model/quotationworkspace.h"
 #include "records/recordBooks.h"
-#include "shell/OpenMainDatabase.h"
+#include "shell/core/OpenMainDatabase.h"
+#include "shell/core/mdM.h"
+#include "shell/core/session.h"
+#include "shell/core/startup.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMenu.h"
 #include "shell/frmSet.h"
 #include "shell/frmSplash.h"
-#include "shell/mdM.h"
-#include "shell/session.h"
-#include "shell/startup.h"
+#include "shell/withDialogs.h"
 
 namespace tavo {
 namespace {

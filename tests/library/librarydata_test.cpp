@@ -1,4 +1,4 @@
-#include "library/librarydata.h"
+#include "library/data/librarydata.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/db/db.h"
-#include "shell/firstStartDatabases.h"
+#include "shell/core/firstStartDatabases.h"
 
 namespace tavo::test {
 

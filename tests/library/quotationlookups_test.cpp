@@ -1,4 +1,4 @@
-#include "library/quotationlookups.h"
+#include "library/data/quotationlookups.h"
 
 #include <gtest/gtest.h>
 

@@ -15,10 +15,10 @@
 #include "platform/db/db.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "shell/OpenMainDatabase.h"
-#include "shell/mdM.h"
-#include "shell/session.h"
-#include "shell/startup.h"
+#include "shell/core/OpenMainDatabase.h"
+#include "shell/core/mdM.h"
+#include "shell/core/session.h"
+#include "shell/core/startup.h"
 
 namespace tavo::test {
 

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "quotation/quotationdocument.h"
-#include "quotation/quotationmodel.h"
+#include "quotation/model/quotationdocument.h"
+#include "quotation/model/quotationmodel.h"
 
 namespace tavo::quotation::test {
 

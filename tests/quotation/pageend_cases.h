@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "quotation/pageEnd.h"
+#include "quotation/model/pageEnd.h"
 
 namespace tavo::quotation::test {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "quotation/quotetree.h"
+#include "quotation/model/quotetree.h"
 
 using namespace tavo::quotation;
 using tavo::quotation::test::P;

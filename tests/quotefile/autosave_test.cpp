@@ -1,4 +1,4 @@
-#include "quotefile/autosave.h"
+#include "quotefile/format/autosave.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include "quotefile/quotationfile.h"
+#include "quotefile/format/quotationfile.h"
 #include "quotefile_samples.h"
 #include "test_support.h"
 

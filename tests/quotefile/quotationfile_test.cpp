@@ -1,4 +1,4 @@
-#include "quotefile/quotationfile.h"
+#include "quotefile/format/quotationfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,6 +1,6 @@
 #pragma once
 // Quotations used by several tests of the quotation file.
-#include "quotefile/quotationfile.h"
+#include "quotefile/format/quotationfile.h"
 
 namespace tavo::quotefile::samples {
 

@@ -1,4 +1,4 @@
-#include "quotefile/recentfiles.h"
+#include "quotefile/format/recentfiles.h"
 
 #include <gtest/gtest.h>
 

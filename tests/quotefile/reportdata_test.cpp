@@ -6,9 +6,9 @@
 
 #include "fixture.h"
 #include "platform/db/db.h"
-#include "quotation/quotationdocument.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/helpers.h"
+#include "quotation/model/quotationdocument.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/helpers.h"
 
 using namespace tavo::quotefile;
 using tavo::db::Database;

@@ -8,8 +8,8 @@
 
 #include "fixture.h"
 #include "platform/db/db.h"
-#include "quotation/quotationmodel.h"
-#include "shell/firstStartDatabases.h"
+#include "quotation/model/quotationmodel.h"
+#include "shell/core/firstStartDatabases.h"
 
 using namespace tavo::quotefile;
 using tavo::db::Database;

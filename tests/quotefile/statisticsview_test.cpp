@@ -7,9 +7,9 @@
 #include "fixture.h"
 #include "platform/db/db.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/quotationmodel.h"
+#include "quotation/model/quotationmodel.h"
 #include "quotefile/statistics.h"
-#include "shell/firstStartDatabases.h"
+#include "shell/core/firstStartDatabases.h"
 
 using namespace tavo::quotefile;
 using tavo::quotation::QuotationModel;

@@ -10,7 +10,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "records/recordBooks.h"
 #include "recordsfixture.h"
-#include "shell/session.h"
+#include "shell/core/session.h"
 
 namespace tavo::test {
 

@@ -15,8 +15,8 @@
 #include "platform/workbook/workbook.h"
 #include "records/printCommand.h"
 #include "recordsfixture.h"
-#include "shell/session.h"
-#include "shell/startup.h"
+#include "shell/core/session.h"
+#include "shell/core/startup.h"
 #include "test_support.h"
 
 namespace tavo::test {

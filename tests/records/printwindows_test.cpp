@@ -11,7 +11,7 @@
 #include "records/frmPrt.h"
 #include "records/frmPsel.h"
 #include "records/recordBooks.h"
-#include "shell/mdM.h"
+#include "shell/core/mdM.h"
 
 namespace tavo::test {
 namespace {

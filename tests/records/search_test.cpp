@@ -9,8 +9,8 @@
 #include "records/core/fullTextSearch.h"
 #include "records/recordBooks.h"
 #include "recordsfixture.h"
-#include "shell/mdM.h"
-#include "shell/passwordHash.h"
+#include "shell/core/mdM.h"
+#include "shell/core/passwordHash.h"
 
 using namespace tavo;
 using namespace tavo::records;

@@ -10,9 +10,9 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "records/recordBooks.h"
-#include "shell/login.h"
-#include "shell/passwordHash.h"
-#include "shell/session.h"
+#include "shell/core/login.h"
+#include "shell/core/passwordHash.h"
+#include "shell/core/session.h"
 
 using namespace tavo;
 using namespace tavo::records;

@@ -4,9 +4,9 @@
 #include <QTemporaryDir>
 
 #include "platform/db/db.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/login.h"
-#include "shell/passwordHash.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/login.h"
+#include "shell/core/passwordHash.h"
 #include "test_support.h"
 
 using namespace tavo;

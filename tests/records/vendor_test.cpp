@@ -17,6 +17,8 @@
 #include "records/core/vendorlinks.h"
 #include "records/frmWP.h"
 #include "records/recordBooks.h"
+#include "records/core/vendorlinks.h"
+#include "shell/core/mdM.h"
 #include "test_support.h"
 
 using namespace tavo;

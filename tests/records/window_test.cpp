@@ -11,7 +11,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "records/recordBooks.h"
-#include "shell/session.h"
+#include "shell/core/session.h"
 #include "test_support.h"
 
 using namespace tavo;

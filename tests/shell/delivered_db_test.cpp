@@ -9,9 +9,9 @@
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/passwordHash.h"
-#include "shell/startup.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/passwordHash.h"
+#include "shell/core/startup.h"
 #include "test_support.h"
 
 using tavo::db::Database;

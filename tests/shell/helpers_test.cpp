@@ -1,7 +1,8 @@
+#include "shell/core/helpers.h"
+
 #include <gtest/gtest.h>
 
-#include "shell/helpers.h"
-#include "shell/rights.h"
+#include "shell/core/rights.h"
 
 using namespace tavo::shell;
 

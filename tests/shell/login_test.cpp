@@ -1,4 +1,4 @@
-#include "shell/login.h"
+#include "shell/core/login.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,15 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "records/recordBooks.h"
-#include "shell/OpenMainDatabase.h"
 #include "shell/appWindows.h"
+#include "shell/core/OpenMainDatabase.h"
+#include "shell/core/mdM.h"
+#include "shell/core/passwordHash.h"
+#include "shell/core/session.h"
+#include "shell/core/startup.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMenu.h"
 #include "shell/frmSplash.h"
-#include "shell/mdM.h"
-#include "shell/passwordHash.h"
-#include "shell/session.h"
-#include "shell/startup.h"
 
 using namespace tavo;
 using tavo::shell::LoginOutcome;

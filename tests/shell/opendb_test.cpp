@@ -6,12 +6,12 @@
 #include <QTemporaryDir>
 
 #include "platform/db/db.h"
-#include "shell/OpenMainDatabase.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/mdM.h"
-#include "shell/passwordHash.h"
-#include "shell/session.h"
-#include "shell/startup.h"
+#include "shell/core/OpenMainDatabase.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/mdM.h"
+#include "shell/core/passwordHash.h"
+#include "shell/core/session.h"
+#include "shell/core/startup.h"
 #include "test_support.h"
 
 using tavo::test::programFolder;

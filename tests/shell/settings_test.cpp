@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 #include "platform/db/db.h"
 #include "platform/text/settingsfile.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/mdM.h"
-#include "shell/session.h"
-#include "shell/startup.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/mdM.h"
+#include "shell/core/session.h"
+#include "shell/core/startup.h"
 #include "test_support.h"
 
 using tavo::test::programFolder;

@@ -9,13 +9,13 @@
 #include "platform/text/settingsfile.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "shell/OpenMainDatabase.h"
+#include "shell/core/OpenMainDatabase.h"
+#include "shell/core/login.h"
+#include "shell/core/mdM.h"
+#include "shell/core/passwordHash.h"
+#include "shell/core/session.h"
+#include "shell/core/startup.h"
 #include "shell/frmSet.h"
-#include "shell/login.h"
-#include "shell/mdM.h"
-#include "shell/passwordHash.h"
-#include "shell/session.h"
-#include "shell/startup.h"
 
 using namespace tavo;
 

@@ -1,5 +1,5 @@
 // The first start on a disk that runs short, and the modes of what it leaves.
-#include "shell/startup.h"
+#include "shell/core/startup.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,11 +15,12 @@
 
 #include "platform/text/settingsfile.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "shell/OpenMainDatabase.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/mdM.h"
-#include "shell/session.h"
-#include "shell/settings.h"
+#include "shell/core/OpenMainDatabase.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/mdM.h"
+#include "shell/core/session.h"
+#include "shell/core/settings.h"
+#include "shell/withDialogs.h"
 #include "test_support.h"
 
 using tavo::test::readFile;

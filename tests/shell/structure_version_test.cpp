@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 
 #include "platform/db/db.h"
-#include "shell/OpenMainDatabase.h"
-#include "shell/firstStartDatabases.h"
+#include "shell/core/OpenMainDatabase.h"
+#include "shell/core/firstStartDatabases.h"
 #include "test_support.h"
 
 using tavo::db::Database;

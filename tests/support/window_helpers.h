@@ -11,7 +11,7 @@
 
 #include "grid_helpers.h"
 #include "quotation/frmQ.h"
-#include "quotefile/autosave.h"
+#include "quotefile/format/autosave.h"
 
 namespace tavo::test {
 

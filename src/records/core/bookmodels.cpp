@@ -1,7 +1,7 @@
 #include "records/core/bookmodels.h"
 
 #include "platform/text/text.h"
-#include "shell/helpers.h"
+#include "shell/core/helpers.h"
 
 namespace tavo::records {
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "shell/helpers.h"
+#include "shell/core/helpers.h"
 
 namespace tavo::records {
 

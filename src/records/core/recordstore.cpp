@@ -1,8 +1,8 @@
 #include "records/core/recordstore.h"
 
-#include "library/librarydata.h"
+#include "library/data/librarydata.h"
 #include "platform/db/db.h"
-#include "shell/passwordHash.h"
+#include "shell/core/passwordHash.h"
 
 namespace tavo::records {
 namespace {

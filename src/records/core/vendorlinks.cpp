@@ -1,6 +1,6 @@
 #include "records/core/vendorlinks.h"
 
-#include "library/librarydata.h"
+#include "library/data/librarydata.h"
 #include "platform/db/db.h"
 
 namespace tavo::records {

@@ -16,8 +16,8 @@
 #include "platform/text/paths.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/workbook/workbook.h"
-#include "shell/firstStartDatabases.h"
-#include "shell/startup.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/startup.h"
 #include "test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QFont>
 
 #include "platform/text/paths.h"
-#include "shell/firstStartDatabases.h"
+#include "shell/core/firstStartDatabases.h"
 
 namespace tavo::test {
 

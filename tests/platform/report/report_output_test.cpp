@@ -12,7 +12,7 @@
 #include "platform/report/canvas.h"
 #include "platform/report/report.h"
 #include "report_fixture.h"
-#include "shell/startup.h"
+#include "shell/core/startup.h"
 #include "test_support.h"
 
 using namespace tavo::report;

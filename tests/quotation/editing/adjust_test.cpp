@@ -1,5 +1,5 @@
 // The totals row's bulk changes: one ratio for every line, and every ratio scaled to a target total.
-#include "quotation/adjust.h"
+#include "quotation/model/adjust.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,8 @@
 #include "platform/ui/quotetree.h"
 #include "quotation/frmAddw.h"
 #include "quotation/frmQ_edit.h"
-#include "shell/startup.h"
+#include "shell/core/startup.h"
+#include "shell/withDialogs.h"
 #include "window_helpers.h"
 
 namespace tavo::quotation::test {

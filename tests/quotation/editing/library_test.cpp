@@ -6,7 +6,7 @@
 #include "library_fixture.h"
 #include "quotation/frmAddw_names.h"
 #include "quotation/frmQ_editLibrary.h"
-#include "shell/rights.h"
+#include "shell/core/rights.h"
 
 using namespace tavo::quotation;
 using namespace tavo::quotation::test;

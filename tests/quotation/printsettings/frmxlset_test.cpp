@@ -9,7 +9,7 @@
 #include "layout_check.h"
 #include "platform/text/settingsfile.h"
 #include "platform/ui/windows.h"
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 
 namespace tavo::quotation::test {
 namespace {

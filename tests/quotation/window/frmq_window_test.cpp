@@ -10,9 +10,10 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/quotetree.h"
 #include "platform/ui/windows.h"
-#include "quotefile/recentfiles.h"
+#include "quotefile/format/recentfiles.h"
 #include "records/recordBooks.h"
 #include "shell/appWindows.h"
+#include "shell/withDialogs.h"
 #include "test_support.h"
 
 namespace tavo::quotation::test {

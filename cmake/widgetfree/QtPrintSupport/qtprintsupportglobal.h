@@ -1,0 +1,4 @@
+// Stands in for Qt's own header in the libraries marked widget-free (tavo_widget_free): every header of
+// QtPrintSupport includes this one first, so a source of such a library that reaches a QtPrintSupport header, directly or
+// through a header of ours, stops here.
+#error "a widget-free library includes a QtPrintSupport header: move the code to its windows library, or pass what it needs in a callback"

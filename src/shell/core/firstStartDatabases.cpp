@@ -1,0 +1,221 @@
+#include "shell/core/firstStartDatabases.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/db/db.h"
+#include "platform/text/paths.h"
+#include "platform/text/settingsfile.h"
+#include "shell/core/passwordHash.h"
+#include "shell/core/startup.h"
+
+using namespace tavo::text;
+
+namespace tavo::shell {
+namespace {
+
+QString deliveredText(const QString& relativePath) {
+  const QString path = findDataFile(relativePath);
+  QFile f(path);
+  if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+    throw std::runtime_error("delivered file data/" + relativePath.toStdString() + " is missing");
+  return QString::fromUtf8(f.readAll());
+}
+
+QString initialSuperPassword() {
+  const QString path = findDataFile(QStringLiteral("db/initial-super.ini"));
+  const QString password = path.isEmpty() ? QString() : settingsLine(readSettingsLines(path), 0);
+  if (password.isEmpty())
+    throw std::runtime_error("delivered file data/db/initial-super.ini is missing or empty");
+  return password;
+}
+
+// The stored queries of sta.mdb, dropped before an upgrade creates them again from sta-views.sql.
+const QStringList kStatisticsViews = {"TOTAL", "Aot", "T", "AotS", "SAoT", "ST", "AlbyP", "LC"};
+
+using UpgradeStep = void (*)(db::Database&);
+
+// Step n brings a file from version n to n + 1. Each step of sta.mdb creates its stored queries again
+// from sta-views.sql. Version 1: the stored queries group rows without a level-1 or level-2 name as the
+// empty text, and AlbyP keeps the rows of one path together. Version 2: AlbyP returns the same rows in
+// the same order, worked out on the narrow keys. Version 3: AlbyP returns the same rows in the same order,
+// each path's first place worked out once per path.
+void statisticsViewsAgain(db::Database& db) {
+  for (const QString& view : kStatisticsViews)
+    db.execute(QStringLiteral("DROP VIEW IF EXISTS \"%1\"").arg(view));
+  db.executeScript(deliveredText(QStringLiteral("db/sta-views.sql")));
+}
+
+// Version 1 of tavo3.mdb: the record books' number fields and the vendor link tables are indexed, and a
+// login name (英文姓名) is unique where not empty. Of stored rows sharing a login name (letter case
+// ignored, as the login compares) the first keeps it and the later ones get Null, which no login matches.
+void mainToVersion1(db::Database& db) {
+  db.execute(
+      QStringLiteral("UPDATE 員工 SET 英文姓名 = NULL WHERE 英文姓名 <> '' AND EXISTS (SELECT 1 FROM 員工 e "
+                     "WHERE e.英文姓名 = 員工.英文姓名 AND e.rowid < 員工.rowid)"));
+  db.executeScript(QStringLiteral(
+      "CREATE UNIQUE INDEX IF NOT EXISTS 員工_英文姓名 ON 員工 (英文姓名) WHERE 英文姓名 <> '';"
+      "CREATE INDEX IF NOT EXISTS 客戶_客戶編號 ON 客戶 (客戶編號);"
+      "CREATE INDEX IF NOT EXISTS 廠商_廠商編號 ON 廠商 (廠商編號);"
+      "CREATE INDEX IF NOT EXISTS 員工_員工編號 ON 員工 (員工編號);"
+      "CREATE INDEX IF NOT EXISTS 商vs工_廠商名稱 ON 商vs工 (廠商名稱);"
+      "CREATE INDEX IF NOT EXISTS 商vs料_廠商名稱 ON 商vs料 (廠商名稱);"));
+}
+
+std::vector<UpgradeStep> upgradeSteps(DeliveredDatabase which) {
+  switch (which) {
+    case DeliveredDatabase::Statistics:
+      return {statisticsViewsAgain, statisticsViewsAgain, statisticsViewsAgain};
+    case DeliveredDatabase::Main:
+      return {mainToVersion1};
+    case DeliveredDatabase::Print:
+      break;
+  }
+  return {};
+}
+
+int fileVersion(db::Database& db) {
+  auto rs = db.openRecordset(QStringLiteral("SELECT user_version FROM pragma_user_version"), {},
+                             db::RecordsetType::Snapshot);
+  return rs.eof() ? 0 : int(rs.number(0));
+}
+
+// The version is the program's own constant, never outside input; PRAGMA takes no bound value.
+void setFileVersion(db::Database& db, int version) {
+  db.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+bool sameFolder(const QString& a, const QString& b) {
+  const QString ca = QFileInfo(a).canonicalFilePath();
+  return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+}  // namespace
+
+QString databaseFileName(DeliveredDatabase which) {
+  switch (which) {
+    case DeliveredDatabase::Main:
+      return QStringLiteral("tavo3.mdb");
+    case DeliveredDatabase::Statistics:
+      return QStringLiteral("sta.mdb");
+    case DeliveredDatabase::Print:
+      return QStringLiteral("pt.mdb");
+  }
+  return {};
+}
+
+void createDeliveredDatabase(DeliveredDatabase which, const QString& path) {
+  QStringList scripts;
+  QString superPassword;
+  switch (which) {
+    case DeliveredDatabase::Main:
+      scripts << deliveredText(QStringLiteral("db/tavo3.sql"))
+              << deliveredText(QStringLiteral("db/tavo3-rows.sql"));
+      superPassword = initialSuperPassword();
+      break;
+    case DeliveredDatabase::Statistics:
+      scripts << deliveredText(QStringLiteral("db/sta.sql"))
+              << deliveredText(QStringLiteral("db/sta-views.sql"));
+      break;
+    case DeliveredDatabase::Print:
+      scripts << deliveredText(QStringLiteral("db/pt.sql"));
+      break;
+  }
+  // Built beside its place and renamed into it, so an interrupted start never leaves half a database.
+  const QString building = path + QStringLiteral(".new");
+  QFile::remove(building);
+  try {
+    {
+      auto db = db::Database::create(building);
+      db::Transaction tx(*db);
+      for (const QString& script : scripts) db->executeScript(script);
+      if (!superPassword.isEmpty()) {
+        if (db->execute(QStringLiteral("UPDATE super SET super_pass = ?"), {hashPassword(superPassword)}) !=
+            1)
+          throw std::runtime_error("the delivered rows hold no single super user");
+      }
+      setFileVersion(*db, structureVersion(which));
+      tx.commit();
+    }
+    if (!QFile::rename(building, path)) throw std::runtime_error("cannot create " + path.toStdString());
+  } catch (...) {
+    QFile::remove(building);
+    throw;
+  }
+}
+
+int structureVersion(DeliveredDatabase which) { return int(upgradeSteps(which).size()); }
+
+std::shared_ptr<db::Database> openDeliveredDatabase(DeliveredDatabase which, const QString& path) {
+  auto db = db::Database::open(path);
+  const std::vector<UpgradeStep> steps = upgradeSteps(which);
+  const int current = int(steps.size());
+  const int version = fileVersion(*db);
+  if (version > current)
+    throw db::DbError(db::err::NotADatabase,
+                      QStringLiteral("資料庫 '%1' 的結構版本 %2 比本程式的版本 %3 新，本程式無法使用它。")
+                          .arg(path)
+                          .arg(version)
+                          .arg(current));
+  if (version < current) {
+    // A plain transaction rather than a savepoint: its rollback leaves the file byte for byte as it was.
+    db->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+      for (int v = std::max(version, 0); v < current; ++v) steps[size_t(v)](*db);
+      setFileVersion(*db, current);
+      db->execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+      try {
+        db->execute(QStringLiteral("ROLLBACK"));
+      } catch (const db::DbError&) {
+        // SQLite has rolled back on its own.
+      }
+      try {
+        throw;
+      } catch (const db::DbError& e) {
+        // A write-protected main database still serves the login and every read; its steps run at the
+        // next writable open, and writes are refused as for any write-protected file.
+        if (which == DeliveredDatabase::Main && e.number() == db::err::ReadOnly) return db;
+        throw;
+      }
+    }
+  }
+  return db;
+}
+
+bool createMissingDatabases(QString* error, QStringList* created) {
+  const QString folder = programFolder();
+  const QString ini = findFileNoCase(folder, QStringLiteral("Mdbpath.ini"));
+  const QString dbFolder = settingsLine(readSettingsLines(ini), 0);
+  struct Wanted {
+    DeliveredDatabase which;
+    QString folder;
+  };
+  std::vector<Wanted> wanted = {{DeliveredDatabase::Statistics, folder}, {DeliveredDatabase::Print, folder}};
+  // An empty or unreadable Mdbpath.ini lost the folder it named: the start asks for it instead.
+  if ((dbFolder.isEmpty() && !settingsFileDamaged(ini)) || sameFolder(dbFolder, folder))
+    wanted.insert(wanted.begin(), {DeliveredDatabase::Main, folder});
+  for (const Wanted& w : wanted) {
+    const QString path = findFileNoCase(w.folder, databaseFileName(w.which));
+    if (QFileInfo::exists(path)) continue;
+    QString reason;
+    try {
+      createDeliveredDatabase(w.which, path);
+      if (created) *created << path;
+      continue;
+    } catch (const db::DbError& e) {
+      reason = e.numberAndDescription();
+    } catch (const std::exception& e) {
+      reason = QString::fromUtf8(e.what());
+    }
+    if (error) *error = QStringLiteral("無法建立資料庫：%1\r\n%2").arg(path, reason);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tavo::shell

@@ -1,0 +1,4 @@
+// A widget header named directly.
+#include <QMessageBox>
+
+int probeDirect() { return QMessageBox::Ok; }
