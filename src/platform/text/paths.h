@@ -20,6 +20,9 @@ QStringList spreadsheetOpener();
 // waits for its answer.
 void lookUpSpreadsheetOpenerInBackground();
 
+// The program's name: the title of its boxes, its application name, the creator of its PDF files.
+inline const QString kApplicationTitle = QStringLiteral("Tavo III");
+
 int versionMajor();
 int versionMinor();
 int versionRevision();
