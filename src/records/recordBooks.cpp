@@ -182,6 +182,11 @@ BookState& bookState(Book book) {
   return states[int(book)];
 }
 
+QString& LastSearchText() {
+  static QString text;
+  return text;
+}
+
 QString& SelectedName(Book book) {
   static QString names[3];
   return book == Book::Vendors ? mdPro::SelectedVendor : names[int(book)];
@@ -258,7 +263,7 @@ void RecordEditor::buildControls() {
   button(Command2, "Command2", QStringLiteral("整頁模式>>"), this, w.command2);
   connect(Command2, &QPushButton::clicked, this, &RecordEditor::Command2_Click);
   connect(Command3, &QPushButton::clicked, this, &RecordEditor::Command3_Click);
-  connect(Command1, &QPushButton::clicked, this, &RecordEditor::SearchAllFields);
+  connect(Command1, &QPushButton::clicked, this, [this] { SearchAllFields(LastSearchText()); });
 
   Frame1 = new QGroupBox(QStringLiteral("詳細資料"), this);
   Frame1->setObjectName("Frame1");

@@ -46,6 +46,8 @@ struct BookState {
 };
 BookState& bookState(Book book);
 QString& SelectedName(Book book);
+// The text 全文搜尋 was last given: the next search of any book offers it.
+QString& LastSearchText();
 
 class RecordEditor : public QWidget {
   Q_OBJECT
@@ -187,9 +189,10 @@ class RecordEditor : public QWidget {
   void HFG_KeyMoved(int key);
   void cmd2Q_Click();
 
-  // 全文搜尋 (Command1): asks for a text and lists in the grid one row per field of a record holding it;
-  // without a text (Cancel) the grid stays and the mode returns to browsing.
-  void SearchAllFields();
+  // 全文搜尋 (Command1): asks for a text, offering `lastText`, which keeps the answer, and lists in the
+  // grid one row per field of a record holding it; without a text (Cancel) the grid stays and the mode
+  // returns to browsing.
+  void SearchAllFields(QString& lastText);
 
   // The staff book's own commands. Showing and loading read no stored password; a show that finds no
   // row leaves the pane as it was.

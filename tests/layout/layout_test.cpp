@@ -30,7 +30,6 @@
 #include "shell/frmMenu.h"
 #include "shell/frmSet.h"
 #include "shell/frmSplash.h"
-#include "shell/mdM.h"
 #include "shell/session.h"
 #include "shell/startup.h"
 
@@ -157,8 +156,7 @@ TEST_F(LayoutTest, LibraryWindowAndItsListEditor) {
   check(w, "frmEng");
   delete w;
 
-  mdEng::EditListKind = "t";
-  library::frmEm em(QColor(192, 192, 192));
+  library::frmEm em(library::ListKind::WorkTypes, QColor(192, 192, 192));
   check(&em, "frmEm");
   em.cmdNew_Click();  // the entry panel below the list
   check(&em, "frmEm-entry");
