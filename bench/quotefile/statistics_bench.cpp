@@ -24,9 +24,6 @@ struct Fixture {
     sta = tavo::shell::openDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
     tavo::bench::buildQuotation(model);
   }
-  void number(GroupMode mode) {
-    NumberStatisticsGroups(*sta, mode != GroupMode::ByLevelOne, model.NoAreaLevel, mode);
-  }
 };
 
 // What a print runs: the rebuild writes each row numbered.
@@ -44,24 +41,12 @@ BENCHMARK(BM_RebuildAndNumberStatistics)
     ->Arg(int(GroupMode::ByWorkTypePerArea))
     ->Unit(benchmark::kMillisecond);
 
-// The two halves apart: the rebuild alone, and the numbering of a table as it stands.
+// The rebuild alone, as the report prints run it.
 void BM_RebuildOnly(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) BuildStatisticsTable(*f.sta, f.model);
 }
 BENCHMARK(BM_RebuildOnly)->Unit(benchmark::kMillisecond);
-
-void BM_NumberOnly(benchmark::State& state) {
-  const auto mode = GroupMode(state.range(0));
-  Fixture f;
-  for (auto _ : state) {
-    state.PauseTiming();
-    BuildStatisticsTable(*f.sta, f.model);
-    state.ResumeTiming();
-    f.number(mode);
-  }
-}
-BENCHMARK(BM_NumberOnly)->ArgName("GroupMode")->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -18,12 +18,12 @@ int main(int argc, char** argv) {
   // Answered before any window system is needed, so it works on a machine without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
-      QTextStream(stdout) << "Tavo III " << version << "\n";
+      QTextStream(stdout) << tavo::text::kApplicationTitle << " " << version << "\n";
       return 0;
     }
   }
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Tavo III");
+  QApplication::setApplicationName(tavo::text::kApplicationTitle);
   QApplication::setApplicationVersion(version);
   // The program ends through its own exits (login cancel, third failure, toolbar), never because the
   // splash or login closed.

@@ -24,26 +24,40 @@ constexpr const char* kSingle = "單張報價單.xlsx";
 using E = PrintEntry;
 using G = Grouping;
 using Pr = PrintProcedure;
+constexpr bool Sep = true, NoSep = false, Area = true, AnyLevel = false;
 
-// entry, name, CostLayout, NoCover, FlatList, BlankPrices, CostColumns, AreaCover, GroupMode, folder,
-// template, procedure, blank for the call
+// entry, name, caption, separator above, needs an area level, CostLayout, NoCover, FlatList, BlankPrices,
+// CostColumns, AreaCover, GroupMode, folder, template, procedure, blank for the call
 constexpr std::array<PrintEntryRow, 16> kEntries{{
-    {E::mPscon, "mPscon", C, S, C, P, C, U, G::ByAreaLevel, kNF, kSingle, Pr::Continuous},
-    {E::mPs, "mPs", C, S, C, P, C, C, G::ByAreaLevel, kNF, kSingle, Pr::Quotation},
-    {E::mPss, "mPss", C, S, S, P, C, C, G::ByAreaLevel, kNF, kSingle, Pr::Quotation},
-    {E::mPa, "mPa", C, C, C, P, C, S, G::LevelOne, kQ, kEstimate, Pr::Quotation},
-    {E::mPnw, "mPnw", C, C, C, P, C, S, G::Unchanged, kQ, kEstimate, Pr::AreaCoverNoTypes},
-    {E::mAs, "mAs", C, C, U, P, C, U, G::Unchanged, kQ, kEstimate, Pr::AreaPages},
-    {E::mPw, "mPw", C, C, C, P, C, C, G::ByAreaLevel, kQ, kEstimate, Pr::Quotation},
-    {E::mPwa, "mPwa", C, C, C, P, C, C, G::PerArea, kQ, kEstimate, Pr::Quotation},
-    {E::mWs, "mWs", C, C, U, P, C, U, G::ByAreaLevel, kQ, kEstimate, Pr::TypePages},
-    {E::mPas, "mPas", C, C, C, S, C, S, G::LevelOne, kS, kBlank, Pr::Quotation},
-    {E::mPws, "mPws", C, C, C, S, C, C, G::ByAreaLevel, kS, kBlank, Pr::Quotation},
-    {E::mPwaS, "mPwaS", C, C, C, S, C, C, G::PerArea, kS, kBlank, Pr::Quotation},
-    {E::mPwsb, "mPwsb", C, C, U, P, C, U, G::ByAreaLevel, kQ, kEstimate, Pr::TypePages, true},
-    {E::mPac, "mPac", S, C, C, P, K, S, G::LevelOne, kC, kCost, Pr::Quotation},
-    {E::mPwc, "mPwc", S, C, C, P, K, C, G::ByAreaLevel, kC, kCost, Pr::Quotation},
-    {E::mPwac, "mPwac", S, C, C, P, K, C, G::PerArea, kC, kCost, Pr::Quotation},
+    {E::mPscon, "mPscon", "估價(無首頁連續)", NoSep, AnyLevel, C, S, C, P, C, U, G::ByAreaLevel, kNF, kSingle,
+     Pr::Continuous},
+    {E::mPs, "mPs", "單張估價(無首頁)", Sep, AnyLevel, C, S, C, P, C, C, G::ByAreaLevel, kNF, kSingle,
+     Pr::Quotation},
+    {E::mPss, "mPss", "單張估價(無首頁無階層)", NoSep, AnyLevel, C, S, S, P, C, C, G::ByAreaLevel, kNF,
+     kSingle, Pr::Quotation},
+    {E::mPa, "mPa", "區域首頁(估價)", Sep, Area, C, C, C, P, C, S, G::LevelOne, kQ, kEstimate, Pr::Quotation},
+    {E::mPnw, "mPnw", "區域首頁(估價)(不印工種)", NoSep, Area, C, C, C, P, C, S, G::Unchanged, kQ, kEstimate,
+     Pr::AreaCoverNoTypes},
+    {E::mAs, "mAs", "區域分頁", NoSep, Area, C, C, U, P, C, U, G::Unchanged, kQ, kEstimate, Pr::AreaPages},
+    {E::mPw, "mPw", "工種首頁(估價)", NoSep, AnyLevel, C, C, C, P, C, C, G::ByAreaLevel, kQ, kEstimate,
+     Pr::Quotation},
+    {E::mPwa, "mPwa", "工種首頁(估價)(分離區域)", NoSep, Area, C, C, C, P, C, C, G::PerArea, kQ, kEstimate,
+     Pr::Quotation},
+    {E::mWs, "mWs", "工種分頁", NoSep, AnyLevel, C, C, U, P, C, U, G::ByAreaLevel, kQ, kEstimate,
+     Pr::TypePages},
+    {E::mPas, "mPas", "區域首頁(空白估價)", Sep, Area, C, C, C, S, C, S, G::LevelOne, kS, kBlank,
+     Pr::Quotation},
+    {E::mPws, "mPws", "工種首頁(空白估價)", NoSep, AnyLevel, C, C, C, S, C, C, G::ByAreaLevel, kS, kBlank,
+     Pr::Quotation},
+    {E::mPwaS, "mPwaS", "工種首頁(空白估價)(分離區域)", NoSep, Area, C, C, C, S, C, C, G::PerArea, kS, kBlank,
+     Pr::Quotation},
+    {E::mPwsb, "mPwsb", "工種分頁(空白估價)", NoSep, AnyLevel, C, C, U, P, C, U, G::ByAreaLevel, kQ,
+     kEstimate, Pr::TypePages, true},
+    {E::mPac, "mPac", "區域首頁(成本)", Sep, Area, S, C, C, P, K, S, G::LevelOne, kC, kCost, Pr::Quotation},
+    {E::mPwc, "mPwc", "工種首頁(成本)", NoSep, AnyLevel, S, C, C, P, K, C, G::ByAreaLevel, kC, kCost,
+     Pr::Quotation},
+    {E::mPwac, "mPwac", "工種首頁(成本)(分離區域)", NoSep, Area, S, C, C, P, K, C, G::PerArea, kC, kCost,
+     Pr::Quotation},
 }};
 
 void apply(Flag flag, bool& value, bool pricesHidden, bool costsHidden) {

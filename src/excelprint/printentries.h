@@ -1,7 +1,7 @@
 #pragma once
-// The entries of the quotation window's spreadsheet print menu: what each sets in the print options,
-// which template it presets, and which print procedure it runs. The window's handlers and the print
-// tests read the same table, so an entry behaves alike with and without a window.
+// The entries of the quotation window's spreadsheet print menu: how the menu shows each, what each sets in
+// the print options, which template it presets, and which print procedure it runs. The window builds its
+// menu from this table and the print tests read it too, so an entry behaves alike with and without a window.
 #include <QString>
 #include <span>
 
@@ -50,7 +50,10 @@ enum class Grouping {
 
 struct PrintEntryRow {
   PrintEntry entry;
-  const char* name;  // the menu action's object name
+  const char* name;      // the menu action's object name
+  const char* caption;   // the menu text (UTF-8)
+  bool separatorBefore;  // a separator line above the entry in the menu
+  bool needsAreaLevel;   // disabled while the quotation has no area level
   // Step one, before the empty test.
   Flag CostLayout, NoCover, FlatList, BlankPrices, CostColumns;
   // After the empty test.

@@ -54,9 +54,9 @@ void setBackground(QWidget* w, const QColor& c) {
 
 }  // namespace
 
-frmEm::frmEm(const QColor& background, QWidget* parent)
+frmEm::frmEm(ListKind kind, const QColor& background, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      kind_(listKindFromText(mdEng::EditListKind)),
+      kind_(kind),
       background_(background),
       readOnly_(shell::blocked(shell::Gate::LibraryReadOnly, shell::session().user.rights)) {
   setWindowTitle(textsOf(kind_).caption);

@@ -1,5 +1,5 @@
 #pragma once
-// The list editor of the categories (別) or the work types (種), chosen by mdEng::EditListKind: add,
+// The list editor of the categories (別) or the work types (種), chosen by its opener: add,
 // rename and delete names with their cascades into k2a or t2w, and reorder the list, which is written
 // back with positions 1..n when the editor closes.
 #include <QColor>
@@ -23,8 +23,8 @@ namespace tavo::library {
 class frmEm : public QWidget {
   Q_OBJECT
  public:
-  // `background`: the colour of the library window's combo box of that list.
-  explicit frmEm(const QColor& background, QWidget* parent = nullptr);
+  // `kind`: the list to edit; `background`: the colour of the library window's combo box of that list.
+  frmEm(ListKind kind, const QColor& background, QWidget* parent = nullptr);
 
   QListWidget* LsM = nullptr;
   QToolButton* cmdUp = nullptr;

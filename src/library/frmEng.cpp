@@ -81,7 +81,7 @@ db::Database* frmEng::database() { return shell::session().mainDatabase.get(); }
 void frmEng::showError(const db::DbError& e) {
   // A duplicate name is a refusal (warning); the grid keeps what was typed so it can be corrected.
   if (e.number() == db::err::DuplicateKey)
-    ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Tavo III"));
+    ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Exclamation, ui::kApplicationTitle);
   else
     ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
 }
@@ -217,8 +217,7 @@ void frmEng::cmEdK_Click() {
     if (a == ui::Answer::Cancel || (a == ui::Answer::Yes && !ApplyAreas())) return;
     if (a == ui::Answer::No) cmdCancel_Click();
   }
-  mdEng::EditListKind = QStringLiteral("k");
-  auto* editor = new frmEm(cbK->palette().color(QPalette::Base));
+  auto* editor = new frmEm(ListKind::Categories, cbK->palette().color(QPalette::Base));
   ui::showModal(editor);
   delete editor;
   FillCategoryCombo();
@@ -232,8 +231,7 @@ void frmEng::Command2_Click() {
     if (a == ui::Answer::Cancel || (a == ui::Answer::Yes && !ApplyWorks())) return;
     if (a == ui::Answer::No) Command4_Click();
   }
-  mdEng::EditListKind = QStringLiteral("t");
-  auto* editor = new frmEm(cbT->palette().color(QPalette::Base));
+  auto* editor = new frmEm(ListKind::WorkTypes, cbT->palette().color(QPalette::Base));
   ui::showModal(editor);
   delete editor;
   FillWorkTypeCombo();

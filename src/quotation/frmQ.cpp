@@ -331,26 +331,7 @@ void frmQ::buildMenus() {
 
   mPxls = bar->addMenu(QStringLiteral("列印(Excel)(&P)"));
   mPxls->setObjectName(QStringLiteral("mPxls"));
-  action(mPxls, mPscon, "mPscon", QStringLiteral("估價(無首頁連續)"));
-  mPxls->addSeparator();
-  action(mPxls, mPs, "mPs", QStringLiteral("單張估價(無首頁)"));
-  action(mPxls, mPss, "mPss", QStringLiteral("單張估價(無首頁無階層)"));
-  mPxls->addSeparator();
-  action(mPxls, mPa, "mPa", QStringLiteral("區域首頁(估價)"));
-  action(mPxls, mPnw, "mPnw", QStringLiteral("區域首頁(估價)(不印工種)"));
-  action(mPxls, mAs, "mAs", QStringLiteral("區域分頁"));
-  action(mPxls, mPw, "mPw", QStringLiteral("工種首頁(估價)"));
-  action(mPxls, mPwa, "mPwa", QStringLiteral("工種首頁(估價)(分離區域)"));
-  action(mPxls, mWs, "mWs", QStringLiteral("工種分頁"));
-  mPxls->addSeparator();
-  action(mPxls, mPas, "mPas", QStringLiteral("區域首頁(空白估價)"));
-  action(mPxls, mPws, "mPws", QStringLiteral("工種首頁(空白估價)"));
-  action(mPxls, mPwaS, "mPwaS", QStringLiteral("工種首頁(空白估價)(分離區域)"));
-  action(mPxls, mPwsb, "mPwsb", QStringLiteral("工種分頁(空白估價)"));
-  mPxls->addSeparator();
-  action(mPxls, mPac, "mPac", QStringLiteral("區域首頁(成本)"));
-  action(mPxls, mPwc, "mPwc", QStringLiteral("工種首頁(成本)"));
-  action(mPxls, mPwac, "mPwac", QStringLiteral("工種首頁(成本)(分離區域)"));
+  buildPrintEntries();
 
   mP = bar->addMenu(QStringLiteral("列印(&R)"));
   mP->setObjectName(QStringLiteral("mP"));
@@ -414,11 +395,9 @@ void frmQ::buildMenus() {
   action(mQ, mAdd2W, "mAdd2W", QStringLiteral("品名加入施工資料庫"));
 }
 
-QList<QAction*> frmQ::areaPrintEntries() const { return {mPa, mAs, mPnw, mPac, mPas, mPwaS, mPwa, mPwac}; }
-
 void frmQ::setNoAreaLevel(bool on) {
   document().setNoAreaLevel(on);
-  for (QAction* a : areaPrintEntries()) a->setEnabled(!on);
+  enablePrintEntries();
 }
 
 void frmQ::connectDocument() {
@@ -446,7 +425,6 @@ void frmQ::connectHandlers() {
     connect(mRF[k], &QAction::triggered, this, [this, k] { OpenRecentFile(k); });
   connect(mExit, &QAction::triggered, this, &frmQ::CloseQuotationWindow);
   connect(mPxlset, &QAction::triggered, this, [this] { ShowPrintSettings(this); });
-  connectPrintEntries();
   connect(mClose, &QAction::triggered, this, &frmQ::CloseQuotationWindow);
   // SelectCalcMode: each entry checks itself and unchecks its partner; nothing is recomputed.
   auto mode = [this](QAction* own, QAction* partner, std::function<void(CalcModes&)> set) {
@@ -692,23 +670,7 @@ void frmQ::showLines(int first, int last) {
   showLineTotals();
 }
 
-void frmQ::showLineTotals() {
-  const LineTotals& t = model().lineTotals();
-  // A figure wider than its label widens it, the path label giving way, or else shows smaller.
-  const int widest = tavo::ui::twipsToPixelsX(2400);
-  bool widened = false;
-  for (const auto& [label, figure] : {std::pair{lbSumT, t.sum}, std::pair{lbCsumT, t.costSum},
-                                      std::pair{lbProT, t.profit}, std::pair{lbScT, t.ratio}}) {
-    const int before = label->width();
-    tavo::ui::showWholeText(label, figure, widest);
-    widened = widened || label->width() != before;
-  }
-  if (widened) Form_Resize();
-  lbSumT->setVisible(t.sumVisible);
-  lbCsumT->setVisible(t.costSumVisible);
-  lbProT->setVisible(t.profitVisible);
-  lbScT->setVisible(t.ratioVisible);
-}
+void frmQ::showLineTotals() { layoutStatusRow(); }
 
 void frmQ::UpdateLineTotals() { document().UpdateLineTotals(); }
 

@@ -220,24 +220,8 @@ class frmQ : public QMainWindow {
   std::array<QAction*, 5> mRF{};
   QAction* mExit = nullptr;
   QAction* mPxlset = nullptr;  // 列印設定(&U)
-  QMenu* mPxls = nullptr;      // 列印(Excel)(&P)
-  QAction* mPscon = nullptr;
-  QAction* mPs = nullptr;
-  QAction* mPss = nullptr;
-  QAction* mPa = nullptr;
-  QAction* mPnw = nullptr;
-  QAction* mAs = nullptr;
-  QAction* mPw = nullptr;
-  QAction* mPwa = nullptr;
-  QAction* mWs = nullptr;
-  QAction* mPas = nullptr;
-  QAction* mPws = nullptr;
-  QAction* mPwaS = nullptr;
-  QAction* mPwsb = nullptr;
-  QAction* mPac = nullptr;
-  QAction* mPwc = nullptr;
-  QAction* mPwac = nullptr;
-  QMenu* mP = nullptr;  // 列印(&R)
+  QMenu* mPxls = nullptr;      // 列印(Excel)(&P): its entries come from the print entry table
+  QMenu* mP = nullptr;         // 列印(&R)
   QAction* mPfp = nullptr;
   QAction* mPdt = nullptr;
   QMenu* mCalset = nullptr;  // 計算設定(&C)
@@ -271,9 +255,6 @@ class frmQ : public QMainWindow {
   QAction* mUndo = nullptr;
   QAction* mAdd2W = nullptr;
 
-  // The eight entries of the Excel print menu that need an area level.
-  QList<QAction*> areaPrintEntries() const;
-
   // ===== View mirror (frmQ.cpp) =====
   // SwitchNodeView: hides the editors and lets the document store the leaf left and build the node's
   // view, which the window then shows with the totals, the grid format and lbPath. The tree's selection
@@ -303,6 +284,9 @@ class frmQ : public QMainWindow {
 
   // ===== Layout (frmQ_layout.cpp) =====
   void Form_Resize();
+  // The status row: each figure whole in a box as wide as it needs (the path label giving way), or,
+  // where the row cannot hold them, elided within the box's share; the tool tip shows the whole figure.
+  void layoutStatusRow();
   void LayoutPanes();
   void FormatLineGrid(bool leafView);
   void ApplyColumnRights();
@@ -381,9 +365,11 @@ class frmQ : public QMainWindow {
   // ===== Spreadsheet prints (frmQ_print.cpp) =====
   // One entry of 列印(Excel)(&P): its flags into printOptions(), the empty test, the preset and the print.
   void RunPrintEntry(excelprint::PrintEntry entry);
-  // The menu action of an entry, and every entry of the menu (mPnw included).
+  // The menu action of an entry (found by the entry's object name), and every entry of the menu.
   QAction* printEntryAction(excelprint::PrintEntry entry) const;
   QList<QAction*> printEntryActions() const;
+  // Every entry enabled, except those that need an area level while the quotation has none.
+  void enablePrintEntries();
   // The print the entries start (tests record it); nullptr: the real frame with this window as host.
   using PrintFrame = std::function<excelprint::PrintResult(
       excelprint::PrintProcedure, excelprint::PrintInput&, const excelprint::PrintPreset&)>;
@@ -422,7 +408,8 @@ class frmQ : public QMainWindow {
   void connectPageEnd();
   void connectReportMenu();
   void printReport(const std::optional<QString>& dataFailure, const QString& reportFile);
-  void connectPrintEntries();
+  // Creates the entries of 列印(Excel)(&P) from the print entry table and connects each to its print.
+  void buildPrintEntries();
   void runOpening();
   // Adds a problem of the opening; all of them are shown in one message at its end.
   void openingProblem(const QString& what);

@@ -24,6 +24,8 @@ constexpr int kLeastWidthTwips = 12000;
 constexpr int kLeastHeightTwips = 9000;
 // What the title bar and the menu bar take of the window's height, about.
 constexpr int kBarsTwips = 600;
+// What the status row's path label keeps however long the figures beside it are.
+constexpr int kLeastPathTwips = 1200;
 }  // namespace
 
 int frmQ::leftTwips(const QWidget* w) { return pixelsToTwipsX(w->x()); }
@@ -80,10 +82,40 @@ void frmQ::Form_Resize() {
 
   setWidthTwips(Line1, W - 150 - leftTwips(Line1));
 
+  layoutStatusRow();
+  LayoutPanes();
+}
+
+void frmQ::layoutStatusRow() {
+  const int W = std::max(outerWidthTwips(), kLeastWidthTwips);
+  const LineTotals& t = model().lineTotals();
+  const std::pair<QLabel*, QString> figures[] = {
+      {lbSumT, t.sum}, {lbCsumT, t.costSum}, {lbProT, t.profit}, {lbScT, t.ratio}};
+  const int captions = widthTwips(lbSum) + widthTwips(lbCsum) + widthTwips(lbPro) + widthTwips(lbSc);
+  // What the figures' boxes may take together: the row less its captions, gaps and the path's least width.
+  const int room = std::max(0, twipsToPixelsX(W - captions - kLeastPathTwips - 600));
+  // Each box as wide as its figure needs, the path label giving way...
+  static const char* const kDesignedFont = "statusFigureFont";
+  int wanted = 0;
+  for (const auto& [label, figure] : figures) {
+    if (!label->property(kDesignedFont).isValid()) label->setProperty(kDesignedFont, label->font());
+    tavo::ui::showWholeText(label, figure, room);
+    wanted += label->width();
+  }
+  // ...unless the row cannot hold them all: then each box keeps its share of the room and elides its
+  // figure in its own font; the tool tip shows the whole figure.
+  if (wanted > room && room > 0)
+    for (const auto& [label, figure] : figures) {
+      label->resize(std::max(1, int(qint64(label->width()) * room / wanted)), label->height());
+      label->setFont(label->property(kDesignedFont).value<QFont>());
+      const int textWidth = tavo::ui::textRoom(label).width();
+      if (label->fontMetrics().horizontalAdvance(figure) > textWidth)
+        label->setText(label->fontMetrics().elidedText(figure, Qt::ElideRight, textWidth));
+    }
+
   setLeftTwips(lbPath, 0);
-  const int pathWidth = W - widthTwips(lbSum) - widthTwips(lbSumT) - widthTwips(lbCsum) -
-                        widthTwips(lbCsumT) - widthTwips(lbPro) - widthTwips(lbProT) - widthTwips(lbSc) -
-                        widthTwips(lbScT) - 600;
+  const int pathWidth =
+      W - captions - widthTwips(lbSumT) - widthTwips(lbCsumT) - widthTwips(lbProT) - widthTwips(lbScT) - 600;
   if (pathWidth > 0) setWidthTwips(lbPath, pathWidth);
   setLeftTwips(lbSum, leftTwips(lbPath) + widthTwips(lbPath) + 100);
   setLeftTwips(lbSumT, leftTwips(lbSum) + widthTwips(lbSum));
@@ -93,8 +125,10 @@ void frmQ::Form_Resize() {
   setLeftTwips(lbProT, leftTwips(lbPro) + widthTwips(lbPro));
   setLeftTwips(lbSc, leftTwips(lbProT) + widthTwips(lbProT) + 100);
   setLeftTwips(lbScT, leftTwips(lbSc) + widthTwips(lbSc));
-
-  LayoutPanes();
+  lbSumT->setVisible(t.sumVisible);
+  lbCsumT->setVisible(t.costSumVisible);
+  lbProT->setVisible(t.profitVisible);
+  lbScT->setVisible(t.ratioVisible);
 }
 
 void frmQ::LayoutPanes() {

@@ -5,7 +5,6 @@
 #include "excelprint/printentries.h"
 #include "platform/ui/busyindicator.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/flexgrid.h"
 #include "quotation/frmQ.h"
 #include "quotation/model/quoteline.h"
 #include "shell/core/session.h"
@@ -48,42 +47,18 @@ class WindowPrintHost : public PrintHost {
 
 void frmQ::setPrintFrame(PrintFrame frame) { printFrameSeam() = std::move(frame); }
 
-QAction* frmQ::printEntryAction(PrintEntry entry) const {
-  switch (entry) {
-    case PrintEntry::mPscon:
-      return mPscon;
-    case PrintEntry::mPs:
-      return mPs;
-    case PrintEntry::mPss:
-      return mPss;
-    case PrintEntry::mPa:
-      return mPa;
-    case PrintEntry::mPnw:
-      return mPnw;
-    case PrintEntry::mAs:
-      return mAs;
-    case PrintEntry::mPw:
-      return mPw;
-    case PrintEntry::mPwa:
-      return mPwa;
-    case PrintEntry::mWs:
-      return mWs;
-    case PrintEntry::mPas:
-      return mPas;
-    case PrintEntry::mPws:
-      return mPws;
-    case PrintEntry::mPwaS:
-      return mPwaS;
-    case PrintEntry::mPwsb:
-      return mPwsb;
-    case PrintEntry::mPac:
-      return mPac;
-    case PrintEntry::mPwc:
-      return mPwc;
-    case PrintEntry::mPwac:
-      return mPwac;
+void frmQ::buildPrintEntries() {
+  for (const PrintEntryRow& row : printEntries()) {
+    if (row.separatorBefore) mPxls->addSeparator();
+    auto* action = new QAction(QString::fromUtf8(row.caption), this);
+    action->setObjectName(QLatin1String(row.name));
+    mPxls->addAction(action);
+    connect(action, &QAction::triggered, this, [this, entry = row.entry] { RunPrintEntry(entry); });
   }
-  return nullptr;
+}
+
+QAction* frmQ::printEntryAction(PrintEntry entry) const {
+  return findChild<QAction*>(QLatin1String(printEntry(entry).name), Qt::FindDirectChildrenOnly);
 }
 
 QList<QAction*> frmQ::printEntryActions() const {
@@ -92,18 +67,17 @@ QList<QAction*> frmQ::printEntryActions() const {
   return actions;
 }
 
-void frmQ::connectPrintEntries() {
+void frmQ::enablePrintEntries() {
   for (const PrintEntryRow& row : printEntries())
-    connect(printEntryAction(row.entry), &QAction::triggered, this,
-            [this, entry = row.entry] { RunPrintEntry(entry); });
+    printEntryAction(row.entry)->setEnabled(!(row.needsAreaLevel && NoAreaLevel()));
 }
 
 void frmQ::RunPrintEntry(PrintEntry entry) {
   const PrintEntryRow& row = printEntry(entry);
   PrintOptions& options = printOptions();
   applyEntryFlags(row, options, PricesHidden(), CostsHidden());
-  // The grid as it stands: an empty first line of the node on view refuses the print.
-  if (hfgQ->rows() < 2 || hfgQ->textMatrix(1, ColName).isEmpty()) {
+  // An empty first line of the node on view refuses the print.
+  if (model().viewRowCount() < 1 || model().viewLine(1).cell(ColName).isEmpty()) {
     tavo::ui::msgBox(QStringLiteral("空白表單無法列印"), tavo::ui::Buttons::OK, tavo::ui::Icon::Exclamation,
                      tavo::ui::kApplicationTitle);
     return;
@@ -127,8 +101,7 @@ void frmQ::RunPrintEntry(PrintEntry entry) {
     WindowPrintHost host(*this);
     result = runPrint(row.procedure, input, StatDb.get(), StatDbError, preset, host);
   }
-  for (QAction* a : entries) a->setEnabled(true);
-  for (QAction* a : areaPrintEntries()) a->setEnabled(!NoAreaLevel());
+  enablePrintEntries();
   if (result.groupMode) options.GroupMode = *result.groupMode;
 }
 

@@ -4,16 +4,14 @@
 #include "platform/ui/flexgrid.h"
 #include "records/core/fullTextSearch.h"
 #include "records/recordBooks.h"
-#include "shell/core/mdM.h"
 
 namespace tavo::records {
 
-void RecordEditor::SearchAllFields() {
+void RecordEditor::SearchAllFields(QString& lastText) {
   QString& mode = state().EditMode;
   mode = QStringLiteral("QureF");
-  const QString answer =
-      ui::inputBox(QStringLiteral("請輸入搜尋文字"), ui::kApplicationTitle, mdM::LastSearchText);
-  mdM::LastSearchText = answer;
+  const QString answer = ui::inputBox(QStringLiteral("請輸入搜尋文字"), ui::kApplicationTitle, lastText);
+  lastText = answer;
   if (answer.isEmpty()) {
     mode.clear();
     return;

@@ -53,17 +53,6 @@ QString printCaption(Book book) {
 
 bool mayPrint(Book book) { return !shell::blocked(editGate(book), shell::session().user.rights); }
 
-Book printSourceBook() {
-  switch (mdM::PrintSource) {
-    case 2:
-      return Book::Vendors;
-    case 3:
-      return Book::Staff;
-    default:
-      return Book::Customers;
-  }
-}
-
 bool spreadsheetProgramPresent() {
   if (shell::IsExcelInstalled()) return true;
   warn(QStringLiteral("系統偵測無 Excel\r\n無法列印"));
@@ -111,7 +100,6 @@ void showColumnChooser(Book book, QWidget* parent) {
 
 void RecordEditor::cmdPp_Click() {
   if (!mayPrint(book_)) return;
-  mdM::PrintSource = int(book_) + 1;
   if (book_ == Book::Staff) {
     showColumnChooser(Book::Staff, this);
     return;

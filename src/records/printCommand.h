@@ -19,8 +19,6 @@ QString printCaption(Book book);
 // The book's edit right: the lists show every field of the book (the staff list its 身分字號 and 薪水),
 // so a user who may not edit it prints nothing of it.
 bool mayPrint(Book book);
-// The book mdM::PrintSource names (1 customers, 2 vendors, 3 staff).
-Book printSourceBook();
 
 // One print of `book` into a copy of the template at `templatePath` (relative to the program folder):
 // without the book's edit right nothing happens. A missing template, a database or workbook error and a

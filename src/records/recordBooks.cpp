@@ -270,7 +270,7 @@ void RecordEditor::buildControls() {
   button(Command2, "Command2", QStringLiteral("整頁模式>>"), this, w.command2);
   connect(Command2, &QPushButton::clicked, this, &RecordEditor::Command2_Click);
   connect(Command3, &QPushButton::clicked, this, &RecordEditor::Command3_Click);
-  connect(Command1, &QPushButton::clicked, this, &RecordEditor::SearchAllFields);
+  connect(Command1, &QPushButton::clicked, this, [this] { SearchAllFields(workspace_.LastSearchText); });
 
   Frame1 = new QGroupBox(QStringLiteral("詳細資料"), this);
   Frame1->setObjectName("Frame1");

@@ -170,9 +170,10 @@ class RecordEditor : public QWidget {
   void HFG_KeyMoved(int key);
   void cmd2Q_Click();
 
-  // 全文搜尋 (Command1): asks for a text and lists in the grid one row per field of a record holding it;
-  // without a text (Cancel) the grid stays and the mode returns to browsing.
-  void SearchAllFields();
+  // 全文搜尋 (Command1): asks for a text, offering `lastText`, which keeps the answer, and lists in the
+  // grid one row per field of a record holding it; without a text (Cancel) the grid stays and the mode
+  // returns to browsing.
+  void SearchAllFields(QString& lastText);
 
   // The models behind the grid (tests).
   const BookModel& model() const { return *model_; }

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "app/registerWindows.h"
+#include "db_helpers.h"
 #include "library/data/librarydata.h"
 #include "library/frmEm.h"
 #include "library/frmEng.h"
@@ -54,7 +55,11 @@ using quotation::frmQ;
 using quotation::QuoteTree;
 using ui::Answer;
 
+using tavo::test::clickNode;
 using tavo::test::FakeTicks;
+using tavo::test::treeItem;
+using tavo::test::treeMenu;
+using tavo::test::treeWidget;
 
 // The full path of a node below the root, parts given with "/".
 inline QString P(const QString& rel = {}) {
@@ -168,14 +173,7 @@ class Journey : public ::testing::Test {
 
   // Rows of a statement on the program's main database file, fields joined by "|".
   QStringList rows(const QString& sql, const QVariantList& params = {}) {
-    auto db = shell::openMainDatabaseIn(folder());
-    QStringList out;
-    for (auto rs = db->openRecordset(sql, params, db::RecordsetType::Snapshot); !rs.eof(); rs.moveNext()) {
-      QStringList f;
-      for (int i = 0; i < rs.fieldCount(); ++i) f << rs.text(i);
-      out << f.join('|');
-    }
-    return out;
+    return tavo::test::rows(*shell::openMainDatabaseIn(folder()), sql, params);
   }
 
   // ----- Library window -----
@@ -274,30 +272,6 @@ class Journey : public ::testing::Test {
     return w;
   }
 
-  static QTreeWidget* treeWidget(frmQ& w) { return w.tv->findChild<QTreeWidget*>(); }
-  static QTreeWidgetItem* item(frmQ& w, const QString& key) {
-    for (QTreeWidgetItemIterator it(treeWidget(w)); *it; ++it) {
-      QStringList path;
-      for (QTreeWidgetItem* p = *it; p; p = p->parent()) path.prepend(p->text(0));
-      if (path.join(QuoteTree::PathSeparator) == key) return *it;
-    }
-    return nullptr;
-  }
-  static void clickNode(frmQ& w, const QString& key, Qt::MouseButton button = Qt::LeftButton) {
-    QTreeWidget* tw = treeWidget(w);
-    QTreeWidgetItem* i = item(w, key);
-    ASSERT_NE(i, nullptr) << key.toStdString();
-    tw->scrollToItem(i);
-    QTest::mouseClick(tw->viewport(), button, {}, tw->visualItemRect(i).center());
-  }
-  // The tree menu of the node shown, then one of its entries.
-  static void treeMenu(frmQ& w, QAction* entry) {
-    clickNode(w, w.model().NodeKey(), Qt::RightButton);
-    ASSERT_TRUE(w.mTV->isVisible());
-    w.mTV->hide();
-    ASSERT_TRUE(entry->isEnabled()) << entry->text().toStdString();
-    entry->trigger();
-  }
   static QStringList chooserEntries(const frmQ& w) {
     QStringList out;
     for (int i = 0; i < w.lstAK->count(); ++i) out << w.lstAK->item(i)->text();

@@ -13,6 +13,7 @@
 #include "shell/core/helpers.h"
 #include "shell/frmSet.h"
 #include "test_support.h"
+#include "window_helpers.h"
 
 namespace tavo::e2e {
 namespace {
@@ -169,12 +170,12 @@ TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
   ASSERT_EQ(w->model().GTxM(1, ColAmount), "3500");
 
   QDir(folder() + "/output").removeRecursively();
-  const std::pair<QAction*, excelprint::PrintEntry> entries[] = {
-      {w->mPa, excelprint::PrintEntry::mPa}, {w->mPac, excelprint::PrintEntry::mPac},
-      {w->mWs, excelprint::PrintEntry::mWs}, {w->mPs, excelprint::PrintEntry::mPs},
-      {w->mAs, excelprint::PrintEntry::mAs}, {w->mPnw, excelprint::PrintEntry::mPnw}};
-  for (const auto& [entry, id] : entries) {
+  const excelprint::PrintEntry entries[] = {excelprint::PrintEntry::mPa, excelprint::PrintEntry::mPac,
+                                            excelprint::PrintEntry::mWs, excelprint::PrintEntry::mPs,
+                                            excelprint::PrintEntry::mAs, excelprint::PrintEntry::mPnw};
+  for (const excelprint::PrintEntry id : entries) {
     const auto& row = excelprint::printEntry(id);
+    QAction* entry = tavo::test::actionNamed(*w, row.name);
     dialogs.choose(folder() + "/" + row.folder + "/" + QString::fromUtf8(row.templateName));
     entry->trigger();
     EXPECT_TRUE(w->printOptions().BlankPrices) << entry->objectName().toStdString();
@@ -443,7 +444,7 @@ TEST_F(Journey, WithoutThePriceRightTheContinuousSheetShowsNoAmount) {
   QDir(folder() + "/output").removeRecursively();
   const auto& row = excelprint::printEntry(excelprint::PrintEntry::mPscon);
   dialogs.choose(folder() + "/" + row.folder + "/" + QString::fromUtf8(row.templateName));
-  w->mPscon->trigger();
+  tavo::test::actionNamed(*w, "mPscon")->trigger();
   EXPECT_TRUE(w->printOptions().BlankPrices);
   const QStringList outputs = QDir(folder() + "/output").entryList(QDir::Files);
   ASSERT_EQ(outputs.size(), 1) << dialogs.messages().join("\n").toStdString();

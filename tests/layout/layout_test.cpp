@@ -33,6 +33,8 @@
 #include "shell/frmMenu.h"
 #include "shell/frmSet.h"
 #include "shell/frmSplash.h"
+#include "shell/core/session.h"
+#include "shell/core/startup.h"
 #include "shell/withDialogs.h"
 
 namespace tavo {
@@ -156,8 +158,7 @@ TEST_F(LayoutTest, LibraryWindowAndItsListEditor) {
   check(w, "frmEng");
   delete w;
 
-  mdEng::EditListKind = "t";
-  library::frmEm em(QColor(192, 192, 192));
+  library::frmEm em(library::ListKind::WorkTypes, QColor(192, 192, 192));
   check(&em, "frmEm");
   em.cmdNew_Click();  // the entry panel below the list
   check(&em, "frmEm-entry");

@@ -450,9 +450,8 @@ TEST_F(LibraryWindowTest, ListEditorReachedWithoutTheEditRightWritesNothing) {
   seedNames(QStringLiteral("別"), {"甲", "乙"});
   seedAreas(QStringLiteral("甲"), 2);
   db->execute(QStringLiteral("update 別 set k_id = k_id + 5"));
-  mdEng::EditListKind = QStringLiteral("k");
   {
-    library::frmEm em(QColor(192, 192, 255));
+    library::frmEm em(library::ListKind::Categories, QColor(192, 192, 255));
     for (QWidget* b : std::initializer_list<QWidget*>{em.cmdNew, em.cmdDel, em.cmdEdit, em.cmdUp, em.cmdDn})
       EXPECT_FALSE(b->isEnabled());
     em.LsM->setCurrentRow(0);

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "db_helpers.h"
 #include "platform/db/db.h"
 #include "shell/core/firstStartDatabases.h"
 
@@ -31,14 +32,7 @@ struct LibraryDb {
   }
   // Rows of a statement, each row's fields joined by "|".
   QStringList rows(const QString& sql, const QVariantList& params = {}) {
-    QStringList out;
-    for (auto rs = db->openRecordset(sql, params, tavo::db::RecordsetType::Snapshot); !rs.eof();
-         rs.moveNext()) {
-      QStringList fields;
-      for (int i = 0; i < rs.fieldCount(); ++i) fields << rs.text(i);
-      out << fields.join('|');
-    }
-    return out;
+    return tavo::test::rows(*db, sql, params);
   }
   // Makes every insert into `table` whose field `field` holds the text kRefused fail, so a rewrite can
   // be broken half-way.

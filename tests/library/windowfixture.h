@@ -9,6 +9,7 @@
 #include <QTest>
 #include <memory>
 
+#include "db_helpers.h"
 #include "grid_helpers.h"
 #include "library/frmEng.h"
 #include "library/library.h"
@@ -72,13 +73,7 @@ class LibraryWindowTest : public ::testing::Test {
 
   // Rows of a statement, fields joined by "|".
   QStringList rows(const QString& sql, const QVariantList& params = {}) {
-    QStringList out;
-    for (auto rs = db->openRecordset(sql, params, db::RecordsetType::Snapshot); !rs.eof(); rs.moveNext()) {
-      QStringList f;
-      for (int i = 0; i < rs.fieldCount(); ++i) f << rs.text(i);
-      out << f.join('|');
-    }
-    return out;
+    return tavo::test::rows(*db, sql, params);
   }
 
   // Types text into an editor key by key, as a keyboard or an input method delivers it.

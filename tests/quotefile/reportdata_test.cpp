@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "db_helpers.h"
 #include "fixture.h"
 #include "platform/db/db.h"
 #include "quotation/model/quotationdocument.h"
@@ -62,15 +63,7 @@ class ReportDataTest : public ::testing::Test {
   }
 
   // A table's rows, fields joined by "|", an unset field shown as "-".
-  QStringList rows(const QString& table) {
-    QStringList out;
-    for (auto rs = pt->openRecordset(table); !rs.eof(); rs.moveNext()) {
-      QStringList fields;
-      for (int i = 0; i < rs.fieldCount(); ++i) fields << (rs.value(i).isNull() ? "-" : rs.text(i));
-      out << fields.join('|');
-    }
-    return out;
-  }
+  QStringList rows(const QString& table) { return tavo::test::rows(*pt, table, {}, QStringLiteral("-")); }
   // The rows before the filler rows, and the number of filler rows.
   QStringList content(const QString& table) {
     QStringList all = rows(table);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "db_helpers.h"
 #include "fixture.h"
 #include "platform/db/db.h"
 #include "quotation/model/quotationmodel.h"
@@ -31,13 +32,7 @@ class StatisticsTest : public ::testing::Test {
 
   // Rows of a stored query or statement, fields as text joined by "|", null shown as "<null>".
   QStringList rows(const QString& source, const QVariantList& params = {}) {
-    QStringList out;
-    for (auto rs = sta->openRecordset(source, params); !rs.eof(); rs.moveNext()) {
-      QStringList fields;
-      for (int i = 0; i < rs.fieldCount(); ++i) fields << (rs.value(i).isNull() ? "<null>" : rs.text(i));
-      out << fields.join('|');
-    }
-    return out;
+    return tavo::test::rows(*sta, source, params, QStringLiteral("<null>"));
   }
   QStringList column(const QString& source, const QString& field) {
     QStringList out;

@@ -142,7 +142,6 @@ TEST_F(PrintWindowTest, ThePrintButtonsOpenTheirChoosers) {
       EXPECT_EQ(seen, QStringList{"frmPrt:" + caption});
     else
       EXPECT_EQ(seen, (QStringList{"frmPsel:" + caption, "frmPrt:" + caption}));
-    EXPECT_EQ(mdM::PrintSource, int(book) + 1);
     EXPECT_EQ(grid(saved, 3, 1)[1][0], records::listPrintFields(*files.db, book)[1]);
   }
   EXPECT_EQ(outputFiles().size(), 3);

@@ -163,7 +163,7 @@ class BookSearch : public test::BookWindowTest {
  protected:
   void SetUp() override {
     BookWindowTest::SetUp();
-    mdM::LastSearchText.clear();
+    workspace.LastSearchText.clear();
     files.customers({{"01001", QStringLiteral("甲公司"), QStringLiteral("臺北市;信義路"), "", "", "", ""},
                      {"01002", QStringLiteral("乙公司"), "", "", QStringLiteral("信義"), "", ""}});
     files.db->execute(
@@ -227,10 +227,10 @@ TEST_F(BookSearch, EachBookListsItsHitsSharesTheTextAndCancelKeepsTheGrid) {
     dialogs.cancelInput();
     w.Command1->click();
     EXPECT_EQ(workspace.book(b.book).EditMode, "");
-    EXPECT_EQ(mdM::LastSearchText, "");
+    EXPECT_EQ(workspace.LastSearchText, "");
     EXPECT_EQ(w.HFG->rows(), 3);
     EXPECT_EQ(w.HFG->textMatrix(1, 1), b.first);
-    mdM::LastSearchText = QStringLiteral("信義");
+    workspace.LastSearchText = QStringLiteral("信義");
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "bookfixture.h"
+#include "db_helpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -39,16 +40,7 @@ class Staff : public test::BookWindowTest {
     return rs.eof() ? QStringLiteral("<none>") : rs.text(0);
   }
   // Every stored field of every employee, to show that nothing was written.
-  QStringList everything() {
-    QStringList rows;
-    for (auto rs = files.db->openRecordset("select * from 員工", {}, db::RecordsetType::Snapshot); !rs.eof();
-         rs.moveNext()) {
-      QStringList fields;
-      for (int i = 0; i < rs.fieldCount(); ++i) fields << rs.text(i);
-      rows << fields.join("|");
-    }
-    return rows;
-  }
+  QStringList everything() { return tavo::test::rows(*files.db, "select * from 員工"); }
   static QLineEdit* edit(RecordEditor& w, const char* name) { return w.field<QLineEdit>(name); }
   static void show(RecordEditor& w) {
     w.show();

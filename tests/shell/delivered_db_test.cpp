@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "db_helpers.h"
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
@@ -132,13 +133,7 @@ QStringList schemaObjects(Database& db) {
 
 // Rows of a stored query or statement, each row's fields as text joined by "|".
 QStringList rows(Database& db, const QString& source, const QVariantList& params = {}) {
-  QStringList out;
-  for (auto rs = db.openRecordset(source, params); !rs.eof(); rs.moveNext()) {
-    QStringList fields;
-    for (int i = 0; i < rs.fieldCount(); ++i) fields << (rs.value(i).isNull() ? "<null>" : rs.text(i));
-    out << fields.join('|');
-  }
-  return out;
+  return tavo::test::rows(db, source, params, QStringLiteral("<null>"));
 }
 
 class DeliveredDb : public ::testing::Test {

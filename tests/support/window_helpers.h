@@ -4,12 +4,17 @@
 // types come from.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <chrono>
 #include <functional>
 
 #include "grid_helpers.h"
+#include "platform/ui/quotetree.h"
 #include "quotation/frmQ.h"
 #include "quotefile/format/autosave.h"
 
@@ -34,12 +39,59 @@ inline QLineEdit* editorBox(quotation::frmQ& w) {
   }
 }
 
+// The tree widget inside the quotation window's tree.
+inline QTreeWidget* treeWidget(quotation::frmQ& w) { return w.tv->findChild<QTreeWidget*>(); }
+
+// The tree row of the node with the full path `key`; nullptr when there is none.
+inline QTreeWidgetItem* treeItem(quotation::frmQ& w, const QString& key) {
+  for (QTreeWidgetItemIterator it(treeWidget(w)); *it; ++it) {
+    QStringList path;
+    for (QTreeWidgetItem* p = *it; p; p = p->parent()) path.prepend(p->text(0));
+    if (path.join(quotation::QuoteTree::PathSeparator) == key) return *it;
+  }
+  return nullptr;
+}
+
+// A click of the mouse on the node's row of the tree.
+inline void clickNode(quotation::frmQ& w, const QString& key, Qt::MouseButton button = Qt::LeftButton) {
+  QTreeWidget* tw = treeWidget(w);
+  QTreeWidgetItem* i = treeItem(w, key);
+  ASSERT_NE(i, nullptr) << key.toStdString();
+  tw->scrollToItem(i);
+  QTest::mouseClick(tw->viewport(), button, {}, tw->visualItemRect(i).center());
+}
+
+// The tree menu of the node shown, then one of its entries.
+inline void treeMenu(quotation::frmQ& w, QAction* entry) {
+  clickNode(w, w.model().NodeKey(), Qt::RightButton);
+  ASSERT_TRUE(w.mTV->isVisible());
+  w.mTV->hide();
+  ASSERT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+  entry->trigger();
+}
+
 // Replaces the text of the open editor, as typing over its selected text does.
 inline void typeIntoEditor(quotation::frmQ& w, const QString& text) {
   QLineEdit* e = editorBox(w);
   ASSERT_TRUE(e->isVisible());
   e->selectAll();
   e->insert(text);
+}
+
+// A menu entry of a window, found by its object name; fails the test when the window has none.
+inline QAction* actionNamed(const QObject& window, const char* name) {
+  auto* action = window.findChild<QAction*>(QLatin1String(name));
+  EXPECT_NE(action, nullptr) << "no action " << name;
+  return action;
+}
+
+// The spreadsheet print entries that need an area level: off while the quotation has none.
+inline const QStringList kAreaPrintEntries{"mPa", "mAs", "mPnw", "mPac", "mPas", "mPwaS", "mPwa", "mPwac"};
+inline bool needsAreaLevel(const QAction* entry) { return kAreaPrintEntries.contains(entry->objectName()); }
+inline QList<QAction*> areaPrintEntries(const QObject& window) {
+  QList<QAction*> entries;
+  for (const QString& name : kAreaPrintEntries) entries << actionNamed(window, name.toLatin1().constData());
+  return entries;
 }
 
 // The autosave's tick source, fired by the test instead of a 40-second timer.

@@ -85,10 +85,6 @@ void writeLookupLists(Database& db, const LookupTexts& lists) {
   tx.commit();
 }
 
-ListKind listKindFromText(const QString& editListKind) {
-  return editListKind == QLatin1String("t") ? ListKind::WorkTypes : ListKind::Categories;
-}
-
 const ListKindDef& listKindDef(ListKind kind) {
   static const ListKindDef categories{QStringLiteral("別"),      "k_id", "k", "k2a", "k",
                                       QStringLiteral("工程類別")};

@@ -42,8 +42,6 @@ void writeLookupLists(db::Database& db, const LookupTexts& lists);
 // The two ordered name lists of the list editor: categories (別, whose areas live in k2a) and work types
 // (種, whose works live in t2w).
 enum class ListKind { Categories, WorkTypes };
-// EditListKind "t" is the work types; anything else the categories.
-ListKind listKindFromText(const QString& editListKind);
 
 struct ListKindDef {
   QString table, positionField, nameField;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/report/report.h"
+#include "platform/text/paths.h"
 
 namespace tavo::report {
 namespace {
@@ -144,7 +145,7 @@ void PdfCanvas::begin(const PageSetup& page) {
   buffer_->open(QIODevice::WriteOnly);
   writer_ = std::make_unique<QPdfWriter>(buffer_.get());
   writer_->setTitle(title_);
-  writer_->setCreator(QStringLiteral("Tavo III"));
+  writer_->setCreator(text::kApplicationTitle);
   if (paper_) {
     QPageLayout layout = *paper_;
     layout.setMargins(QMarginsF(0, 0, 0, 0));

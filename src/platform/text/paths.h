@@ -25,6 +25,9 @@ void lookUpSpreadsheetOpenerInBackground();
 // A language the user chose stays.
 QProcessEnvironment spreadsheetEnvironment(QProcessEnvironment base);
 
+// The program's name: the title of its boxes, its application name, the creator of its PDF files.
+inline const QString kApplicationTitle = QStringLiteral("Tavo III");
+
 int versionMajor();
 int versionMinor();
 int versionRevision();

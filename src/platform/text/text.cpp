@@ -25,15 +25,20 @@ IconvHandle openIconv(const char* to, const char* from) {
   return IconvHandle(cd);
 }
 
-// Converts `in` whole with `cd`; false when iconv refuses any of it or reports an irreversible step.
-bool convertWhole(iconv_t cd, const char* in, size_t inLeft, char* out, size_t* outUsed) {
+// How one conversion ended: all of the input converted, the input cut short inside a character, or
+// refused (an invalid sequence, or a step iconv reports as irreversible).
+enum class Outcome { Whole, Incomplete, Refused };
+
+// Converts `in` from the converter's initial state into `out`; `*outUsed` receives the bytes written.
+Outcome convert(iconv_t cd, const char* in, size_t inLeft, char (&out)[8], size_t* outUsed) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char* src = const_cast<char*>(in);
   char* dst = out;
-  size_t outLeft = 8;
+  size_t outLeft = sizeof out;
   const size_t r = iconv(cd, &src, &inLeft, &dst, &outLeft);
-  *outUsed = 8 - outLeft;
-  return r == 0 && inLeft == 0;
+  *outUsed = sizeof out - outLeft;
+  if (r == 0 && inLeft == 0) return Outcome::Whole;
+  return r == static_cast<size_t>(-1) && errno == EINVAL ? Outcome::Incomplete : Outcome::Refused;
 }
 
 std::unique_ptr<Cp950Tables> buildTables() {
@@ -50,16 +55,11 @@ std::unique_ptr<Cp950Tables> buildTables() {
   int rows = 0;
   for (int b = 0; b < 256; ++b) {
     const char in = char(b);
-    iconv(dec, nullptr, nullptr, nullptr, nullptr);
-    char* src = const_cast<char*>(&in);
-    size_t inLeft = 1;
-    char* dst = out;
-    size_t outLeft = sizeof out;
-    const size_t r = iconv(dec, &src, &inLeft, &dst, &outLeft);
-    if (r == 0 && sizeof out - outLeft == 2) {
+    const Outcome outcome = convert(dec, &in, 1, out, &used);
+    if (outcome == Outcome::Whole && used == 2) {
       t->byteKind[b] = Cp950Tables::Single;
       t->single[b] = unitOf();
-    } else if (r == static_cast<size_t>(-1) && errno == EINVAL) {
+    } else if (outcome == Outcome::Incomplete) {
       t->byteKind[b] = Cp950Tables::Lead;
       t->leadRow[b] = quint8(rows++);
     }
@@ -74,7 +74,7 @@ std::unique_ptr<Cp950Tables> buildTables() {
     if (t->byteKind[lead] != Cp950Tables::Lead) continue;
     for (int trail = 0; trail < 256; ++trail) {
       const char in[2] = {char(lead), char(trail)};
-      if (!convertWhole(dec, in, 2, out, &used) || used != 2) continue;
+      if (convert(dec, in, 2, out, &used) != Outcome::Whole || used != 2) continue;
       t->pairs[size_t(t->leadRow[lead]) * 256 + size_t(trail)] = unitOf();
     }
   }
@@ -83,7 +83,7 @@ std::unique_ptr<Cp950Tables> buildTables() {
   for (int u = 0; u < 0x10000; ++u) {
     if (u >= 0xD800 && u <= 0xDFFF) continue;
     const char in[2] = {char(u & 0xFF), char(u >> 8)};
-    if (!convertWhole(enc, in, 2, out, &used)) continue;
+    if (convert(enc, in, 2, out, &used) != Outcome::Whole) continue;
     if (used == 1)
       t->code[u] = uchar(out[0]);
     else if (used == 2)

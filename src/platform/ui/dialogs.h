@@ -6,10 +6,12 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/text/paths.h"
+
 namespace tavo::ui {
 
 // The title every box shows when its caller gives none.
-inline const QString kApplicationTitle = QStringLiteral("Tavo III");
+using text::kApplicationTitle;
 
 enum class Buttons { OK, OKCancel, YesNo, YesNoCancel };
 enum class Icon { None, Critical, Question, Exclamation, Information };

@@ -18,7 +18,7 @@ enum class AdjustRefusal {
   ZeroTotal,     // the total is 0: no factor can be formed from it
 };
 
-// The message a refusal shows (title "Tavo III", warning icon); empty for None.
+// The message a refusal shows (the program's title, warning icon); empty for None.
 QString adjustRefusalMessage(AdjustRefusal refusal);
 
 // Whether the adjustments may act on the node shown.

@@ -20,6 +20,8 @@ struct RecordsWorkspace {
   BookState customers, vendors, staff;
   // The vendor book's link kind last listed or edited: "w" crews, "p" materials.
   QString LinkMode;
+  // The text 全文搜尋 was last given: the next search of any book offers it.
+  QString LastSearchText;
 
   BookState& book(Book b) { return b == Book::Customers ? customers : b == Book::Vendors ? vendors : staff; }
 };

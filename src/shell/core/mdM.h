@@ -5,15 +5,6 @@
 
 namespace mdM {
 
-// The header texts of the quotation being printed, set by the spreadsheet prints just before they run.
-inline QString QuoteProjectName;
-inline QString QuoteDateText;
-inline QString QuoteSales;
-inline QString QuoteNumber;
-
-inline int PrintSource = 0;
-inline QString LastSearchText;
-
 // Reads auto.ini into the session's autosave settings.
 void ReadAutoSaveSettings();
 // Reads Xp.ini and fastP.ini into the session's print ranges and fixed-header switch.
@@ -21,6 +12,3 @@ void LoadPrintRanges();
 
 }  // namespace mdM
 
-namespace mdEng {
-inline QString EditListKind;  // "k" categories, "t" work types
-}

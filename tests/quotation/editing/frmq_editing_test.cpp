@@ -23,6 +23,10 @@
 namespace tavo::quotation::test {
 namespace {
 
+using tavo::test::clickNode;
+using tavo::test::treeItem;
+using tavo::test::treeMenu;
+using tavo::test::treeWidget;
 using tavo::ui::Answer;
 
 const QString Q = QuoteTree::RootKey;
@@ -46,33 +50,6 @@ class Editing : public FrmQTest {
   static EditingController& edit(frmQ& w) { return *EditingController::of(w); }
 
   // ----- Tree -----
-  static QTreeWidget* treeWidget(frmQ& w) { return w.tv->findChild<QTreeWidget*>(); }
-  static QTreeWidgetItem* item(frmQ& w, const QString& key) {
-    QTreeWidget* tw = treeWidget(w);
-    for (QTreeWidgetItemIterator it(tw); *it; ++it) {
-      QTreeWidgetItem* i = *it;
-      QStringList path;
-      for (QTreeWidgetItem* p = i; p; p = p->parent()) path.prepend(p->text(0));
-      if (path.join(QuoteTree::PathSeparator) == key) return i;
-    }
-    return nullptr;
-  }
-  // A press of the mouse on the node's row of the tree.
-  static void clickNode(frmQ& w, const QString& key, Qt::MouseButton button = Qt::LeftButton) {
-    QTreeWidget* tw = treeWidget(w);
-    QTreeWidgetItem* i = item(w, key);
-    ASSERT_NE(i, nullptr) << key.toStdString();
-    tw->scrollToItem(i);
-    QTest::mouseClick(tw->viewport(), button, {}, tw->visualItemRect(i).center());
-  }
-  // The tree menu of the selected node, then one of its entries.
-  void treeMenu(frmQ& w, QAction* entry) {
-    clickNode(w, w.model().NodeKey(), Qt::RightButton);
-    ASSERT_TRUE(w.mTV->isVisible());
-    w.mTV->hide();
-    ASSERT_TRUE(entry->isEnabled()) << entry->text().toStdString();
-    entry->trigger();
-  }
   // The chooser's entries selected by name, then 確定 through its pop-up menu.
   void choose(frmQ& w, const QStringList& names) {
     ASSERT_TRUE(w.lstAK->isVisible());
@@ -179,7 +156,7 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
   EXPECT_EQ(w.lbPath->text(), P("客廳")) << "the first new area is shown";
   EXPECT_TRUE(w.tv->node(P("客廳")).selected());
   EXPECT_FALSE(w.NoAreaLevel());
-  for (QAction* a : w.areaPrintEntries()) EXPECT_TRUE(a->isEnabled());
+  for (QAction* a : tavo::test::areaPrintEntries(w)) EXPECT_TRUE(a->isEnabled());
 
   // Once areas exist the root takes areas only; a used area is not offered again.
   clickNode(w, Q);
@@ -236,8 +213,8 @@ TEST_F(Editing, EmptyLevelNamesOpenAreShownAndComeFromTheChooser) {
     SCOPED_TRACE(key.toStdString());
     ASSERT_FALSE(w.tv->node(key).isNull());
     EXPECT_TRUE(w.tv->node(key).text().isEmpty());
-    treeWidget(w)->scrollToItem(item(w, key));
-    EXPECT_GT(treeWidget(w)->visualItemRect(item(w, key)).height(), 0) << "a row the mouse can reach";
+    treeWidget(w)->scrollToItem(treeItem(w, key));
+    EXPECT_GT(treeWidget(w)->visualItemRect(treeItem(w, key)).height(), 0) << "a row the mouse can reach";
   }
   // The unnamed leaf is selected, shown and edited like any other.
   clickNode(w, P("/木作/"));
@@ -290,7 +267,7 @@ TEST_F(Editing, AQuotationWithoutAreasStartsWithAWorkType) {
   treeMenu(w, w.mAddT);
   choose(w, {"木作工程"});
   EXPECT_TRUE(w.NoAreaLevel());
-  for (QAction* a : w.areaPrintEntries()) EXPECT_FALSE(a->isEnabled());
+  for (QAction* a : tavo::test::areaPrintEntries(w)) EXPECT_FALSE(a->isEnabled());
   clickNode(w, Q);
   clickNode(w, Q, Qt::RightButton);
   w.mTV->hide();
@@ -316,7 +293,7 @@ TEST_F(Editing, AQuotationWithoutAreasStartsWithAWorkType) {
   }
   EXPECT_TRUE(w.model().tree().isRootAlone());
   EXPECT_FALSE(w.NoAreaLevel());
-  for (QAction* a : w.areaPrintEntries()) EXPECT_TRUE(a->isEnabled());
+  for (QAction* a : tavo::test::areaPrintEntries(w)) EXPECT_TRUE(a->isEnabled());
   EXPECT_EQ(w.tv->count(), 1);
 }
 

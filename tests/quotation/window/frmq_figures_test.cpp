@@ -22,6 +22,20 @@ void expectWhole(const QLabel* label, const QString& figure) {
   EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(figure), tavo::ui::textRoom(label).width());
 }
 
+// The first line of the leaf on view at 1 × `price`, costing `cost`, and every other line at 0: the
+// status row shows the first line's figures.
+void oneLineAt(frmQ& w, const char* price, const char* cost) {
+  QuotationDocument& doc = w.document();
+  for (const auto& [col, value] :
+       {std::pair{ColQty, "1"}, std::pair{ColPrice, price}, std::pair{ColCost, cost}})
+    doc.SetLineCell(1, col, QString::fromLatin1(value));
+  for (int col : {ColAmount, ColCostAmount, ColRatio}) doc.RecalcLineCell(1, col);
+  for (int r = 2; r <= w.model().viewRowCount(); ++r)
+    for (int col : {ColPrice, ColCost}) doc.SetLineCell(r, col, "0");
+  for (int r = 2; r <= w.model().viewRowCount(); ++r)
+    for (int col : {ColAmount, ColCostAmount}) doc.RecalcLineCell(r, col);
+}
+
 TEST_F(FrmQTest, AThirteenDigitTotalIsShownWhole) {
   frmQ& w = open();
   w.setWindowState(Qt::WindowNoState);
@@ -36,14 +50,7 @@ TEST_F(FrmQTest, AThirteenDigitTotalIsShownWhole) {
   const QString big = QStringLiteral("1234567890123");
 
   // One line of the leaf at 1 × 1234567890123, cost as much: 合計 and 成本 hold 13 digits, 毛利 none.
-  for (const auto& [col, value] :
-       {std::pair{ColQty, "1"}, std::pair{ColPrice, "1234567890123"}, std::pair{ColCost, "1234567890123"}})
-    doc.SetLineCell(1, col, QString::fromLatin1(value));
-  for (int col : {ColAmount, ColCostAmount, ColRatio}) doc.RecalcLineCell(1, col);
-  for (int r = 2; r <= w.model().viewRowCount(); ++r)
-    for (int col : {ColPrice, ColCost}) doc.SetLineCell(r, col, "0");
-  for (int r = 2; r <= w.model().viewRowCount(); ++r)
-    for (int col : {ColAmount, ColCostAmount}) doc.RecalcLineCell(r, col);
+  oneLineAt(w, "1234567890123", "1234567890123");
   ASSERT_EQ(w.lbSumT->text(), big);
   expectWhole(w.lbSumT, big);
   expectWhole(w.lbCsumT, big);
@@ -81,6 +88,55 @@ TEST_F(FrmQTest, AThirteenDigitTotalIsShownWhole) {
   ASSERT_EQ(w.lbSumT->text(), "0");
   EXPECT_EQ(w.lbSumT->width(), designedWidth);
   EXPECT_EQ(w.lbSumT->font(), designedFont);
+}
+
+// In a window too narrow for four long figures, each status box keeps to its own place: the boxes
+// neither overlap nor leave the row, a figure that does not fit is elided in the box's own font, and the
+// tool tip holds the whole figure.
+TEST_F(FrmQTest, LongTotalsKeepToTheirBoxesInANarrowWindow) {
+  frmQ& w = open();
+  w.setWindowState(Qt::WindowNoState);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  openFile(w, casesDir() + "/two-areas/expected.tvo");
+  w.SwitchNodeView(Leaf);
+  const QFont designedFont = w.lbSumT->font();
+  // Four long figures: the ratio of a tiny cost runs to 28 characters.
+  oneLineAt(w, "-99999999999999", "0.0000000000001");
+  const LineTotals& totals = w.model().lineTotals();
+  ASSERT_EQ(totals.costSum, "0.0000000000001");
+  ASSERT_EQ(totals.ratio, "-999999999999990000000000000");
+
+  const QList<QWidget*> row{w.lbPath, w.lbSum,  w.lbSumT, w.lbCsum, w.lbCsumT,
+                            w.lbPro,  w.lbProT, w.lbSc,   w.lbScT};
+  const std::pair<QLabel*, QString> figures[] = {{w.lbSumT, totals.sum},
+                                                 {w.lbCsumT, totals.costSum},
+                                                 {w.lbProT, totals.profit},
+                                                 {w.lbScT, totals.ratio}};
+  for (const int width : {1280, 800, 500}) {  // 500: the client keeps its least width and scrolls
+    SCOPED_TRACE(width);
+    w.resize(width, 700);
+    QCoreApplication::processEvents();
+    for (int i = 1; i < row.size(); ++i)
+      EXPECT_LE(row[i - 1]->geometry().right(), row[i]->geometry().left())
+          << row[i]->objectName().toStdString();
+    EXPECT_LE(w.lbScT->geometry().right(), w.client->width()) << "the row ends inside the window's client";
+    for (const auto& [label, figure] : figures) {
+      SCOPED_TRACE(label->objectName().toStdString());
+      EXPECT_EQ(label->toolTip(), figure);
+      EXPECT_EQ(label->font(), designedFont) << "elided, never shrunk to a hair-line";
+      EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
+                tavo::ui::textRoom(label).width());
+      if (label->text() != figure) {
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_TRUE(figure.startsWith(label->text().chopped(1))) << label->text().toStdString();
+      }
+    }
+  }
+  // Wide again: every figure whole.
+  w.resize(1280, 700);
+  QCoreApplication::processEvents();
+  for (const auto& [label, figure] : figures) expectWhole(label, figure);
 }
 
 TEST_F(FrmQTest, PageEndNumberEntriesKeepFifteenSignificantDigits) {

@@ -15,6 +15,7 @@
 #include "platform/workbook/workbook.h"
 #include "quotefile/statistics.h"
 #include "records/recordBooks.h"
+#include "window_helpers.h"
 
 namespace tavo::quotation::test {
 namespace {
@@ -159,6 +160,35 @@ Group expectedGroup(const char* rule, Group previous, bool noAreaLevel) {
   return r == "3" ? Group::ByWorkTypePerArea : Group::ByLevelOne;
 }
 
+TEST_F(FrmQPrintTest, TheMenuShowsTheEntriesInTheirGroups) {
+  frmQ& w = openTwoAreas();
+  const auto* menu = w.findChild<QMenu*>(QStringLiteral("mPxls"));
+  ASSERT_NE(menu, nullptr);
+  QStringList shown;
+  for (const QAction* a : menu->actions())
+    shown << (a->isSeparator() ? "-" : a->objectName() + " " + a->text());
+  EXPECT_EQ(shown, QStringList({"mPscon 估價(無首頁連續)",
+                                "-",
+                                "mPs 單張估價(無首頁)",
+                                "mPss 單張估價(無首頁無階層)",
+                                "-",
+                                "mPa 區域首頁(估價)",
+                                "mPnw 區域首頁(估價)(不印工種)",
+                                "mAs 區域分頁",
+                                "mPw 工種首頁(估價)",
+                                "mPwa 工種首頁(估價)(分離區域)",
+                                "mWs 工種分頁",
+                                "-",
+                                "mPas 區域首頁(空白估價)",
+                                "mPws 工種首頁(空白估價)",
+                                "mPwaS 工種首頁(空白估價)(分離區域)",
+                                "mPwsb 工種分頁(空白估價)",
+                                "-",
+                                "mPac 區域首頁(成本)",
+                                "mPwc 工種首頁(成本)",
+                                "mPwac 工種首頁(成本)(分離區域)"}));
+}
+
 TEST_F(FrmQPrintTest, EachEntryHandsItsPrintItsFlagsTemplateAndProcedure) {
   const QList<bool> switches{false, true};
   for (bool pricesHidden : switches)
@@ -195,7 +225,7 @@ TEST_F(FrmQPrintTest, EachEntryHandsItsPrintItsFlagsTemplateAndProcedure) {
           w.printOptions() = before;
           recorded.reset();
           action->trigger();
-          const bool areaEntry = w.areaPrintEntries().contains(action);
+          const bool areaEntry = tavo::test::needsAreaLevel(action);
           if (noAreaLevel && areaEntry) {
             EXPECT_FALSE(recorded) << "a disabled entry printed";
             continue;
@@ -219,7 +249,7 @@ TEST_F(FrmQPrintTest, EachEntryHandsItsPrintItsFlagsTemplateAndProcedure) {
           // Every entry is off while the print runs, and on again after it (area entries by the level).
           EXPECT_FALSE(recorded->entriesEnabled.contains(true));
           for (QAction* a : w.printEntryActions())
-            EXPECT_EQ(a->isEnabled(), !(noAreaLevel && w.areaPrintEntries().contains(a)))
+            EXPECT_EQ(a->isEnabled(), !(noAreaLevel && tavo::test::needsAreaLevel(a)))
                 << a->objectName().toStdString();
           // The window keeps what the entry set; the blank work-type pages blank their prices for the
           // print only.
@@ -258,7 +288,8 @@ TEST_F(FrmQPrintTest, AnEmptyFirstLineOnViewRefusesThePrintAfterTheFirstFlags) {
   PrintOptions afterAreasOnly = before;
   afterAreasOnly.FlatList = false;
   afterAreasOnly.BlankPrices = true;
-  const std::pair<QAction*, PrintOptions> cases[] = {{w.mPac, afterCost}, {w.mPnw, afterAreasOnly}};
+  const std::pair<QAction*, PrintOptions> cases[] = {{tavo::test::actionNamed(w, "mPac"), afterCost},
+                                                     {tavo::test::actionNamed(w, "mPnw"), afterAreasOnly}};
   for (const auto& [action, expected] : cases) {
     SCOPED_TRACE(action->objectName().toStdString());
     printed = false;
@@ -280,7 +311,7 @@ TEST_F(FrmQPrintTest, AnEmptyFirstLineOnViewRefusesThePrintAfterTheFirstFlags) {
 TEST_F(FrmQPrintTest, WithoutASpreadsheetProgramOnlyTheMessageIsShown) {
   frmQ& w = openTwoAreas();
   qputenv("PATH", (bin_.path() + "/none").toUtf8());
-  for (QAction* entry : {w.mPa, w.mPnw}) {
+  for (QAction* entry : {tavo::test::actionNamed(w, "mPa"), tavo::test::actionNamed(w, "mPnw")}) {
     SCOPED_TRACE(entry->objectName().toStdString());
     ASSERT_TRUE(w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程")));
     dialogs.clear();
@@ -300,7 +331,7 @@ TEST_F(FrmQPrintTest, ACancelledDialogLeavesTheRootSelectedAndTheStatisticsRebui
   ASSERT_TRUE(w.SwitchNodeView(QStringLiteral("Ｑ‧主臥室‧木作工程")));
   w.printOptions().GroupMode = Group::ByWorkTypePerArea;
   dialogs.cancelFile().answer(Answer::OK);
-  w.mAs->trigger();
+  tavo::test::actionNamed(w, "mAs")->trigger();
   ASSERT_EQ(dialogs.shown().size(), 2u);
   const auto& request = dialogs.shown()[0].request;
   EXPECT_EQ(request.title, QStringLiteral("輸出檔案"));
@@ -359,7 +390,7 @@ TEST_F(FrmQPrintTest, WithoutTheStatisticsDatabaseThePrintRefusesWithItsError) {
   frmQ& w = openTwoAreas();
   w.StatDb.reset();
   w.StatDbError = db::DbError(3049, QStringLiteral("無法開啟資料庫 sta.mdb"));
-  for (QAction* entry : {w.mPs, w.mPnw}) {
+  for (QAction* entry : {tavo::test::actionNamed(w, "mPs"), tavo::test::actionNamed(w, "mPnw")}) {
     SCOPED_TRACE(entry->objectName().toStdString());
     dialogs.clear();
     dialogs.answer(Answer::OK);
@@ -374,7 +405,7 @@ TEST_F(FrmQPrintTest, ADatabaseErrorOfTheStatisticsIsShownAndLeavesNoFile) {
   frmQ& w = openTwoAreas();
   w.StatDb->execute("drop table 統計");
   dialogs.answer(Answer::OK);
-  w.mPa->trigger();
+  tavo::test::actionNamed(w, "mPa")->trigger();
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(dialogs.last().icon, Icon::Critical);
   EXPECT_TRUE(dialogs.last().prompt.contains("\r\n")) << dialogs.last().prompt.toStdString();
@@ -416,7 +447,7 @@ TEST_F(FrmQPrintTest, APrintStartedAtALeafSavesTheWholeQuotationInANewFile) {
 TEST_F(FrmQPrintTest, AnOutputFolderThatCannotBeMadeGivesTheLayersMessage) {
   frmQ& w = openTwoAreas();
   tavo::test::writeFile(outputFolder(), "a file where the folder belongs");
-  for (QAction* entry : {w.mPa, w.mPnw}) {
+  for (QAction* entry : {tavo::test::actionNamed(w, "mPa"), tavo::test::actionNamed(w, "mPnw")}) {
     SCOPED_TRACE(entry->objectName().toStdString());
     dialogs.clear();
     dialogs.choose(templatePath("PrintQ/報價單.xlsx")).answer(Answer::OK);
@@ -431,7 +462,7 @@ TEST_F(FrmQPrintTest, AProgramThatCannotStartAfterTheSaveIsReportedWithTheSavedF
   frmQ& w = openTwoAreas();
   writeProgram(QStringLiteral("#!/nonexistent/interpreter\n"));
   qunsetenv("TAVO3_NO_OPEN");
-  for (QAction* entry : {w.mPa, w.mPnw}) {
+  for (QAction* entry : {tavo::test::actionNamed(w, "mPa"), tavo::test::actionNamed(w, "mPnw")}) {
     SCOPED_TRACE(entry->objectName().toStdString());
     QDir(outputFolder()).removeRecursively();
     dialogs.clear();
