@@ -3,27 +3,21 @@
 #include <QListWidget>
 #include <memory>
 
-#include "library/libraryPrint.h"
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
 #include "records/frmPrt.h"
 #include "records/frmPsel.h"
 #include "records/recordBooks.h"
-#include "shell/helpers.h"
 #include "shell/mdM.h"
+#include "shell/printMessages.h"
 #include "shell/rights.h"
 #include "shell/session.h"
 
 namespace tavo::records {
 
 namespace {
-
-void warn(const QString& message, ui::Icon icon = ui::Icon::Exclamation) {
-  ui::msgBox(message, ui::Buttons::OK, icon, ui::kApplicationTitle);
-}
 
 shell::Gate editGate(Book book) {
   switch (book) {
@@ -64,12 +58,6 @@ Book printSourceBook() {
   }
 }
 
-bool spreadsheetProgramPresent() {
-  if (shell::IsExcelInstalled()) return true;
-  warn(QStringLiteral("系統偵測無 Excel\r\n無法列印"));
-  return false;
-}
-
 bool runRecordPrint(Book book, const QString& templatePath,
                     const std::function<workbook::Workbook(db::Database&, const PrintProgress&)>& fill,
                     QString* savedPath) {
@@ -77,7 +65,7 @@ bool runRecordPrint(Book book, const QString& templatePath,
   const std::shared_ptr<db::Database> database = shell::session().mainDatabase;
   // The books open only with the main database open; a print reached without the right does nothing.
   if (!mayPrint(book) || !database) return false;
-  return library::runTemplatePrint(
+  return shell::runTemplatePrint(
       text::programFolder() + QLatin1Char('/') + templatePath,
       [&](const std::function<void(int, int)>& progress) { return fill(*database, progress); }, savedPath);
 }
@@ -100,7 +88,7 @@ void showColumnChooser(Book book, QWidget* parent) {
   try {
     names = listPrintFields(*database, book);
   } catch (const db::DbError& e) {
-    warn(e.numberAndDescription(), ui::Icon::Critical);
+    shell::showPrintMessage({e.numberAndDescription(), shell::PrintMessageKind::Error});
     return;
   }
   frmPrt window(book, parent);
