@@ -23,7 +23,6 @@
 #include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
-#include "platform/ui/scripted_dialogs.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/model/quotationdocument.h"
 #include "shell/core/firstStartDatabases.h"
@@ -44,7 +43,9 @@ double median(std::vector<double> runs) {
 
 class BenchHost : public PrintHost {
  public:
+  QString templatePath;
   bool spreadsheetProgramInstalled() override { return true; }
+  std::optional<QString> chooseTemplate(const PrintPreset&) override { return templatePath; }
   tavo::shell::Company readCompany() override {
     return {"築夢室內設計", "台北市信義路一段1號", "02-2345-6789", "02-2345-6780",
             "12345678",     "info@example.tw"};
@@ -116,11 +117,10 @@ void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
                                QString::fromUtf8(row.templateName);
   const QString output = f.home.path() + "/output";
   BenchHost host;
-  tavo::ui::ScopedScriptedDialogs dialogs;
+  host.templatePath = templatePath;
   QString saved;
   std::vector<double> runs;
   for (auto _ : state) {
-    dialogs.choose(templatePath);
     QElapsedTimer timer;
     timer.start();
     PrintInput input{

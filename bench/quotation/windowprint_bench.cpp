@@ -109,16 +109,17 @@ std::vector<double>& engineRuns() {
 
 class QuietHost : public excelprint::PrintHost {
  public:
+  QString templatePath;
   bool spreadsheetProgramInstalled() override { return true; }
+  std::optional<QString> chooseTemplate(const excelprint::PrintPreset&) override { return templatePath; }
 };
 
 void BM_EngineAlone(benchmark::State& state) {
   Desktop& d = desktop();
   const excelprint::PrintEntryRow& row = excelprint::printEntry(PrintEntry::mPa);
   QuietHost host;
-  ui::ScopedScriptedDialogs dialogs;
+  host.templatePath = d.templatePath();
   for (auto _ : state) {
-    dialogs.choose(d.templatePath());
     QElapsedTimer timer;
     timer.start();
     excelprint::PrintInput input{d.window->document(),

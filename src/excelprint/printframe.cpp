@@ -1,14 +1,11 @@
 #include "excelprint/printframe.h"
 
-#include <QFileInfo>
-
 #include "excelprint/areacover.h"
 #include "excelprint/continuous.h"
 #include "excelprint/cover.h"
 #include "excelprint/detail.h"
 #include "excelprint/pagedprints.h"
 #include "excelprint/rangecheck.h"
-#include "platform/ui/dialogs.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/model/quotationdocument.h"
 #include "quotefile/statistics.h"
@@ -22,7 +19,6 @@ using Group = PrintOptions::Group;
 using tavo::db::Database;
 using tavo::db::RecordsetType;
 using tavo::workbook::Workbook;
-using tavo::workbook::WorkbookError;
 
 namespace {
 
@@ -84,10 +80,6 @@ const ProcedureRow& procedureRow(PrintProcedure procedure) {
   for (const ProcedureRow& row : kProcedures)
     if (row.procedure == procedure) return row;
   return kProcedures[0];
-}
-
-void warn(const QString& message, tavo::ui::Icon icon = tavo::ui::Icon::Exclamation) {
-  tavo::ui::msgBox(message, tavo::ui::Buttons::OK, icon, tavo::ui::kApplicationTitle);
 }
 
 // Worksheet 2's print titles and print area from the detail header range.
@@ -199,9 +191,13 @@ Workbook fillTemplate(PrintProcedure procedure, PrintRun& run, const QString& te
 
 PrintResult runPrint(PrintProcedure procedure, PrintInput& input, Database* sta,
                      const std::optional<db::DbError>& staError, const PrintPreset& preset, PrintHost& host) {
+  using shell::PrintMessageKind;
+  const auto warn = [&host](const QString& text, PrintMessageKind kind = PrintMessageKind::Warning) {
+    host.showMessage({text, kind});
+  };
   PrintResult result;
   if (!host.spreadsheetProgramInstalled()) {
-    warn(QStringLiteral("系統偵測無 Excel\r\n無法列印"));
+    warn(shell::kNoSpreadsheetProgram);
     result.status = PrintStatus::NoSpreadsheetProgram;
     return result;
   }
@@ -222,57 +218,47 @@ PrintResult runPrint(PrintProcedure procedure, PrintInput& input, Database* sta,
   Progress progress(host);
   PrintRun run(input, *sta);
   run.progress = [&host](int done, int total) { host.progress(done, total); };
-  try {
+  const std::optional<QString> failure = shell::failureOf([&] {
     input.company = host.readCompany();
     preparePrint(procedure, run, host, &result.groupMode);
-
-    tavo::ui::FileDialogRequest request;
-    request.title = kOutputDialogTitle;
-    request.filters = tavo::ui::parseFileFilter(kOutputDialogFilter);
-    request.filterIndex = 1;
-    request.folder = preset.folder;
-    request.fileName = preset.fileName;
-    const std::optional<QString> chosen = tavo::ui::dialogs().openFile(request);
-    if (!chosen) {
-      cursor.off();
-      tavo::ui::msgBox(QStringLiteral("取消列印"), tavo::ui::Buttons::OK, tavo::ui::Icon::None,
-                       tavo::ui::kApplicationTitle);
-      result.status = PrintStatus::Cancelled;
-      return result;
-    }
-    if (!QFileInfo::exists(*chosen)) {
-      cursor.off();
-      warn(QStringLiteral("找不到列印範本：\r\n%1").arg(*chosen));
-      return result;
-    }
-    progress.start();
-    Workbook book = fillTemplate(procedure, run, *chosen);
-    progress.stop();
+  });
+  if (failure) {
     cursor.off();
-    try {
-      result.savedPath = book.show(input.document.header().quoteNumber);
-      result.status = PrintStatus::Saved;
-    } catch (const WorkbookError& e) {
-      // The file is saved; only the spreadsheet program could not be started. The message names the file.
-      if (e.kind() != WorkbookError::Kind::NoSpreadsheetProgram) throw;
-      warn(e.message());
-      result.status = PrintStatus::LaunchFailed;
-    }
+    warn(*failure, PrintMessageKind::Error);
+    result.status = PrintStatus::Failed;
     return result;
-  } catch (const db::DbError& e) {
-    progress.stop();
-    cursor.off();
-    warn(e.numberAndDescription(), tavo::ui::Icon::Critical);
-  } catch (const WorkbookError& e) {
-    progress.stop();
-    cursor.off();
-    warn(e.message(), tavo::ui::Icon::Critical);
-  } catch (const std::exception& e) {
-    progress.stop();
-    cursor.off();
-    warn(QString::fromUtf8(e.what()), tavo::ui::Icon::Critical);
   }
-  result.status = PrintStatus::Failed;
+  const std::optional<QString> chosen = host.chooseTemplate(preset);
+  if (!chosen) {
+    cursor.off();
+    warn(QStringLiteral("取消列印"), PrintMessageKind::Plain);
+    result.status = PrintStatus::Cancelled;
+    return result;
+  }
+  const shell::SavedPrint saved = shell::runSavedPrint(
+      *chosen,
+      [&] {
+        progress.start();
+        return fillTemplate(procedure, run, *chosen);
+      },
+      input.document.header().quoteNumber,
+      [&] {
+        progress.stop();
+        cursor.off();
+      });
+  if (saved.message) host.showMessage(*saved.message);
+  result.savedPath = saved.savedPath;
+  switch (saved.status) {
+    case shell::SavedPrintStatus::Saved:
+      result.status = PrintStatus::Saved;
+      break;
+    case shell::SavedPrintStatus::LaunchFailed:
+      result.status = PrintStatus::LaunchFailed;
+      break;
+    case shell::SavedPrintStatus::Failed:
+      result.status = PrintStatus::Failed;
+      break;
+  }
   return result;
 }
 

@@ -2,7 +2,8 @@
 // The frame every spreadsheet print of the open quotation runs in: the spreadsheet-program test, the
 // range check, the statistics rebuilt and numbered, the template dialog, a copy of the chosen template
 // filled by the layout's steps and saved as a new file in output/. No widget: the window hands in a host
-// that selects the tree's root and shows progress; the print tests hand in one that does nothing.
+// that selects the tree's root, asks for the template, shows the messages and the progress; the print
+// tests hand in one that does nothing or answers from scripted dialogs.
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -16,6 +17,7 @@
 #include "platform/db/db.h"
 #include "quotation/model/printoptions.h"
 #include "shell/core/settings.h"
+#include "shell/core/savedPrint.h"
 
 namespace tavo::quotation {
 class QuotationDocument;
@@ -39,11 +41,23 @@ struct PrintInput {
   bool costsHidden = false;
 };
 
-// What the window does for a print; the defaults do it without a window.
+// The template the entry presets in the dialog.
+struct PrintPreset {
+  QString folder;    // the print-template folder and the layout's subfolder
+  QString fileName;  // the template's name alone
+};
+
+// What the window does for a print; the defaults do it without a window: no template is chosen and no
+// message is shown.
 class PrintHost {
  public:
   virtual ~PrintHost() = default;
   virtual bool spreadsheetProgramInstalled();
+  // The template to fill, asked for in the "輸出檔案" dialog (kOutputDialogTitle, kOutputDialogFilter)
+  // with `preset`; none when the user cancels.
+  virtual std::optional<QString> chooseTemplate(const PrintPreset& /*preset*/) { return std::nullopt; }
+  // Every message of the print, shown in a box titled with the program's name.
+  virtual void showMessage(const shell::PrintMessage& /*message*/) {}
   // The company row of the main database; empty texts when there is no database or no row.
   virtual shell::Company readCompany();
   // The root shown (the lines on view stored first) and selected.
@@ -53,12 +67,6 @@ class PrintHost {
   virtual void progressStart() {}
   virtual void progress(int /*done*/, int /*total*/) {}
   virtual void progressStop() {}
-};
-
-// The template the entry presets in the dialog.
-struct PrintPreset {
-  QString folder;    // the print-template folder and the layout's subfolder
-  QString fileName;  // the template's name alone
 };
 
 // The values one print prepares for its layout steps.
@@ -106,8 +114,8 @@ struct PrintResult {
   std::optional<quotation::PrintOptions::Group> groupMode;
 };
 
-// Runs one print. `sta` null refuses with `staError`. Every message is shown here through the dialogs;
-// the busy cursor is off again on return.
+// Runs one print. `sta` null refuses with `staError`. Every message is shown through the host; the busy
+// cursor is off again on return.
 PrintResult runPrint(PrintProcedure procedure, PrintInput& input, db::Database* sta,
                      const std::optional<db::DbError>& staError, const PrintPreset& preset, PrintHost& host);
 

@@ -1,18 +1,16 @@
 #include "quotation/frmCal.h"
 
-#include <QFileInfo>
 #include <QPushButton>
 
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
-#include "platform/ui/busyindicator.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
 #include "shell/core/helpers.h"
+#include "shell/printMessages.h"
 
 namespace tavo::quotation {
 
@@ -38,10 +36,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
   // The blanks of the captions are wider in the fonts we have than in the original's.
   ui::shrinkTextToFit(b);
   return b;
-}
-
-void warn(const QString& message, ui::Icon icon = ui::Icon::Exclamation) {
-  ui::msgBox(message, ui::Buttons::OK, icon, ui::kApplicationTitle);
 }
 
 }  // namespace
@@ -110,32 +104,18 @@ void frmCal::showStatistics(const quotefile::StatisticsView& view) {
 }
 
 QString frmCal::PrintStatistics() {
-  using workbook::WorkbookError;
-  if (!shell::IsExcelInstalled()) {
-    warn(QStringLiteral("系統偵測無 Excel\r\n無法列印"));
-    return {};
-  }
+  if (!shell::spreadsheetProgramPresent()) return {};
   const QString templatePath = text::programFolder() + QLatin1Char('/') + quotefile::statisticsTemplate();
-  ui::BusyIndicator busy;
-  try {
-    if (!QFileInfo::exists(templatePath)) {
-      busy.stop();
-      warn(QStringLiteral("找不到列印範本：\r\n%1").arg(templatePath));
-      return {};
-    }
-    const QString saved = quotefile::printStatisticsWorkbook(view_);
-    busy.stop();
-    return saved;
-  } catch (const WorkbookError& e) {
-    busy.stop();
-    // A program that could not be started after the save: the message names the saved file.
-    warn(e.message(),
-         e.kind() == WorkbookError::Kind::NoSpreadsheetProgram ? ui::Icon::Exclamation : ui::Icon::Critical);
-  } catch (const std::exception& e) {
-    busy.stop();
-    warn(QString::fromUtf8(e.what()), ui::Icon::Critical);
-  }
-  return {};
+  QString saved;
+  shell::runTemplatePrint(
+      templatePath,
+      [&](const std::function<void(int, int)>&) {
+        auto book = workbook::Workbook::open(templatePath);
+        quotefile::fillStatisticsSheet(book.worksheet(1), view_);
+        return book;
+      },
+      &saved);
+  return saved;
 }
 
 }  // namespace tavo::quotation

@@ -8,6 +8,7 @@
 #include "quotation/frmQ.h"
 #include "quotation/model/quoteline.h"
 #include "shell/core/session.h"
+#include "shell/printMessages.h"
 
 namespace tavo::quotation {
 
@@ -20,11 +21,24 @@ frmQ::PrintFrame& printFrameSeam() {
   return frame;
 }
 
-// The window's part in a print: the root selected in the tree, the busy cursor and the progress box.
+// The window's part in a print: the root selected in the tree, the template dialog, the message boxes, the
+// busy cursor and the progress box.
 class WindowPrintHost : public PrintHost {
  public:
   explicit WindowPrintHost(frmQ& window) : window_(window) {}
   void selectRoot(QuotationDocument&) override { window_.selectRoot(); }
+  std::optional<QString> chooseTemplate(const PrintPreset& preset) override {
+    tavo::ui::FileDialogRequest request;
+    request.title = kOutputDialogTitle;
+    request.filters = tavo::ui::parseFileFilter(kOutputDialogFilter);
+    request.filterIndex = 1;
+    request.folder = preset.folder;
+    request.fileName = preset.fileName;
+    return tavo::ui::dialogs().openFile(request);
+  }
+  void showMessage(const tavo::shell::PrintMessage& message) override {
+    tavo::shell::showPrintMessage(message);
+  }
   void busyCursor(bool on) override {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     if (on)

@@ -13,8 +13,11 @@
 #include "quotation/frmQ.h"
 #include "quotefile/reportData.h"
 #include "shell/core/session.h"
+#include "shell/core/savedPrint.h"
 
 namespace tavo::quotation {
+
+using tavo::shell::failureOf;
 
 namespace {
 
@@ -25,19 +28,6 @@ std::function<QString()>& printerLookup() {
 
 void showFailure(const QString& message) {
   tavo::ui::msgBox(message, tavo::ui::Buttons::OK, tavo::ui::Icon::None, QString());
-}
-
-// What a failed step shows: a database's error as number CR LF description, anything else its text.
-template <typename Step>
-std::optional<QString> failureOf(Step step) {
-  try {
-    step();
-    return std::nullopt;
-  } catch (const tavo::db::DbError& e) {
-    return e.numberAndDescription();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "quotation/frmQ.h"
 #include "quotefile/statistics.h"
 #include "quotefile/statisticsView.h"
+#include "shell/core/savedPrint.h"
 
 namespace tavo::quotation {
 
@@ -32,12 +33,8 @@ void frmQ::showStatisticsView(bool byWorkType) {
     view = quotefile::readStatisticsView(
         *StatDb, byWorkType ? quotefile::StatisticsBy::WorkType : quotefile::StatisticsBy::Area,
         NoAreaLevel(), PricesHidden(), CostsHidden());
-  } catch (const db::DbError& e) {
-    ui::msgBox(e.numberAndDescription());
-    if (statisticsWindow_) statisticsWindow_->close();
-    return;
   } catch (const std::exception& e) {
-    ui::msgBox(QString::fromUtf8(e.what()));
+    ui::msgBox(shell::failureText(e));
     if (statisticsWindow_) statisticsWindow_->close();
     return;
   }

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "platform/text/numbers.h"
-#include "platform/text/paths.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/model/pageEnd.h"
 #include "quotefile/statistics.h"
@@ -118,12 +117,6 @@ void fillStatisticsSheet(workbook::Worksheet& ws, const StatisticsView& view) {
     }
   }
   ws.range(1, 1, rowCount, kStatisticsColumns - 1).setBorders();
-}
-
-QString printStatisticsWorkbook(const StatisticsView& view) {
-  auto book = workbook::Workbook::open(text::programFolder() + QLatin1Char('/') + statisticsTemplate());
-  fillStatisticsSheet(book.worksheet(1), view);
-  return book.show();
 }
 
 }  // namespace tavo::quotefile

@@ -51,9 +51,5 @@ QString statisticsTemplate();
 // hidden columns left empty. Texts that are numbers go in as numbers, shares as numbers in "0%"; thin
 // lines round and inside the filled block.
 void fillStatisticsSheet(workbook::Worksheet& ws, const StatisticsView& view);
-// Opens a copy of the template, fills it and saves it into <program folder>/output/ through the workbook
-// layer, which opens it in the spreadsheet program (decision of the layer). Returns the saved file.
-// Throws WorkbookError (template unreadable, output not writable, no program: saved but not opened).
-QString printStatisticsWorkbook(const StatisticsView& view);
 
 }  // namespace tavo::quotefile

@@ -3,10 +3,8 @@
 #include <QListWidget>
 #include <memory>
 
-#include "library/libraryPrint.h"
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
 #include "records/frmPrt.h"
@@ -16,14 +14,11 @@
 #include "shell/core/mdM.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
+#include "shell/printMessages.h"
 
 namespace tavo::records {
 
 namespace {
-
-void warn(const QString& message, ui::Icon icon = ui::Icon::Exclamation) {
-  ui::msgBox(message, ui::Buttons::OK, icon, ui::kApplicationTitle);
-}
 
 shell::Gate editGate(Book book) {
   switch (book) {
@@ -53,12 +48,6 @@ QString printCaption(Book book) {
 
 bool mayPrint(Book book) { return !shell::blocked(editGate(book), shell::session().user.rights); }
 
-bool spreadsheetProgramPresent() {
-  if (shell::IsExcelInstalled()) return true;
-  warn(QStringLiteral("系統偵測無 Excel\r\n無法列印"));
-  return false;
-}
-
 bool runRecordPrint(Book book, const QString& templatePath,
                     const std::function<workbook::Workbook(db::Database&, const PrintProgress&)>& fill,
                     QString* savedPath) {
@@ -66,7 +55,7 @@ bool runRecordPrint(Book book, const QString& templatePath,
   const std::shared_ptr<db::Database> database = shell::session().mainDatabase;
   // The books open only with the main database open; a print reached without the right does nothing.
   if (!mayPrint(book) || !database) return false;
-  return library::runTemplatePrint(
+  return shell::runTemplatePrint(
       text::programFolder() + QLatin1Char('/') + templatePath,
       [&](const std::function<void(int, int)>& progress) { return fill(*database, progress); }, savedPath);
 }
@@ -89,7 +78,7 @@ void showColumnChooser(Book book, QWidget* parent) {
   try {
     names = listPrintFields(*database, book);
   } catch (const db::DbError& e) {
-    warn(e.numberAndDescription(), ui::Icon::Critical);
+    shell::showPrintMessage({e.numberAndDescription(), shell::PrintMessageKind::Error});
     return;
   }
   frmPrt window(book, parent);

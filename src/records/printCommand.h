@@ -7,6 +7,7 @@
 class QWidget;
 
 #include "records/core/recordPrint.h"
+#include "shell/printMessages.h"
 
 namespace tavo::workbook {
 class Workbook;
@@ -30,7 +31,7 @@ bool runRecordPrint(Book book, const QString& templatePath,
                     QString* savedPath = nullptr);
 
 // The "no spreadsheet program" warning when none is installed; true when the print may go on.
-bool spreadsheetProgramPresent();
+using shell::spreadsheetProgramPresent;
 
 // The labels of the customers or vendors (PrintMailingLabels): the spreadsheet check, then the print.
 bool PrintMailingLabels(Book book, QString* savedPath = nullptr);

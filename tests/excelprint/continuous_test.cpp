@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "dialogs_print_host.h"
 #include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
@@ -190,7 +191,7 @@ TEST(ContinuousBreak, FourColumnsRightOfTheFooterRangeAndNonePastZ) {
 // The frame's failures as the continuous print meets them: each shows its message, and the print leaves
 // nothing in output/.
 TEST(ContinuousFrame, EachFailureShowsItsMessageAndLeavesNothingInOutput) {
-  class Host : public PrintHost {
+  class Host : public DialogsPrintHost {
    public:
     bool installed = true;
     bool spreadsheetProgramInstalled() override { return installed; }

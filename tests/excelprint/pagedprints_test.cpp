@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "dialogs_print_host.h"
 #include "excelprint/detail.h"
 #include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
@@ -207,7 +208,7 @@ TEST(PagedPrints, TheFirstAreaPrintAfterTheWindowOpensEqualsTheSecond) {
   ASSERT_TRUE(document.fromFileData(
       quotation({{"客廳‧木作工程", 20}, {"客廳‧油漆工程", 15}, {"主臥室‧木作工程‧天花板", 3}})));
 
-  class Host : public PrintHost {
+  class Host : public DialogsPrintHost {
    public:
     bool spreadsheetProgramInstalled() override { return true; }
   } host;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs_print_host.h"
 #include "excelprint/printframe.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "quotation/model/quotationdocument.h"
@@ -12,7 +13,7 @@ namespace tavo::excelprint {
 namespace {
 
 // A host that answers "installed" and fails the test on anything a print does after its checks.
-class CheckOnlyHost : public PrintHost {
+class CheckOnlyHost : public DialogsPrintHost {
  public:
   bool spreadsheetProgramInstalled() override { return true; }
   shell::Company readCompany() override {
