@@ -352,7 +352,7 @@ void CellEditors::subItemChosen(const QString& subItem) {
   if (!db) return;
   std::optional<double> cost;
   try {
-    cost = library::subItemCost(*db, subItem, m_.GTxM(row, ColWork), m_.lbPath());
+    cost = library::subItemCost(*db, subItem, m_.GTxM(row, ColWork), m_.shownPath());
   } catch (const db::DbError& e) {
     showDbError(e);
     return;
@@ -370,7 +370,7 @@ void CellEditors::PickWorkIntoLine(const QString& work) {
   std::optional<LibraryWork> found;
   if (db::Database* db = library()) {
     try {
-      found = library::findWork(*db, work, QuoteTree::lndname(m_.lbPath()));
+      found = library::findWork(*db, work, QuoteTree::lndname(m_.shownPath()));
     } catch (const db::DbError& e) {
       showDbError(e);
       return;

@@ -70,7 +70,7 @@ void AddLineNamesToLibrary(const QuotationModel& m, db::Database* db, int userRi
   if (!db) return;
   AddedNames added;
   try {
-    added = addLineNamesToLibrary(*db, QuoteTree::lndname(m.lbPath()), m.viewLines());
+    added = addLineNamesToLibrary(*db, QuoteTree::lndname(m.shownPath()), m.viewLines());
   } catch (const db::DbError& e) {
     ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Exclamation);
     return;

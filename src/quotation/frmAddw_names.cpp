@@ -7,7 +7,7 @@ namespace tavo::quotation {
 
 AddNamesRefusal addNamesAllowed(const QuotationModel& m, int userRights) {
   if (!shell::hasRight(userRights, int(shell::Right::LibraryEdit))) return AddNamesRefusal::NoRight;
-  const QString& path = m.lbPath();
+  const QString& path = m.shownPath();
   const int depth = QuoteTree::depth(path);
   const bool workType = depth >= 2 || (depth == 1 && m.NoAreaLevel);
   if (!workType || !m.AtLeaf() || !m.tree().contains(path)) return AddNamesRefusal::NotWorkType;

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 
@@ -238,6 +239,11 @@ void frmQ::buildPanes() {
   hfgQ->setRows(2);
   hfgQ->setFixedRows(1);
   hfgQ->setFixedCols(1);
+  // The grid reads the lines from the view: a 20,000-line quotation is not held twice.
+  // A window closed with deleteLater may still paint after the workspace (and its document) is gone.
+  hfgQ->setTextSource([doc = QPointer<const QuotationDocument>(&document())](int row, int col) {
+    return doc ? doc->model().GTxM(row, col) : QString();
+  });
   placeTwips(hfgQ, 2100, 1200, 9690, 4515);
 
   cmdPe = new QPushButton(QStringLiteral("頁尾備註 >>"), client);
@@ -648,25 +654,19 @@ void frmQ::showView() {
   const QuotationModel& m = model();
   const int n = m.viewRowCount();
   hfgQ->setRows(n + 1);
-  for (int r = 1; r <= n; ++r) showViewRow(r);
+  hfgQ->textsChanged();
   showLineTotals();
   FormatLineGrid(m.AtLeaf());
   // lbPath has no change event of its own: the work list follows the path here, as its change would.
-  const QString path = m.lbPath();
+  const QString path = m.shownPath();
   if (lbPath->text() != path) {
     lbPath->setText(path);
     LoadWorkList();
   }
 }
 
-void frmQ::showViewRow(int row) {
-  if (row < 1 || row > model().viewRowCount()) return;
-  const QuoteLine& line = model().viewLine(row);
-  for (int col = ColPath; col <= ColWork; ++col) hfgQ->setTextMatrix(row, col, line.cell(col));
-}
-
-void frmQ::showLines(int first, int last) {
-  for (int row = first; row <= last; ++row) showViewRow(row);
+void frmQ::showLines(int, int) {
+  hfgQ->textsChanged();
   showLineTotals();
 }
 

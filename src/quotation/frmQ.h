@@ -264,11 +264,9 @@ class frmQ : public QMainWindow {
   void selectRoot();
   // Rebuilds tv from the model's tree; the node shown is selected and its ancestors expanded.
   void rebuildTreeWidget();
-  // Writes the model's view into hfgQ (rows 1..n; cell 1 as the model has it) and formats it: the
-  // window's answer to viewChanged.
+  // Shows the model's view in hfgQ (rows 1..n, read from the view itself; cell 1 as the model has it)
+  // and formats it: the window's answer to viewChanged.
   void showView();
-  // Writes one view line of the model into its grid row (cells 1..12).
-  void showViewRow(int row);
   // The model's totals into lbSumT, lbCsumT, lbProT, lbScT with their visibility.
   void showLineTotals();
   // UpdateLineTotals: recomputes the model's totals and shows them.

@@ -218,6 +218,7 @@ void frmQ::OpenQuotationFile() {
            Icon::Critical, QStringLiteral("TavoIII"));
     return;
   }
+  read = {};  // the document holds the quotation now; a big file's rows are not kept twice
   document().setFilePath(path);
   setWindowTitle(kCaption + QStringLiteral("\t- ") + path);
   setNoAreaLevel(model().NoAreaLevel);

@@ -145,7 +145,7 @@ void writeRows(db::Database& sta, const quotation::QuotationModel& model, GroupN
 }
 
 void checkRootShown(const quotation::QuotationModel& model) {
-  if (model.NodeKey() != QuoteTree::RootKey || model.lbPath() != QuoteTree::RootKey)
+  if (model.NodeKey() != QuoteTree::RootKey || model.shownPath() != QuoteTree::RootKey)
     throw std::logic_error("the statistics are built from the root's view: select the root first");
 }
 

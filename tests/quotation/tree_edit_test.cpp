@@ -50,7 +50,7 @@ TEST(TreeEdits, AddingSeveralChildrenShowsTheFirstWithAnEmptyView) {
   EXPECT_EQ(r.added, QStringList({P("A/p"), P("A/q"), P("A/r")}));
   EXPECT_EQ(m.tree().children(P("A")), QStringList({P("A/old"), P("A/p"), P("A/q"), P("A/r")}));
   EXPECT_EQ(m.NodeKey(), P("A/p"));
-  EXPECT_EQ(m.lbPath(), P("A/p"));
+  EXPECT_EQ(m.shownPath(), P("A/p"));
   EXPECT_TRUE(m.AtLeaf());
   EXPECT_EQ(viewColumn(m), QStringList{""});
   EXPECT_EQ(m.lineTotals().sum, "0");
@@ -66,7 +66,7 @@ TEST(TreeEdits, NothingTypedGivesTheDefaultNameAnEmptyListEntryStaysEmpty) {
   QuotationModel m;
   NodeEditResult r = m.AddChildNodes({"", "B"}, false, nullptr);
   EXPECT_EQ(r.added, QStringList({unnamedArea, P("B")}));
-  EXPECT_EQ(m.lbPath(), unnamedArea) << "the empty-named area is shown";
+  EXPECT_EQ(m.shownPath(), unnamedArea) << "the empty-named area is shown";
   EXPECT_FALSE(m.NoAreaLevel);
   m.AddChildNodes({"", "t"}, true, nullptr);
   EXPECT_EQ(m.tree().leafPaths(), QStringList({P("/"), P("/t"), P("B")}));
@@ -97,7 +97,7 @@ TEST(TreeEdits, InsertingPlacesSiblingsBeforeTheNodeAndChangesNothingElse) {
   EXPECT_EQ(r.refused, QStringList{"x"});
   EXPECT_EQ(m.tree().children(P("A")), QStringList({P("A/x"), P("A/p"), P("A/q"), P("A/X")}));
   EXPECT_EQ(m.NodeKey(), P("A/X"));
-  EXPECT_EQ(m.lbPath(), P("A/X"));
+  EXPECT_EQ(m.shownPath(), P("A/X"));
   EXPECT_EQ(viewColumn(m), QStringList{"line"});
 
   m.SwitchNodeView(QuoteTree::RootKey);
@@ -119,7 +119,7 @@ TEST(TreeEdits, AddingAChildToALeafWithLinesMovesThemWhenAsked) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(r.added, QStringList({P("A/t"), P("A/u")}));
   EXPECT_FALSE(m.NoAreaLevel);
-  EXPECT_EQ(m.lbPath(), P("A/t"));
+  EXPECT_EQ(m.shownPath(), P("A/t"));
   EXPECT_EQ(viewColumn(m), QStringList({"a1", "a2 edited"})) << "the new child shows the lines, trimmed";
   EXPECT_EQ(m.lineTotals().sum, "120");
 
@@ -140,7 +140,7 @@ TEST(TreeEdits, AnsweringNoAddsNothingAndKeepsTheLines) {
   EXPECT_TRUE(r.declined);
   EXPECT_TRUE(r.added.isEmpty());
   EXPECT_FALSE(m.tree().hasChildren(P("A")));
-  EXPECT_EQ(m.lbPath(), P("A"));
+  EXPECT_EQ(m.shownPath(), P("A"));
   EXPECT_TRUE(m.AtLeaf());
   EXPECT_EQ(viewColumn(m), QStringList{"a1"});
 }
@@ -179,7 +179,7 @@ TEST(TreeEdits, DeletingTheShownLeafStoresItsEditsFirst) {
   typeLines(m, {"x1 edited", "x2"});
   ASSERT_TRUE(m.DeleteTreeNode());
   EXPECT_FALSE(m.tree().contains(P("A/x")));
-  EXPECT_EQ(m.lbPath(), P("A"));
+  EXPECT_EQ(m.shownPath(), P("A"));
   EXPECT_FALSE(m.AtLeaf());
   EXPECT_EQ(storeBlocks(m), QStringList({"A/x:x1 edited", "A/x:x2"}));
   EXPECT_FALSE(QuotationModel().DeleteTreeNode()) << "the root is never removed";

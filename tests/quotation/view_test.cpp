@@ -19,7 +19,7 @@ TEST(LineStore, EmptyQuotationHoldsOneEmptyRowAndTheFirstLeafReusesIt) {
   ASSERT_EQ(m.store().rowCount(), 1);
   EXPECT_TRUE(m.store().rows().front().isEmpty());
   EXPECT_EQ(m.viewRowCount(), 1);
-  EXPECT_EQ(m.lbPath(), QuoteTree::RootKey);
+  EXPECT_EQ(m.shownPath(), QuoteTree::RootKey);
   EXPECT_TRUE(m.AtLeaf()) << "the root alone counts as a leaf";
   EXPECT_FALSE(m.canEditLines()) << "but no line may be entered there";
 
@@ -56,7 +56,7 @@ TEST(LineStore, ChangedLeafShowsUnderTheRootInTreeOrder) {
   for (const QuoteLine& row : m.store().rows())
     EXPECT_FALSE(row.cell(ColPath).isEmpty()) << "path on every row";
   EXPECT_FALSE(m.AtLeaf());
-  EXPECT_EQ(m.lbPath(), QuoteTree::RootKey);
+  EXPECT_EQ(m.shownPath(), QuoteTree::RootKey);
   EXPECT_EQ(m.NodeKey(), QuoteTree::RootKey);
 }
 
@@ -175,7 +175,7 @@ TEST(LineStore, ShowingTheNodeShownRebuildsNothingButTheTotals) {
 
 TEST(LineStore, OpeningAFileBuildsTheRootViewAlthoughTheRootWasShown) {
   QuotationModel m;
-  ASSERT_EQ(m.lbPath(), QuoteTree::RootKey);
+  ASSERT_EQ(m.shownPath(), QuoteTree::RootKey);
   load(m, {"A"}, {"A|a1|||2|10|20"});
   EXPECT_EQ(viewColumn(m), QStringList{"a1"});
   EXPECT_EQ(m.lineTotals().sum, "20");
@@ -227,4 +227,23 @@ TEST(LineStore, NewQuotationKeepsNothingOfTheOldOne) {
   EXPECT_EQ(m.viewRowCount(), 1);
   EXPECT_EQ(m.lineTotals().sum, "0");
   EXPECT_TRUE(m.AtLeaf());
+}
+
+// The view's lines share their texts with the stored ones; an edit on view, or of a copy, still reaches
+// nothing else until the leaf is left.
+TEST(LineStore, EditsOnViewReachTheStoreOnlyWhenTheLeafIsLeft) {
+  QuotationModel m;
+  load(m, {"A/x", "A/y"}, {"A/x|one|s", "A/y|two|t"});
+  ASSERT_EQ(viewColumn(m), QStringList({"one", "two"}));
+  m.SwitchNodeView(P("A/x"));
+  m.SetLineCell(1, ColSpec, QStringLiteral("edited"));
+  QuoteLine copy = m.viewLine(1);
+  copy.setCell(ColName, QStringLiteral("copy"));
+  EXPECT_EQ(m.GTxM(1, ColName), "one");
+  EXPECT_EQ(storeColumn(m, ColSpec), QStringList({"s", "t"}));
+  m.SwitchNodeView(QuoteTree::RootKey);
+  EXPECT_EQ(storeBlocks(m), QStringList({"A/y:two", "A/x:one"}));
+  EXPECT_EQ(viewColumn(m, ColSpec), QStringList({"edited", "t"}));
+  EXPECT_EQ(m.GTxM(1, ColPath), P("A/x")) << "the view's path cell is its own";
+  EXPECT_EQ(m.GTxM(2, ColPath), P("A/y"));
 }

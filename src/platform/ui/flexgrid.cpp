@@ -256,17 +256,39 @@ FlexGrid::~FlexGrid() {
 // ---- shape ----
 
 void FlexGrid::resizeStore(int rows, int cols) {
+  const int oldCols = cols_;
   if (cols == cols_) {
     cells_.resize(static_cast<size_t>(rows) * cols);
   } else {
     std::vector<Cell> next(static_cast<size_t>(rows) * cols);
     const int keepRows = std::min(rows, rows_), keepCols = std::min(cols, cols_);
     for (int r = 0; r < keepRows; ++r)
-      for (int c = 0; c < keepCols; ++c) next[static_cast<size_t>(r) * cols + c] = std::move(cell(r, c));
+      for (int c = 0; c < keepCols; ++c) next[static_cast<size_t>(r) * cols + c] = cell(r, c);
     cells_ = std::move(next);
   }
   rowInfo_.resize(rows);
   colInfo_.resize(cols);
+  // The callers set rows_ and cols_ after the store; the texts need the new shape now.
+  const int oldRows = rows_;
+  rows_ = rows;
+  cols_ = cols;
+  reshapeTexts(oldCols);
+  rows_ = oldRows;
+  cols_ = oldCols;
+}
+
+void FlexGrid::reshapeTexts(int oldCols) {
+  const int keepRows = storedTextRows(rows_);
+  if (oldCols == cols_) {
+    texts_.resize(static_cast<size_t>(keepRows) * cols_);
+    return;
+  }
+  std::vector<QString> next(static_cast<size_t>(keepRows) * cols_);
+  const size_t oldRows = oldCols > 0 ? texts_.size() / oldCols : 0;
+  for (size_t r = 0; r < std::min<size_t>(keepRows, oldRows); ++r)
+    for (int c = 0; c < std::min(cols_, oldCols); ++c)
+      next[r * cols_ + c] = std::move(texts_[r * oldCols + c]);
+  texts_ = std::move(next);
 }
 
 void FlexGrid::finishReset() {
@@ -338,6 +360,7 @@ void FlexGrid::setFixedRows(int n) {
   if (n > rows_) setRows(n);
   model_->beginResetModel();
   fixedRows_ = n;
+  reshapeTexts(cols_);
   finishReset();
 }
 
@@ -352,18 +375,33 @@ void FlexGrid::setFixedCols(int n) {
 
 // ---- texts ----
 
+QString FlexGrid::textAt(int r, int c) const {
+  if (textSource_ && r >= fixedRows_) return textSource_(r, c);
+  return texts_[static_cast<size_t>(r) * cols_ + c];
+}
+
 QString FlexGrid::textMatrix(int row, int col) const {
-  return valid(row, col) ? cell(row, col).text : QString();
+  return valid(row, col) ? textAt(row, col) : QString();
 }
 
 void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
   if (!valid(row, col)) return;
-  cell(row, col).text = text;
+  if (textStored(row)) storedText(row, col) = text;
   scheduleRepaint();
 }
 
+void FlexGrid::setTextSource(TextSource source) {
+  const bool had = bool(textSource_);
+  textSource_ = std::move(source);
+  if (had != bool(textSource_)) reshapeTexts(cols_);
+  scheduleRepaint();
+}
+
+void FlexGrid::textsChanged() { scheduleRepaint(); }
+
 void FlexGrid::clear() {
   for (Cell& c : cells_) c = Cell();
+  for (QString& t : texts_) t.clear();
   scheduleRepaint();
 }
 
@@ -372,14 +410,18 @@ void FlexGrid::addItem(const QString& text, int index) {
   setRows(rows_ + 1);
   setRowPosition(rows_ - 1, index);
   const QStringList parts = text.split(u'\t');
-  for (int c = 0; c < cols_ && c < parts.size(); ++c) cell(index, c).text = parts.at(c);
+  if (textStored(index))
+    for (int c = 0; c < cols_ && c < parts.size(); ++c) storedText(index, c) = parts.at(c);
   scheduleRepaint();
 }
 
 void FlexGrid::removeItem(int index) {
   if (index < 0 || index >= rows_) return;
   setRowPosition(index, rows_ - 1);
-  for (int c = 0; c < cols_; ++c) cell(rows_ - 1, c) = Cell();
+  for (int c = 0; c < cols_; ++c) {
+    cell(rows_ - 1, c) = Cell();
+    if (textStored(rows_ - 1)) storedText(rows_ - 1, c).clear();
+  }
   rowInfo_[rows_ - 1] = RowInfo();
   setRows(rows_ - 1);
 }
@@ -623,6 +665,14 @@ void FlexGrid::scheduleRepaint() {
 void FlexGrid::setRowPosition(int row, int position) {
   if (row < 0 || row >= rows_ || position < 0 || position >= rows_ || row == position) return;
   auto rowBegin = [this](int r) { return cells_.begin() + static_cast<std::ptrdiff_t>(r) * cols_; };
+  // Stored texts move with their row; a text source keeps its own order.
+  if (textStored(std::max(row, position))) {
+    auto textBegin = [this](int r) { return texts_.begin() + static_cast<std::ptrdiff_t>(r) * cols_; };
+    if (row < position)
+      std::rotate(textBegin(row), textBegin(row + 1), textBegin(position + 1));
+    else
+      std::rotate(textBegin(position), textBegin(row), textBegin(row + 1));
+  }
   if (row < position) {
     std::rotate(rowBegin(row), rowBegin(row + 1), rowBegin(position + 1));
     std::rotate(rowInfo_.begin() + row, rowInfo_.begin() + row + 1, rowInfo_.begin() + position + 1);
@@ -645,13 +695,13 @@ void FlexGrid::setMergeRow(int row, bool merge) {
 
 std::pair<int, int> FlexGrid::mergeSpan(int r, int c) const {
   if (!mergeRow(r) || !valid(r, c)) return {c, c};
-  const QString& t = cell(r, c).text;
+  const QString t = textAt(r, c);
   if (t.isEmpty()) return {c, c};
   const int lo = c < fixedCols_ ? 0 : fixedCols_;
   const int hi = c < fixedCols_ ? fixedCols_ - 1 : cols_ - 1;
   int a = c, b = c;
-  while (a > lo && cell(r, a - 1).text == t) --a;
-  while (b < hi && cell(r, b + 1).text == t) ++b;
+  while (a > lo && textAt(r, a - 1) == t) --a;
+  while (b < hi && textAt(r, b + 1) == t) ++b;
   return {a, b};
 }
 
@@ -727,6 +777,7 @@ void FlexGrid::paintCell(QPainter* p, const QRect& rect, int r, int c, const QRe
   const Cell& own = cell(r, c);
   const auto [first, last] = mergeSpan(r, c);
   const Cell& lead = cell(r, first);  // a merged cell shows the format of its first column
+  const QString text = textAt(r, first);
   const QPalette& pal = palette();
   const bool current = r == row_ && c == col_;
   const bool selected = !fixed && !current && inSelection(r, c);
@@ -736,15 +787,14 @@ void FlexGrid::paintCell(QPainter* p, const QRect& rect, int r, int c, const QRe
   if (selected) back = pal.color(QPalette::Highlight);
   p->fillRect(rect, back);
 
-  if (!lead.text.isEmpty()) {
+  if (!text.isEmpty()) {
     QColor fore = fixed ? pal.color(QPalette::ButtonText) : pal.color(QPalette::Text);
     if (qAlpha(lead.fore)) fore = QColor(lead.fore);
     if (selected) fore = pal.color(QPalette::HighlightedText);
     Qt::Alignment a = Qt::Alignment(lead.align);
     if (!a) a = colInfo_[first].align;
     if (!a)
-      a = fixed ? Qt::AlignCenter
-                : (looksNumeric(lead.text) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+      a = fixed ? Qt::AlignCenter : (looksNumeric(text) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     if (!(a & Qt::AlignHorizontal_Mask)) a |= Qt::AlignLeft;
     if (!(a & Qt::AlignVertical_Mask)) a |= Qt::AlignVCenter;
     p->save();
@@ -752,13 +802,13 @@ void FlexGrid::paintCell(QPainter* p, const QRect& rect, int r, int c, const QRe
     QFont f = font();
     if (lead.bold) f.setBold(true);
     const QRect textRect = spanRect.adjusted(kCellMargins / 2, 0, -kCellMargins / 2, 0);
-    if (looksNumeric(lead.text)) f = fittingFont(f, lead.text, textRect.width());
+    if (looksNumeric(text)) f = fittingFont(f, text, textRect.width());
     p->setFont(f);
     p->setPen(fore);
     const QFontMetrics metrics(f);
-    const QString shown = metrics.horizontalAdvance(lead.text) > textRect.width()
-                              ? metrics.elidedText(lead.text, Qt::ElideRight, std::max(0, textRect.width()))
-                              : lead.text;
+    const QString shown = metrics.horizontalAdvance(text) > textRect.width()
+                              ? metrics.elidedText(text, Qt::ElideRight, std::max(0, textRect.width()))
+                              : text;
     p->drawText(textRect, static_cast<int>(a | Qt::TextSingleLine), shown);
     p->restore();
   }

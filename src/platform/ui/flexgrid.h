@@ -18,6 +18,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QPointer>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -78,6 +79,13 @@ class FlexGrid : public QFrame, public DragOverTarget {
   void setText(const QString& text) { setTextMatrix(row_, col_, text); }
   // Empties every cell's text and format; rows, columns and their sizes stay.
   void clear();
+  // Where the texts of the scrolling rows come from, instead of the grid's own store: a grid that shows
+  // a document reads its cells from it and keeps no second copy. Those cells then ignore the text
+  // setTextMatrix gives and only show again; the fixed rows keep their own texts. Empty: the grid's own.
+  using TextSource = std::function<QString(int row, int col)>;
+  void setTextSource(TextSource source);
+  // The source's texts changed: the cells show them again.
+  void textsChanged();
   // Adds a row at `index` (-1: at the end) whose cells take the tab-separated parts of `text`.
   void addItem(const QString& text, int index = -1);
   void removeItem(int index);
@@ -188,8 +196,8 @@ class FlexGrid : public QFrame, public DragOverTarget {
   friend class detail::GridHeader;
   friend class detail::GridDelegate;
 
+  // The format of a cell; its text is held apart (texts_), since a text source leaves most unstored.
   struct Cell {
-    QString text;
     QRgb fore = 0;  // alpha 0: the default
     QRgb back = 0;
     quint16 align = 0;
@@ -211,6 +219,13 @@ class FlexGrid : public QFrame, public DragOverTarget {
   Cell* currentCell() { return valid(row_, col_) ? &cell(row_, col_) : nullptr; }
   const Cell* currentCell() const { return valid(row_, col_) ? &cell(row_, col_) : nullptr; }
   void resizeStore(int rows, int cols);
+  // Rows whose texts the grid stores: all, or with a text source the fixed ones.
+  int storedTextRows(int rows) const { return textSource_ ? std::min(rows, fixedRows_) : rows; }
+  bool textStored(int r) const { return static_cast<size_t>(r + 1) * cols_ <= texts_.size(); }
+  QString& storedText(int r, int c) { return texts_[static_cast<size_t>(r) * cols_ + c]; }
+  QString textAt(int r, int c) const;
+  // Gives the text store the rows storedTextRows asks for, keeping what both shapes hold.
+  void reshapeTexts(int oldCols);
 
   int colWidthPx(int c) const;
   int rowHeightPx(int r) const;
@@ -249,6 +264,8 @@ class FlexGrid : public QFrame, public DragOverTarget {
   QWidget* corner_ = nullptr;
 
   std::vector<Cell> cells_;
+  std::vector<QString> texts_;  // row by row, storedTextRows(rows_) rows
+  TextSource textSource_;
   std::vector<RowInfo> rowInfo_;
   std::vector<ColInfo> colInfo_;
   int rows_ = 0, cols_ = 0, fixedRows_ = 0, fixedCols_ = 0;

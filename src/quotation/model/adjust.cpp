@@ -13,7 +13,7 @@ bool isBlankLine(const QuoteLine& line) { return line.isEmpty(ColName, ColWork);
 // too: the root's view is a copy of the store that is never stored back.
 template <class Change>
 void applyToLines(QuotationModel& m, Change change) {
-  const bool atRoot = m.lbPath() == QuoteTree::RootKey && !m.tree().isRootAlone();
+  const bool atRoot = m.shownPath() == QuoteTree::RootKey && !m.tree().isRootAlone();
   if (!atRoot) m.TrimEmptyLines();
   for (int row = 1; row <= m.viewRowCount(); ++row) {
     if (isBlankLine(m.viewLine(row))) continue;
@@ -45,7 +45,7 @@ QString adjustRefusalMessage(AdjustRefusal refusal) {
 }
 
 AdjustRefusal adjustmentAllowed(const QuotationModel& m) {
-  if (m.lbPath() != QuoteTree::RootKey && !m.AtLeaf()) return AdjustRefusal::WrongNode;
+  if (m.shownPath() != QuoteTree::RootKey && !m.AtLeaf()) return AdjustRefusal::WrongNode;
   if (m.PricesHidden || m.CostsHidden) return AdjustRefusal::RightsHidden;
   return AdjustRefusal::None;
 }

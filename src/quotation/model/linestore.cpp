@@ -38,6 +38,25 @@ void LineStore::appendRow(const QStringList& cells) {
   ++rowCount_;
 }
 
+void LineStore::appendRows(const QList<std::array<QString, CellCount>>& rows) {
+  for (qsizetype first = 0; first < rows.size();) {
+    const QString& path = rows.at(first)[ColPath - 1];
+    qsizetype end = first + 1;
+    while (end < rows.size() && rows.at(end)[ColPath - 1] == path) ++end;
+    if (runs_.empty() || runs_.back().path != path) runs_.push_back(Run{path, {}});
+    Run& run = runs_.back();
+    run.lines.reserve(run.lines.size() + (end - first));
+    for (qsizetype r = first; r < end; ++r) {
+      QuoteLine line;
+      for (int col = ColName; col <= CellCount; ++col) line.setCell(col, rows.at(r)[col - 1]);
+      line.setCell(ColPath, run.path);  // one shared text per run
+      run.lines.append(std::move(line));
+    }
+    rowCount_ += int(end - first);
+    first = end;
+  }
+}
+
 bool LineStore::getD(const QString& path) const {
   return std::any_of(runs_.begin(), runs_.end(), [&](const Run& r) { return r.path == path; });
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <vector>
 
 #include "quotation/model/quoteline.h"
@@ -41,6 +42,9 @@ class LineStore {
 
   // Appends a row as read from a file: cells 1..12, missing cells empty, extra cells ignored.
   void appendRow(const QStringList& cells);
+  // Appends a file's rows (cells 1..12 each), sharing their texts: every run is held in one allocation
+  // of its exact size rather than grown row by row.
+  void appendRows(const QList<std::array<QString, CellCount>>& rows);
 
   // getD: whether any row carries the path.
   bool getD(const QString& path) const;

@@ -106,7 +106,7 @@ bool QuotationDocument::fromFileData(const quotefile::QuotationFileData& d, QStr
 
   model_.beginLoad();
   model_.tree() = tree;
-  for (const quotefile::FileRow& row : d.rows) model_.store().appendRow(QStringList(row.begin(), row.end()));
+  model_.store().appendRows(d.rows);
   model_.NoAreaLevel = noAreaLevel;
 
   // A part the file lacks keeps what the reset left (the tax check and the fee names included).

@@ -67,7 +67,7 @@ class QuotationModel {
   const QString& NodeKey() const { return nodeKey_; }
   // The path under which the view is stored when a leaf is left (the label lbPath); empty after
   // beginLoad until the root is shown.
-  const QString& lbPath() const { return shownPath_; }
+  const QString& shownPath() const { return shownPath_; }
   // The node shown has no child: its lines may be edited.
   bool AtLeaf() const { return atLeaf_; }
   // Lines of the view may be edited and the row commands act: a leaf is shown and the tree holds more

@@ -17,16 +17,21 @@ const QString& emptyText() {
 
 }  // namespace
 
-QuoteLine::QuoteLine() : id_(++lastLineId) {}
+QuoteLine::QuoteLine() : cells_(new Cells), id_(++lastLineId) {}
 
 const QString& QuoteLine::cell(int col) const {
   if (col < 1 || col > CellCount) return emptyText();
-  return cells_[col - 1];
+  if (col == ColPath) return path_;
+  return cells_->texts[col - 2];
 }
 
 void QuoteLine::setCell(int col, const QString& text) {
   if (col < 1 || col > CellCount) return;
-  cells_[col - 1] = text;
+  if (col == ColPath)
+    path_ = text;
+  else if (cells_.constData()->texts[col - 2] != text ||
+           cells_.constData()->texts[col - 2].isNull() != text.isNull())
+    cells_->texts[col - 2] = text;
   if (col == ColAmount) amount_ = text::readNumber(text);
   if (col == ColCostAmount) costAmount_ = text::readNumber(text);
 }
@@ -39,12 +44,13 @@ double QuoteLine::number(int col) const {
 
 bool QuoteLine::isEmpty(int from, int to) const {
   for (int c = std::max(from, 1); c <= std::min(to, CellCount); ++c)
-    if (!cells_[c - 1].isEmpty()) return false;
+    if (!cell(c).isEmpty()) return false;
   return true;
 }
 
 void QuoteLine::clear() {
-  for (QString& c : cells_) c.clear();
+  path_.clear();
+  cells_ = new Cells;
   amount_ = costAmount_ = 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // One quotation line: twelve text cells, numbered as the grid columns that show them.
+#include <QSharedData>
 #include <QString>
 #include <array>
 
@@ -27,6 +28,8 @@ inline constexpr int CellCount = 12;
 // never reused within a run, so an id taken before a new or opened quotation matches nothing after it.
 using LineId = quint64;
 
+// A line is a value; its cells 2..12 are shared between copies until one of them is written, so that a
+// view listing every stored line (the root's) costs little beside the store.
 class QuoteLine {
  public:
   // An empty line with a new identity.
@@ -47,7 +50,11 @@ class QuoteLine {
   void clear();
 
  private:
-  std::array<QString, CellCount> cells_;
+  struct Cells : QSharedData {
+    std::array<QString, CellCount - 1> texts;  // cells 2..12
+  };
+  QString path_;  // cell 1: differs between a stored line and its copy in a view
+  QSharedDataPointer<Cells> cells_;
   LineId id_;
   // The amount and cost amount are summed over every line of a view at each edit; they are read once
   // when written rather than at every sum.

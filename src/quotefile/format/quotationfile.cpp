@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringView>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -406,6 +407,9 @@ QString treeErrorReason(ReadError error, const QString& path) {
 
 ReadResult readQuotationFile(const QByteArray& bytes) {
   const QString text = text::fromCp950(bytes);
+  // Every row ends with a CR: counted on the bytes, their number bounds the rows and lets the rows be
+  // held in one allocation.
+  const qsizetype lineEnds = std::count(bytes.cbegin(), bytes.cend(), '\r');
   LineReader in(text);
   ReadResult result;
   QuotationFileData& d = result.data;
@@ -456,6 +460,7 @@ ReadResult readQuotationFile(const QByteArray& bytes) {
   // Rows up to an empty line or "[PageEndPs]"; pieces past the twelfth are ignored, missing ones empty.
   enum { AtEmpty, AtPageEnd, AtEnd } gridEnd = AtEnd;
   const QChar separator = d.olderLayout ? u',' : u'|';
+  d.rows.reserve(std::min<qsizetype>(lineEnds, MaxRows));
   while (in.next(&line)) {
     if (line.isEmpty()) {
       gridEnd = AtEmpty;
@@ -470,8 +475,16 @@ ReadResult readQuotationFile(const QByteArray& bytes) {
                      QStringLiteral("超過 %1 列，無法開啟").arg(MaxRows));
     FileRow row;
     int column = 0;
+    // A cell that repeats the one above (the path, a unit, a ratio) shares its text instead of taking
+    // an allocation of its own.
+    const FileRow* above = d.rows.isEmpty() ? nullptr : &d.rows.constLast();
     for (QStringView piece : line.tokenize(separator)) {
-      row[column] = piece.toString();
+      if (!piece.isEmpty()) {
+        if (above && (*above)[column] == piece)
+          row[column] = (*above)[column];
+        else
+          row[column] = piece.toString();
+      }
       if (++column == CellCount) break;
     }
     d.rows.append(std::move(row));

@@ -378,3 +378,32 @@ TEST_F(FlexGridTest, DisabledGridTakesNoMouse) {
 }
 
 }  // namespace
+
+// A grid showing a document reads the scrolling rows from it and keeps none of their texts: a write
+// there does not stick, the fixed rows keep their own, and shape changes and row moves keep both apart.
+TEST_F(FlexGridTest, TextSourceGivesTheScrollingRowsAndTheFixedRowsKeepTheirOwn) {
+  grid->setFixedRows(1);
+  QStringList document = {"", "a", "b", "c"};  // text of row r in every column
+  grid->setTextSource([&document](int r, int) { return document.value(r); });
+  EXPECT_EQ(grid->textMatrix(0, 2), "0,2") << "the fixed row keeps what it had";
+  EXPECT_EQ(grid->textMatrix(2, 1), "b");
+  EXPECT_EQ(grid->textMatrix(5, 1), "") << "a row the source does not have is empty";
+  grid->setTextMatrix(2, 1, "typed");
+  EXPECT_EQ(grid->textMatrix(2, 1), "b") << "the source holds the texts";
+  document[2] = "B";
+  grid->textsChanged();
+  EXPECT_EQ(grid->textMatrix(2, 1), "B");
+  grid->setTextMatrix(0, 1, "header");
+  grid->setRowPosition(1, 3);
+  grid->setRows(4);
+  grid->setCols(8);
+  EXPECT_EQ(grid->textMatrix(0, 1), "header");
+  EXPECT_EQ(grid->textMatrix(3, 7), "c");
+  grid->setMergeRow(1, true);
+  EXPECT_EQ(grid->mergedRange(1, 3), std::make_pair(1, 7)) << "merging compares the source's texts";
+  grid->setTextSource({});
+  EXPECT_EQ(grid->textMatrix(0, 1), "header");
+  EXPECT_EQ(grid->textMatrix(2, 1), "") << "without a source the grid's own, empty store shows";
+  grid->setTextMatrix(2, 1, "own");
+  EXPECT_EQ(grid->textMatrix(2, 1), "own");
+}
