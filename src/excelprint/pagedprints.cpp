@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "excelprint/cover.h"
-#include "excelprint/detail.h"
-#include "excelprint/printframe.h"
+#include "excelprint/detailrows.h"
+#include "excelprint/printrun.h"
+#include "excelprint/sheetframe.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "platform/workbook/workbook.h"
@@ -21,68 +22,40 @@ namespace tavo::excelprint {
 using tavo::db::RecordsetType;
 using tavo::workbook::Worksheet;
 
-namespace {
-struct PagedLine;
-struct PagedRow;
-}  // namespace
-
+// The lines a paged print walks, with the rows it writes for them.
 struct PagedWalk {
-  std::vector<PagedLine> lines;
-  std::vector<PagedRow> rows;
+  std::vector<PrintedLine> lines;
+  std::vector<ListRow> rows;
 };
 
 namespace {
 
-// One line as the detail writes it.
-struct PagedLine {
-  QString tre;
-  QString area;  // AoT, the empty text where the line has no area
-  QString name;  // Des and Siz joined
-  QString Uni;
-  double Qua = 0, Unp = 0, Top = 0;
-  QString Rem;
-};
-
-// One row of the detail in the order the walk writes it, with the step that follows it.
-struct PagedRow {
-  enum Kind { Heading, Line, Subtotal } kind = Line;
-  enum Step { Page, GroupEnd, None } step = Page;
-  quotefile::Heading heading;
-  const PagedLine* line = nullptr;
-  int item = 0;
-  double subtotal = 0;
-};
-
-// Texts and numbers of 統計 hold nothing else: null reads as "" and 0.
-PagedLine lineOf(PrintedLine& line) {
-  return {std::move(line.tre), std::move(line.area), std::move(line.name), line.Uni.toString(),
-          line.Qua.toDouble(), line.Unp.toDouble(),  line.Top.toDouble(),  line.Rem.toString()};
+// Texts and numbers of 統計 hold nothing else: null is written as "" and 0.
+PrintedLine lineOf(PrintedLine line) {
+  line.Uni = line.Uni.toString();
+  line.Qua = line.Qua.toDouble();
+  line.Unp = line.Unp.toDouble();
+  line.Top = line.Top.toDouble();
+  line.Rem = line.Rem.toString();
+  return line;
 }
 
 // Every heading and line takes the page step, every "小計" but the last ends its group. The first line's
 // rows take it too: on pages of fewer than five rows they would otherwise run onto the footer.
-void assignSteps(std::vector<PagedRow>& rows) {
-  for (PagedRow& row : rows) row.step = row.kind == PagedRow::Subtotal ? PagedRow::GroupEnd : PagedRow::Page;
-  if (!rows.empty()) rows.back().step = PagedRow::None;
-}
-
-void step(DetailRowCounter& counter, PagedRow::Step step) {
-  if (step == PagedRow::Page)
-    counter.pageStep();
-  else if (step == PagedRow::GroupEnd)
-    counter.groupEnd();
+void assignSteps(std::vector<ListRow>& rows) {
+  for (ListRow& row : rows) row.step = row.kind == ListRow::Subtotal ? ListRow::GroupEnd : ListRow::Page;
+  if (!rows.empty()) rows.back().step = ListRow::None;
 }
 
 // The page blocks the walk reaches: the block of its last row, counted from 1.
 int pagesUsed(const PagedWalk& walk, const shell::SheetRanges& detail) {
   DetailRowCounter counter(detail, false);
   int last = 0;
-  for (const PagedRow& row : walk.rows) {
+  for (const ListRow& row : walk.rows) {
     last = counter.DetailRowOffset;
-    step(counter, row.step);
+    stepPast(counter, row.step);
   }
-  const int blockHeight = std::max(1, rowNumber(detail.footer.bottom) - rowNumber(detail.output.top) + 1);
-  return last / blockHeight + 1;
+  return last / detailBlockHeight(detail) + 1;
 }
 
 int rowsPerPage(const shell::SheetRanges& detail) { return DetailRowCounter(detail, false).rowsPerPage(); }
@@ -113,27 +86,27 @@ bool sameArea(const QString& a, const QString& b) { return text::compareBig5(a, 
 PagedWalk areaWalk(db::Database& sta) {
   PagedWalk walk;
   for (PrintedLine& line : readPrintedLines(sta, QStringLiteral("SELECT * FROM 統計 ORDER BY sot")))
-    if (!line.tre.isEmpty()) walk.lines.push_back(lineOf(line));
+    if (!line.tre.isEmpty()) walk.lines.push_back(lineOf(std::move(line)));
   const std::vector<AreaTotal> areas = readAreaTotals(sta);
 
   const QString root = quotation::QuoteTree::RootKey;
   const QString separator = quotation::QuoteTree::PathSeparator;
   int areaNumber = 0;
-  const PagedLine* previous = nullptr;
+  const PrintedLine* previous = nullptr;
   AreaTotal area;
   quotefile::HeadingNumbers below;
   QString previousSubPath;
   int item = 0;
-  for (const PagedLine& line : walk.lines) {
+  for (const PrintedLine& line : walk.lines) {
     const bool newArea = !previous || !sameArea(line.area, previous->area);
     if (newArea) {
-      if (previous) walk.rows.push_back({PagedRow::Subtotal, PagedRow::Page, {}, nullptr, 0, area.SumTop});
+      if (previous) walk.rows.push_back({ListRow::Subtotal, ListRow::Page, {}, nullptr, 0, area.SumTop});
       const auto found = std::find_if(areas.begin(), areas.end(),
                                       [&](const AreaTotal& a) { return sameArea(a.name, line.area); });
       area = found != areas.end() ? *found : AreaTotal{line.area, 0, 0};
       ++areaNumber;
-      walk.rows.push_back({PagedRow::Heading,
-                           PagedRow::Page,
+      walk.rows.push_back({ListRow::Heading,
+                           ListRow::Page,
                            {1, areaNumber, quotefile::headingNumeral(1, areaNumber), area.name},
                            nullptr,
                            0,
@@ -148,8 +121,8 @@ PagedWalk areaWalk(db::Database& sta) {
       for (const quotefile::Heading& h : below.next(subPath)) {
         const int level = h.level + 1;
         if (level > quotefile::HeadingLevels) break;
-        walk.rows.push_back({PagedRow::Heading,
-                             PagedRow::Page,
+        walk.rows.push_back({ListRow::Heading,
+                             ListRow::Page,
                              {level, h.number, quotefile::headingNumeral(level, h.number), h.name},
                              nullptr,
                              0,
@@ -160,10 +133,10 @@ PagedWalk areaWalk(db::Database& sta) {
     } else {
       ++item;
     }
-    walk.rows.push_back({PagedRow::Line, PagedRow::Page, {}, &line, item, 0});
+    walk.rows.push_back({ListRow::Line, ListRow::Page, {}, &line, item, 0});
     previous = &line;
   }
-  if (previous) walk.rows.push_back({PagedRow::Subtotal, PagedRow::Page, {}, nullptr, 0, area.SumTop});
+  if (previous) walk.rows.push_back({ListRow::Subtotal, ListRow::Page, {}, nullptr, 0, area.SumTop});
   assignSteps(walk.rows);
   return walk;
 }
@@ -175,27 +148,10 @@ PagedWalk areaWalk(db::Database& sta) {
 PagedWalk typeWalk(db::Database& sta) {
   PagedWalk walk;
   for (PrintedLine& line : readPrintedLines(sta))
-    if (!line.tre.isEmpty()) walk.lines.push_back(lineOf(line));
+    if (!line.tre.isEmpty()) walk.lines.push_back(lineOf(std::move(line)));
 
   const quotefile::PathSumsTable pathSums(sta);
-  quotefile::HeadingNumbers headings;
-  const PagedLine* previous = nullptr;
-  double subtotal = 0;
-  int item = 0;
-  for (const PagedLine& line : walk.lines) {
-    if (!previous || line.tre != previous->tre) {
-      if (previous) walk.rows.push_back({PagedRow::Subtotal, PagedRow::Page, {}, nullptr, 0, subtotal});
-      subtotal = pathSums.sums(line.tre).SumTop;
-      for (const quotefile::Heading& h : headings.next(line.tre))
-        walk.rows.push_back({PagedRow::Heading, PagedRow::Page, h, nullptr, 0, 0});
-      item = 1;
-    } else {
-      ++item;
-    }
-    walk.rows.push_back({PagedRow::Line, PagedRow::Page, {}, &line, item, 0});
-    previous = &line;
-  }
-  if (previous) walk.rows.push_back({PagedRow::Subtotal, PagedRow::Page, {}, nullptr, 0, subtotal});
+  walk.rows = pathListRows(walk.lines, &pathSums);
   assignSteps(walk.rows);
   return walk;
 }
@@ -208,37 +164,9 @@ void writeWalk(PrintRun& run, const PagedWalk& walk) {
   Worksheet& sheet = run.book->worksheet(2);
   setUpDetailPages(sheet, detail, run.DetailPageCount);
 
-  // The rights decide over the flag: amounts are prices.
-  const bool blank = in.options.BlankPrices || in.pricesHidden;
-  const int c = columnNumber(detail.output.left);
-  const int total = static_cast<int>(walk.lines.size());
-  int done = 0;
   DetailRowCounter counter(detail, false);
-  for (const PagedRow& row : walk.rows) {
-    const int r = counter.row();
-    switch (row.kind) {
-      case PagedRow::Heading:
-        writeHeading(sheet, r, c, row.heading);
-        break;
-      case PagedRow::Line: {
-        const PagedLine& line = *row.line;
-        writeItemRow(sheet, r, c, row.item, line.name, line.Uni, line.Qua, line.Unp, line.Top, line.Rem,
-                     blank);
-        if (run.progress) run.progress(++done, total);
-        break;
-      }
-      case PagedRow::Subtotal:
-        sheet.cell(r, c + 1).setValue(QStringLiteral("小計"));
-        if (!blank) sheet.cell(r, c + 5).setValue(row.subtotal);
-        break;
-    }
-    step(counter, row.step);
-  }
+  writeListRows(sheet, columnNumber(detail.output.left), counter, walk.rows, run.shows.prices, run.progress);
 }
-
-}  // namespace
-
-namespace {
 
 int areaPages(db::Database& sta, const shell::SheetRanges& detail, const PagedWalk& walk) {
   const int perPage = rowsPerPage(detail);

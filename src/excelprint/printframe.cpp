@@ -8,6 +8,7 @@
 #include "excelprint/detail.h"
 #include "excelprint/pagedprints.h"
 #include "excelprint/rangecheck.h"
+#include "excelprint/sheetframe.h"
 #include "platform/ui/dialogs.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/quotationdocument.h"
@@ -20,7 +21,6 @@ namespace tavo::excelprint {
 using quotation::PrintOptions;
 using Group = PrintOptions::Group;
 using tavo::db::Database;
-using tavo::db::RecordsetType;
 using tavo::workbook::Workbook;
 using tavo::workbook::WorkbookError;
 
@@ -134,22 +134,6 @@ class Progress {
 
 }  // namespace
 
-std::vector<PrintedLine> readPrintedLines(Database& sta, const QString& sql) {
-  std::vector<PrintedLine> lines;
-  db::RowReader row(sta, sql);
-  const bool withArea = row.fieldCount() > 11;
-  while (row.next())
-    lines.push_back({row.text(0), row.text(1, 2), row.value(3), row.value(4), row.value(5), row.value(6),
-                     row.value(7), row.value(8), row.value(9), row.value(10),
-                     withArea ? row.text(11) : QString()});
-  return lines;
-}
-
-int rowsOf(Database& sta, const QString& query) {
-  return int(sta.openRecordset(QStringLiteral("SELECT count(*) FROM ") + query, {}, RecordsetType::Snapshot)
-                 .number(0));
-}
-
 bool PrintHost::spreadsheetProgramInstalled() { return shell::IsExcelInstalled(); }
 
 shell::Company PrintHost::readCompany() {
@@ -178,7 +162,6 @@ void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
   if (row.prepare) row.prepare(run);
   run.SplitParts = splitDateParts(document.header().quoteDate);
   run.placeholderValues = placeholderValues(document.header(), run.SplitParts, run.input.company);
-  run.HeadingNumbers = {1, 1, 1, 1};
   run.ItemNumber = 1;
 }
 

@@ -31,7 +31,7 @@ void frmQ::showStatisticsView(bool byWorkType) {
     quotefile::BuildStatisticsTable(*StatDb, document());
     view = quotefile::readStatisticsView(
         *StatDb, byWorkType ? quotefile::StatisticsBy::WorkType : quotefile::StatisticsBy::Area,
-        NoAreaLevel(), PricesHidden(), CostsHidden());
+        NoAreaLevel(), quotefile::PrintShows::ofRights(model()));
   } catch (const db::DbError& e) {
     ui::msgBox(e.numberAndDescription());
     if (statisticsWindow_) statisticsWindow_->close();

@@ -1,0 +1,92 @@
+#pragma once
+// The values one spreadsheet print hands to its layout: what the window gathered (PrintInput) and what
+// the frame prepared (PrintRun), and the lines as the statistics table holds them. The frame fills these;
+// the layouts read them and know nothing of the frame.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "excelprint/placeholders.h"
+#include "quotation/printoptions.h"
+#include "quotefile/printShows.h"
+#include "shell/settings.h"
+
+namespace tavo::db {
+class Database;
+}
+namespace tavo::quotation {
+class QuotationDocument;
+}
+namespace tavo::workbook {
+class Workbook;
+}
+
+namespace tavo::excelprint {
+
+// Everything a layout reads besides the statistics database and the workbook. The header, page end,
+// tree, area level and the user's rights are the document's; the customer's telephone, fax and contact
+// are in its header as the last customer pick or file open left them.
+struct PrintInput {
+  quotation::QuotationDocument& document;
+  quotation::PrintOptions options;
+  shell::PrintRanges ranges;
+  bool fixedHeader = false;
+  shell::Company company;  // read by the frame when the print starts
+};
+
+// What a print of `input` may show: its options within the document's rights.
+quotefile::PrintShows printShows(const PrintInput& input);
+
+// One line of the line lists as the statistics table holds it: numbers stay numbers, texts stay texts,
+// null stays null.
+struct PrintedLine {
+  QString tre;
+  QString name;  // Des directly followed by Siz
+  QVariant Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem;
+  QString area;  // AoT, read only by a statement that has it as its twelfth field; "" where null
+};
+
+// The values one print prepares for its layout steps.
+struct PagedWalk;
+
+struct PrintRun {
+  PrintRun(PrintInput& in, db::Database& statistics) : input(in), sta(statistics), shows(printShows(in)) {}
+  PrintInput& input;
+  db::Database& sta;
+  // What the layout may write, fixed when the print starts.
+  quotefile::PrintShows shows;
+  workbook::Workbook* book = nullptr;  // set once the chosen template is open
+  int LineEstimate = 0;
+  double TotalCost = 0;
+  // The header's date split at "/" (year, month, day of "ee/mm/dd"), the placeholders' values and the
+  // first item number, set before the dialog.
+  QStringList SplitParts;
+  PlaceholderValues placeholderValues;
+  int ItemNumber = 1;
+  // The detail pages a paged print prepares: the template's page and DetailPageCount - 1 copies.
+  int DetailPageCount = 1;
+  // The rows a paged print counted its pages by, written as they are; the statistics do not change
+  // between the count and the writing.
+  std::shared_ptr<const PagedWalk> pagedWalk;
+  // The lines the continuous print counted its rows by, written as they are, for the same reason.
+  std::shared_ptr<const std::vector<PrintedLine>> printedLines;
+  std::function<void(int done, int total)> progress;
+};
+
+// AlbyP with the fields the line lists print, at their places in 統計 (tre 0 to Rem 10): reading the other
+// four into every row costs a sixth of the read.
+inline const QString kPrintedLineList =
+    QStringLiteral("SELECT tre, Des, Siz, Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem FROM AlbyP");
+
+// Every line `sql` reads, in its order: the fields of kPrintedLineList, and AoT after them where the
+// statement has it. Throws DbError.
+std::vector<PrintedLine> readPrintedLines(db::Database& sta, const QString& sql = kPrintedLineList);
+
+// The rows of a table or stored query of the statistics database, counted by the database: reading
+// them into a record set only to count them costs more. Throws DbError.
+int rowsOf(db::Database& sta, const QString& query);
+
+}  // namespace tavo::excelprint
