@@ -12,6 +12,7 @@
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "platform/workbook/workbook.h"
+#include "quotefile/statistics.h"
 #include "shell/helpers.h"
 
 namespace tavo::excelprint {
@@ -33,23 +34,16 @@ struct AreaLine {
 
 std::vector<Area> readAreas(db::Database& sta) {
   std::vector<Area> areas;
-  for (auto rs = sta.openRecordset(QStringLiteral("Aot"), {}, db::RecordsetType::Snapshot); !rs.eof();
-       rs.moveNext())
-    areas.push_back({rs.text(0), rs.number(1)});
+  for (const quotefile::StatisticsGroup& g : quotefile::readStatisticsGroups(sta, quotefile::GroupQuery::Aot))
+    areas.push_back({g.name, g.SumTop});
   return areas;
 }
 
 std::vector<AreaLine> readLines(db::Database& sta) {
   std::vector<AreaLine> lines;
-  auto rs = sta.openRecordset(QStringLiteral("SELECT AoT, Des, Siz, Uni, Qua, Unp, Top FROM AlbyP"), {},
-                              db::RecordsetType::Snapshot);
-  const int area = rs.fieldIndex(QStringLiteral("Aot")), des = rs.fieldIndex(QStringLiteral("Des")),
-            siz = rs.fieldIndex(QStringLiteral("Siz")), uni = rs.fieldIndex(QStringLiteral("Uni")),
-            qua = rs.fieldIndex(QStringLiteral("Qua")), unp = rs.fieldIndex(QStringLiteral("Unp")),
-            top = rs.fieldIndex(QStringLiteral("Top"));
-  for (; !rs.eof(); rs.moveNext())
-    lines.push_back({rs.text(area), rs.text(des) + rs.text(siz), rs.value(uni), rs.value(qua), rs.value(unp),
-                     rs.value(top)});
+  for (quotefile::PrintedLine& line :
+       quotefile::readPrintedLines(sta, quotefile::PrintedLineOrder::GroupedWithArea))
+    lines.push_back({std::move(line.area), std::move(line.name), line.Uni, line.Qua, line.Unp, line.Top});
   return lines;
 }
 
@@ -85,8 +79,8 @@ struct Entry {
 }  // namespace
 
 void estimateAreaCoverLines(PrintRun& run) {
-  const int areas = rowsOf(run.sta, QStringLiteral("AoT"));
-  const int lines = rowsOf(run.sta, QStringLiteral("統計"));  // AlbyP: every row of the table, ordered
+  const int areas = quotefile::countStatisticsAreas(run.sta);
+  const int lines = quotefile::countStatisticsLines(run.sta);  // AlbyP: every row of the table, ordered
   run.LineEstimate = 2 * areas + lines - 1;
 }
 

@@ -28,7 +28,7 @@ constexpr int kLastBreakColumn = 26;
 
 const std::vector<PrintedLine>& linesOf(PrintRun& run) {
   if (!run.printedLines)
-    run.printedLines = std::make_shared<const std::vector<PrintedLine>>(readPrintedLines(run.sta));
+    run.printedLines = std::make_shared<const std::vector<PrintedLine>>(quotefile::readPrintedLines(run.sta));
   return *run.printedLines;
 }
 

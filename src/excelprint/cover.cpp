@@ -9,6 +9,7 @@
 #include "platform/workbook/workbook.h"
 #include "quotation/quotationdocument.h"
 #include "quotefile/headings.h"
+#include "quotefile/statistics.h"
 #include "shell/helpers.h"
 
 namespace tavo::excelprint {
@@ -38,15 +39,20 @@ struct CoverGeometry {
 
 bool counted(int check) { return check != 0; }
 
-QString groupQueryName(bool areas) { return areas ? QStringLiteral("Aot") : QStringLiteral("T"); }
-
-std::vector<CoverGroup> readGroups(db::Database& sta, const QString& query) {
+// The areas (Aot) or the work types (T) with their sums.
+std::vector<CoverGroup> readGroups(db::Database& sta, bool areas) {
   std::vector<CoverGroup> groups;
-  auto rs = sta.openRecordset(query, {}, db::RecordsetType::Snapshot);
-  const int fields = rs.fieldCount();
-  for (; !rs.eof(); rs.moveNext())
-    groups.push_back({rs.text(0), fields > 1 ? rs.number(1) : 0, fields > 2 ? rs.number(2) : 0,
-                      fields > 3 ? rs.number(3) : 0});
+  for (const quotefile::StatisticsGroup& g :
+       quotefile::readStatisticsGroups(sta, areas ? quotefile::GroupQuery::Aot : quotefile::GroupQuery::T))
+    groups.push_back({g.name, g.SumTop, g.SumToc, g.Profit});
+  return groups;
+}
+
+// The areas of AotS: their price sums; the paged covers show no cost.
+std::vector<CoverGroup> readAreaTotalGroups(db::Database& sta) {
+  std::vector<CoverGroup> groups;
+  for (const quotefile::AreaTotal& a : quotefile::readAreaTotals(sta))
+    groups.push_back({a.name, a.SumTop, 0, 0});
   return groups;
 }
 
@@ -59,9 +65,8 @@ CoverContent contentOf(const PrintRun& run, std::vector<CoverGroup> groups) {
   return content;
 }
 
-void writeCoverOf(PrintRun& run, const QString& query, const CoverStyle& style) {
-  writeCover(run.book->worksheet(1), run.input.ranges.cover, contentOf(run, readGroups(run.sta, query)),
-             style);
+void writeCoverOf(PrintRun& run, std::vector<CoverGroup> groups, const CoverStyle& style) {
+  writeCover(run.book->worksheet(1), run.input.ranges.cover, contentOf(run, std::move(groups)), style);
 }
 
 }  // namespace
@@ -187,20 +192,22 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
 void writeQuotationCover(PrintRun& run) {
   const PrintInput& in = run.input;
   if (in.options.NoCover) return;
-  writeCoverOf(run, groupQueryName(in.options.AreaCover || in.document.model().NoAreaLevel), CoverStyle{});
+  writeCoverOf(run, readGroups(run.sta, in.options.AreaCover || in.document.model().NoAreaLevel),
+               CoverStyle{});
 }
 
 void writeAreaCoverNoTypes(PrintRun& run) {
   if (!run.input.options.AreaCover) return;
-  writeCoverOf(run, groupQueryName(true), CoverStyle{true, true, true});
+  writeCoverOf(run, readGroups(run.sta, true), CoverStyle{true, true, true});
 }
 
 void writeAreaPagesCover(PrintRun& run) {
-  writeCoverOf(run, QStringLiteral("AotS"), CoverStyle{false, true, false});
+  writeCoverOf(run, readAreaTotalGroups(run.sta), CoverStyle{false, true, false});
 }
 
 void writeTypePagesCover(PrintRun& run) {
-  writeCoverOf(run, groupQueryName(run.input.document.model().NoAreaLevel), CoverStyle{false, true, false});
+  writeCoverOf(run, readGroups(run.sta, run.input.document.model().NoAreaLevel),
+               CoverStyle{false, true, false});
 }
 
 }  // namespace tavo::excelprint

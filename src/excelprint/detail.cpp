@@ -197,7 +197,7 @@ void writeDetailSheet(PrintRun& run) {
   Worksheet& sheet = run.book->worksheet(o.NoCover ? 1 : 2);
   const bool flat = o.NoCover && o.FlatList;
 
-  const std::vector<DetailLine> lines = readPrintedLines(run.sta);
+  const std::vector<DetailLine> lines = quotefile::readPrintedLines(run.sta);
   const std::vector<DetailEntry> list =
       flat ? flatList(lines, run.ItemNumber) : hierarchicalList(lines, run.sta, run.ItemNumber);
 

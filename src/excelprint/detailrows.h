@@ -16,7 +16,7 @@ class Worksheet;
 
 namespace tavo::excelprint {
 
-struct PrintedLine;
+using quotefile::PrintedLine;
 
 // Where the next detail row goes. Rows run down the output rows of a page block; on a paged sheet every
 // RowsPerPage-th counted row is followed by a jump over the footer rows to the next block.

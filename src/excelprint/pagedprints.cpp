@@ -19,7 +19,6 @@
 
 namespace tavo::excelprint {
 
-using tavo::db::RecordsetType;
 using tavo::workbook::Worksheet;
 
 // The lines a paged print walks, with the rows it writes for them.
@@ -64,19 +63,8 @@ int pagesFor(int rows, int perPage) { return (rows + perPage - 1) / perPage; }
 
 // ----- The area walk -----
 
-struct AreaTotal {
-  QString name;
-  double SumTop = 0;
-  int Ct = 0;
-};
-
-std::vector<AreaTotal> readAreaTotals(db::Database& sta) {
-  std::vector<AreaTotal> areas;
-  for (auto rs = sta.openRecordset(QStringLiteral("AotS"), {}, RecordsetType::Snapshot); !rs.eof();
-       rs.moveNext())
-    areas.push_back({rs.text(0), rs.number(1), int(rs.number(QStringLiteral("Ct")))});
-  return areas;
-}
+using quotefile::AreaTotal;
+using quotefile::readAreaTotals;
 
 // Areas compare as AotS groups them, so a line always finds its area's row there.
 bool sameArea(const QString& a, const QString& b) { return text::compareBig5(a, b) == 0; }
@@ -85,7 +73,7 @@ bool sameArea(const QString& a, const QString& b) { return text::compareBig5(a, 
 // since the area's previous leaf (all of them at the area's first leaf); "小計" with the area's total.
 PagedWalk areaWalk(db::Database& sta) {
   PagedWalk walk;
-  for (PrintedLine& line : readPrintedLines(sta, QStringLiteral("SELECT * FROM 統計 ORDER BY sot")))
+  for (PrintedLine& line : quotefile::readPrintedLines(sta, quotefile::PrintedLineOrder::LineOrder))
     if (!line.tre.isEmpty()) walk.lines.push_back(lineOf(std::move(line)));
   const std::vector<AreaTotal> areas = readAreaTotals(sta);
 
@@ -147,7 +135,7 @@ PagedWalk areaWalk(db::Database& sta) {
 // previous path, the lines, "小計" with the path's own sum.
 PagedWalk typeWalk(db::Database& sta) {
   PagedWalk walk;
-  for (PrintedLine& line : readPrintedLines(sta))
+  for (PrintedLine& line : quotefile::readPrintedLines(sta))
     if (!line.tre.isEmpty()) walk.lines.push_back(lineOf(std::move(line)));
 
   const quotefile::PathSumsTable pathSums(sta);
@@ -174,12 +162,10 @@ int areaPages(db::Database& sta, const shell::SheetRanges& detail, const PagedWa
   std::vector<int> rows;
   for (const AreaTotal& area : areas) rows.push_back(area.Ct);
   // SAoT read once; each path counts for every area its level-1 group equals, as a look-up by area would.
-  for (auto rs = sta.openRecordset(QStringLiteral("SELECT AoT, Tre FROM SAoT"), {}, RecordsetType::Snapshot);
-       !rs.eof(); rs.moveNext()) {
-    const QString pathArea = rs.text(0);
-    const int levels = quotefile::pathLevels(rs.text(1));
+  for (const quotefile::PathCount& path : quotefile::readPathCounts(sta, false)) {
+    const int levels = quotefile::pathLevels(path.Tre);
     for (std::size_t a = 0; a < areas.size(); ++a)
-      if (sameArea(areas[a].name, pathArea)) rows[a] += levels;
+      if (sameArea(areas[a].name, path.group)) rows[a] += levels;
   }
   int pages = 0;
   for (const int L : rows) pages += pagesFor(L + 2, perPage);
@@ -189,10 +175,8 @@ int areaPages(db::Database& sta, const shell::SheetRanges& detail, const PagedWa
 int typePages(db::Database& sta, const shell::SheetRanges& detail, bool byWorkType, const PagedWalk& walk) {
   const int perPage = rowsPerPage(detail);
   int pages = 0;
-  for (auto rs = sta.openRecordset(byWorkType ? QStringLiteral("ST") : QStringLiteral("SAoT"), {},
-                                   RecordsetType::Snapshot);
-       !rs.eof(); rs.moveNext())
-    pages += pagesFor(int(rs.number(0)) + quotefile::pathLevels(rs.text(2)) + 1, perPage);
+  for (const quotefile::PathCount& path : quotefile::readPathCounts(sta, byWorkType))
+    pages += pagesFor(path.Ct + quotefile::pathLevels(path.Tre) + 1, perPage);
   return std::max({1, pages, pagesUsed(walk, detail)});
 }
 

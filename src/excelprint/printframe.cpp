@@ -58,7 +58,7 @@ void estimateLines(PrintRun& run) {
   const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
   const Group group = run.input.options.GroupMode;
   const int groupLines = quotefile::countStatisticsPaths(run.sta);  // LC
-  const int lines = rowsOf(run.sta, QStringLiteral("統計"));        // AlbyP: every row of the table, ordered
+  const int lines = quotefile::countStatisticsLines(run.sta);       // AlbyP: every row of the table, ordered
   if (group == Group::ByWorkType) {
     const int areaTypes = quotefile::countAreaPaths(run.sta);  // SAoT
     run.LineEstimate = lines + nodes - rootChildren - areaTypes + 2 * groupLines - 1;

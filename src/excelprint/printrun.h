@@ -4,7 +4,6 @@
 // the layouts read them and know nothing of the frame.
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "excelprint/placeholders.h"
 #include "quotation/printoptions.h"
 #include "quotefile/printShows.h"
+#include "quotefile/statistics.h"
 #include "shell/settings.h"
 
 namespace tavo::db {
@@ -40,14 +40,7 @@ struct PrintInput {
 // What a print of `input` may show: its options within the document's rights.
 quotefile::PrintShows printShows(const PrintInput& input);
 
-// One line of the line lists as the statistics table holds it: numbers stay numbers, texts stay texts,
-// null stays null.
-struct PrintedLine {
-  QString tre;
-  QString name;  // Des directly followed by Siz
-  QVariant Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem;
-  QString area;  // AoT, read only by a statement that has it as its twelfth field; "" where null
-};
+using quotefile::PrintedLine;
 
 // The values one print prepares for its layout steps.
 struct PagedWalk;
@@ -75,18 +68,5 @@ struct PrintRun {
   std::shared_ptr<const std::vector<PrintedLine>> printedLines;
   std::function<void(int done, int total)> progress;
 };
-
-// AlbyP with the fields the line lists print, at their places in 統計 (tre 0 to Rem 10): reading the other
-// four into every row costs a sixth of the read.
-inline const QString kPrintedLineList =
-    QStringLiteral("SELECT tre, Des, Siz, Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem FROM AlbyP");
-
-// Every line `sql` reads, in its order: the fields of kPrintedLineList, and AoT after them where the
-// statement has it. Throws DbError.
-std::vector<PrintedLine> readPrintedLines(db::Database& sta, const QString& sql = kPrintedLineList);
-
-// The rows of a table or stored query of the statistics database, counted by the database: reading
-// them into a record set only to count them costs more. Throws DbError.
-int rowsOf(db::Database& sta, const QString& query);
 
 }  // namespace tavo::excelprint
