@@ -124,8 +124,7 @@ void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
     QElapsedTimer timer;
     timer.start();
     PrintInput input{
-        f.document, entryOptions(row, {}, false, false, f.document.model().NoAreaLevel), {}, false, {}, false,
-        false};
+        f.document, entryOptions(row, {}, false, false, f.document.model().NoAreaLevel), {}, false, {}};
     const PrintResult result = runPrint(row.procedure, input, f.sta.get(), std::nullopt, {}, host);
     runs.push_back(timer.nsecsElapsed() / 1e6);
     state.PauseTiming();

@@ -126,9 +126,7 @@ void BM_EngineAlone(benchmark::State& state) {
                                  excelprint::entryOptions(row, {}, false, false, d.window->NoAreaLevel()),
                                  {},
                                  false,
-                                 {},
-                                 false,
-                                 false};
+                                 {}};
     const excelprint::PrintResult result =
         excelprint::runPrint(row.procedure, input, d.window->StatDb.get(), std::nullopt, {}, host);
     engineRuns().push_back(timer.nsecsElapsed() / 1e6);

@@ -77,8 +77,8 @@ void BM_ReportDataAndBothReportsToPdf(benchmark::State& state) {
   options.GroupMode = tavo::quotation::PrintOptions::Group::ByWorkType;
   int pages = 0;
   for (auto _ : state) {
-    WriteCoverPrintData(*f.pt, *f.sta, f.document, f.company, 0xFFF);
-    WriteDetailPrintData(*f.pt, *f.sta, f.document, options, f.company, 0xFFF);
+    WriteCoverPrintData(*f.pt, *f.sta, f.document, f.company, PrintShows{});
+    WriteDetailPrintData(*f.pt, *f.sta, f.document, options, f.company, PrintShows{});
     pages = 0;
     for (const char* report : {"fp.rpt", "pb.rpt"}) {
       tavo::report::ReportRenderer crPt;
@@ -100,8 +100,8 @@ void BM_ReportDataOnly(benchmark::State& state) {
   tavo::quotation::PrintOptions options;
   options.GroupMode = tavo::quotation::PrintOptions::Group::ByWorkType;
   for (auto _ : state) {
-    WriteCoverPrintData(*f.pt, *f.sta, f.document, f.company, 0xFFF);
-    WriteDetailPrintData(*f.pt, *f.sta, f.document, options, f.company, 0xFFF);
+    WriteCoverPrintData(*f.pt, *f.sta, f.document, f.company, PrintShows{});
+    WriteDetailPrintData(*f.pt, *f.sta, f.document, options, f.company, PrintShows{});
   }
 }
 BENCHMARK(BM_ReportDataOnly)->Unit(benchmark::kMillisecond);

@@ -28,7 +28,7 @@ void BM_WorkTypeViewAndPrint(benchmark::State& state) {
   for (auto _ : state) {
     BuildStatisticsTable(*sta, model);
     const StatisticsView view =
-        readStatisticsView(*sta, StatisticsBy::WorkType, model.NoAreaLevel, false, false);
+        readStatisticsView(*sta, StatisticsBy::WorkType, model.NoAreaLevel, PrintShows{});
     auto book = tavo::workbook::Workbook::open(templatePath);
     fillStatisticsSheet(book.worksheet(1), view);
     book.saveAs(saved);

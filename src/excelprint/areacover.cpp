@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "excelprint/cover.h"
-#include "excelprint/detail.h"
-#include "excelprint/printframe.h"
+#include "excelprint/detailrows.h"
+#include "excelprint/printrun.h"
+#include "excelprint/sheetframe.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "platform/workbook/workbook.h"
+#include "quotefile/statistics.h"
 #include "shell/core/helpers.h"
 
 namespace tavo::excelprint {
@@ -32,23 +34,16 @@ struct AreaLine {
 
 std::vector<Area> readAreas(db::Database& sta) {
   std::vector<Area> areas;
-  for (auto rs = sta.openRecordset(QStringLiteral("Aot"), {}, db::RecordsetType::Snapshot); !rs.eof();
-       rs.moveNext())
-    areas.push_back({rs.text(0), rs.number(1)});
+  for (const quotefile::StatisticsGroup& g : quotefile::readStatisticsGroups(sta, quotefile::GroupQuery::Aot))
+    areas.push_back({g.name, g.SumTop});
   return areas;
 }
 
 std::vector<AreaLine> readLines(db::Database& sta) {
   std::vector<AreaLine> lines;
-  auto rs = sta.openRecordset(QStringLiteral("SELECT AoT, Des, Siz, Uni, Qua, Unp, Top FROM AlbyP"), {},
-                              db::RecordsetType::Snapshot);
-  const int area = rs.fieldIndex(QStringLiteral("Aot")), des = rs.fieldIndex(QStringLiteral("Des")),
-            siz = rs.fieldIndex(QStringLiteral("Siz")), uni = rs.fieldIndex(QStringLiteral("Uni")),
-            qua = rs.fieldIndex(QStringLiteral("Qua")), unp = rs.fieldIndex(QStringLiteral("Unp")),
-            top = rs.fieldIndex(QStringLiteral("Top"));
-  for (; !rs.eof(); rs.moveNext())
-    lines.push_back({rs.text(area), rs.text(des) + rs.text(siz), rs.value(uni), rs.value(qua), rs.value(unp),
-                     rs.value(top)});
+  for (quotefile::PrintedLine& line :
+       quotefile::readPrintedLines(sta, quotefile::PrintedLineOrder::GroupedWithArea))
+    lines.push_back({std::move(line.area), std::move(line.name), line.Uni, line.Qua, line.Unp, line.Top});
   return lines;
 }
 
@@ -84,8 +79,8 @@ struct Entry {
 }  // namespace
 
 void estimateAreaCoverLines(PrintRun& run) {
-  const int areas = rowsOf(run.sta, QStringLiteral("AoT"));
-  const int lines = rowsOf(run.sta, QStringLiteral("統計"));  // AlbyP: every row of the table, ordered
+  const int areas = quotefile::countStatisticsAreas(run.sta);
+  const int lines = quotefile::countStatisticsLines(run.sta);  // AlbyP: every row of the table, ordered
   run.LineEstimate = 2 * areas + lines - 1;
 }
 
@@ -94,7 +89,7 @@ void writeAreaDetailSheet(PrintRun& run) {
   const shell::SheetRanges& ranges = in.ranges.detail;
   Worksheet& sheet = run.book->worksheet(2);
   // Unit prices, amounts and subtotals are prices.
-  const bool blank = in.options.BlankPrices || in.pricesHidden;
+  const bool prices = run.shows.prices;
 
   const std::vector<Area> areas = readAreas(run.sta);
   const std::vector<AreaLine> lines = readLines(run.sta);
@@ -123,8 +118,8 @@ void writeAreaDetailSheet(PrintRun& run) {
   const int R = rows.rowsPerPage();
   int blocks = run.LineEstimate > R ? run.LineEstimate / R + 1 : 1;
   if (!list.empty()) {
-    const int blockHeight = std::max(1, rowNumber(ranges.footer.bottom) - rowNumber(ranges.output.top) + 1);
-    blocks = std::max(blocks, (list.back().row - rowNumber(ranges.output.top)) / blockHeight + 1);
+    blocks =
+        std::max(blocks, (list.back().row - rowNumber(ranges.output.top)) / detailBlockHeight(ranges) + 1);
   }
   setUpDetailPages(sheet, ranges, blocks);
   if (list.empty()) return;
@@ -135,23 +130,17 @@ void writeAreaDetailSheet(PrintRun& run) {
   for (const Entry& e : list) {
     switch (e.kind) {
       case Entry::Heading:
-        sheet.cell(e.row, c).setValue(shell::ToChineseNumerals(static_cast<long long>(e.number)));
-        sheet.cell(e.row, c + 1).setValue(e.area->name);
+        sheet.cell(e.row, c + DetailCol::Number)
+            .setValue(shell::ToChineseNumerals(static_cast<long long>(e.number)));
+        sheet.cell(e.row, c + DetailCol::Name).setValue(e.area->name);
         break;
       case Entry::Line:
-        sheet.cell(e.row, c).setValue(e.number);
-        sheet.cell(e.row, c + 1).setValue(e.line->name);
-        sheet.cell(e.row, c + 2).setValue(e.line->Uni);
-        sheet.cell(e.row, c + 3).setValue(e.line->Qua);
-        if (!blank) {
-          sheet.cell(e.row, c + 4).setValue(e.line->Unp);
-          sheet.cell(e.row, c + 5).setValue(e.line->Top);
-        }
+        writeItemCells(sheet, e.row, c, e.number, e.line->name, e.line->Uni, e.line->Qua, e.line->Unp,
+                       e.line->Top, prices);
         if (run.progress) run.progress(++done, total);
         break;
       case Entry::Subtotal:
-        sheet.cell(e.row, c + 1).setValue(QStringLiteral("小計"));
-        if (!blank) sheet.cell(e.row, c + 5).setValue(e.area->SumTop);
+        writeSubtotalRow(sheet, e.row, c, e.area->SumTop, prices);
         break;
     }
   }

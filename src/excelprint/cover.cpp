@@ -2,24 +2,20 @@
 
 #include <algorithm>
 
-#include "excelprint/printframe.h"
+#include "excelprint/printrun.h"
+#include "excelprint/sheetframe.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/model/quotationdocument.h"
 #include "quotefile/headings.h"
+#include "quotefile/statistics.h"
 #include "shell/core/helpers.h"
 
 namespace tavo::excelprint {
 
 using tavo::workbook::HAlign;
 using tavo::workbook::Worksheet;
-
-int rowNumber(const QString& text) { return text.trimmed().toInt(); }
-int columnNumber(const QString& letter) {
-  const QString t = letter.trimmed();
-  return t.isEmpty() ? 1 : t.at(0).unicode() - 64;
-}
 
 namespace {
 
@@ -43,98 +39,37 @@ struct CoverGeometry {
 
 bool counted(int check) { return check != 0; }
 
-QString groupQueryName(bool areas) { return areas ? QStringLiteral("Aot") : QStringLiteral("T"); }
-
-std::vector<CoverGroup> readGroups(db::Database& sta, const QString& query) {
+// The areas (Aot) or the work types (T) with their sums.
+std::vector<CoverGroup> readGroups(db::Database& sta, bool areas) {
   std::vector<CoverGroup> groups;
-  auto rs = sta.openRecordset(query, {}, db::RecordsetType::Snapshot);
-  const int fields = rs.fieldCount();
-  for (; !rs.eof(); rs.moveNext())
-    groups.push_back({rs.text(0), fields > 1 ? rs.number(1) : 0, fields > 2 ? rs.number(2) : 0,
-                      fields > 3 ? rs.number(3) : 0});
+  for (const quotefile::StatisticsGroup& g :
+       quotefile::readStatisticsGroups(sta, areas ? quotefile::GroupQuery::Aot : quotefile::GroupQuery::T))
+    groups.push_back({g.name, g.SumTop, g.SumToc, g.Profit});
+  return groups;
+}
+
+// The areas of AotS: their price sums; the paged covers show no cost.
+std::vector<CoverGroup> readAreaTotalGroups(db::Database& sta) {
+  std::vector<CoverGroup> groups;
+  for (const quotefile::AreaTotal& a : quotefile::readAreaTotals(sta))
+    groups.push_back({a.name, a.SumTop, 0, 0});
   return groups;
 }
 
 CoverContent contentOf(const PrintRun& run, std::vector<CoverGroup> groups) {
-  const PrintInput& in = run.input;
   CoverContent content;
   content.groups = std::move(groups);
-  content.pageEnd = in.document.pageEnd();
-  // The rights decide over the flags: amounts are prices, costs are costs.
-  content.blankPrices = in.options.BlankPrices || in.pricesHidden;
-  content.costColumns = in.options.CostColumns && !in.costsHidden;
+  content.pageEnd = run.input.document.pageEnd();
+  content.shows = run.shows;
   content.totalCost = run.TotalCost;
   return content;
 }
 
-void writeCoverOf(PrintRun& run, const QString& query, const CoverStyle& style) {
-  writeCover(run.book->worksheet(1), run.input.ranges.cover, contentOf(run, readGroups(run.sta, query)),
-             style);
+void writeCoverOf(PrintRun& run, std::vector<CoverGroup> groups, const CoverStyle& style) {
+  writeCover(run.book->worksheet(1), run.input.ranges.cover, contentOf(run, std::move(groups)), style);
 }
 
 }  // namespace
-
-double discountAmount(const quotation::PageEnd& pe) { return text::readNumber(pe.discount); }
-
-bool taxCountedForWords(const quotation::PageEnd& pe) { return counted(pe.taxCounted); }
-
-QString totalInWords(double total, const quotation::PageEnd& pe) {
-  return QStringLiteral("總價合計:新台幣") + quotefile::AmountInWords(total) +
-         (taxCountedForWords(pe) ? QStringLiteral("元整(含稅)") : QStringLiteral("元整(未稅)"));
-}
-
-void mergeAcross(Worksheet& sheet, int row, int first, int last) {
-  while (last > first && sheet.columnHidden(last)) --last;
-  if (last > first) sheet.range(row, first, row, last).merge();
-}
-
-void writeFeeLine(Worksheet& sheet, int row, int c0, const quotation::FeeLine& fee, const CoverStyle& style,
-                  int amountOffset) {
-  if (fee.byTotal) {
-    sheet.cell(row, c0 + 1).setValue(fee.name);
-    sheet.cell(row, c0 + 2).setValue(QStringLiteral("總價"));
-    auto rate = sheet.cell(row, c0 + 3);
-    rate.setValue(text::readNumber(fee.rate));
-    rate.setHorizontalAlignment(HAlign::Right);
-    rate.setNumberFormat(QStringLiteral("0%"));
-  } else {
-    sheet.cell(row, c0 + 1).setValue(fee.name + QLatin1Char('\t') + fee.rate + QStringLiteral("元/坪"));
-    sheet.cell(row, c0 + 2).setValue(QStringLiteral("坪"));
-    auto base = sheet.cell(row, c0 + 3);
-    base.setValue(style.pagedFeeCell
-                      ? fee.base + QStringLiteral(" X ") + text::numberText(text::readNumber(fee.rate))
-                      : fee.base);
-    base.setHorizontalAlignment(HAlign::Right);
-  }
-  sheet.cell(row, c0 + amountOffset).setValue(text::readNumber(fee.amount));
-}
-
-void CopyPageBlock(Worksheet& sheet, const QString& left, const QString& right, int top, int bottom,
-                   int destinationRow) {
-  const QString l = left.trimmed();
-  sheet.range(QStringLiteral("%1%2:%3%4").arg(l).arg(top).arg(right.trimmed()).arg(bottom))
-      .copyTo(sheet.range(QStringLiteral("%1%2").arg(l).arg(destinationRow)));
-  sheet.hPageBreaks().add(destinationRow);
-  for (int r = top; r <= bottom; ++r) sheet.setRowHeight(destinationRow + r - top, sheet.rowHeight(r));
-}
-
-void setPageSetupFromHeader(Worksheet& sheet, const shell::CellRange& header) {
-  auto setup = sheet.pageSetup();
-  setup.setZoom(100);
-  setup.setPrintTitleRows(QStringLiteral("$%1:$%2").arg(header.top.trimmed(), header.bottom.trimmed()));
-  const QString columns = QStringLiteral("$%1:$%2").arg(header.left.trimmed(), header.right.trimmed());
-  setup.setPrintTitleColumns(columns);
-  setup.setPrintArea(columns);
-}
-
-void setUpDetailPages(Worksheet& sheet, const shell::SheetRanges& ranges, int pageCount) {
-  sheet.vPageBreaks().add(columnNumber(ranges.output.right) + 1);
-  const int top = rowNumber(ranges.output.top);
-  const int bottom = rowNumber(ranges.footer.bottom);
-  const int height = bottom - top + 1;
-  for (int page = 1; page < pageCount; ++page)
-    CopyPageBlock(sheet, ranges.output.left, ranges.output.right, top, bottom, top + page * height);
-}
 
 void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverContent& content,
                 const CoverStyle& style) {
@@ -146,8 +81,9 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
   const bool tax = counted(pe.taxCounted);
   const double discount = discountAmount(pe);
   const int discountRows = discount != 0 ? 1 : 0;
-  const bool blank = content.blankPrices;
-  const bool costCells = style.costCells && content.costColumns;
+  const bool blank = !content.shows.prices;
+  const bool costCells = style.costCells && content.shows.costs;
+  const bool profitCells = style.costCells && content.shows.profit;
 
   // The notes keep their rows by index, so reserve every row from the first filled note to the words.
   int noteRows = 0;
@@ -177,46 +113,49 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
   int k = 0;
   for (const CoverGroup& group : content.groups) {
     const int row = g.lineRow(k++);
-    sheet.cell(row, c0).setValue(shell::ToChineseCapitalNumerals(static_cast<long long>(k)));
-    sheet.cell(row, c0 + 1).setValue(group.name);
-    sheet.cell(row, c0 + 2).setValue(QStringLiteral("式"));
-    sheet.cell(row, c0 + 3).setValue(1.0);
-    if (!blank) sheet.cell(row, c0 + 4).setValue(group.price);
-    if (costCells) sheet.cell(row, c0 + 5).setValue(group.cost);
-    if (costCells && !blank) sheet.cell(row, c0 + 6).setValue(group.profit);
+    sheet.cell(row, c0 + CoverCol::Numeral)
+        .setValue(shell::ToChineseCapitalNumerals(static_cast<long long>(k)));
+    sheet.cell(row, c0 + CoverCol::Name).setValue(group.name);
+    sheet.cell(row, c0 + CoverCol::Unit).setValue(QStringLiteral("式"));
+    sheet.cell(row, c0 + CoverCol::Quantity).setValue(1.0);
+    if (!blank) sheet.cell(row, c0 + CoverCol::Price).setValue(group.price);
+    if (costCells) sheet.cell(row, c0 + CoverCol::Cost).setValue(group.cost);
+    if (profitCells) sheet.cell(row, c0 + CoverCol::Profit).setValue(group.profit);
   }
 
   // Fee amounts are prices: never on a cover without prices.
   if (!blank) {
-    if (design) writeFeeLine(sheet, g.lineRow(k++), c0, pe.designFee, style);
-    if (supervision) writeFeeLine(sheet, g.lineRow(k++), c0, pe.supervisionFee, style);
+    if (design) writeFeeLine(sheet, g.lineRow(k++), c0, pe.designFee, CoverCol::Price, style.pagedFeeCell);
+    if (supervision)
+      writeFeeLine(sheet, g.lineRow(k++), c0, pe.supervisionFee, CoverCol::Price, style.pagedFeeCell);
   }
 
   const int last = g.lastRow(pages);
   const double beforeTax = text::readNumber(pe.totalBeforeTax);
   const double total = text::roundHalfEven(text::readNumber(pe.quotedTotal));
   const int sumRow = overflow ? last - 8 - discountRows : g.lineRow(k++);
-  sheet.cell(sumRow, c0 + 1).setValue(QStringLiteral("    合  計"));
-  if (!blank) sheet.cell(sumRow, c0 + 4).setValue(beforeTax);
-  if (costCells) sheet.cell(sumRow, c0 + 5).setValue(content.totalCost);
-  if (costCells && !blank) sheet.cell(sumRow, c0 + 6).setValue(beforeTax - content.totalCost);
+  sheet.cell(sumRow, c0 + CoverCol::Name).setValue(QStringLiteral("    合  計"));
+  if (!blank) sheet.cell(sumRow, c0 + CoverCol::Price).setValue(beforeTax);
+  if (costCells) sheet.cell(sumRow, c0 + CoverCol::Cost).setValue(content.totalCost);
+  if (profitCells) sheet.cell(sumRow, c0 + CoverCol::Profit).setValue(beforeTax - content.totalCost);
   if (tax) {
     const int taxRow = overflow ? last - 7 - discountRows : g.lineRow(k++);
-    sheet.cell(taxRow, c0 + 1).setValue(QStringLiteral("    稅  金"));
-    if (!blank) sheet.cell(taxRow, c0 + 4).setValue(text::roundHalfEven(text::readNumber(pe.tax)));
+    sheet.cell(taxRow, c0 + CoverCol::Name).setValue(QStringLiteral("    稅  金"));
+    if (!blank)
+      sheet.cell(taxRow, c0 + CoverCol::Price).setValue(text::roundHalfEven(text::readNumber(pe.tax)));
   }
   if (discountRows != 0) {
     const int discountRow = overflow ? last - 7 : g.lineRow(k++);
-    sheet.cell(discountRow, c0 + 1).setValue(QStringLiteral("    折  扣"));
-    if (!blank) sheet.cell(discountRow, c0 + 4).setValue(discount);
+    sheet.cell(discountRow, c0 + CoverCol::Name).setValue(QStringLiteral("    折  扣"));
+    if (!blank) sheet.cell(discountRow, c0 + CoverCol::Price).setValue(discount);
   }
   const int totalRow = overflow ? last - 6 : g.lineRow(k++);
-  sheet.cell(totalRow, c0 + 1).setValue(QStringLiteral("    總  計"));
-  if (!blank) sheet.cell(totalRow, c0 + 4).setValue(total);
+  sheet.cell(totalRow, c0 + CoverCol::Name).setValue(QStringLiteral("    總  計"));
+  if (!blank) sheet.cell(totalRow, c0 + CoverCol::Price).setValue(total);
 
   const int wordsRow = overflow ? last : g.bottom;
   auto words = sheet.cell(wordsRow, 1);
-  auto figure = sheet.cell(wordsRow, c0 + 5);
+  auto figure = sheet.cell(wordsRow, c0 + CoverCol::Figure);
   if (blank) {
     words.setValue(QStringLiteral("總價合計:新台幣"));
     figure.setValue(QStringLiteral("NT:$"));
@@ -226,8 +165,8 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
                     QLatin1Char('-'));
   }
   const int lastColumn = columnNumber(ranges.output.right);
-  mergeAcross(sheet, wordsRow, 1, c0 + 4);
-  mergeAcross(sheet, wordsRow, c0 + 5, lastColumn);
+  mergeAcross(sheet, wordsRow, 1, c0 + CoverCol::Figure - 1);
+  mergeAcross(sheet, wordsRow, c0 + CoverCol::Figure, lastColumn);
   if (style.boldWords && !overflow) {
     words.font().setBold(true);
     words.font().setSize(14);
@@ -253,20 +192,22 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
 void writeQuotationCover(PrintRun& run) {
   const PrintInput& in = run.input;
   if (in.options.NoCover) return;
-  writeCoverOf(run, groupQueryName(in.options.AreaCover || in.document.model().NoAreaLevel), CoverStyle{});
+  writeCoverOf(run, readGroups(run.sta, in.options.AreaCover || in.document.model().NoAreaLevel),
+               CoverStyle{});
 }
 
 void writeAreaCoverNoTypes(PrintRun& run) {
   if (!run.input.options.AreaCover) return;
-  writeCoverOf(run, groupQueryName(true), CoverStyle{true, true, true});
+  writeCoverOf(run, readGroups(run.sta, true), CoverStyle{true, true, true});
 }
 
 void writeAreaPagesCover(PrintRun& run) {
-  writeCoverOf(run, QStringLiteral("AotS"), CoverStyle{false, true, false});
+  writeCoverOf(run, readAreaTotalGroups(run.sta), CoverStyle{false, true, false});
 }
 
 void writeTypePagesCover(PrintRun& run) {
-  writeCoverOf(run, groupQueryName(run.input.document.model().NoAreaLevel), CoverStyle{false, true, false});
+  writeCoverOf(run, readGroups(run.sta, run.input.document.model().NoAreaLevel),
+               CoverStyle{false, true, false});
 }
 
 }  // namespace tavo::excelprint

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "excelprint/cover.h"
-#include "excelprint/printframe.h"
+#include "excelprint/detailrows.h"
+#include "excelprint/printrun.h"
+#include "excelprint/sheetframe.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/workbook/workbook.h"
@@ -83,41 +85,30 @@ int blocksReached(const std::vector<DetailEntry>& list, const shell::SheetRanges
     last = rows.DetailRowOffset;
     step(rows, entry, flat);
   }
-  const int blockHeight = std::max(1, rowNumber(ranges.footer.bottom) - rowNumber(ranges.output.top) + 1);
-  return last / blockHeight + 1;
+  return last / detailBlockHeight(ranges) + 1;
 }
 
-struct DetailFlags {
-  bool blank, costColumns, costLayout, pricesHidden;
-};
-
-void writeLine(Worksheet& sheet, int row, int c, const DetailEntry& entry, const DetailFlags& f, bool flat) {
+void writeLine(Worksheet& sheet, int row, int c, const DetailEntry& entry, const quotefile::PrintShows& shows,
+               bool costLayout, bool flat) {
   const DetailLine& line = *entry.line;
-  sheet.cell(row, c).setValue(entry.item);
-  sheet.cell(row, c + 1).setValue(line.name);
-  sheet.cell(row, c + 2).setValue(line.Uni);
-  sheet.cell(row, c + 3).setValue(line.Qua);
-  if (!f.blank) {
-    sheet.cell(row, c + 4).setValue(line.Unp);
-    sheet.cell(row, c + 5).setValue(line.Top);
-  }
+  writeItemCells(sheet, row, c, entry.item, line.name, line.Uni, line.Qua, line.Unp, line.Top, shows.prices);
   if (flat) return;
-  if (f.costColumns) {
-    sheet.cell(row, c + 6).setValue(line.Unc);
-    sheet.cell(row, c + 7).setValue(line.Toc);
-    if (!f.blank) sheet.cell(row, c + 8).setValue(line.Rat);
+  if (shows.costs) {
+    sheet.cell(row, c + DetailCol::UnitCost).setValue(line.Unc);
+    sheet.cell(row, c + DetailCol::CostAmount).setValue(line.Toc);
+    if (shows.profit) sheet.cell(row, c + DetailCol::Ratio).setValue(line.Rat);
   }
-  // Without the cost layout the note stands in the unit-cost column.
-  sheet.cell(row, f.costLayout ? c + 9 : c + 6).setValue(line.Rem);
+  sheet.cell(row, c + (costLayout ? DetailCol::CostLayoutNote : DetailCol::Note)).setValue(line.Rem);
 }
 
-void writeSubtotal(Worksheet& sheet, int row, int c, const DetailEntry& entry, const DetailFlags& f) {
-  sheet.cell(row, c + 1).setValue(QStringLiteral("小計"));
-  if (!f.blank) sheet.cell(row, c + 5).setValue(entry.sums.SumTop);
-  if (f.costColumns && !f.pricesHidden) {
-    sheet.cell(row, c + 7).setValue(entry.sums.SumToc);
+void writeSubtotal(Worksheet& sheet, int row, int c, const DetailEntry& entry,
+                   const quotefile::PrintShows& shows) {
+  writeSubtotalRow(sheet, row, c, entry.sums.SumTop, shows.prices);
+  // A group's cost sum and profit follow the price right, not the blank-price flag.
+  if (shows.costs && shows.totals) {
+    sheet.cell(row, c + DetailCol::CostAmount).setValue(entry.sums.SumToc);
     // The profit is an amount standing in the ratio column.
-    auto profit = sheet.cell(row, c + 8);
+    auto profit = sheet.cell(row, c + DetailCol::Ratio);
     profit.setValue(entry.sums.Profit);
     profit.setNumberFormat(QStringLiteral("#,##0"));
   }
@@ -135,32 +126,32 @@ void writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   const int d = discount != 0 ? 1 : 0;
   const shell::SheetRanges& detail = in.ranges.detail;
   const int c = columnNumber(detail.output.left);
-  const bool hidden = in.pricesHidden;
+  const bool hidden = !run.shows.totals;
   // Fee amounts and rates per 坪 are prices.
   if (!hidden) {
-    if (pe.designCounted != 0) writeFeeLine(sheet, e + 1, c, pe.designFee, CoverStyle{});
-    if (pe.supervisionCounted != 0) writeFeeLine(sheet, e + 2, c, pe.supervisionFee, CoverStyle{});
+    if (pe.designCounted != 0) writeFeeLine(sheet, e + 1, c, pe.designFee, DetailCol::UnitPrice);
+    if (pe.supervisionCounted != 0) writeFeeLine(sheet, e + 2, c, pe.supervisionFee, DetailCol::UnitPrice);
   }
   int last = e + 3;
-  sheet.cell(e + 3, c + 1).setValue(QStringLiteral("    合  計"));
-  if (!hidden) sheet.cell(e + 3, c + 5).setValue(text::readNumber(pe.totalBeforeTax));
+  sheet.cell(e + 3, c + DetailCol::Name).setValue(QStringLiteral("    合  計"));
+  if (!hidden) sheet.cell(e + 3, c + DetailCol::Amount).setValue(text::readNumber(pe.totalBeforeTax));
   const bool tax = pe.taxCounted != 0;
   if (tax) {
     last = e + 4;
-    sheet.cell(e + 4, c + 1).setValue(QStringLiteral("    稅  金"));
+    sheet.cell(e + 4, c + DetailCol::Name).setValue(QStringLiteral("    稅  金"));
     bool ok = false;
     const double amount = pe.tax.trimmed().toDouble(&ok);
-    if (!hidden && ok) sheet.cell(e + 4, c + 5).setValue(text::roundHalfEven(amount));
+    if (!hidden && ok) sheet.cell(e + 4, c + DetailCol::Amount).setValue(text::roundHalfEven(amount));
   }
   if (d != 0) {
     last = e + 5;
-    sheet.cell(e + 5, c + 1).setValue(QStringLiteral("    折  扣"));
-    if (!hidden) sheet.cell(e + 5, c + 5).setValue(discount);
+    sheet.cell(e + 5, c + DetailCol::Name).setValue(QStringLiteral("    折  扣"));
+    if (!hidden) sheet.cell(e + 5, c + DetailCol::Amount).setValue(discount);
   }
   if (!hidden) {
     last = e + 5 + d;
-    sheet.cell(e + 5 + d, c + 1).setValue(QStringLiteral("    總  價"));
-    sheet.cell(e + 5 + d, c + 5).setValue(text::readNumber(pe.quotedTotal));
+    sheet.cell(e + 5 + d, c + DetailCol::Name).setValue(QStringLiteral("    總  價"));
+    sheet.cell(e + 5 + d, c + DetailCol::Amount).setValue(text::readNumber(pe.quotedTotal));
   }
 
   // Notes and words keep their rows while the totals end above the notes; a longer list pushes them
@@ -170,8 +161,8 @@ void writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   const int noteRow = below ? e + 6 + d : bottom - quotefile::NoteCount;
   const int wordsRow = below ? e + 11 + d : rowNumber(in.ranges.cover.output.bottom);
 
-  const bool blank = in.options.BlankPrices || hidden;
-  const int figureColumn = columnNumber(in.ranges.cover.output.left) + 5;
+  const bool blank = !run.shows.prices;
+  const int figureColumn = columnNumber(in.ranges.cover.output.left) + CoverCol::Figure;
   auto words = sheet.cell(wordsRow, 1);
   auto figure = sheet.cell(wordsRow, figureColumn);
   if (blank) {
@@ -199,68 +190,14 @@ void writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
 
 }  // namespace
 
-DetailRowCounter::DetailRowCounter(const shell::SheetRanges& detail, bool singleSheet)
-    : top_(rowNumber(detail.output.top)),
-      RowsPerPage(std::max(1, rowNumber(detail.output.bottom) - rowNumber(detail.output.top) + 1)),
-      footerJump_(rowNumber(detail.footer.bottom) - rowNumber(detail.footer.top) + 2),
-      single_(singleSheet) {}
-
-void DetailRowCounter::plainStep(bool counted) {
-  ++DetailRowOffset;
-  if (counted) ++PageRowCount;
-}
-
-void DetailRowCounter::pageStep() {
-  ++PageRowCount;
-  if (single_ || PageRowCount % RowsPerPage != 0)
-    ++DetailRowOffset;
-  else
-    DetailRowOffset += footerJump_;
-}
-
-void DetailRowCounter::groupEnd() {
-  ++PageRowCount;
-  if (single_) {
-    ++DetailRowOffset;
-    return;
-  }
-  if (const int used = PageRowCount % RowsPerPage; used != 0) {
-    PageRowCount += RowsPerPage - used;
-    DetailRowOffset += RowsPerPage - used;
-  }
-  DetailRowOffset += footerJump_;
-}
-
-void writeItemRow(Worksheet& sheet, int row, int c, int item, const QString& name, const QVariant& Uni,
-                  const QVariant& Qua, const QVariant& Unp, const QVariant& Top, const QVariant& Rem,
-                  bool blank) {
-  sheet.cell(row, c).setValue(item);
-  sheet.cell(row, c + 1).setValue(name);
-  sheet.cell(row, c + 2).setValue(Uni);
-  sheet.cell(row, c + 3).setValue(Qua);
-  if (!blank) {
-    sheet.cell(row, c + 4).setValue(Unp);
-    sheet.cell(row, c + 5).setValue(Top);
-  }
-  sheet.cell(row, c + 6).setValue(Rem);
-}
-
-void writeHeading(Worksheet& sheet, int row, int c, const quotefile::Heading& heading) {
-  sheet.cell(row, c).setValue(heading.numeral);
-  sheet.cell(row, c + 1).setValue(QString(std::max(0, heading.level - 1), QLatin1Char(' ')) + heading.name);
-}
-
 void writeDetailSheet(PrintRun& run) {
   const PrintInput& in = run.input;
   const quotation::PrintOptions& o = in.options;
   const shell::SheetRanges& ranges = in.ranges.detail;
   Worksheet& sheet = run.book->worksheet(o.NoCover ? 1 : 2);
   const bool flat = o.NoCover && o.FlatList;
-  // The rights decide over the flags: amounts are prices, costs are costs.
-  const DetailFlags flags{o.BlankPrices || in.pricesHidden, o.CostColumns && !in.costsHidden, o.CostLayout,
-                          in.pricesHidden};
 
-  const std::vector<DetailLine> lines = readPrintedLines(run.sta);
+  const std::vector<DetailLine> lines = quotefile::readPrintedLines(run.sta);
   const std::vector<DetailEntry> list =
       flat ? flatList(lines, run.ItemNumber) : hierarchicalList(lines, run.sta, run.ItemNumber);
 
@@ -292,11 +229,11 @@ void writeDetailSheet(PrintRun& run) {
         writeHeading(sheet, row, c, entry.heading);
         break;
       case DetailEntry::Line:
-        writeLine(sheet, row, c, entry, flags, flat);
+        writeLine(sheet, row, c, entry, run.shows, o.CostLayout, flat);
         if (run.progress) run.progress(++done, total);
         break;
       case DetailEntry::Subtotal:
-        writeSubtotal(sheet, row, c, entry, flags);
+        writeSubtotal(sheet, row, c, entry, run.shows);
         break;
     }
     step(rows, entry, flat);

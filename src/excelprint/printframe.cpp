@@ -6,6 +6,8 @@
 #include "excelprint/detail.h"
 #include "excelprint/pagedprints.h"
 #include "excelprint/rangecheck.h"
+#include "excelprint/sheetframe.h"
+#include "platform/ui/dialogs.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/model/quotationdocument.h"
 #include "quotefile/statistics.h"
@@ -17,7 +19,6 @@ namespace tavo::excelprint {
 using quotation::PrintOptions;
 using Group = PrintOptions::Group;
 using tavo::db::Database;
-using tavo::db::RecordsetType;
 using tavo::workbook::Workbook;
 
 namespace {
@@ -54,7 +55,7 @@ void estimateLines(PrintRun& run) {
   const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
   const Group group = run.input.options.GroupMode;
   const int groupLines = quotefile::countStatisticsPaths(run.sta);  // LC
-  const int lines = rowsOf(run.sta, QStringLiteral("統計"));        // AlbyP: every row of the table, ordered
+  const int lines = quotefile::countStatisticsLines(run.sta);       // AlbyP: every row of the table, ordered
   if (group == Group::ByWorkType) {
     const int areaTypes = quotefile::countAreaPaths(run.sta);  // SAoT
     run.LineEstimate = lines + nodes - rootChildren - areaTypes + 2 * groupLines - 1;
@@ -126,22 +127,6 @@ class Progress {
 
 }  // namespace
 
-std::vector<PrintedLine> readPrintedLines(Database& sta, const QString& sql) {
-  std::vector<PrintedLine> lines;
-  db::RowReader row(sta, sql);
-  const bool withArea = row.fieldCount() > 11;
-  while (row.next())
-    lines.push_back({row.text(0), row.text(1, 2), row.value(3), row.value(4), row.value(5), row.value(6),
-                     row.value(7), row.value(8), row.value(9), row.value(10),
-                     withArea ? row.text(11) : QString()});
-  return lines;
-}
-
-int rowsOf(Database& sta, const QString& query) {
-  return int(sta.openRecordset(QStringLiteral("SELECT count(*) FROM ") + query, {}, RecordsetType::Snapshot)
-                 .number(0));
-}
-
 bool PrintHost::spreadsheetProgramInstalled() { return shell::IsExcelInstalled(); }
 
 shell::Company PrintHost::readCompany() {
@@ -170,7 +155,6 @@ void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
   if (row.prepare) row.prepare(run);
   run.SplitParts = splitDateParts(document.header().quoteDate);
   run.placeholderValues = placeholderValues(document.header(), run.SplitParts, run.input.company);
-  run.HeadingNumbers = {1, 1, 1, 1};
   run.ItemNumber = 1;
 }
 

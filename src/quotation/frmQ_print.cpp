@@ -100,8 +100,7 @@ void frmQ::RunPrintEntry(PrintEntry entry) {
   const tavo::shell::Session& session = tavo::shell::session();
   const PrintPreset preset{session.folders.templates + QLatin1Char('/') + QString::fromUtf8(row.folder),
                            QString::fromUtf8(row.templateName)};
-  PrintInput input{document(), options,        session.printRanges, session.fixedHeader.on,
-                   {},         PricesHidden(), CostsHidden()};
+  PrintInput input{document(), options, session.printRanges, session.fixedHeader.on, {}};
   // Blank prices for this print only: the window's flag stays as the entry set it.
   if (row.blankPricesForTheCall) input.options.BlankPrices = true;
 

@@ -84,12 +84,12 @@ void frmQ::PrepareReportData() {
     return;
   }
 
-  const int rights = tavo::shell::session().user.rights;
+  const quotefile::PrintShows shows = quotefile::PrintShows::ofRights(model());
   coverFailure_ =
-      failureOf([&] { quotefile::WriteCoverPrintData(*pt, *StatDb, document(), company, rights); });
+      failureOf([&] { quotefile::WriteCoverPrintData(*pt, *StatDb, document(), company, shows); });
   progress.progress(1, 2);
   detailFailure_ =
-      failureOf([&] { quotefile::WriteDetailPrintData(*pt, *StatDb, document(), options, company, rights); });
+      failureOf([&] { quotefile::WriteDetailPrintData(*pt, *StatDb, document(), options, company, shows); });
   progress.stop();
   if (coverFailure_) showFailure(*coverFailure_);
   if (detailFailure_) showFailure(*detailFailure_);

@@ -32,7 +32,7 @@ void frmQ::showStatisticsView(bool byWorkType) {
     quotefile::BuildStatisticsTable(*StatDb, document());
     view = quotefile::readStatisticsView(
         *StatDb, byWorkType ? quotefile::StatisticsBy::WorkType : quotefile::StatisticsBy::Area,
-        NoAreaLevel(), PricesHidden(), CostsHidden());
+        NoAreaLevel(), quotefile::PrintShows::ofRights(model()));
   } catch (const std::exception& e) {
     ui::msgBox(shell::failureText(e));
     if (statisticsWindow_) statisticsWindow_->close();

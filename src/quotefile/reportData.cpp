@@ -107,12 +107,12 @@ void WriteReportHeader(db::Database& pt, const quotation::QuotationHeader& heade
 }
 
 void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotation::QuotationDocument& document,
-                         const shell::Company& company, int userRights) {
-  const bool pricesHidden = shell::blocked(shell::Gate::PricesHidden, userRights);
+                         const shell::Company& company, const PrintShows& shows) {
   const quotation::PageEnd& pe = document.pageEnd();
   std::vector<Row> pfp;
   std::vector<StatisticsGroup> groups;
-  const auto price = [&](const QString& shown) { return pricesHidden ? kUnset : QVariant(shown); };
+  const auto price = [&](const QString& shown) { return shows.prices ? QVariant(shown) : kUnset; };
+  const auto total = [&](const QString& shown) { return shows.totals ? QVariant(shown) : kUnset; };
 
   rebuild(pt, kCoverTables, [&] {
     WriteReportHeader(pt, document.header(), company);
@@ -122,9 +122,9 @@ void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotation::Q
     for (int i = 0; i < int(groups.size()); ++i)
       pfp.push_back({shell::ToChineseCapitalNumerals(i + 1), groups[i].name, QStringLiteral("式"),
                      QStringLiteral("1"), price(grouped(groups[i].SumTop))});
-    // A fee's amount and its rate per 坪 are prices: the whole row stays out when prices are hidden.
+    // A fee's amount and its rate per 坪 are prices: the whole row stays out when totals do not show.
     const auto fee = [&](int counted, const quotation::FeeLine& f) {
-      if (!ticked(counted) || pricesHidden) return;
+      if (!ticked(counted) || !shows.totals) return;
       if (f.byTotal)
         pfp.push_back({kUnset, f.name, QStringLiteral("總價"),
                        quotation::percentText(text::readNumber(f.rate)), shell::GroupThousands(f.amount)});
@@ -135,15 +135,15 @@ void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotation::Q
     fee(pe.designCounted, pe.designFee);
     fee(pe.supervisionCounted, pe.supervisionFee);
     pfp.push_back({kUnset, QStringLiteral("    合  計"), kUnset, kUnset,
-                   price(shell::GroupThousands(pe.totalBeforeTax))});
+                   total(shell::GroupThousands(pe.totalBeforeTax))});
     const bool taxed = ticked(pe.taxCounted);
     if (taxed)
       pfp.push_back(
-          {kUnset, QStringLiteral("    稅  金"), kUnset, kUnset, price(shell::GroupThousands(pe.tax))});
+          {kUnset, QStringLiteral("    稅  金"), kUnset, kUnset, total(shell::GroupThousands(pe.tax))});
     const double quoted = text::readNumber(pe.quotedTotal);
-    pfp.push_back({kUnset, QStringLiteral("    總  計"), kUnset, kUnset, price(groupedWhole(quoted))});
+    pfp.push_back({kUnset, QStringLiteral("    總  計"), kUnset, kUnset, total(groupedWhole(quoted))});
     QString words = QStringLiteral("總價: 新台幣 ");
-    if (!pricesHidden)
+    if (shows.totals)
       words +=
           AmountInWords(quoted) + (taxed ? QStringLiteral(" 元整(含稅)") : QStringLiteral(" 元整(未稅)"));
     pfp.push_back({kUnset, words, kUnset, kUnset, kUnset});
@@ -182,9 +182,8 @@ QString reportQuantity(const QString& quantityText) {
 
 void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotation::QuotationDocument& document,
                           const quotation::PrintOptions& options, const shell::Company& company,
-                          int userRights) {
-  const bool pricesHidden = shell::blocked(shell::Gate::PricesHidden, userRights);
-  const auto price = [&](const QString& shown) { return pricesHidden ? kUnset : QVariant(shown); };
+                          const PrintShows& shows) {
+  const auto price = [&](const QString& shown) { return shows.prices ? QVariant(shown) : kUnset; };
 
   rebuild(pt, kDetailTables, [&] {
     WriteReportHeader(pt, document.header(), company);

@@ -1,8 +1,8 @@
 #pragma once
 // The print database pt.mdb: the open quotation copied into the tables that the two report files fp.rpt
 // (cover) and pb.rpt (detail) print. No window is involved: the caller works the page-end totals out and
-// shows the root first, then hands the document, its print options, the company row and the user's
-// rights to the writers, and shows what they throw.
+// shows the root first, then hands the document, its print options, the company row and what the print
+// may show (the user's rights) to the writers, and shows what they throw.
 //
 // Every writer rebuilds its tables in one transaction. On a failure it throws (tavo::db::DbError from
 // either database) and leaves its tables empty: never half of this quotation, never the previous one.
@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "quotation/model/printoptions.h"
+#include "quotefile/printShows.h"
 #include "shell/core/settings.h"
 
 namespace tavo::db {
@@ -38,18 +39,18 @@ void WriteReportHeader(db::Database& pt, const quotation::QuotationHeader& heade
 // WriteCoverPrintData: phead; pfp with one row for each work type (the level-1 groups without an area
 // level, the level-2 groups with one), the fees that count, the totals, the amount in words and the filler
 // rows; ps0..ps4 with the page-end notes that are filled, each under its own number. Rebuilds 統計 on
-// `sta` from the document, whose root must be shown. With prices hidden no amount is written and the fee
-// rows are left out.
+// `sta` from the document, whose root must be shown. Without prices no group amount is written; without
+// totals no total, no amount in words and no fee row.
 void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotation::QuotationDocument& document,
-                         const shell::Company& company, int userRights);
+                         const shell::Company& company, const PrintShows& shows);
 
 // WriteDetailPrintData: phead; pbody with every line under the numbered headings of its group path (levels
 // 1 to 4), a subtotal after each group and the filler rows. Rebuilds 統計 and numbers its groups by the
-// options' GroupMode (1 by level-1 group, 2 by work type, anything else not at all). With prices hidden no
+// options' GroupMode (1 by level-1 group, 2 by work type, anything else not at all). Without prices no
 // unit price, amount or subtotal is written.
 void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotation::QuotationDocument& document,
                           const quotation::PrintOptions& options, const shell::Company& company,
-                          int userRights);
+                          const PrintShows& shows);
 
 // Empties every table of pt.mdb in one transaction: what the prints find when the data of this
 // quotation could not be written.

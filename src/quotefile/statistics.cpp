@@ -352,4 +352,49 @@ std::vector<AreaPath> readAreaPaths(db::Database& sta, const QString& area) {
   return paths;
 }
 
+std::vector<PrintedLine> readPrintedLines(db::Database& sta, PrintedLineOrder order) {
+  // AlbyP with the fields the lists print, at their places in 統計 (tre 0 to Rem 10, AoT 11): reading the
+  // other fields into every row costs a sixth of the read.
+  static const QString kGrouped =
+      QStringLiteral("SELECT tre, Des, Siz, Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem FROM AlbyP");
+  static const QString kGroupedWithArea =
+      QStringLiteral("SELECT tre, Des, Siz, Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem, AoT FROM AlbyP");
+  static const QString kLineOrder = QStringLiteral("SELECT * FROM 統計 ORDER BY sot");
+  const QString& sql = order == PrintedLineOrder::Grouped           ? kGrouped
+                       : order == PrintedLineOrder::GroupedWithArea ? kGroupedWithArea
+                                                                    : kLineOrder;
+  std::vector<PrintedLine> lines;
+  db::RowReader row(sta, sql);
+  const bool withArea = order != PrintedLineOrder::Grouped;
+  while (row.next())
+    lines.push_back({row.text(0), row.text(1, 2), row.value(3), row.value(4), row.value(5), row.value(6),
+                     row.value(7), row.value(8), row.value(9), row.value(10),
+                     withArea ? row.text(11) : QString()});
+  return lines;
+}
+
+int countStatisticsLines(db::Database& sta) {
+  return countOf(sta, QStringLiteral("SELECT count(*) FROM 統計"));
+}
+int countStatisticsAreas(db::Database& sta) {
+  return countOf(sta, QStringLiteral("SELECT count(*) FROM Aot"));
+}
+
+std::vector<AreaTotal> readAreaTotals(db::Database& sta) {
+  std::vector<AreaTotal> areas;
+  for (auto rs = sta.openRecordset(QStringLiteral("AotS"), {}, RecordsetType::Snapshot); !rs.eof();
+       rs.moveNext())
+    areas.push_back({rs.text(0), rs.number(1), int(rs.number(QStringLiteral("Ct")))});
+  return areas;
+}
+
+std::vector<PathCount> readPathCounts(db::Database& sta, bool byWorkType) {
+  std::vector<PathCount> paths;
+  for (auto rs = sta.openRecordset(byWorkType ? QStringLiteral("ST") : QStringLiteral("SAoT"), {},
+                                   RecordsetType::Snapshot);
+       !rs.eof(); rs.moveNext())
+    paths.push_back({int(rs.number(0)), rs.text(1), rs.text(2)});
+  return paths;
+}
+
 }  // namespace tavo::quotefile

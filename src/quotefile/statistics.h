@@ -7,6 +7,7 @@
 // description and ends the command.
 #include <QHash>
 #include <QString>
+#include <QVariant>
 #include <vector>
 
 #include "quotation/model/printoptions.h"
@@ -109,6 +110,42 @@ struct StatisticsRow {
 };
 // Every row in line order (sot).
 std::vector<StatisticsRow> readStatisticsRowsInLineOrder(db::Database& sta);
+
+// The lines as the print layouts write them: numbers stay numbers, texts stay texts, null stays null.
+struct PrintedLine {
+  QString tre;
+  QString name;  // Des directly followed by Siz
+  QVariant Uni, Qua, Unp, Top, Unc, Toc, Rat, Rem;
+  QString area;  // AoT, "" where null; read only in the orders that carry it
+};
+enum class PrintedLineOrder {
+  Grouped,          // AlbyP: the numbered groups in order, lines in line order; without the area
+  GroupedWithArea,  // the same with the area
+  LineOrder,        // every row of 統計 in line order (sot), with the area
+};
+std::vector<PrintedLine> readPrintedLines(db::Database& sta,
+                                          PrintedLineOrder order = PrintedLineOrder::Grouped);
+
+// The rows of 統計, and of the area query Aot, counted by the database.
+int countStatisticsLines(db::Database& sta);
+int countStatisticsAreas(db::Database& sta);
+
+// One level-1 group of AotS, in the query's order: its price sum and its number of lines.
+struct AreaTotal {
+  QString name;
+  double SumTop = 0;
+  int Ct = 0;
+};
+std::vector<AreaTotal> readAreaTotals(db::Database& sta);
+
+// One path of SAoT (by level-1 group) or ST (by work type), in the query's order: its lines, its group and
+// the path.
+struct PathCount {
+  int Ct = 0;
+  QString group;
+  QString Tre;
+};
+std::vector<PathCount> readPathCounts(db::Database& sta, bool byWorkType);
 
 // The paths of one level-1 group from SAoT, in the order they first appear: (AoT, Tre) pairs.
 struct AreaPath {

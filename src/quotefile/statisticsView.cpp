@@ -58,8 +58,8 @@ QString statisticsHeading(int column, StatisticsBy by) {
   }
 }
 
-StatisticsView readStatisticsView(db::Database& sta, StatisticsBy by, bool noAreaLevel, bool pricesHidden,
-                                  bool costsHidden) {
+StatisticsView readStatisticsView(db::Database& sta, StatisticsBy by, bool noAreaLevel,
+                                  const PrintShows& shows) {
   StatisticsView view;
   const StatisticsTotals totals = readStatisticsTotals(sta);
   view.areaViewDisabled = by == StatisticsBy::WorkType && noAreaLevel;
@@ -79,11 +79,8 @@ StatisticsView readStatisticsView(db::Database& sta, StatisticsBy by, bool noAre
     view.rows.push_back(StatisticsCells{});  // the grid keeps its one empty row
   }
 
-  // Costs hidden: cost, profit, ratio and share go; prices hidden: price, profit, ratio and share go.
-  view.visible.fill(true);
-  view.visible[0] = false;
-  if (costsHidden) view.visible[3] = view.visible[4] = view.visible[5] = view.visible[6] = false;
-  if (pricesHidden) view.visible[2] = view.visible[4] = view.visible[5] = view.visible[6] = false;
+  // Profit, ratio and share need both prices and costs.
+  view.visible = {false, true, shows.prices, shows.costs, shows.profit, shows.profit, shows.profit};
   for (StatisticsCells& row : view.rows)
     for (int c = 0; c < kStatisticsColumns; ++c)
       if (!view.visible[c]) row[c].clear();

@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+#include "quotefile/printShows.h"
+
 namespace tavo::db {
 class Database;
 }
@@ -42,8 +44,9 @@ QString statisticsHeading(int column, StatisticsBy by);
 // without area level) or T in the query's order, their sums and shares of the total price, and the total
 // row from TOTAL. A share is the group's price sum over the total, rounded to 2 decimals half to even and
 // shown as a whole percentage; empty when the total is 0.
-StatisticsView readStatisticsView(db::Database& sta, StatisticsBy by, bool noAreaLevel, bool pricesHidden,
-                                  bool costsHidden);
+// Columns the user may not see (`shows`) stay empty.
+StatisticsView readStatisticsView(db::Database& sta, StatisticsBy by, bool noAreaLevel,
+                                  const PrintShows& shows);
 
 // The print's template, relative to the program folder.
 QString statisticsTemplate();

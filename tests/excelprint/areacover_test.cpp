@@ -52,7 +52,7 @@ std::optional<Group> print(quotation::QuotationDocument& document, const PrintOp
                            const QString& out, bool pricesHidden = false,
                            const std::function<void(db::Database&)>& statistics = {}) {
   document.setRights(pricesHidden, false);
-  PrintInput input{document, options, {}, false, {}, pricesHidden, false};
+  PrintInput input{document, options, {}, false, {}};
   const QString staPath = QFileInfo(out).dir().filePath(QFileInfo(out).baseName() + ".mdb");
   QFile::remove(staPath);
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);

@@ -69,9 +69,11 @@ struct ContinuousPrint {
     EXPECT_TRUE(document.fromFileData(data));
     document.setRights(pricesHidden, false);
     const PrintEntryRow& row = printEntry(PrintEntry::mPscon);
-    PrintInput input{document, entryOptions(row, {}, pricesHidden, false, document.model().NoAreaLevel),
-                     ranges,   false,
-                     {},       pricesHidden};
+    PrintInput input{document,
+                     entryOptions(row, {}, pricesHidden, false, document.model().NoAreaLevel),
+                     ranges,
+                     false,
+                     {}};
     shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, dir.filePath("sta.mdb"));
     sta = db::Database::open(dir.filePath("sta.mdb"));
     PrintRun run(input, *sta);
@@ -224,9 +226,8 @@ TEST(ContinuousFrame, EachFailureShowsItsMessageAndLeavesNothingInOutput) {
     QFile::remove(output);
     ContinuousPrint p;
     ASSERT_TRUE(p.document.fromFileData(oneLineEach(true, {path("W")})));
-    PrintInput input{p.document, entryOptions(printEntry(PrintEntry::mPscon), {}, false, false, true),
-                     {},         false,
-                     {},         false};
+    PrintInput input{
+        p.document, entryOptions(printEntry(PrintEntry::mPscon), {}, false, false, true), {}, false, {}};
     if (c.fault == LineAreaBelowRow9) input.ranges.detail.output.top = "10";
     shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, p.dir.filePath("sta.mdb"));
     auto sta = db::Database::open(p.dir.filePath("sta.mdb"));

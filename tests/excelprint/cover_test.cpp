@@ -6,6 +6,7 @@
 
 #include <QMap>
 
+#include "excelprint/sheetframe.h"
 #include "platform/workbook/workbook.h"
 
 namespace tavo::excelprint {
@@ -221,7 +222,7 @@ TEST(Cover, BlankPricesWriteLabelsOnlyAndNoFeeLines) {
   for (const bool cost : {false, true}) {
     SCOPED_TRACE(cost);
     Sheets s;
-    CoverContent content{groups(2), pageEnd(1, true, true, true), true, cost, 1800};
+    CoverContent content{groups(2), pageEnd(1, true, true, true), {false, true, cost, false}, 1800};
     write(s, content);
     const QMap<QString, QString> changed = s.changed();
     QMap<QString, QString> expected{{"A8", "t:壹"},
@@ -245,7 +246,7 @@ TEST(Cover, BlankPricesWriteLabelsOnlyAndNoFeeLines) {
 
 TEST(Cover, CostColumnsShowCostAndProfit) {
   Sheets s;
-  write(s, {groups(1), pageEnd(0, false, false, false), false, true, 6000});
+  write(s, {groups(1), pageEnd(0, false, false, false), quotefile::PrintShows{}, 6000});
   const QMap<QString, QString> changed = s.changed();
   EXPECT_EQ(changed.value("F8"), "n:600");
   EXPECT_EQ(changed.value("G8"), "n:400");
@@ -253,7 +254,7 @@ TEST(Cover, CostColumnsShowCostAndProfit) {
   EXPECT_EQ(changed.value("G9"), "n:4500.5");
   CoverStyle paged{false, true, false};
   Sheets p;
-  write(p, {groups(1), pageEnd(0, false, false, false), false, true, 6000}, paged);
+  write(p, {groups(1), pageEnd(0, false, false, false), quotefile::PrintShows{}, 6000}, paged);
   EXPECT_FALSE(p.changed().contains("F8"));
   EXPECT_FALSE(p.changed().contains("G9"));
 }

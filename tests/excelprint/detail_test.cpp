@@ -13,6 +13,7 @@
 #include <functional>
 #include <set>
 
+#include "excelprint/detailrows.h"
 #include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
@@ -75,7 +76,8 @@ class Detail {
     add(out);
   }
   Worksheet& print(quotation::PrintOptions options, int estimate = 0, bool pricesHidden = false) {
-    PrintInput input{document, options, ranges, false, {}, pricesHidden, false};
+    document.setRights(pricesHidden, false);
+    PrintInput input{document, options, ranges, false, {}};
     PrintRun run(input, *sta_);
     run.book = book_.get();
     run.LineEstimate = estimate;

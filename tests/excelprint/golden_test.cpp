@@ -39,6 +39,7 @@
 #include "excelprint/cover.h"
 #include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
+#include "excelprint/sheetframe.h"
 #include "platform/db/db.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/model/quotationdocument.h"
@@ -146,11 +147,11 @@ QStringList runCase(const QString& dir, const QString& outPath) {
   shell::PrintRanges ranges;
   if (ini.contains("ranges")) ranges = shell::PrintRanges::fromLines(ini.value("ranges").split('|'));
   const QStringList company = ini.value("company").split('|');
-  PrintInput input{
-      document,   entryOptions(*row, {}, pricesHidden, costsHidden, document.model().NoAreaLevel),
-      ranges,     ini.value("fixed_header") == "1",
-      {},         pricesHidden,
-      costsHidden};
+  PrintInput input{document,
+                   entryOptions(*row, {}, pricesHidden, costsHidden, document.model().NoAreaLevel),
+                   ranges,
+                   ini.value("fixed_header") == "1",
+                   {}};
   CaseHost host({company.value(0), company.value(1), company.value(2), company.value(3), company.value(4),
                  company.value(5)});
   input.company = host.readCompany();

@@ -10,6 +10,7 @@
 
 #include "dialogs_print_host.h"
 #include "excelprint/detail.h"
+#include "excelprint/detailrows.h"
 #include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
@@ -83,9 +84,8 @@ Printed print(PrintEntry entry, const quotefile::QuotationFileData& data, const 
   EXPECT_TRUE(document.fromFileData(data));
   document.setRights(pricesHidden, false);
   const PrintEntryRow& row = printEntry(entry);
-  PrintInput input{document, entryOptions(row, {}, pricesHidden, false, document.model().NoAreaLevel),
-                   ranges,   false,
-                   {},       pricesHidden};
+  PrintInput input{
+      document, entryOptions(row, {}, pricesHidden, false, document.model().NoAreaLevel), ranges, false, {}};
   const QString staPath = out + ".mdb";
   QFile::remove(staPath);
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
@@ -218,7 +218,7 @@ TEST(PagedPrints, TheFirstAreaPrintAfterTheWindowOpensEqualsTheSecond) {
   QStringList saved;
   for (int run = 0; run < 2; ++run) {
     options = entryOptions(row, options, false, false, document.model().NoAreaLevel);
-    PrintInput input{document, options, {}, false, {}, false, false};
+    PrintInput input{document, options, {}, false, {}};
     dialogs.choose(QStringLiteral(TAVO3_DATA_BUILD_DIR "/PrintQ/報價單.xlsx"));
     const PrintResult result = runPrint(row.procedure, input, sta.get(), std::nullopt, {}, host);
     ASSERT_EQ(result.status, PrintStatus::Saved) << dialogs.messages().join("\n").toStdString();

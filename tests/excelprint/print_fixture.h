@@ -25,10 +25,8 @@ inline SavedPrint printAndSave(const PrintEntryRow& row, quotation::QuotationDoc
                                bool pricesHidden, const QString& dir,
                                const std::function<void(db::Database&)>& afterPrepare = {}) {
   document.setRights(pricesHidden, false);
-  PrintInput input{document, entryOptions(row, {}, pricesHidden, false, document.model().NoAreaLevel),
-                   {},       false,
-                   {},       pricesHidden,
-                   false};
+  PrintInput input{
+      document, entryOptions(row, {}, pricesHidden, false, document.model().NoAreaLevel), {}, false, {}};
   const QString staPath = dir + QStringLiteral("/sta-%1.mdb").arg(row.name);
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
   SavedPrint out{dir + QStringLiteral("/%1.xlsx").arg(row.name), db::Database::open(staPath)};

@@ -105,7 +105,7 @@ TEST(PrintRangeCheck, EachBadRangeTextGivesItsMessageAndNothingElse) {
 
     // Through the frame: the message alone, before the statistics database is even asked for.
     quotation::QuotationDocument document;
-    PrintInput input{document, {}, ranges, c.fixedHeader, {}, false, false};
+    PrintInput input{document, {}, ranges, c.fixedHeader, {}};
     CheckOnlyHost host;
     ui::ScopedScriptedDialogs dialogs;
     dialogs.answer(ui::Answer::OK);

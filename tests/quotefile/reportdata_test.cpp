@@ -23,8 +23,8 @@ using tavo::shell::DeliveredDatabase;
 
 namespace {
 
-constexpr int kAllRights = 0xFFF;
-constexpr int kWithoutPrices = 0xFFF & ~1;
+const PrintShows kAllRights = PrintShows::ofRights(false, false);
+const PrintShows kWithoutPrices = PrintShows::ofRights(true, false);
 
 class ReportDataTest : public ::testing::Test {
  protected:
@@ -55,8 +55,9 @@ class ReportDataTest : public ::testing::Test {
     doc.RecalcPageEndTotals();
   }
 
-  void cover(int rights = kAllRights) { WriteCoverPrintData(*pt, *sta, doc, company, rights); }
-  void detail(PrintOptions::Group mode = PrintOptions::Group::ByLevelOne, int rights = kAllRights) {
+  void cover(const PrintShows& rights = kAllRights) { WriteCoverPrintData(*pt, *sta, doc, company, rights); }
+  void detail(PrintOptions::Group mode = PrintOptions::Group::ByLevelOne,
+              const PrintShows& rights = kAllRights) {
     PrintOptions options;
     options.GroupMode = mode;
     WriteDetailPrintData(*pt, *sta, doc, options, company, rights);

@@ -31,7 +31,7 @@ class StatisticsViewTest : public ::testing::Test {
     QuotationModel model;
     load(model, leaves, lines);
     BuildStatisticsTable(*sta, model);
-    return readStatisticsView(*sta, by, noAreaLevel, pricesHidden, costsHidden);
+    return readStatisticsView(*sta, by, noAreaLevel, PrintShows::ofRights(pricesHidden, costsHidden));
   }
 
   static QStringList row(const StatisticsView& v, int r) {

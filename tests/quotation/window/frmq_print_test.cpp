@@ -201,7 +201,12 @@ TEST_F(FrmQPrintTest, EachEntryHandsItsPrintItsFlagsTemplateAndProcedure) {
           [&](PrintProcedure p, excelprint::PrintInput& input, const excelprint::PrintPreset& preset) {
             QList<bool> enabled;
             for (QAction* a : w.printEntryActions()) enabled << a->isEnabled();
-            recorded = Recorded{p, input.options, preset, input.pricesHidden, input.costsHidden, enabled};
+            recorded = Recorded{p,
+                                input.options,
+                                preset,
+                                input.document.model().PricesHidden,
+                                input.document.model().CostsHidden,
+                                enabled};
             return excelprint::PrintResult{};
           });
       for (bool noAreaLevel : switches) {

@@ -1,0 +1,86 @@
+#pragma once
+// The rows of the line lists: where the next row goes on a detail sheet's page blocks, and the one
+// writer of heading, item and subtotal rows that the paged and continuous prints walk with.
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+#include "quotefile/headings.h"
+#include "quotefile/statistics.h"
+#include "shell/core/settings.h"
+
+namespace tavo::workbook {
+class Worksheet;
+}
+
+namespace tavo::excelprint {
+
+using quotefile::PrintedLine;
+
+// Where the next detail row goes. Rows run down the output rows of a page block; on a paged sheet every
+// RowsPerPage-th counted row is followed by a jump over the footer rows to the next block.
+class DetailRowCounter {
+ public:
+  DetailRowCounter(const shell::SheetRanges& detail, bool singleSheet);
+  int row() const { return top_ + DetailRowOffset; }
+  // To the next row without the page-end test; `counted` adds the row to the page count.
+  void plainStep(bool counted);
+  // To the next row, counting it, with the footer jump at each page end.
+  void pageStep();
+  // After a group's last row: the rest of its page stays empty and the next row is the first output row
+  // of the next page. A last row that ends its page goes straight on, so no empty page follows it.
+  void groupEnd();
+  int rowsPerPage() const { return RowsPerPage; }
+
+  int DetailRowOffset = 0;
+  int PageRowCount = 0;
+
+ private:
+  int top_;
+  int RowsPerPage;
+  int footerJump_;
+  bool single_;
+};
+
+// The height of a detail page block: the output range's top row to the footer's bottom row (at least 1).
+int detailBlockHeight(const shell::SheetRanges& detail);
+
+// A heading row: its numeral in the number column, its name after level - 1 blanks.
+void writeHeading(workbook::Worksheet& sheet, int row, int c, const quotefile::Heading& heading);
+
+// An item row's number, name, unit and quantity, and its unit price and amount when prices show.
+void writeItemCells(workbook::Worksheet& sheet, int row, int c, int item, const QString& name,
+                    const QVariant& Uni, const QVariant& Qua, const QVariant& Unp, const QVariant& Top,
+                    bool prices);
+
+// A subtotal row: "小計" and, when prices show, its amount.
+void writeSubtotalRow(workbook::Worksheet& sheet, int row, int c, double amount, bool prices);
+
+// One row of a paged or continuous list, in the order it is written, with the step that follows it.
+struct ListRow {
+  enum Kind { Heading, Line, Subtotal } kind = Line;
+  enum Step { Page, GroupEnd, None } step = Page;
+  quotefile::Heading heading;
+  const PrintedLine* line = nullptr;
+  int item = 0;
+  double subtotal = 0;
+};
+
+// The rows of lines grouped by path (in print order): at every change of path the previous path's
+// subtotal, the headings of the levels that changed, then the lines numbered from 1; the last path's
+// subtotal at the end; every row with the page step. No row for no line. Subtotals carry their path's
+// price sum from `sums`, 0 without it.
+std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines,
+                                  const quotefile::PathSumsTable* sums);
+
+// Moves `counter` past a row with `step`.
+void stepPast(DetailRowCounter& counter, ListRow::Step step);
+
+// Writes `rows` from the counter's row on: headings, items (number, name, unit, quantity, unit price,
+// amount, note) and subtotals; prices only when they show. `progress` hears of every item written.
+void writeListRows(workbook::Worksheet& sheet, int c, DetailRowCounter& counter,
+                   const std::vector<ListRow>& rows, bool prices,
+                   const std::function<void(int done, int total)>& progress);
+
+}  // namespace tavo::excelprint
