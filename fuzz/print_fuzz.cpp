@@ -68,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   quotation::QuotationDocument document;
   if (!document.fromFileData(f.quotation)) abort();
-  excelprint::PrintInput input{
-      document, excelprint::entryOptions(row, {}, false, false, document.model().NoAreaLevel),
-      ranges,   fixedHeader,
-      {},       false,
-      false};
+  excelprint::PrintInput input{document,
+                               excelprint::entryOptions(row, {}, false, false, document.model().NoAreaLevel),
+                               ranges,
+                               fixedHeader,
+                               {}};
   excelprint::PrintRun run(input, *f.sta);
   excelprint::PrintHost host;
   try {
