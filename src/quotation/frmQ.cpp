@@ -76,8 +76,6 @@ QLabel* captionLabel(QWidget* parent, const char* name, const QString& text, dou
 
 }  // namespace
 
-static_assert(std::tuple_size_v<decltype(frmQ::mRF)> == quotefile::RecentFiles::Size);
-
 void frmQ::setToday(std::function<QDate()> today) { todaySource() = std::move(today); }
 QDate frmQ::today() { return todaySource() ? todaySource()() : QDate::currentDate(); }
 void frmQ::setTickSourceFactory(std::function<std::unique_ptr<quotefile::TickSource>()> factory) {
@@ -325,6 +323,7 @@ void frmQ::buildMenus() {
     entry->setShortcutContext(Qt::WindowShortcut);
   }
   action(mFile, mSaveAs, "mSaveAs", QStringLiteral("另存新檔(&A)"));
+  static_assert(std::tuple_size_v<decltype(mRF)> == quotefile::RecentFiles::Size);
   for (int k = 0; k < quotefile::RecentFiles::Size; ++k) {
     mRF[k] = new QAction(QStringLiteral("noF"), this);
     mRF[k]->setObjectName(QStringLiteral("mRF(%1)").arg(k));

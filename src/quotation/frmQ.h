@@ -123,138 +123,6 @@ class frmQ : public QMainWindow {
   quotefile::Autosave& autosave() { return *autosave_; }
   quotefile::RecentFiles& recentFiles() { return *recent_; }
 
-  // ===== Controls =====
-  QWidget* client = nullptr;  // the client area; every control below is placed on it in twips
-
-  // Header row 1
-  QPushButton* cmdC = nullptr;  // 客戶名稱:
-  QLineEdit* txtCn = nullptr;
-  QLabel* lbCN = nullptr;  // 工程案名:
-  QComboBox* cbEcn = nullptr;
-  QLabel* l10 = nullptr;  // 聯絡人:
-  QLabel* lbConn = nullptr;
-  QLabel* lbSal = nullptr;  // 負責業務:
-  QComboBox* cbSal = nullptr;
-  // Header row 2
-  QPushButton* cmdK = nullptr;  // 工程類別:
-  QComboBox* cbK = nullptr;
-  QLabel* lbNo = nullptr;  // 單號:
-  QLineEdit* txtNo = nullptr;
-  QLabel* lbAddr = nullptr;  // 工程地址:
-  QLineEdit* txtAddr = nullptr;
-  QLabel* l11 = nullptr;  // 電話:
-  QLabel* lbCtel = nullptr;
-  QLabel* lbQd = nullptr;  // 報價日期:
-  QLineEdit* txtQD = nullptr;
-  tavo::ui::DatePicker* DTP = nullptr;
-  QFrame* Line1 = nullptr;
-
-  // Status row
-  QLabel* lbPath = nullptr;  // full path of the node shown; its change reloads the work list
-  QLabel* lbSum = nullptr;   // 合計:
-  QLabel* lbSumT = nullptr;
-  QLabel* lbCsum = nullptr;  // 成本:
-  QLabel* lbCsumT = nullptr;
-  QLabel* lbPro = nullptr;  // 毛利:
-  QLabel* lbProT = nullptr;
-  QLabel* lbSc = nullptr;  // 比例:
-  QLabel* lbScT = nullptr;
-
-  // Panes
-  tavo::ui::QuoteTree* tv = nullptr;
-  tavo::ui::DragFrame* fme = nullptr;  // the splitter
-  tavo::ui::FlexGrid* hfgQ = nullptr;  // the line grid: the model's view
-
-  // In-cell editors (hidden until placed on a cell) and their lists
-  QLineEdit* T = nullptr;
-  QPushButton* c = nullptr;    // ▼ opens Ls
-  QPushButton* ca = nullptr;   // ▼ opens LsA
-  QListWidget* Ls = nullptr;   // works of the leaf's work type
-  QListWidget* LsA = nullptr;  // areas of the category
-  QComboBox* cbD = nullptr;    // 規格
-  QComboBox* cbU = nullptr;    // 單位
-  QComboBox* cbS = nullptr;    // 比例
-  QComboBox* cbPs = nullptr;   // 備註
-  QLineEdit* txt = nullptr;    // 數量, 單價, 成本
-
-  // Chooser of areas and work types
-  QListWidget* lstAK = nullptr;
-  QMenu* mADAK = nullptr;
-  QAction* mADakO = nullptr;  // 確定
-  QAction* mADakC = nullptr;  // 取消
-
-  // Page end
-  QPushButton* cmdPe = nullptr;  // 頁尾備註 >>
-  QGroupBox* frmPe = nullptr;    // 頁尾備註 設計 監工費
-  std::array<QComboBox*, 5> cbPe{};
-  QCheckBox* ckD = nullptr;
-  QLineEdit* tD = nullptr;       // 設計費
-  QRadioButton* Dop1 = nullptr;  // 依總價
-  QRadioButton* Dop2 = nullptr;  // 依坪數
-  QLineEdit* txtDp = nullptr;
-  QLabel* lbd = nullptr;  // 元 / 坪
-  QLineEdit* txtdx = nullptr;
-  QLabel* txtDt = nullptr;  // the design fee (a label)
-  QCheckBox* ckL = nullptr;
-  QLineEdit* tL = nullptr;  // 監工費
-  QRadioButton* Lop1 = nullptr;
-  QRadioButton* Lop2 = nullptr;
-  QLineEdit* txtLp = nullptr;
-  QLabel* lbl = nullptr;
-  QLineEdit* txtlx = nullptr;
-  QLabel* txtLt = nullptr;
-  QLabel* lbNtax = nullptr;
-  QCheckBox* ckTax = nullptr;
-  QComboBox* cbTax = nullptr;
-  QLabel* lbTax = nullptr;
-  QLabel* lbHtax = nullptr;
-  QLineEdit* txtOff = nullptr;
-  QLabel* lbApr = nullptr;
-
-  // Menu bar
-  QMenu* mFile = nullptr;  // 檔案(&F)
-  QAction* mNew = nullptr;
-  QAction* mOpen = nullptr;
-  QAction* mSaveF = nullptr;
-  QAction* mSaveAs = nullptr;
-  std::array<QAction*, 5> mRF{};
-  QAction* mExit = nullptr;
-  QAction* mPxlset = nullptr;  // 列印設定(&U)
-  QMenu* mPxls = nullptr;      // 列印(Excel)(&P): its entries come from the print entry table
-  QMenu* mP = nullptr;         // 列印(&R)
-  QAction* mPfp = nullptr;
-  QAction* mPdt = nullptr;
-  QMenu* mCalset = nullptr;  // 計算設定(&C)
-  QAction* mEpCr = nullptr;
-  QAction* mEpCc = nullptr;
-  QAction* mEcCp = nullptr;
-  QAction* mEcCr = nullptr;
-  QAction* mErCp = nullptr;
-  QAction* mErCc = nullptr;
-  QAction* mPagend = nullptr;  // 頁尾備註
-  QAction* mClose = nullptr;   // 關閉(&E)
-
-  // Pop-up menus
-  QMenu* mTV = nullptr;
-  QMenu* mAddN = nullptr;
-  QAction* mAddA = nullptr;
-  QAction* mAddT = nullptr;
-  QMenu* mInsN = nullptr;
-  QAction* mInsA = nullptr;
-  QAction* mInsT = nullptr;
-  QAction* mDelN = nullptr;
-  QMenu* mCal = nullptr;
-  QAction* mCalT = nullptr;
-  QAction* mCalA = nullptr;
-  QMenu* mQ = nullptr;
-  QAction* mInsQ = nullptr;
-  QAction* mInsQcp = nullptr;
-  QAction* mDelQ = nullptr;
-  QAction* mCpq = nullptr;
-  QAction* mPstQ = nullptr;
-  QAction* mUndo = nullptr;
-  QAction* mAdd2W = nullptr;
-
   // ===== View mirror (frmQ.cpp) =====
   // SwitchNodeView: hides the editors and lets the document store the leaf left and build the node's
   // view, which the window then shows with the totals, the grid format and lbPath. The tree's selection
@@ -424,6 +292,140 @@ class frmQ : public QMainWindow {
   void resetToNewQuotation();
   void connectStatisticsMenu();
   void showStatisticsView(bool byWorkType);
+
+  // ===== Controls =====
+  // Private: tests find them by object name (each is named as its member), the editing half gets the ones
+  // it works on through EditingControls.
+  QWidget* client = nullptr;  // the client area; every control below is placed on it in twips
+
+  // Header row 1
+  QPushButton* cmdC = nullptr;  // 客戶名稱:
+  QLineEdit* txtCn = nullptr;
+  QLabel* lbCN = nullptr;  // 工程案名:
+  QComboBox* cbEcn = nullptr;
+  QLabel* l10 = nullptr;  // 聯絡人:
+  QLabel* lbConn = nullptr;
+  QLabel* lbSal = nullptr;  // 負責業務:
+  QComboBox* cbSal = nullptr;
+  // Header row 2
+  QPushButton* cmdK = nullptr;  // 工程類別:
+  QComboBox* cbK = nullptr;
+  QLabel* lbNo = nullptr;  // 單號:
+  QLineEdit* txtNo = nullptr;
+  QLabel* lbAddr = nullptr;  // 工程地址:
+  QLineEdit* txtAddr = nullptr;
+  QLabel* l11 = nullptr;  // 電話:
+  QLabel* lbCtel = nullptr;
+  QLabel* lbQd = nullptr;  // 報價日期:
+  QLineEdit* txtQD = nullptr;
+  tavo::ui::DatePicker* DTP = nullptr;
+  QFrame* Line1 = nullptr;
+
+  // Status row
+  QLabel* lbPath = nullptr;  // full path of the node shown; its change reloads the work list
+  QLabel* lbSum = nullptr;   // 合計:
+  QLabel* lbSumT = nullptr;
+  QLabel* lbCsum = nullptr;  // 成本:
+  QLabel* lbCsumT = nullptr;
+  QLabel* lbPro = nullptr;  // 毛利:
+  QLabel* lbProT = nullptr;
+  QLabel* lbSc = nullptr;  // 比例:
+  QLabel* lbScT = nullptr;
+
+  // Panes
+  tavo::ui::QuoteTree* tv = nullptr;
+  tavo::ui::DragFrame* fme = nullptr;  // the splitter
+  tavo::ui::FlexGrid* hfgQ = nullptr;  // the line grid: the model's view
+
+  // In-cell editors (hidden until placed on a cell) and their lists
+  QLineEdit* T = nullptr;
+  QPushButton* c = nullptr;    // ▼ opens Ls
+  QPushButton* ca = nullptr;   // ▼ opens LsA
+  QListWidget* Ls = nullptr;   // works of the leaf's work type
+  QListWidget* LsA = nullptr;  // areas of the category
+  QComboBox* cbD = nullptr;    // 規格
+  QComboBox* cbU = nullptr;    // 單位
+  QComboBox* cbS = nullptr;    // 比例
+  QComboBox* cbPs = nullptr;   // 備註
+  QLineEdit* txt = nullptr;    // 數量, 單價, 成本
+
+  // Chooser of areas and work types
+  QListWidget* lstAK = nullptr;
+  QMenu* mADAK = nullptr;
+  QAction* mADakO = nullptr;  // 確定
+  QAction* mADakC = nullptr;  // 取消
+
+  // Page end
+  QPushButton* cmdPe = nullptr;  // 頁尾備註 >>
+  QGroupBox* frmPe = nullptr;    // 頁尾備註 設計 監工費
+  std::array<QComboBox*, 5> cbPe{};
+  QCheckBox* ckD = nullptr;
+  QLineEdit* tD = nullptr;       // 設計費
+  QRadioButton* Dop1 = nullptr;  // 依總價
+  QRadioButton* Dop2 = nullptr;  // 依坪數
+  QLineEdit* txtDp = nullptr;
+  QLabel* lbd = nullptr;  // 元 / 坪
+  QLineEdit* txtdx = nullptr;
+  QLabel* txtDt = nullptr;  // the design fee (a label)
+  QCheckBox* ckL = nullptr;
+  QLineEdit* tL = nullptr;  // 監工費
+  QRadioButton* Lop1 = nullptr;
+  QRadioButton* Lop2 = nullptr;
+  QLineEdit* txtLp = nullptr;
+  QLabel* lbl = nullptr;
+  QLineEdit* txtlx = nullptr;
+  QLabel* txtLt = nullptr;
+  QLabel* lbNtax = nullptr;
+  QCheckBox* ckTax = nullptr;
+  QComboBox* cbTax = nullptr;
+  QLabel* lbTax = nullptr;
+  QLabel* lbHtax = nullptr;
+  QLineEdit* txtOff = nullptr;
+  QLabel* lbApr = nullptr;
+
+  // Menu bar
+  QMenu* mFile = nullptr;  // 檔案(&F)
+  QAction* mNew = nullptr;
+  QAction* mOpen = nullptr;
+  QAction* mSaveF = nullptr;
+  QAction* mSaveAs = nullptr;
+  std::array<QAction*, 5> mRF{};
+  QAction* mExit = nullptr;
+  QAction* mPxlset = nullptr;  // 列印設定(&U)
+  QMenu* mPxls = nullptr;      // 列印(Excel)(&P): its entries come from the print entry table
+  QMenu* mP = nullptr;         // 列印(&R)
+  QAction* mPfp = nullptr;
+  QAction* mPdt = nullptr;
+  QMenu* mCalset = nullptr;  // 計算設定(&C)
+  QAction* mEpCr = nullptr;
+  QAction* mEpCc = nullptr;
+  QAction* mEcCp = nullptr;
+  QAction* mEcCr = nullptr;
+  QAction* mErCp = nullptr;
+  QAction* mErCc = nullptr;
+  QAction* mPagend = nullptr;  // 頁尾備註
+  QAction* mClose = nullptr;   // 關閉(&E)
+
+  // Pop-up menus
+  QMenu* mTV = nullptr;
+  QMenu* mAddN = nullptr;
+  QAction* mAddA = nullptr;
+  QAction* mAddT = nullptr;
+  QMenu* mInsN = nullptr;
+  QAction* mInsA = nullptr;
+  QAction* mInsT = nullptr;
+  QAction* mDelN = nullptr;
+  QMenu* mCal = nullptr;
+  QAction* mCalT = nullptr;
+  QAction* mCalA = nullptr;
+  QMenu* mQ = nullptr;
+  QAction* mInsQ = nullptr;
+  QAction* mInsQcp = nullptr;
+  QAction* mDelQ = nullptr;
+  QAction* mCpq = nullptr;
+  QAction* mPstQ = nullptr;
+  QAction* mUndo = nullptr;
+  QAction* mAdd2W = nullptr;
 
   QuotationWorkspace& workspace_;
   // The window writes the document into its controls: their change handlers write nothing back.

@@ -38,16 +38,42 @@ void warn(const QString& message, const QString& title = ui::kApplicationTitle) 
 }  // namespace
 
 void frmQ::attachEditing() {
-  if (!EditingController::of(*this)) new EditingController(*this);
+  if (EditingController::of(*this)) return;
+  const EditorControls editors{hfgQ, T, c, ca, Ls, LsA, cbD, cbU, cbS, cbPs, txt};
+  new EditingController(*this, {.editors = editors,
+                                .tv = tv,
+                                .cbK = cbK,
+                                .lbSc = lbSc,
+                                .lbSum = lbSum,
+                                .lstAK = lstAK,
+                                .mADAK = mADAK,
+                                .mADakO = mADakO,
+                                .mADakC = mADakC,
+                                .mTV = mTV,
+                                .mAddA = mAddA,
+                                .mAddT = mAddT,
+                                .mInsN = mInsN,
+                                .mInsA = mInsA,
+                                .mInsT = mInsT,
+                                .mDelN = mDelN,
+                                .mCal = mCal,
+                                .mCalA = mCalA,
+                                .mQ = mQ,
+                                .mInsQ = mInsQ,
+                                .mInsQcp = mInsQcp,
+                                .mDelQ = mDelQ,
+                                .mCpq = mCpq,
+                                .mPstQ = mPstQ,
+                                .mUndo = mUndo,
+                                .mAdd2W = mAdd2W});
 }
 
 EditingController* EditingController::of(const frmQ& window) {
   return window.findChild<EditingController*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-EditingController::EditingController(frmQ& window) : QObject(&window), w_(window) {
-  const EditorControls controls{w_.hfgQ, w_.T,   w_.c,   w_.ca,   w_.Ls, w_.LsA,
-                                w_.cbD,  w_.cbU, w_.cbS, w_.cbPs, w_.txt};
+EditingController::EditingController(frmQ& window, const EditingControls& controls)
+    : QObject(&window), w_(window), ui_(controls) {
   EditorHooks hooks;
   // The window shows what the document says changed; the editors need not show it again.
   hooks.showRow = [](int) {};
@@ -55,8 +81,9 @@ EditingController::EditingController(frmQ& window) : QObject(&window), w_(window
   hooks.showTotals = [] {};
   hooks.loadDescriptions = [this] { w_.LoadDescriptionList(); };
   hooks.library = [] { return shell::session().mainDatabase.get(); };
-  editors_ = new CellEditors(w_.document(), controls, EditState{w_.EditCol, w_.PlacingEditor}, hooks, this);
-  chooser_ = new frmChooser(w_.lstAK, w_.mADAK, w_.mADakO, w_.mADakC, this);
+  editors_ =
+      new CellEditors(w_.document(), ui_.editors, EditState{w_.EditCol, w_.PlacingEditor}, hooks, this);
+  chooser_ = new frmChooser(ui_.lstAK, ui_.mADAK, ui_.mADakO, ui_.mADakC, this);
   connect(chooser_, &frmChooser::confirmed, this, [this] {
     if (w_.ChooserInserts)
       InsertSiblingNodes();
@@ -66,8 +93,8 @@ EditingController::EditingController(frmQ& window) : QObject(&window), w_(window
   connectTree();
   connectGrid();
   connectMenus();
-  w_.lbSc->installEventFilter(this);
-  w_.lbSum->installEventFilter(this);
+  ui_.lbSc->installEventFilter(this);
+  ui_.lbSum->installEventFilter(this);
 }
 
 QString EditingController::currentKey() const { return w_.model().NodeKey(); }
@@ -76,16 +103,16 @@ QString EditingController::currentKey() const { return w_.model().NodeKey(); }
 // Tree
 
 void EditingController::connectTree() {
-  connect(w_.tv, &ui::QuoteTree::mouseDown, this,
+  connect(ui_.tv, &ui::QuoteTree::mouseDown, this,
           [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) { ShowTreeMenu(button); });
-  connect(w_.tv, &ui::QuoteTree::nodeClick, this,
+  connect(ui_.tv, &ui::QuoteTree::nodeClick, this,
           [this](const ui::TreeNode& node) { w_.SwitchNodeView(node.key()); });
 
-  connect(w_.mAddA, &QAction::triggered, this, &EditingController::ShowAreaChooser);
-  connect(w_.mAddT, &QAction::triggered, this, &EditingController::ShowWorkTypeChooser);
-  connect(w_.mInsA, &QAction::triggered, this, &EditingController::ShowAreaChooserForInsert);
-  connect(w_.mInsT, &QAction::triggered, this, &EditingController::ShowWorkTypeChooserForInsert);
-  connect(w_.mDelN, &QAction::triggered, this, &EditingController::DeleteTreeNode);
+  connect(ui_.mAddA, &QAction::triggered, this, &EditingController::ShowAreaChooser);
+  connect(ui_.mAddT, &QAction::triggered, this, &EditingController::ShowWorkTypeChooser);
+  connect(ui_.mInsA, &QAction::triggered, this, &EditingController::ShowAreaChooserForInsert);
+  connect(ui_.mInsT, &QAction::triggered, this, &EditingController::ShowWorkTypeChooserForInsert);
+  connect(ui_.mDelN, &QAction::triggered, this, &EditingController::DeleteTreeNode);
 }
 
 void EditingController::ShowTreeMenu(Qt::MouseButton button) {
@@ -93,7 +120,7 @@ void EditingController::ShowTreeMenu(Qt::MouseButton button) {
   // The tree has already selected and shown the node under the pointer: the menu acts on it.
   if (button != Qt::RightButton) return;
   enableTreeMenu();
-  w_.mTV->popup(QCursor::pos());
+  ui_.mTV->popup(QCursor::pos());
 }
 
 void EditingController::enableTreeMenu() {
@@ -102,29 +129,29 @@ void EditingController::enableTreeMenu() {
   const bool rootAlone = m.tree().isRootAlone();
   const bool noAreas = m.NoAreaLevel;
   if (depth == 0) {
-    w_.mAddA->setEnabled(!noAreas);
-    w_.mAddT->setEnabled(noAreas || rootAlone);
-    w_.mInsN->setEnabled(false);
-    w_.mDelN->setEnabled(false);
+    ui_.mAddA->setEnabled(!noAreas);
+    ui_.mAddT->setEnabled(noAreas || rootAlone);
+    ui_.mInsN->setEnabled(false);
+    ui_.mDelN->setEnabled(false);
   } else {
-    w_.mAddA->setEnabled(false);
-    w_.mAddT->setEnabled(true);
-    w_.mInsN->setEnabled(true);
-    w_.mInsA->setEnabled(depth == 1 && !noAreas);
-    w_.mInsT->setEnabled(!(depth == 1 && !noAreas));
-    w_.mDelN->setEnabled(true);
+    ui_.mAddA->setEnabled(false);
+    ui_.mAddT->setEnabled(true);
+    ui_.mInsN->setEnabled(true);
+    ui_.mInsA->setEnabled(depth == 1 && !noAreas);
+    ui_.mInsT->setEnabled(!(depth == 1 && !noAreas));
+    ui_.mDelN->setEnabled(true);
   }
-  w_.mInsN->menuAction()->setEnabled(w_.mInsN->isEnabled());
-  w_.mCal->setEnabled(!rootAlone);
-  w_.mCal->menuAction()->setEnabled(!rootAlone);
-  w_.mCalA->setEnabled(!noAreas);
+  ui_.mInsN->menuAction()->setEnabled(ui_.mInsN->isEnabled());
+  ui_.mCal->setEnabled(!rootAlone);
+  ui_.mCal->menuAction()->setEnabled(!rootAlone);
+  ui_.mCalA->setEnabled(!noAreas);
 }
 
 void EditingController::fillChooser(bool areas, bool inserts) {
   QStringList names;
   if (db::Database* db = shell::session().mainDatabase.get()) {
     try {
-      names = areas ? library::categoryAreas(*db, w_.cbK->currentText()) : library::workTypes(*db);
+      names = areas ? library::categoryAreas(*db, ui_.cbK->currentText()) : library::workTypes(*db);
     } catch (const db::DbError& e) {
       warn(e.numberAndDescription());
       return;
@@ -137,8 +164,8 @@ void EditingController::fillChooser(bool areas, bool inserts) {
   QStringList used;
   for (const QString& k : inserts ? tree.children(tree.parent(key)) : tree.children(key))
     used << QuoteTree::lndname(k);
-  const QRect place(w_.tv->x() + w_.tv->width(), w_.tv->y(), w_.lstAK->width(),
-                    std::max(0, w_.tv->height() - ui::twipsToPixelsY(200)));
+  const QRect place(ui_.tv->x() + ui_.tv->width(), ui_.tv->y(), ui_.lstAK->width(),
+                    std::max(0, ui_.tv->height() - ui::twipsToPixelsY(200)));
   w_.ChooserInserts = inserts;
   w_.ChooserTypes = !inserts && !areas;
   chooser_->fill(library::chooserEntries(names, !inserts, used), place);
@@ -180,12 +207,12 @@ void EditingController::AddChildNodes() {
     return;
   }
   for (const QString& key : result.added)
-    w_.tv->add(parentKey, ui::QuoteTree::Relationship::Child, key, QuoteTree::lndname(key));
+    ui_.tv->add(parentKey, ui::QuoteTree::Relationship::Child, key, QuoteTree::lndname(key));
   w_.setNoAreaLevel(w_.model().NoAreaLevel);
-  if (ui::TreeNode parent = w_.tv->node(parentKey)) parent.setExpanded(true);
+  if (ui::TreeNode parent = ui_.tv->node(parentKey)) parent.setExpanded(true);
   // The model shows the first new child already; the window follows it.
   w_.SwitchNodeView(result.added.first());
-  if (ui::TreeNode first = w_.tv->node(result.added.first())) first.setSelected(true);
+  if (ui::TreeNode first = ui_.tv->node(result.added.first())) first.setSelected(true);
   showRefusedNames(result.refused);
 }
 
@@ -193,8 +220,8 @@ void EditingController::InsertSiblingNodes() {
   const QString key = currentKey();
   const NodeEditResult result = w_.document().InsertSiblingNodes(chooser_->selectedNames());
   for (const QString& added : result.added)
-    w_.tv->add(key, ui::QuoteTree::Relationship::Previous, added, QuoteTree::lndname(added));
-  if (ui::TreeNode node = w_.tv->node(key)) node.setSelected(true);
+    ui_.tv->add(key, ui::QuoteTree::Relationship::Previous, added, QuoteTree::lndname(added));
+  if (ui::TreeNode node = ui_.tv->node(key)) node.setSelected(true);
   chooser_->hide();
   showRefusedNames(result.refused);
 }
@@ -206,28 +233,28 @@ void EditingController::DeleteTreeNode() {
     return;
   const QuotationModel& m = w_.model();
   if (!w_.document().DeleteTreeNode()) return;
-  if (ui::TreeNode node = w_.tv->node(key)) w_.tv->remove(node);
+  if (ui::TreeNode node = ui_.tv->node(key)) ui_.tv->remove(node);
   w_.setNoAreaLevel(m.NoAreaLevel);
   const QString shown = m.NodeKey();
   w_.SwitchNodeView(shown);
-  if (ui::TreeNode node = w_.tv->node(shown)) node.setSelected(true);
+  if (ui::TreeNode node = ui_.tv->node(shown)) node.setSelected(true);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Line grid
 
 void EditingController::connectGrid() {
-  connect(w_.hfgQ, &ui::FlexGrid::mouseDown, this,
+  connect(ui_.editors.grid, &ui::FlexGrid::mouseDown, this,
           [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) { hfgQ_MouseDown(button); });
-  connect(w_.hfgQ, &ui::FlexGrid::mouseUp, this, [this] { hfgQ_MouseUp(); });
-  connect(w_.hfgQ, &ui::FlexGrid::mouseMove, this,
+  connect(ui_.editors.grid, &ui::FlexGrid::mouseUp, this, [this] { hfgQ_MouseUp(); });
+  connect(ui_.editors.grid, &ui::FlexGrid::mouseMove, this,
           [this](Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) { hfgQ_MouseMove(x, y); });
-  connect(w_.hfgQ, &ui::FlexGrid::dblClick, this, &EditingController::hfgQ_DblClick);
-  connect(w_.hfgQ, &ui::FlexGrid::editKey, this, &EditingController::hfgQ_EditKey);
+  connect(ui_.editors.grid, &ui::FlexGrid::dblClick, this, &EditingController::hfgQ_DblClick);
+  connect(ui_.editors.grid, &ui::FlexGrid::editKey, this, &EditingController::hfgQ_EditKey);
 }
 
 void EditingController::hfgQ_MouseDown(Qt::MouseButton button) {
-  ui::FlexGrid* grid = w_.hfgQ;
+  ui::FlexGrid* grid = ui_.editors.grid;
   QuotationDocument& doc = w_.document();
   const QuotationModel& m = w_.model();
   const int row = grid->mouseRow(), col = grid->mouseCol();
@@ -262,10 +289,10 @@ void EditingController::hfgQ_MouseDown(Qt::MouseButton button) {
       openCellEditor(row, col);
     }
   } else if (button == Qt::RightButton) {
-    w_.mUndo->setEnabled(m.canUndo());
+    ui_.mUndo->setEnabled(m.canUndo());
     if (w_.EditCol != 0) return;
     enableRowMenu();
-    w_.mQ->popup(QCursor::pos());
+    ui_.mQ->popup(QCursor::pos());
   }
 }
 
@@ -284,7 +311,7 @@ bool EditingController::lineEditAllowed(int row) {
 }
 
 void EditingController::openCellEditor(int row, int col) {
-  ui::FlexGrid* grid = w_.hfgQ;
+  ui::FlexGrid* grid = ui_.editors.grid;
   // A press on the last line gives ten more to type into.
   if (grid->rows() == row + 1) w_.document().appendEmptyViewLines(10);
   grid->setCol(col);
@@ -293,7 +320,7 @@ void EditingController::openCellEditor(int row, int col) {
 }
 
 void EditingController::hfgQ_EditKey(int key, Qt::KeyboardModifiers shift, const QString& text) {
-  ui::FlexGrid* grid = w_.hfgQ;
+  ui::FlexGrid* grid = ui_.editors.grid;
   const int row = grid->row(), col = grid->col();
   // Only a line's own entries take keys: not the header row, the computed amounts, the path, or a column
   // the user's rights hide.
@@ -316,20 +343,20 @@ void EditingController::enableRowMenu() {
   const QuotationModel& m = w_.model();
   const bool editable = m.canEditLines();
   const bool selected = m.SelRow() != -1 && !(m.SelRow() == 0 && m.SelRowEnd() == 0) && m.hasSelection();
-  w_.mCpq->setEnabled(selected);
+  ui_.mCpq->setEnabled(selected);
   // A view that cannot be edited (the root, an inner node) takes no line.
-  w_.mDelQ->setEnabled(selected && editable);
-  w_.mPstQ->setEnabled(m.ClipFull() && editable);
-  w_.mInsQcp->setEnabled(m.ClipFull() && editable);
-  w_.mInsQ->setEnabled(editable);
-  w_.mUndo->setEnabled(m.canUndo());
-  w_.mAdd2W->setEnabled(shell::hasRight(shell::session().user.rights, int(shell::Right::LibraryEdit)));
+  ui_.mDelQ->setEnabled(selected && editable);
+  ui_.mPstQ->setEnabled(m.ClipFull() && editable);
+  ui_.mInsQcp->setEnabled(m.ClipFull() && editable);
+  ui_.mInsQ->setEnabled(editable);
+  ui_.mUndo->setEnabled(m.canUndo());
+  ui_.mAdd2W->setEnabled(shell::hasRight(shell::session().user.rights, int(shell::Right::LibraryEdit)));
 }
 
-void EditingController::hfgQ_MouseUp() { w_.document().setSelRowEnd(w_.hfgQ->rowSel()); }
+void EditingController::hfgQ_MouseUp() { w_.document().setSelRowEnd(ui_.editors.grid->rowSel()); }
 
 void EditingController::hfgQ_MouseMove(int x, int y) {
-  ui::FlexGrid* grid = w_.hfgQ;
+  ui::FlexGrid* grid = ui_.editors.grid;
   // The row under the pointer as scrolled now, not counted from the top row.
   const int row = grid->rowAt(ui::twipsToPixelsY(y));
   QString tip;
@@ -339,7 +366,8 @@ void EditingController::hfgQ_MouseMove(int x, int y) {
 }
 
 void EditingController::hfgQ_DblClick() {
-  const QString text = w_.hfgQ->textMatrix(w_.hfgQ->mouseRow(), w_.hfgQ->mouseCol());
+  const QString text =
+      ui_.editors.grid->textMatrix(ui_.editors.grid->mouseRow(), ui_.editors.grid->mouseCol());
   GetL(currentKey(), text);
 }
 
@@ -348,7 +376,7 @@ bool EditingController::GetL(const QString& nodeKey, const QString& text) {
   for (const QString& child : w_.model().tree().children(nodeKey)) {
     if (child == text) {
       w_.SwitchNodeView(child);
-      if (ui::TreeNode node = w_.tv->node(child)) node.setSelected(true);
+      if (ui::TreeNode node = ui_.tv->node(child)) node.setSelected(true);
       return true;
     }
     if (GetL(child, text)) return true;
@@ -360,15 +388,15 @@ bool EditingController::GetL(const QString& nodeKey, const QString& text) {
 // Menus
 
 void EditingController::connectMenus() {
-  connect(w_.mInsQ, &QAction::triggered, this, [this] { rowCommand(&QuotationDocument::InsertBlankLine); });
-  connect(w_.mInsQcp, &QAction::triggered, this,
+  connect(ui_.mInsQ, &QAction::triggered, this, [this] { rowCommand(&QuotationDocument::InsertBlankLine); });
+  connect(ui_.mInsQcp, &QAction::triggered, this,
           [this] { rowCommand(&QuotationDocument::InsertCopiedLines); });
-  connect(w_.mDelQ, &QAction::triggered, this,
+  connect(ui_.mDelQ, &QAction::triggered, this,
           [this] { rowCommand(&QuotationDocument::DeleteSelectedLines); });
-  connect(w_.mCpq, &QAction::triggered, this, [this] { w_.document().CopySelectedLines(); });
-  connect(w_.mPstQ, &QAction::triggered, this, [this] { rowCommand(&QuotationDocument::PasteLines); });
-  connect(w_.mUndo, &QAction::triggered, this, [this] { rowCommand(&QuotationDocument::UndoLineEdit); });
-  connect(w_.mAdd2W, &QAction::triggered, this, &EditingController::AddLineNamesToLibrary);
+  connect(ui_.mCpq, &QAction::triggered, this, [this] { w_.document().CopySelectedLines(); });
+  connect(ui_.mPstQ, &QAction::triggered, this, [this] { rowCommand(&QuotationDocument::PasteLines); });
+  connect(ui_.mUndo, &QAction::triggered, this, [this] { rowCommand(&QuotationDocument::UndoLineEdit); });
+  connect(ui_.mAdd2W, &QAction::triggered, this, &EditingController::AddLineNamesToLibrary);
 }
 
 void EditingController::rowCommand(bool (QuotationDocument::*command)()) {
@@ -380,11 +408,11 @@ void EditingController::rowCommand(bool (QuotationDocument::*command)()) {
 
 bool EditingController::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick) {
-    if (watched == w_.lbSc) {
+    if (watched == ui_.lbSc) {
       SetRatioForAll();
       return true;
     }
-    if (watched == w_.lbSum) {
+    if (watched == ui_.lbSum) {
       ScaleToTargetTotal();
       return true;
     }

@@ -3,21 +3,62 @@
 // through the chooser, the line grid's mouse (gates, row selection, row menu, tooltip, double-click), the
 // in-cell editors and the work pick, the ratio and total adjustments of the totals row, and the names
 // added to the library. frmQ::attachEditing() creates one controller as a
-// child of the window; the window's members stay the state every routine reads.
+// child of the window and hands it the controls it works on; the window's public members stay the state
+// every routine reads.
 #include <QObject>
 
 #include "quotation/cellEditors.h"
 #include "quotation/frmChooser.h"
 #include "quotation/model/quotationdocument.h"
 
+class QAction;
+class QLabel;
+class QMenu;
+namespace tavo::ui {
+class QuoteTree;
+}
+
 namespace tavo::quotation {
 
 class frmQ;
 
+// The controls of the quotation window that the editing half works on, as the window hands them over.
+struct EditingControls {
+  EditorControls editors;  // the line grid hfgQ and its in-cell editors
+  ui::QuoteTree* tv = nullptr;
+  QComboBox* cbK = nullptr;  // 工程類別: the chooser's areas come from it
+  QLabel* lbSc = nullptr;    // 比例: (double-click: one ratio for all)
+  QLabel* lbSum = nullptr;   // 合計: (double-click: scale to a total)
+  // Chooser of areas and work types
+  QListWidget* lstAK = nullptr;
+  QMenu* mADAK = nullptr;
+  QAction* mADakO = nullptr;
+  QAction* mADakC = nullptr;
+  // The tree's pop-up menu
+  QMenu* mTV = nullptr;
+  QAction* mAddA = nullptr;
+  QAction* mAddT = nullptr;
+  QMenu* mInsN = nullptr;
+  QAction* mInsA = nullptr;
+  QAction* mInsT = nullptr;
+  QAction* mDelN = nullptr;
+  QMenu* mCal = nullptr;
+  QAction* mCalA = nullptr;
+  // The row menu of the grid
+  QMenu* mQ = nullptr;
+  QAction* mInsQ = nullptr;
+  QAction* mInsQcp = nullptr;
+  QAction* mDelQ = nullptr;
+  QAction* mCpq = nullptr;
+  QAction* mPstQ = nullptr;
+  QAction* mUndo = nullptr;
+  QAction* mAdd2W = nullptr;
+};
+
 class EditingController : public QObject {
   Q_OBJECT
  public:
-  explicit EditingController(frmQ& window);
+  EditingController(frmQ& window, const EditingControls& controls);
   // The controller of a window, null before attachEditing().
   static EditingController* of(const frmQ& window);
 
@@ -83,6 +124,7 @@ class EditingController : public QObject {
   QString currentKey() const;
 
   frmQ& w_;
+  EditingControls ui_;
   CellEditors* editors_ = nullptr;
   frmChooser* chooser_ = nullptr;
 };

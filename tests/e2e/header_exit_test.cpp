@@ -22,7 +22,8 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
   ASSERT_NE(menu, nullptr);
   frmQ* w = openQuotation(menu);
   ASSERT_NE(w, nullptr);
-  const QStringList before = {w->txtCn->text(), w->cbEcn->currentText(), w->txtAddr->text()};
+  const QStringList before = {pageOf(*w).txtCn()->text(), pageOf(*w).cbEcn()->currentText(),
+                              pageOf(*w).txtAddr()->text()};
 
   // The book closed without a pick changes nothing.
   int runs = 0;
@@ -30,9 +31,11 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
     ++runs;
     book->close();
   });
-  QTest::mouseClick(w->cmdC, Qt::LeftButton);
+  QTest::mouseClick(pageOf(*w).cmdC(), Qt::LeftButton);
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(QStringList({w->txtCn->text(), w->cbEcn->currentText(), w->txtAddr->text()}), before);
+  EXPECT_EQ(QStringList({pageOf(*w).txtCn()->text(), pageOf(*w).cbEcn()->currentText(),
+                         pageOf(*w).txtAddr()->text()}),
+            before);
 
   // The book open from the toolbar comes back modal, in pick mode, and returns its customer.
   QTest::mouseClick(menu->cmdC, Qt::LeftButton);
@@ -58,21 +61,21 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
     QTest::mouseClick(book->cmd2Q, Qt::LeftButton);
     EXPECT_FALSE(book->isVisible());
   });
-  QTest::mouseClick(w->cmdC, Qt::LeftButton);
+  QTest::mouseClick(pageOf(*w).cmdC(), Qt::LeftButton);
   ui::setModalRunner(nullptr);
   EXPECT_EQ(runs, 2);
-  EXPECT_EQ(w->txtCn->text(), QStringLiteral("林美華"));
-  EXPECT_EQ(w->cbEcn->currentText(), QStringLiteral("林美華")) << "the bare customer name";
-  EXPECT_EQ(w->txtAddr->text(), QStringLiteral("台北市中山路1號"));
-  EXPECT_EQ(w->lbConn->text(), QStringLiteral("林小姐"));
-  EXPECT_EQ(w->lbCtel->text(), "022345");
+  EXPECT_EQ(pageOf(*w).txtCn()->text(), QStringLiteral("林美華"));
+  EXPECT_EQ(pageOf(*w).cbEcn()->currentText(), QStringLiteral("林美華")) << "the bare customer name";
+  EXPECT_EQ(pageOf(*w).txtAddr()->text(), QStringLiteral("台北市中山路1號"));
+  EXPECT_EQ(pageOf(*w).lbConn()->text(), QStringLiteral("林小姐"));
+  EXPECT_EQ(pageOf(*w).lbCtel()->text(), "022345");
   EXPECT_EQ(w->document().header().customerFax, "025678");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(browsing.isNull());
   // A case word picked afterwards follows the customer's name.
-  w->cbEcn->setFocus();
-  QTest::keyClick(w->cbEcn, Qt::Key_Down);
-  EXPECT_EQ(w->cbEcn->currentText(), QStringLiteral("林美華新裝修"));
+  pageOf(*w).cbEcn()->setFocus();
+  QTest::keyClick(pageOf(*w).cbEcn(), Qt::Key_Down);
+  EXPECT_EQ(pageOf(*w).cbEcn()->currentText(), QStringLiteral("林美華新裝修"));
   // The toolbar's customer button opens the book for plain use again.
   QTest::mouseClick(menu->cmdC, Qt::LeftButton);
   auto* book = qobject_cast<records::RecordEditor*>(shell::openAppWindow(shell::AppWindow::Customers));

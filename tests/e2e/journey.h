@@ -37,7 +37,6 @@
 #include "quotation/frmQ.h"
 #include "quotefile/format/autosave.h"
 #include "records/core/recordsworkspace.h"
-#include "shell/core/OpenMainDatabase.h"
 #include "shell/appWindows.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/mdM.h"
@@ -274,46 +273,50 @@ class Journey : public ::testing::Test {
 
   static QStringList chooserEntries(const frmQ& w) {
     QStringList out;
-    for (int i = 0; i < w.lstAK->count(); ++i) out << w.lstAK->item(i)->text();
+    for (int i = 0; i < pageOf(w).lstAK()->count(); ++i) out << pageOf(w).lstAK()->item(i)->text();
     return out;
   }
   // The chooser's entries selected by name, then 確定 from its pop-up menu.
   static void choose(frmQ& w, const QStringList& names) {
-    ASSERT_TRUE(w.lstAK->isVisible());
-    for (int i = 0; i < w.lstAK->count(); ++i)
-      w.lstAK->item(i)->setSelected(names.contains(w.lstAK->item(i)->text()));
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), w.lstAK->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(w.lstAK->viewport(), &menu);
-    ASSERT_TRUE(w.mADAK->isVisible());
-    w.mADAK->hide();
-    w.mADakO->trigger();
+    ASSERT_TRUE(pageOf(w).lstAK()->isVisible());
+    for (int i = 0; i < pageOf(w).lstAK()->count(); ++i)
+      pageOf(w).lstAK()->item(i)->setSelected(names.contains(pageOf(w).lstAK()->item(i)->text()));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                           pageOf(w).lstAK()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(pageOf(w).lstAK()->viewport(), &menu);
+    ASSERT_TRUE(pageOf(w).mADAK()->isVisible());
+    pageOf(w).mADAK()->hide();
+    pageOf(w).mADakO()->trigger();
   }
 
   static void press(frmQ& w, int r, int c, Qt::MouseButton button = Qt::LeftButton) {
-    tavo::test::pressGridCell(w.hfgQ, r, c, button);
+    tavo::test::pressGridCell(pageOf(w).hfgQ(), r, c, button);
   }
   static QLineEdit* editorBox(frmQ& w) { return tavo::test::editorBox(w); }
   static void typeInto(frmQ& w, const QString& text) { tavo::test::typeIntoEditor(w, text); }
   // Picks a work from the name cell's drop-down list.
   static void pickWork(frmQ& w, int row, const QString& work) {
     press(w, row, quotation::ColName);
-    ASSERT_TRUE(w.c->isVisible());
-    QTest::mouseClick(w.c, Qt::LeftButton);
-    ASSERT_TRUE(w.Ls->isVisible());
-    QListWidgetItem* i = w.Ls->findItems(work, Qt::MatchExactly).value(0);
+    ASSERT_TRUE(pageOf(w).c()->isVisible());
+    QTest::mouseClick(pageOf(w).c(), Qt::LeftButton);
+    ASSERT_TRUE(pageOf(w).Ls()->isVisible());
+    QListWidgetItem* i = pageOf(w).Ls()->findItems(work, Qt::MatchExactly).value(0);
     ASSERT_NE(i, nullptr) << work.toStdString();
-    QTest::mouseClick(w.Ls->viewport(), Qt::LeftButton, {}, w.Ls->visualItemRect(i).center());
+    QTest::mouseClick(pageOf(w).Ls()->viewport(), Qt::LeftButton, {},
+                      pageOf(w).Ls()->visualItemRect(i).center());
   }
   // Quantity|price|amount|cost|cost amount|ratio of a grid row.
   static QString numbers(const frmQ& w, int row) {
     QStringList out;
-    for (int c = quotation::ColQty; c <= quotation::ColRatio; ++c) out << w.hfgQ->textMatrix(row, c);
+    for (int c = quotation::ColQty; c <= quotation::ColRatio; ++c)
+      out << pageOf(w).hfgQ()->textMatrix(row, c);
     return out.join('|');
   }
   // The totals labels; "-" for a hidden one.
   static QStringList totals(const frmQ& w) {
     QStringList out;
-    for (QLabel* l : {w.lbSumT, w.lbCsumT, w.lbProT, w.lbScT}) out << (l->isVisible() ? l->text() : "-");
+    for (QLabel* l : {pageOf(w).lbSumT(), pageOf(w).lbCsumT(), pageOf(w).lbProT(), pageOf(w).lbScT()})
+      out << (l->isVisible() ? l->text() : "-");
     return out;
   }
   // kexo logged in over the seeded library, the quotation window open from the toolbar and one line
@@ -338,10 +341,10 @@ class Journey : public ::testing::Test {
   }
   // A leaf 客廳‧木作工程 made through the tree menu and the chooser, shown.
   void buildLivingRoomLeaf(frmQ& w) {
-    treeMenu(w, w.mAddA);
+    treeMenu(w, pageOf(w).mAddA());
     choose(w, {LibraryContent::areas[0]});
     clickNode(w, P(LibraryContent::areas[0]));
-    treeMenu(w, w.mAddT);
+    treeMenu(w, pageOf(w).mAddT());
     choose(w, {LibraryContent::workType});
     clickNode(w, livingRoom());
   }

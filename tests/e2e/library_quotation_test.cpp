@@ -86,18 +86,21 @@ TEST_F(Journey, FirstStartLoginAndTheLibraryEnteredThroughItsWindow) {
 // The values the page-end panel and the header hold, in one text per control.
 QStringList panelValues(const frmQ& w) {
   QStringList out;
-  for (QComboBox* note : w.cbPe) out << note->currentText();
-  out << QString::number(checkValue(w.ckD)) << w.tD->text() << QString::number(w.Dop1->isChecked())
-      << w.txtDp->text() << w.lbd->text() << w.txtdx->text() << w.txtDt->text();
-  out << QString::number(checkValue(w.ckL)) << QString::number(w.Lop1->isChecked()) << w.txtLp->text()
-      << w.txtlx->text() << w.txtLt->text();
-  out << w.lbNtax->text() << QString::number(checkValue(w.ckTax)) << w.cbTax->currentText() << w.lbTax->text()
-      << w.lbHtax->text() << w.txtOff->text() << w.lbApr->text();
+  for (QComboBox* note : pageOf(w).cbPe()) out << note->currentText();
+  out << QString::number(checkValue(pageOf(w).ckD())) << pageOf(w).tD()->text()
+      << QString::number(pageOf(w).Dop1()->isChecked()) << pageOf(w).txtDp()->text()
+      << pageOf(w).lbd()->text() << pageOf(w).txtdx()->text() << pageOf(w).txtDt()->text();
+  out << QString::number(checkValue(pageOf(w).ckL())) << QString::number(pageOf(w).Lop1()->isChecked())
+      << pageOf(w).txtLp()->text() << pageOf(w).txtlx()->text() << pageOf(w).txtLt()->text();
+  out << pageOf(w).lbNtax()->text() << QString::number(checkValue(pageOf(w).ckTax()))
+      << pageOf(w).cbTax()->currentText() << pageOf(w).lbTax()->text() << pageOf(w).lbHtax()->text()
+      << pageOf(w).txtOff()->text() << pageOf(w).lbApr()->text();
   return out;
 }
 QStringList headerValues(const frmQ& w) {
-  return {w.txtCn->text(), w.cbEcn->currentText(), w.cbSal->currentText(), w.cbK->currentText(),
-          w.txtNo->text(), w.txtAddr->text(),      w.txtQD->text()};
+  return {pageOf(w).txtCn()->text(),      pageOf(w).cbEcn()->currentText(), pageOf(w).cbSal()->currentText(),
+          pageOf(w).cbK()->currentText(), pageOf(w).txtNo()->text(),        pageOf(w).txtAddr()->text(),
+          pageOf(w).txtQD()->text()};
 }
 QList<QStringList> storeRows(const frmQ& w) {
   QList<QStringList> out;
@@ -118,26 +121,26 @@ TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
   EXPECT_TRUE(dialogs.shown().empty()) << "the window opens without a message over a filled library";
 
   // The pick lists hold what the library now holds.
-  EXPECT_EQ(items(w->cbK), QStringList{C::category});
-  EXPECT_EQ(w->cbK->currentText(), C::category);
-  EXPECT_EQ(items(w->LsA), C::areas);
-  EXPECT_EQ(items(w->cbEcn), C::caseWords);
-  EXPECT_EQ(w->cbEcn->currentText(), C::caseWords[0]) << "the first case word alone";
-  EXPECT_EQ(items(w->cbU), C::units);
-  EXPECT_EQ(items(w->cbS), C::ratios);
-  EXPECT_EQ(items(w->cbTax), QStringList({"125%", "10%"}));
-  EXPECT_EQ(w->cbTax->currentText(), "5%");
-  EXPECT_EQ(w->txtCn->text(), QStringLiteral("新客戶"));
-  EXPECT_EQ(w->txtQD->text(), "115/12/12");
-  EXPECT_EQ(w->txtNo->text(), "1151212_");
+  EXPECT_EQ(items(pageOf(*w).cbK()), QStringList{C::category});
+  EXPECT_EQ(pageOf(*w).cbK()->currentText(), C::category);
+  EXPECT_EQ(items(pageOf(*w).LsA()), C::areas);
+  EXPECT_EQ(items(pageOf(*w).cbEcn()), C::caseWords);
+  EXPECT_EQ(pageOf(*w).cbEcn()->currentText(), C::caseWords[0]) << "the first case word alone";
+  EXPECT_EQ(items(pageOf(*w).cbU()), C::units);
+  EXPECT_EQ(items(pageOf(*w).cbS()), C::ratios);
+  EXPECT_EQ(items(pageOf(*w).cbTax()), QStringList({"125%", "10%"}));
+  EXPECT_EQ(pageOf(*w).cbTax()->currentText(), "5%");
+  EXPECT_EQ(pageOf(*w).txtCn()->text(), QStringLiteral("新客戶"));
+  EXPECT_EQ(pageOf(*w).txtQD()->text(), "115/12/12");
+  EXPECT_EQ(pageOf(*w).txtNo()->text(), "1151212_");
 
   // The tree: both areas, each with the work type.
-  treeMenu(*w, w->mAddA);
+  treeMenu(*w, pageOf(*w).mAddA());
   EXPECT_EQ(chooserEntries(*w), QStringList({"???..."}) + C::areas);
   choose(*w, C::areas);
   for (const QString& area : C::areas) {
     clickNode(*w, P(area));
-    treeMenu(*w, w->mAddT);
+    treeMenu(*w, pageOf(*w).mAddT());
     EXPECT_EQ(chooserEntries(*w), QStringList({"???...", C::workType}));
     choose(*w, {C::workType});
   }
@@ -148,10 +151,11 @@ TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
 
   // Lines picked from the works: cost and ratio from the library, the price follows.
   clickNode(*w, livingRoom);
-  EXPECT_EQ(w->lbPath->text(), livingRoom);
-  EXPECT_EQ(items(w->Ls), QStringList({QStringLiteral("平頂天花板"), QStringLiteral("造型隔間牆")}));
+  EXPECT_EQ(pageOf(*w).lbPath()->text(), livingRoom);
+  EXPECT_EQ(items(pageOf(*w).Ls()),
+            QStringList({QStringLiteral("平頂天花板"), QStringLiteral("造型隔間牆")}));
   pickWork(*w, 1, QStringLiteral("平頂天花板"));
-  EXPECT_EQ(w->hfgQ->textMatrix(1, ColUnit), QStringLiteral("坪"));
+  EXPECT_EQ(pageOf(*w).hfgQ()->textMatrix(1, ColUnit), QStringLiteral("坪"));
   EXPECT_EQ(numbers(*w, 1), "1|3500|3500|2800|2800|1.25");
   press(*w, 1, ColQty);
   typeInto(*w, "3");
@@ -163,10 +167,10 @@ TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
   EXPECT_EQ(totals(*w), QStringList({"26750", "20900", "5850", "1.28"}));
   // The 規格 list offers the sub-items of the line's work.
   press(*w, 1, ColSpec);
-  ASSERT_TRUE(w->cbD->isVisible());
-  EXPECT_EQ(items(w->cbD), QStringList{C::subItem});
-  w->cbD->setCurrentIndex(0);
-  EXPECT_EQ(w->hfgQ->textMatrix(1, ColSpec), C::subItem);
+  ASSERT_TRUE(pageOf(*w).cbD()->isVisible());
+  EXPECT_EQ(items(pageOf(*w).cbD()), QStringList{C::subItem});
+  pageOf(*w).cbD()->setCurrentIndex(0);
+  EXPECT_EQ(pageOf(*w).hfgQ()->textMatrix(1, ColSpec), C::subItem);
 
   clickNode(*w, bedroom);
   pickWork(*w, 1, QStringLiteral("平頂天花板"));
@@ -179,54 +183,54 @@ TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
   ASSERT_TRUE(FakeTicks::last->active) << "the delivered auto.ini turns the autosave on";
   FakeTicks::last->fire(tavo::shell::session().autoSave.minutes() + 1);
   EXPECT_TRUE(QFileInfo::exists(quotefile::autosavePath()));
-  EXPECT_EQ(w->lbPath->text(), bedroom);
-  EXPECT_TRUE(w->txt->isVisible());
-  EXPECT_EQ(w->hfgQ->textMatrix(1, ColQty), "2");
+  EXPECT_EQ(pageOf(*w).lbPath()->text(), bedroom);
+  EXPECT_TRUE(pageOf(*w).txt()->isVisible());
+  EXPECT_EQ(pageOf(*w).hfgQ()->textMatrix(1, ColQty), "2");
 
   clickNode(*w, P());
   EXPECT_EQ(totals(*w), QStringList({"33750", "26500", "7250", "1.27"}));
 
   // The header.
-  w->txtCn->clear();
-  type(w->txtCn, QStringLiteral("王小明"));
-  w->cbEcn->setFocus();
-  QTest::keyClick(w->cbEcn, Qt::Key_Down);
-  EXPECT_EQ(w->cbEcn->currentText(), QStringLiteral("王小明新裝修"));
-  type(w->txtAddr, QStringLiteral("台北市中山路1號"));
+  pageOf(*w).txtCn()->clear();
+  type(pageOf(*w).txtCn(), QStringLiteral("王小明"));
+  pageOf(*w).cbEcn()->setFocus();
+  QTest::keyClick(pageOf(*w).cbEcn(), Qt::Key_Down);
+  EXPECT_EQ(pageOf(*w).cbEcn()->currentText(), QStringLiteral("王小明新裝修"));
+  type(pageOf(*w).txtAddr(), QStringLiteral("台北市中山路1號"));
 
   // The page-end panel: design fee by total, tax and a discount.
   clickNode(*w, livingRoom);
-  QTest::mouseClick(w->cmdPe, Qt::LeftButton);
-  ASSERT_TRUE(w->frmPe->isVisible());
-  EXPECT_EQ(w->cmdPe->text(), QStringLiteral("頁尾備註 <<"));
-  EXPECT_EQ(w->lbPath->text(), P()) << "opening the panel shows the root";
-  EXPECT_EQ(w->txtDp->text(), "33750");
-  EXPECT_EQ(w->lbNtax->text(), "33750");
-  QTest::mouseClick(w->ckD, Qt::LeftButton);
-  EXPECT_EQ(checkValue(w->ckD), 1);
-  QTest::keyClicks(w->txtdx, "0.1");
-  EXPECT_EQ(w->txtDt->text(), "3375");
-  EXPECT_EQ(w->lbNtax->text(), "37125");
-  EXPECT_EQ(w->lbTax->text(), "1856");
-  EXPECT_EQ(w->lbHtax->text(), "38981");
+  QTest::mouseClick(pageOf(*w).cmdPe(), Qt::LeftButton);
+  ASSERT_TRUE(pageOf(*w).frmPe()->isVisible());
+  EXPECT_EQ(pageOf(*w).cmdPe()->text(), QStringLiteral("頁尾備註 <<"));
+  EXPECT_EQ(pageOf(*w).lbPath()->text(), P()) << "opening the panel shows the root";
+  EXPECT_EQ(pageOf(*w).txtDp()->text(), "33750");
+  EXPECT_EQ(pageOf(*w).lbNtax()->text(), "33750");
+  QTest::mouseClick(pageOf(*w).ckD(), Qt::LeftButton);
+  EXPECT_EQ(checkValue(pageOf(*w).ckD()), 1);
+  QTest::keyClicks(pageOf(*w).txtdx(), "0.1");
+  EXPECT_EQ(pageOf(*w).txtDt()->text(), "3375");
+  EXPECT_EQ(pageOf(*w).lbNtax()->text(), "37125");
+  EXPECT_EQ(pageOf(*w).lbTax()->text(), "1856");
+  EXPECT_EQ(pageOf(*w).lbHtax()->text(), "38981");
   // The fee caption and the discount drop the separators of their file lines, so they come back as shown.
   const int beeps = ui::beepCount();
-  w->tD->setFocus();
-  w->tD->selectAll();
-  type(w->tD, QStringLiteral("設計費,含圖"));
-  EXPECT_EQ(w->tD->text(), QStringLiteral("設計費含圖"));
-  w->txtOff->setFocus();
-  type(w->txtOff, "-9:81");
-  EXPECT_EQ(w->txtOff->text(), "-981");
+  pageOf(*w).tD()->setFocus();
+  pageOf(*w).tD()->selectAll();
+  type(pageOf(*w).tD(), QStringLiteral("設計費,含圖"));
+  EXPECT_EQ(pageOf(*w).tD()->text(), QStringLiteral("設計費含圖"));
+  pageOf(*w).txtOff()->setFocus();
+  type(pageOf(*w).txtOff(), "-9:81");
+  EXPECT_EQ(pageOf(*w).txtOff()->text(), "-981");
   EXPECT_EQ(ui::beepCount(), beeps + 2);
-  EXPECT_EQ(w->lbApr->text(), "38000");
-  type(w->cbPe[0]->lineEdit(), QStringLiteral("本報價有效期限30天"));
+  EXPECT_EQ(pageOf(*w).lbApr()->text(), "38000");
+  type(pageOf(*w).cbPe()[0]->lineEdit(), QStringLiteral("本報價有效期限30天"));
   EXPECT_TRUE(dialogs.shown().empty());
 
   // Save as, then close without saving again.
   const QString path = QDir(folder()).filePath(QStringLiteral("王小明.tvo"));
   dialogs.choose(QDir(folder()).filePath(QStringLiteral("王小明")));
-  w->mSaveAs->trigger();
+  pageOf(*w).mSaveAs()->trigger();
   ASSERT_TRUE(QFileInfo::exists(path)) << "a name without extension is saved as .tvo";
   EXPECT_EQ(w->CurrentFilePath(), path);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("報價系統\t- ") + path);
@@ -240,7 +244,7 @@ TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
 
   QPointer<frmQ> first(w);
   dialogs.answer(Answer::No);
-  w->mClose->trigger();
+  pageOf(*w).mClose()->trigger();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("是否儲存報價單 ?"));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(first.isNull());
@@ -250,11 +254,11 @@ TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
   w = openQuotation(menu);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->model().tree().isRootAlone());
-  EXPECT_EQ(w->txtCn->text(), QStringLiteral("新客戶"));
-  ASSERT_TRUE(w->mRF[0]->isVisible());
-  EXPECT_EQ(w->mRF[0]->text(), path);
+  EXPECT_EQ(pageOf(*w).txtCn()->text(), QStringLiteral("新客戶"));
+  ASSERT_TRUE(pageOf(*w).mRF()[0]->isVisible());
+  EXPECT_EQ(pageOf(*w).mRF()[0]->text(), path);
   const size_t shownBefore = dialogs.shown().size();
-  w->mRF[0]->trigger();
+  pageOf(*w).mRF()[0]->trigger();
   EXPECT_EQ(dialogs.shown().size(), shownBefore) << dialogs.messages().join(" / ").toStdString();
   EXPECT_EQ(w->CurrentFilePath(), path);
   EXPECT_EQ(headerValues(*w), header);
@@ -262,12 +266,12 @@ TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
   EXPECT_EQ(storeRows(*w), store);
   EXPECT_EQ(w->model().tree().leafPaths(), leaves);
   EXPECT_EQ(totals(*w), QStringList({"33750", "26500", "7250", "1.27"}));
-  EXPECT_EQ(w->tv->count(), 5);
+  EXPECT_EQ(pageOf(*w).tv()->count(), 5);
 
   // The file bytes equal a second save.
   const QString second = QDir(folder()).filePath("second.tvo");
   dialogs.choose(second);
-  w->mSaveAs->trigger();
+  pageOf(*w).mSaveAs()->trigger();
   ASSERT_TRUE(QFileInfo::exists(second));
   QFile a(path), b(second);
   ASSERT_TRUE(a.open(QIODevice::ReadOnly));
@@ -305,8 +309,8 @@ TEST_F(Journey, NamesAddedFromTheQuotationSurviveAnApplyInTheLibraryOpenBesideIt
   press(*w, 1, ColName);
   typeInto(*w, QStringLiteral("新做書櫃"));
   press(*w, 0, 0, Qt::RightButton);
-  w->mQ->hide();
-  w->mAdd2W->trigger();
+  pageOf(*w).mQ()->hide();
+  pageOf(*w).mAdd2W()->trigger();
   ASSERT_NE(frmAddw::instance(), nullptr);
   EXPECT_EQ(frmAddw::instance()->lb2->text(), QStringLiteral("總共加入1筆"));
   EXPECT_EQ(rows("select w, sort from t2w order by sort"),
@@ -328,7 +332,8 @@ TEST_F(Journey, NamesAddedFromTheQuotationSurviveAnApplyInTheLibraryOpenBesideIt
   // The quotation's work list follows the library the next time it is filled.
   clickNode(*w, P());
   clickNode(*w, livingRoom());
-  EXPECT_EQ(items(w->Ls), QStringList({QStringLiteral("造型隔間牆"), QStringLiteral("平頂天花板")}));
+  EXPECT_EQ(items(pageOf(*w).Ls()),
+            QStringList({QStringLiteral("造型隔間牆"), QStringLiteral("平頂天花板")}));
 }
 
 }  // namespace
@@ -345,20 +350,20 @@ TEST_F(Journey, ANewcomerQuotesOverTheEmptyDeliveredLibrary) {
   frmQ* w = openQuotation(menu);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(dialogs.shown().empty()) << "empty pick lists are no problem to report";
-  EXPECT_EQ(w->cbK->count(), 0);
-  EXPECT_EQ(w->cbEcn->currentText(), QString());
-  EXPECT_EQ(w->cbTax->currentText(), "5%");
+  EXPECT_EQ(pageOf(*w).cbK()->count(), 0);
+  EXPECT_EQ(pageOf(*w).cbEcn()->currentText(), QString());
+  EXPECT_EQ(pageOf(*w).cbTax()->currentText(), "5%");
 
   // Names typed through "???..." where the library has none.
-  treeMenu(*w, w->mAddA);
+  treeMenu(*w, pageOf(*w).mAddA());
   EXPECT_EQ(chooserEntries(*w), QStringList{"???..."});
   dialogs.type(QStringLiteral("客廳"));
   choose(*w, {"???..."});
-  treeMenu(*w, w->mAddT);
+  treeMenu(*w, pageOf(*w).mAddT());
   dialogs.type(QStringLiteral("木作"));
   choose(*w, {"???..."});
   const QString leaf = P(QStringLiteral("客廳/木作"));
-  EXPECT_EQ(w->lbPath->text(), leaf);
+  EXPECT_EQ(pageOf(*w).lbPath()->text(), leaf);
   press(*w, 1, ColName);
   typeInto(*w, QStringLiteral("拆除"));
   press(*w, 1, ColQty);
@@ -369,21 +374,22 @@ TEST_F(Journey, ANewcomerQuotesOverTheEmptyDeliveredLibrary) {
   EXPECT_EQ(totals(*w), QStringList({"200", "0", "200", "1"}));
 
   // The tax rate typed as a fraction, the design fee by ping.
-  QTest::mouseClick(w->cmdPe, Qt::LeftButton);
-  w->cbTax->lineEdit()->setFocus();
-  w->cbTax->lineEdit()->selectAll();
-  QTest::keyClicks(w->cbTax->lineEdit(), "0.1");
-  QTest::keyClick(w->cbTax->lineEdit(), Qt::Key_Return);
-  EXPECT_EQ(w->cbTax->currentText(), "10%");
-  EXPECT_EQ(QStringList({w->lbNtax->text(), w->lbTax->text(), w->lbHtax->text(), w->lbApr->text()}),
+  QTest::mouseClick(pageOf(*w).cmdPe(), Qt::LeftButton);
+  pageOf(*w).cbTax()->lineEdit()->setFocus();
+  pageOf(*w).cbTax()->lineEdit()->selectAll();
+  QTest::keyClicks(pageOf(*w).cbTax()->lineEdit(), "0.1");
+  QTest::keyClick(pageOf(*w).cbTax()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(pageOf(*w).cbTax()->currentText(), "10%");
+  EXPECT_EQ(QStringList({pageOf(*w).lbNtax()->text(), pageOf(*w).lbTax()->text(), pageOf(*w).lbHtax()->text(),
+                         pageOf(*w).lbApr()->text()}),
             QStringList({"200", "20", "220", "220"}));
-  QTest::mouseClick(w->Dop2, Qt::LeftButton);
-  EXPECT_EQ(w->lbd->text(), QStringLiteral("坪"));
+  QTest::mouseClick(pageOf(*w).Dop2(), Qt::LeftButton);
+  EXPECT_EQ(pageOf(*w).lbd()->text(), QStringLiteral("坪"));
 
   // 儲存檔案 without a file yet starts in the save folder with no name.
   const QString path = QDir(folder()).filePath("a.tvo");
   dialogs.choose(path);
-  w->mSaveF->trigger();
+  pageOf(*w).mSaveF()->trigger();
   EXPECT_EQ(dialogs.last().request.folder, folder());
   EXPECT_EQ(dialogs.last().request.fileName, QString());
   EXPECT_EQ(w->CurrentFilePath(), path);
@@ -391,20 +397,20 @@ TEST_F(Journey, ANewcomerQuotesOverTheEmptyDeliveredLibrary) {
   // 建立新檔 asks, saves under another name, then starts over.
   const QString copy = QDir(folder()).filePath("b.tvo");
   dialogs.answer(Answer::Yes).choose(copy);
-  w->mNew->trigger();
+  pageOf(*w).mNew()->trigger();
   EXPECT_EQ(dialogs.shown().at(dialogs.shown().size() - 2).prompt, QStringLiteral("是否存檔?"));
   EXPECT_TRUE(w->model().tree().isRootAlone());
-  EXPECT_EQ(w->cbTax->currentText(), "5%");
-  EXPECT_EQ(w->lbNtax->text(), QString());
+  EXPECT_EQ(pageOf(*w).cbTax()->currentText(), "5%");
+  EXPECT_EQ(pageOf(*w).lbNtax()->text(), QString());
   EXPECT_TRUE(w->CurrentFilePath().isEmpty());
 
   dialogs.choose(path);
-  w->mOpen->trigger();
+  pageOf(*w).mOpen()->trigger();
   EXPECT_EQ(w->model().tree().leafPaths(), QStringList{leaf});
-  EXPECT_EQ(w->cbTax->currentText(), "10%");
-  EXPECT_TRUE(w->Dop2->isChecked());
-  EXPECT_EQ(w->lbd->text(), QStringLiteral("坪"));
-  EXPECT_EQ(w->lbApr->text(), "220");
+  EXPECT_EQ(pageOf(*w).cbTax()->currentText(), "10%");
+  EXPECT_TRUE(pageOf(*w).Dop2()->isChecked());
+  EXPECT_EQ(pageOf(*w).lbd()->text(), QStringLiteral("坪"));
+  EXPECT_EQ(pageOf(*w).lbApr()->text(), "220");
   clickNode(*w, leaf);
   EXPECT_EQ(numbers(*w, 1), "2|100|200||0|1");
   QFile a(path), b(copy);

@@ -22,11 +22,11 @@ TEST_F(Journey, WithoutThePriceRightTheReportsPrintNoPrice) {
   if (HasFatalFailure()) return;
   ASSERT_TRUE(w->PricesHidden());
   ASSERT_EQ(w->model().GTxM(1, ColAmount), "3500") << "the store holds the price";
-  type(w->cbPe[0]->lineEdit(), QStringLiteral("含五金"));
+  type(pageOf(*w).cbPe()[0]->lineEdit(), QStringLiteral("含五金"));
 
-  emit w->mP->aboutToShow();
-  w->mPfp->trigger();
-  w->mPdt->trigger();
+  emit pageOf(*w).mP()->aboutToShow();
+  pageOf(*w).mPfp()->trigger();
+  pageOf(*w).mPdt()->trigger();
   EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('\n').toStdString();
 
   QStringList data;

@@ -41,14 +41,14 @@ TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(w->PricesHidden());
   EXPECT_TRUE(w->CostsHidden());
-  EXPECT_EQ(w->cbSal->currentText(), QStringLiteral("王小美"));
+  EXPECT_EQ(pageOf(*w).cbSal()->currentText(), QStringLiteral("王小美"));
   buildLivingRoomLeaf(*w);
   pickWork(*w, 1, QStringLiteral("平頂天花板"));
   // The store holds the library's cost and ratio; the grid hides their columns and the totals.
   EXPECT_EQ(w->model().GTxM(1, ColCost), "2800");
-  EXPECT_EQ(w->hfgQ->textMatrix(1, ColPrice), "3500");
-  for (int col : {ColCost, ColCostAmount, ColRatio}) EXPECT_EQ(w->hfgQ->colWidth(col), 0) << col;
-  for (int col : {ColPrice, ColAmount}) EXPECT_GT(w->hfgQ->colWidth(col), 0) << col;
+  EXPECT_EQ(pageOf(*w).hfgQ()->textMatrix(1, ColPrice), "3500");
+  for (int col : {ColCost, ColCostAmount, ColRatio}) EXPECT_EQ(pageOf(*w).hfgQ()->colWidth(col), 0) << col;
+  for (int col : {ColPrice, ColAmount}) EXPECT_GT(pageOf(*w).hfgQ()->colWidth(col), 0) << col;
   EXPECT_EQ(totals(*w), QStringList({"3500", "-", "-", "-"}));
 
   // The Enter walk passes no hidden column, and no editor shows a hidden value.
@@ -60,7 +60,7 @@ TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {
     ASSERT_TRUE(box->isVisible()) << w->EditCol;
     EXPECT_FALSE(hidden.contains(box->text()))
         << "column " << w->EditCol << " shows " << box->text().toStdString();
-    EXPECT_FALSE(w->cbS->isVisible());
+    EXPECT_FALSE(pageOf(*w).cbS()->isVisible());
     QTest::keyClick(box, Qt::Key_Return);
     if (w->EditCol == walk.back()) break;
     walk << w->EditCol;
@@ -72,19 +72,19 @@ TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {
     press(*w, 1, col);
     EXPECT_NE(w->EditCol, ColCost) << "pressed at column " << col;
     EXPECT_NE(w->EditCol, ColRatio) << "pressed at column " << col;
-    EXPECT_FALSE(w->cbS->isVisible());
-    if (w->txt->isVisible()) {
-      EXPECT_FALSE(hidden.contains(w->txt->text()));
+    EXPECT_FALSE(pageOf(*w).cbS()->isVisible());
+    if (pageOf(*w).txt()->isVisible()) {
+      EXPECT_FALSE(hidden.contains(pageOf(*w).txt()->text()));
     }
   }
   // The totals-row adjustments and the names into the library are refused.
   dialogs.answer(Answer::OK);
-  QTest::mouseDClick(w->lbSc, Qt::LeftButton);
+  QTest::mouseDClick(pageOf(*w).lbSc(), Qt::LeftButton);
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("您沒有檢視單價及成本的權限,無法修改比例"));
   EXPECT_EQ(w->model().GTxM(1, ColRatio), "1.25");
   press(*w, 0, 0, Qt::RightButton);
-  w->mQ->hide();
-  EXPECT_FALSE(w->mAdd2W->isEnabled());
+  pageOf(*w).mQ()->hide();
+  EXPECT_FALSE(pageOf(*w).mAdd2W()->isEnabled());
 
   // The library for the query right alone: it shows and changes nothing.
   library::frmEng* lib = openLibrary(menu);
@@ -120,39 +120,41 @@ TEST_F(Journey, WithoutThePriceRightThePageEndShowsItsNotesAndNoPriceFigure) {
   EXPECT_TRUE(w->PricesHidden());
   EXPECT_EQ(totals(*w), QStringList({"-", "2800", "-", "-"}));
 
-  QTest::mouseClick(w->cmdPe, Qt::LeftButton);
-  ASSERT_TRUE(w->frmPe->isVisible());
-  EXPECT_EQ(w->lbNtax->text(), "3500") << "the panel still works out its figures";
+  QTest::mouseClick(pageOf(*w).cmdPe(), Qt::LeftButton);
+  ASSERT_TRUE(pageOf(*w).frmPe()->isVisible());
+  EXPECT_EQ(pageOf(*w).lbNtax()->text(), "3500") << "the panel still works out its figures";
   // Every figure of the panel comes from the prices: none is on screen, the notes are.
-  for (QComboBox* note : w->cbPe) EXPECT_TRUE(note->isVisible());
-  for (QWidget* figure : std::initializer_list<QWidget*>{w->lbNtax, w->lbTax, w->lbHtax, w->lbApr, w->txtDp,
-                                                         w->txtDt, w->txtLp, w->txtLt, w->txtOff, w->cbTax})
+  for (QComboBox* note : pageOf(*w).cbPe()) EXPECT_TRUE(note->isVisible());
+  for (QWidget* figure : std::initializer_list<QWidget*>{
+           pageOf(*w).lbNtax(), pageOf(*w).lbTax(), pageOf(*w).lbHtax(), pageOf(*w).lbApr(),
+           pageOf(*w).txtDp(), pageOf(*w).txtDt(), pageOf(*w).txtLp(), pageOf(*w).txtLt(),
+           pageOf(*w).txtOff(), pageOf(*w).cbTax()})
     EXPECT_FALSE(figure->isVisible()) << figure->objectName().toStdString();
-  for (QWidget* shown : w->frmPe->findChildren<QWidget*>()) {
+  for (QWidget* shown : pageOf(*w).frmPe()->findChildren<QWidget*>()) {
     if (!shown->isVisible()) continue;
     QString text;
     if (auto* label = qobject_cast<QLabel*>(shown)) text = label->text();
     if (auto* edit = qobject_cast<QLineEdit*>(shown)) text = edit->text();
     EXPECT_FALSE(text.contains("35") || text.contains("367")) << shown->objectName().toStdString();
   }
-  type(w->cbPe[0]->lineEdit(), QStringLiteral("含五金"));
-  EXPECT_EQ(w->cbPe[0]->currentText(), QStringLiteral("含五金"));
+  type(pageOf(*w).cbPe()[0]->lineEdit(), QStringLiteral("含五金"));
+  EXPECT_EQ(pageOf(*w).cbPe()[0]->currentText(), QStringLiteral("含五金"));
 
   // Saved, replaced by a new quotation and opened again: still nothing of the prices on screen.
   const QString path = QDir(folder()).filePath("bob.tvo");
   dialogs.choose(path);
-  w->mSaveAs->trigger();
+  pageOf(*w).mSaveAs()->trigger();
   dialogs.answer(Answer::No);
-  w->mNew->trigger();
+  pageOf(*w).mNew()->trigger();
   dialogs.choose(path);
-  w->mOpen->trigger();
-  EXPECT_EQ(w->cbPe[0]->currentText(), QStringLiteral("含五金"));
-  EXPECT_EQ(w->lbNtax->text(), "3500");
-  EXPECT_FALSE(w->lbNtax->isVisible());
-  EXPECT_FALSE(w->lbApr->isVisible());
+  pageOf(*w).mOpen()->trigger();
+  EXPECT_EQ(pageOf(*w).cbPe()[0]->currentText(), QStringLiteral("含五金"));
+  EXPECT_EQ(pageOf(*w).lbNtax()->text(), "3500");
+  EXPECT_FALSE(pageOf(*w).lbNtax()->isVisible());
+  EXPECT_FALSE(pageOf(*w).lbApr()->isVisible());
   for (const QString& node : {P(), livingRoom()}) {
     clickNode(*w, node);
-    for (int col : {ColPrice, ColAmount, ColRatio}) EXPECT_EQ(w->hfgQ->colWidth(col), 0) << col;
+    for (int col : {ColPrice, ColAmount, ColRatio}) EXPECT_EQ(pageOf(*w).hfgQ()->colWidth(col), 0) << col;
     EXPECT_EQ(totals(*w), QStringList({"-", "2800", "-", "-"}));
   }
 }
@@ -252,7 +254,7 @@ TEST_F(Journey, WithoutThePriceRightTheStatisticsAndTheirPrintShowNoPrice) {
     saved = cal->PrintStatistics();
     cal->cmdExit->click();
   });
-  treeMenu(*w, w->mCalA);
+  treeMenu(*w, pageOf(*w).mCalA());
   ui::setModalRunner(previous);
   qputenv("PATH", path);
   EXPECT_EQ(shown, 1);
@@ -373,7 +375,7 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
       book->activateWindow();
       drive(book);
     });
-    QTest::mouseClick(quotation.cmdC, Qt::LeftButton);
+    QTest::mouseClick(pageOf(quotation).cmdC(), Qt::LeftButton);
     ui::setModalRunner(nullptr);
   };
   frmQ* w = openQuotation(menu);
@@ -385,9 +387,9 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
     QTest::mouseClick(book->cmd2Q, Qt::LeftButton);
   });
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(w->txtCn->text(), "Acme");
-  EXPECT_EQ(w->txtAddr->text(), QStringLiteral("臺北市中山路1號"));
-  EXPECT_EQ(w->lbCtel->text(), "022345");
+  EXPECT_EQ(pageOf(*w).txtCn()->text(), "Acme");
+  EXPECT_EQ(pageOf(*w).txtAddr()->text(), QStringLiteral("臺北市中山路1號"));
+  EXPECT_EQ(pageOf(*w).lbCtel()->text(), "022345");
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
 
   // Bob may add: a new customer typed and stored in the pick, then returned.
@@ -418,9 +420,9 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
     QTest::mouseClick(book->cmd2Q, Qt::LeftButton);
   });
   EXPECT_EQ(runs, 2);
-  EXPECT_EQ(w->txtCn->text(), QStringLiteral("Best裝潢"));
-  EXPECT_EQ(w->txtAddr->text(), QStringLiteral("臺北市民生路2號"));
-  EXPECT_EQ(w->lbCtel->text(), "0227001234");
+  EXPECT_EQ(pageOf(*w).txtCn()->text(), QStringLiteral("Best裝潢"));
+  EXPECT_EQ(pageOf(*w).txtAddr()->text(), QStringLiteral("臺北市民生路2號"));
+  EXPECT_EQ(pageOf(*w).lbCtel()->text(), "0227001234");
   EXPECT_EQ(rows(QStringLiteral("select 客戶編號, 施工地址 from 客戶 where 客戶名稱 = 'Best裝潢'")),
             QStringList({QStringLiteral("B001|臺北市;民生路2號")}));
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();

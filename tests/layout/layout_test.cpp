@@ -24,6 +24,7 @@
 #include "quotation/frmCal.h"
 #include "quotation/frmQ.h"
 #include "quotation/model/quotationworkspace.h"
+#include "quotation_page.h"
 #include "records/recordBooks.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/mdM.h"
@@ -33,8 +34,6 @@
 #include "shell/frmMenu.h"
 #include "shell/frmSet.h"
 #include "shell/frmSplash.h"
-#include "shell/core/session.h"
-#include "shell/core/startup.h"
 #include "shell/withDialogs.h"
 
 namespace tavo {
@@ -207,13 +206,14 @@ TEST_F(LayoutTest, QuotationWindowFullAndSmall) {
   w->setWindowState(Qt::WindowNoState);
   check(w, "frmQ");
   // The category box shows a category's whole name.
-  if (w->cbK->findText(QStringLiteral("住宅裝修")) < 0) w->cbK->addItem(QStringLiteral("住宅裝修"));
-  EXPECT_EQ(test::cutEntries(w->cbK), QStringList());
+  if (pageOf(*w).cbK()->findText(QStringLiteral("住宅裝修")) < 0)
+    pageOf(*w).cbK()->addItem(QStringLiteral("住宅裝修"));
+  EXPECT_EQ(test::cutEntries(pageOf(*w).cbK()), QStringList());
   // The drop-down lists of works and areas give their rows room around the text.
-  w->Ls->addItem(QStringLiteral("木作工程"));
-  EXPECT_GE(w->Ls->sizeHintForRow(0), w->Ls->fontMetrics().height() + 6);
+  pageOf(*w).Ls()->addItem(QStringLiteral("木作工程"));
+  EXPECT_GE(pageOf(*w).Ls()->sizeHintForRow(0), pageOf(*w).Ls()->fontMetrics().height() + 6);
   w->TogglePageEndPanel();
-  check(w, "frmQ-pageend", {static_cast<const QWidget*>(w->hfgQ)});  // the panel lies over the grid
+  check(w, "frmQ-pageend", {static_cast<const QWidget*>(pageOf(*w).hfgQ())});  // the panel lies over the grid
   w->TogglePageEndPanel();
   // A small window: the header's fields keep their places and the window scrolls to them.
   w->resize(640, 420);

@@ -16,6 +16,7 @@
 #include "grid_helpers.h"
 #include "platform/ui/quotetree.h"
 #include "quotation/frmQ.h"
+#include "quotation_page.h"
 #include "quotefile/format/autosave.h"
 
 namespace tavo::test {
@@ -25,22 +26,22 @@ inline QLineEdit* editorBox(quotation::frmQ& w) {
   using namespace quotation;
   switch (w.EditCol) {
     case ColName:
-      return w.T;
+      return pageOf(w).T();
     case ColSpec:
-      return w.cbD->lineEdit();
+      return pageOf(w).cbD()->lineEdit();
     case ColUnit:
-      return w.cbU->lineEdit();
+      return pageOf(w).cbU()->lineEdit();
     case ColRatio:
-      return w.cbS->lineEdit();
+      return pageOf(w).cbS()->lineEdit();
     case ColNote:
-      return w.cbPs->lineEdit();
+      return pageOf(w).cbPs()->lineEdit();
     default:
-      return w.txt;
+      return pageOf(w).txt();
   }
 }
 
 // The tree widget inside the quotation window's tree.
-inline QTreeWidget* treeWidget(quotation::frmQ& w) { return w.tv->findChild<QTreeWidget*>(); }
+inline QTreeWidget* treeWidget(quotation::frmQ& w) { return pageOf(w).tv()->findChild<QTreeWidget*>(); }
 
 // The tree row of the node with the full path `key`; nullptr when there is none.
 inline QTreeWidgetItem* treeItem(quotation::frmQ& w, const QString& key) {
@@ -64,8 +65,8 @@ inline void clickNode(quotation::frmQ& w, const QString& key, Qt::MouseButton bu
 // The tree menu of the node shown, then one of its entries.
 inline void treeMenu(quotation::frmQ& w, QAction* entry) {
   clickNode(w, w.model().NodeKey(), Qt::RightButton);
-  ASSERT_TRUE(w.mTV->isVisible());
-  w.mTV->hide();
+  ASSERT_TRUE(pageOf(w).mTV()->isVisible());
+  pageOf(w).mTV()->hide();
   ASSERT_TRUE(entry->isEnabled()) << entry->text().toStdString();
   entry->trigger();
 }

@@ -52,56 +52,58 @@ class Editing : public FrmQTest {
   // ----- Tree -----
   // The chooser's entries selected by name, then 確定 through its pop-up menu.
   void choose(frmQ& w, const QStringList& names) {
-    ASSERT_TRUE(w.lstAK->isVisible());
-    for (int i = 0; i < w.lstAK->count(); ++i)
-      w.lstAK->item(i)->setSelected(names.contains(w.lstAK->item(i)->text()));
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), w.lstAK->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(w.lstAK->viewport(), &menu);
-    ASSERT_TRUE(w.mADAK->isVisible());
-    w.mADAK->hide();
-    ASSERT_TRUE(w.mADakO->isEnabled());
-    w.mADakO->trigger();
+    ASSERT_TRUE(pageOf(w).lstAK()->isVisible());
+    for (int i = 0; i < pageOf(w).lstAK()->count(); ++i)
+      pageOf(w).lstAK()->item(i)->setSelected(names.contains(pageOf(w).lstAK()->item(i)->text()));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                           pageOf(w).lstAK()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(pageOf(w).lstAK()->viewport(), &menu);
+    ASSERT_TRUE(pageOf(w).mADAK()->isVisible());
+    pageOf(w).mADAK()->hide();
+    ASSERT_TRUE(pageOf(w).mADakO()->isEnabled());
+    pageOf(w).mADakO()->trigger();
   }
   static QStringList entries(const frmQ& w) {
     QStringList out;
-    for (int i = 0; i < w.lstAK->count(); ++i) out << w.lstAK->item(i)->text();
+    for (int i = 0; i < pageOf(w).lstAK()->count(); ++i) out << pageOf(w).lstAK()->item(i)->text();
     return out;
   }
   // Two areas, 客廳 with two work types and 主臥室 with one typed in.
   void buildTree(frmQ& w) {
-    treeMenu(w, w.mAddA);
+    treeMenu(w, pageOf(w).mAddA());
     choose(w, {"客廳", "主臥室"});
     clickNode(w, P("客廳"));
-    treeMenu(w, w.mAddT);
+    treeMenu(w, pageOf(w).mAddT());
     choose(w, {"木作工程", "油漆工程"});
     clickNode(w, P("主臥室"));
-    treeMenu(w, w.mAddT);
+    treeMenu(w, pageOf(w).mAddT());
     dialogs.type("O'Neil 工種");
     choose(w, {"???..."});
   }
 
   // ----- Grid -----
   static void mouse(frmQ& w, QTest::MouseAction action, Qt::MouseButton button, int r, int c) {
-    tavo::test::gridMouse(w.hfgQ, action, button, r, c);
+    tavo::test::gridMouse(pageOf(w).hfgQ(), action, button, r, c);
   }
   static void press(frmQ& w, int r, int c, Qt::MouseButton button = Qt::LeftButton) {
-    tavo::test::pressGridCell(w.hfgQ, r, c, button);
+    tavo::test::pressGridCell(pageOf(w).hfgQ(), r, c, button);
   }
   // A left press on the header of row `from`, dragged to row `to`.
   static void selectRows(frmQ& w, int from, int to) {
     mouse(w, QTest::MousePress, Qt::LeftButton, from, 0);
-    const QPoint p = w.hfgQ->cellRect(to, 0).center();
-    QWidget* target = w.hfgQ->childAt(p);
-    QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFrom(w.hfgQ, p)),
-                     target->mapToGlobal(target->mapFrom(w.hfgQ, p)), Qt::NoButton, Qt::LeftButton, {});
+    const QPoint p = pageOf(w).hfgQ()->cellRect(to, 0).center();
+    QWidget* target = pageOf(w).hfgQ()->childAt(p);
+    QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFrom(pageOf(w).hfgQ(), p)),
+                     target->mapToGlobal(target->mapFrom(pageOf(w).hfgQ(), p)), Qt::NoButton, Qt::LeftButton,
+                     {});
     QApplication::sendEvent(target, &move);
     mouse(w, QTest::MouseRelease, Qt::LeftButton, to, 0);
   }
   // The row menu from a right press on the header of row `r`, then one of its entries.
   static void rowMenu(frmQ& w, int r, QAction* entry) {
     press(w, r, 0, Qt::RightButton);
-    ASSERT_TRUE(w.mQ->isVisible());
-    w.mQ->hide();
+    ASSERT_TRUE(pageOf(w).mQ()->isVisible());
+    pageOf(w).mQ()->hide();
     ASSERT_TRUE(entry->isEnabled()) << entry->text().toStdString();
     entry->trigger();
   }
@@ -119,17 +121,18 @@ class Editing : public FrmQTest {
   static void typeInto(frmQ& w, const QString& text) { tavo::test::typeIntoEditor(w, text); }
   static QString numbers(const frmQ& w, int row) {
     QStringList out;
-    for (int c = ColQty; c <= ColRatio; ++c) out << w.hfgQ->textMatrix(row, c);
+    for (int c = ColQty; c <= ColRatio; ++c) out << pageOf(w).hfgQ()->textMatrix(row, c);
     return out.join('|');
   }
   static QStringList gridColumn(const frmQ& w, int col = ColName) {
     QStringList out;
-    for (int r = 1; r < w.hfgQ->rows(); ++r) out << w.hfgQ->textMatrix(r, col);
+    for (int r = 1; r < pageOf(w).hfgQ()->rows(); ++r) out << pageOf(w).hfgQ()->textMatrix(r, col);
     return out;
   }
   static QStringList totals(const frmQ& w) {
     QStringList out;
-    for (QLabel* l : {w.lbSumT, w.lbCsumT, w.lbProT, w.lbScT}) out << (l->isVisible() ? l->text() : "-");
+    for (QLabel* l : {pageOf(w).lbSumT(), pageOf(w).lbCsumT(), pageOf(w).lbProT(), pageOf(w).lbScT()})
+      out << (l->isVisible() ? l->text() : "-");
     return out;
   }
 };
@@ -138,66 +141,66 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
   frmQ& w = show();
   // The empty root offers both kinds of level 1.
   clickNode(w, Q, Qt::RightButton);
-  w.mTV->hide();
-  EXPECT_TRUE(w.mAddA->isEnabled());
-  EXPECT_TRUE(w.mAddT->isEnabled());
-  EXPECT_FALSE(w.mInsN->menuAction()->isEnabled());
-  EXPECT_FALSE(w.mDelN->isEnabled());
-  EXPECT_FALSE(w.mCal->menuAction()->isEnabled());
+  pageOf(w).mTV()->hide();
+  EXPECT_TRUE(pageOf(w).mAddA()->isEnabled());
+  EXPECT_TRUE(pageOf(w).mAddT()->isEnabled());
+  EXPECT_FALSE(pageOf(w).mInsN()->menuAction()->isEnabled());
+  EXPECT_FALSE(pageOf(w).mDelN()->isEnabled());
+  EXPECT_FALSE(pageOf(w).mCal()->menuAction()->isEnabled());
 
-  treeMenu(w, w.mAddA);
+  treeMenu(w, pageOf(w).mAddA());
   EXPECT_EQ(entries(w), QStringList({"???...", "客廳", "主臥室"}));
   EXPECT_FALSE(w.ChooserInserts);
   EXPECT_FALSE(w.ChooserTypes);
-  EXPECT_EQ(w.lstAK->x(), w.tv->x() + w.tv->width());
+  EXPECT_EQ(pageOf(w).lstAK()->x(), pageOf(w).tv()->x() + pageOf(w).tv()->width());
   choose(w, {"客廳", "主臥室"});
-  EXPECT_FALSE(w.lstAK->isVisible());
+  EXPECT_FALSE(pageOf(w).lstAK()->isVisible());
   EXPECT_EQ(w.model().tree().children(Q), QStringList({P("客廳"), P("主臥室")}));
-  EXPECT_EQ(w.lbPath->text(), P("客廳")) << "the first new area is shown";
-  EXPECT_TRUE(w.tv->node(P("客廳")).selected());
+  EXPECT_EQ(pageOf(w).lbPath()->text(), P("客廳")) << "the first new area is shown";
+  EXPECT_TRUE(pageOf(w).tv()->node(P("客廳")).selected());
   EXPECT_FALSE(w.NoAreaLevel());
   for (QAction* a : tavo::test::areaPrintEntries(w)) EXPECT_TRUE(a->isEnabled());
 
   // Once areas exist the root takes areas only; a used area is not offered again.
   clickNode(w, Q);
   clickNode(w, Q, Qt::RightButton);
-  w.mTV->hide();
-  EXPECT_FALSE(w.mAddT->isEnabled());
-  w.mAddA->trigger();
+  pageOf(w).mTV()->hide();
+  EXPECT_FALSE(pageOf(w).mAddT()->isEnabled());
+  pageOf(w).mAddA()->trigger();
   EXPECT_EQ(entries(w), QStringList({"???..."}));
-  QTest::keyClick(w.lstAK, Qt::Key_Escape);
-  EXPECT_FALSE(w.lstAK->isVisible());
+  QTest::keyClick(pageOf(w).lstAK(), Qt::Key_Escape);
+  EXPECT_FALSE(pageOf(w).lstAK()->isVisible());
 
   clickNode(w, P("客廳"));
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   EXPECT_TRUE(w.ChooserTypes);
   EXPECT_EQ(entries(w), QStringList({"???...", "木作工程", "油漆工程"}));
   choose(w, {"木作工程", "油漆工程"});
   clickNode(w, P("主臥室"));
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   dialogs.type("O'Neil 工種");
   choose(w, {"???..."});
   EXPECT_EQ(dialogs.last().prompt, "請輸入名稱工種名稱");
   EXPECT_EQ(dialogs.last().title, "輸入 ???... = ?");
   EXPECT_EQ(w.model().tree().leafPaths(),
             QStringList({P("客廳/木作工程"), P("客廳/油漆工程"), P("主臥室/O'Neil 工種")}));
-  EXPECT_EQ(w.tv->count(), 6);
-  EXPECT_EQ(w.lbPath->text(), P("主臥室/O'Neil 工種"));
+  EXPECT_EQ(pageOf(w).tv()->count(), 6);
+  EXPECT_EQ(pageOf(w).lbPath()->text(), P("主臥室/O'Neil 工種"));
 
   // Inserting at a work type offers the other types, before it, the node staying selected.
   clickNode(w, P("客廳/油漆工程"));
   clickNode(w, P("客廳/油漆工程"), Qt::RightButton);
-  w.mTV->hide();
-  EXPECT_FALSE(w.mInsA->isEnabled());
-  EXPECT_TRUE(w.mInsT->isEnabled());
-  w.mInsT->trigger();
+  pageOf(w).mTV()->hide();
+  EXPECT_FALSE(pageOf(w).mInsA()->isEnabled());
+  EXPECT_TRUE(pageOf(w).mInsT()->isEnabled());
+  pageOf(w).mInsT()->trigger();
   EXPECT_TRUE(w.ChooserInserts);
   EXPECT_EQ(entries(w), QStringList()) << "both types are used among the siblings";
-  w.mADakC->trigger();
+  pageOf(w).mADakC()->trigger();
   clickNode(w, P("主臥室"));
-  treeMenu(w, w.mInsA);
+  treeMenu(w, pageOf(w).mInsA());
   EXPECT_EQ(entries(w), QStringList());
-  w.mADakC->trigger();
+  pageOf(w).mADakC()->trigger();
 }
 
 TEST_F(Editing, EmptyLevelNamesOpenAreShownAndComeFromTheChooser) {
@@ -207,18 +210,18 @@ TEST_F(Editing, EmptyLevelNamesOpenAreShownAndComeFromTheChooser) {
   frmQ& w = show();
   openFile(w, casesDir() + "/read-empty-level-names/input.tvo");
   ASSERT_TRUE(dialogs.messages().isEmpty());
-  EXPECT_EQ(w.tv->count(), 8);
+  EXPECT_EQ(pageOf(w).tv()->count(), 8);
   const QString unnamedArea = Q + QuoteTree::PathSeparator;
   for (const QString& key : {unnamedArea, P("/木作/"), P("客廳/")}) {
     SCOPED_TRACE(key.toStdString());
-    ASSERT_FALSE(w.tv->node(key).isNull());
-    EXPECT_TRUE(w.tv->node(key).text().isEmpty());
+    ASSERT_FALSE(pageOf(w).tv()->node(key).isNull());
+    EXPECT_TRUE(pageOf(w).tv()->node(key).text().isEmpty());
     treeWidget(w)->scrollToItem(treeItem(w, key));
     EXPECT_GT(treeWidget(w)->visualItemRect(treeItem(w, key)).height(), 0) << "a row the mouse can reach";
   }
   // The unnamed leaf is selected, shown and edited like any other.
   clickNode(w, P("/木作/"));
-  EXPECT_EQ(w.lbPath->text(), P("/木作/"));
+  EXPECT_EQ(pageOf(w).lbPath()->text(), P("/木作/"));
   EXPECT_EQ(gridColumn(w), QStringList({"批土 面漆", ""})) << "and the empty line a leaf offers";
   clickNode(w, unnamedArea);
   EXPECT_EQ(gridColumn(w), QStringList({"平頂天花板", "造型隔間牆", "批土 面漆"}));
@@ -228,15 +231,15 @@ TEST_F(Editing, EmptyLevelNamesOpenAreShownAndComeFromTheChooser) {
   dialogs.answer(Answer::No);  // 是否存檔?
   w.NewQuotation();
   dialogs.clear();
-  treeMenu(w, w.mAddA);
+  treeMenu(w, pageOf(w).mAddA());
   EXPECT_EQ(entries(w), QStringList({"???...", "客廳", "主臥室", ""}));
   choose(w, {""});
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_EQ(w.model().tree().children(Q), QStringList{unnamedArea});
-  EXPECT_EQ(w.lbPath->text(), unnamedArea);
-  EXPECT_TRUE(w.tv->node(unnamedArea).selected());
+  EXPECT_EQ(pageOf(w).lbPath()->text(), unnamedArea);
+  EXPECT_TRUE(pageOf(w).tv()->node(unnamedArea).selected());
   clickNode(w, Q);
-  treeMenu(w, w.mAddA);
+  treeMenu(w, pageOf(w).mAddA());
   EXPECT_EQ(entries(w), QStringList({"???...", "客廳", "主臥室"})) << "the empty name is used";
   dialogs.type("");
   choose(w, {"???..."});
@@ -245,56 +248,57 @@ TEST_F(Editing, EmptyLevelNamesOpenAreShownAndComeFromTheChooser) {
 
 TEST_F(Editing, NamesWithQuotesWorkInTheChooserTheNameBoxAndTheWorkList) {
   frmQ& w = show();
-  w.cbK->setCurrentIndex(w.cbK->findText("King's 工程"));
-  treeMenu(w, w.mAddA);
+  pageOf(w).cbK()->setCurrentIndex(pageOf(w).cbK()->findText("King's 工程"));
+  treeMenu(w, pageOf(w).mAddA());
   EXPECT_EQ(entries(w), QStringList({"???...", "O'Hare 區"}));
   choose(w, {"O'Hare 區"});
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   dialogs.type("O'Neil 工種");
   choose(w, {"???..."});
-  EXPECT_EQ(w.lbPath->text(), P("O'Hare 區/O'Neil 工種"));
+  EXPECT_EQ(pageOf(w).lbPath()->text(), P("O'Hare 區/O'Neil 工種"));
   press(w, 1, ColName);
-  QTest::mouseClick(w.c, Qt::LeftButton);
-  ASSERT_EQ(w.Ls->count(), 1);
-  QTest::mouseClick(w.Ls->viewport(), Qt::LeftButton, {}, w.Ls->visualItemRect(w.Ls->item(0)).center());
-  EXPECT_EQ(w.hfgQ->textMatrix(1, ColName), "一號工項");
-  EXPECT_EQ(w.hfgQ->textMatrix(1, ColUnit), "式");
+  QTest::mouseClick(pageOf(w).c(), Qt::LeftButton);
+  ASSERT_EQ(pageOf(w).Ls()->count(), 1);
+  QTest::mouseClick(pageOf(w).Ls()->viewport(), Qt::LeftButton, {},
+                    pageOf(w).Ls()->visualItemRect(pageOf(w).Ls()->item(0)).center());
+  EXPECT_EQ(pageOf(w).hfgQ()->textMatrix(1, ColName), "一號工項");
+  EXPECT_EQ(pageOf(w).hfgQ()->textMatrix(1, ColUnit), "式");
   EXPECT_EQ(numbers(w, 1), "1|1|1|1|1|1");
 }
 
 TEST_F(Editing, AQuotationWithoutAreasStartsWithAWorkType) {
   frmQ& w = show();
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   choose(w, {"木作工程"});
   EXPECT_TRUE(w.NoAreaLevel());
   for (QAction* a : tavo::test::areaPrintEntries(w)) EXPECT_FALSE(a->isEnabled());
   clickNode(w, Q);
   clickNode(w, Q, Qt::RightButton);
-  w.mTV->hide();
-  EXPECT_FALSE(w.mAddA->isEnabled());
-  EXPECT_TRUE(w.mAddT->isEnabled());
-  EXPECT_FALSE(w.mCalA->isEnabled());
-  w.mAddT->trigger();
+  pageOf(w).mTV()->hide();
+  EXPECT_FALSE(pageOf(w).mAddA()->isEnabled());
+  EXPECT_TRUE(pageOf(w).mAddT()->isEnabled());
+  EXPECT_FALSE(pageOf(w).mCalA()->isEnabled());
+  pageOf(w).mAddT()->trigger();
   choose(w, {"油漆工程"});
   // Level 1 holds work types: inserting there offers work types.
   clickNode(w, P("木作工程"));
   clickNode(w, P("木作工程"), Qt::RightButton);
-  w.mTV->hide();
-  EXPECT_FALSE(w.mInsA->isEnabled());
-  EXPECT_TRUE(w.mInsT->isEnabled());
+  pageOf(w).mTV()->hide();
+  EXPECT_FALSE(pageOf(w).mInsA()->isEnabled());
+  EXPECT_TRUE(pageOf(w).mInsT()->isEnabled());
 
   // Deleting every level-1 node gives the area level back.
   for (const char* name : {"木作工程", "油漆工程"}) {
     clickNode(w, P(name));
     dialogs.answer(Answer::Yes);
-    treeMenu(w, w.mDelN);
+    treeMenu(w, pageOf(w).mDelN());
     EXPECT_EQ(dialogs.last().prompt, "確定刪除 (" + P(name) + ")");
     EXPECT_EQ(dialogs.last().defaultAnswer(), Answer::No);
   }
   EXPECT_TRUE(w.model().tree().isRootAlone());
   EXPECT_FALSE(w.NoAreaLevel());
   for (QAction* a : tavo::test::areaPrintEntries(w)) EXPECT_TRUE(a->isEnabled());
-  EXPECT_EQ(w.tv->count(), 1);
+  EXPECT_EQ(pageOf(w).tv()->count(), 1);
 }
 
 TEST_F(Editing, RefusalsCarryTheirMessages) {
@@ -314,11 +318,11 @@ TEST_F(Editing, RefusalsCarryTheirMessages) {
   press(w, 1, ColQty);
   ASSERT_EQ(dialogs.messages(), QStringList({"以下還有階層 無法修改\r\n請點取最低階層\r\n再行修改 OK "}));
   EXPECT_EQ(dialogs.last().title, "Tavo III");
-  EXPECT_FALSE(w.txt->isVisible());
+  EXPECT_FALSE(pageOf(w).txt()->isVisible());
 
   // A typed name already used at that place is refused with a message, not added twice.
   clickNode(w, P("主臥室"));
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   dialogs.type("O'Neil 工種").answer(Answer::OK);
   choose(w, {"???..."});
   EXPECT_TRUE(dialogs.last().prompt.startsWith("下列名稱已經存在"));
@@ -326,13 +330,13 @@ TEST_F(Editing, RefusalsCarryTheirMessages) {
 
   // Deleting answered No changes nothing.
   dialogs.answer(Answer::No);
-  treeMenu(w, w.mDelN);
-  EXPECT_EQ(w.tv->count(), 6);
+  treeMenu(w, pageOf(w).mDelN());
+  EXPECT_EQ(pageOf(w).tv()->count(), 6);
   // The root cannot be deleted.
   clickNode(w, Q);
   clickNode(w, Q, Qt::RightButton);
-  w.mTV->hide();
-  EXPECT_FALSE(w.mDelN->isEnabled());
+  pageOf(w).mTV()->hide();
+  EXPECT_FALSE(pageOf(w).mDelN()->isEnabled());
 }
 
 TEST_F(Editing, AWorkPickedIntoALineMovesItUp) {
@@ -342,75 +346,81 @@ TEST_F(Editing, AWorkPickedIntoALineMovesItUp) {
   EXPECT_EQ(gridColumn(w).size(), 1);
   // A press on the last line adds ten; the lines are typed in their name cells.
   press(w, 1, ColName);
-  EXPECT_EQ(w.hfgQ->rows(), 12);
-  ASSERT_TRUE(w.T->isVisible());
+  EXPECT_EQ(pageOf(w).hfgQ()->rows(), 12);
+  ASSERT_TRUE(pageOf(w).T()->isVisible());
   typeInto(w, "拆除舊地板");
   press(w, 2, ColName);
   typeInto(w, "清運");
   EXPECT_EQ(w.model().GTxM(2, ColName), "清運");
 
   press(w, 5, ColName);
-  ASSERT_TRUE(w.c->isVisible());
-  EXPECT_FALSE(w.ca->isVisible());
-  QTest::mouseClick(w.c, Qt::LeftButton);
-  ASSERT_TRUE(w.Ls->isVisible());
-  QListWidgetItem* work = w.Ls->findItems("平頂天花板", Qt::MatchExactly).value(0);
+  ASSERT_TRUE(pageOf(w).c()->isVisible());
+  EXPECT_FALSE(pageOf(w).ca()->isVisible());
+  QTest::mouseClick(pageOf(w).c(), Qt::LeftButton);
+  ASSERT_TRUE(pageOf(w).Ls()->isVisible());
+  QListWidgetItem* work = pageOf(w).Ls()->findItems("平頂天花板", Qt::MatchExactly).value(0);
   ASSERT_NE(work, nullptr);
-  QTest::mouseClick(w.Ls->viewport(), Qt::LeftButton, {}, w.Ls->visualItemRect(work).center());
+  QTest::mouseClick(pageOf(w).Ls()->viewport(), Qt::LeftButton, {},
+                    pageOf(w).Ls()->visualItemRect(work).center());
 
   EXPECT_EQ(gridColumn(w).mid(0, 5), QStringList({"拆除舊地板", "清運", "平頂天花板", "", ""}));
-  EXPECT_EQ(w.hfgQ->textMatrix(3, ColSpec), "");
-  EXPECT_EQ(w.hfgQ->textMatrix(3, ColUnit), "坪");
+  EXPECT_EQ(pageOf(w).hfgQ()->textMatrix(3, ColSpec), "");
+  EXPECT_EQ(pageOf(w).hfgQ()->textMatrix(3, ColUnit), "坪");
   EXPECT_EQ(numbers(w, 3), "1|3500|3500|2800|2800|1.25");
-  EXPECT_EQ(w.hfgQ->textMatrix(3, ColWork), "平頂天花板");
-  EXPECT_FALSE(w.T->isVisible());
-  EXPECT_FALSE(w.Ls->isVisible());
+  EXPECT_EQ(pageOf(w).hfgQ()->textMatrix(3, ColWork), "平頂天花板");
+  EXPECT_FALSE(pageOf(w).T()->isVisible());
+  EXPECT_FALSE(pageOf(w).Ls()->isVisible());
   EXPECT_EQ(totals(w), QStringList({"3500", "2800", "700", "1.25"}));
   // The picked line was empty: nothing to undo.
   press(w, 3, 0, Qt::RightButton);
-  w.mQ->hide();
-  EXPECT_FALSE(w.mUndo->isEnabled());
+  pageOf(w).mQ()->hide();
+  EXPECT_FALSE(pageOf(w).mUndo()->isEnabled());
 
   // A second pick over the line keeps it for the undo.
   press(w, 3, ColQty);
   typeInto(w, "4");
   press(w, 3, ColName);
-  QTest::mouseClick(w.c, Qt::LeftButton);
-  work = w.Ls->findItems("造型隔間牆", Qt::MatchExactly).value(0);
-  QTest::mouseClick(w.Ls->viewport(), Qt::LeftButton, {}, w.Ls->visualItemRect(work).center());
+  QTest::mouseClick(pageOf(w).c(), Qt::LeftButton);
+  work = pageOf(w).Ls()->findItems("造型隔間牆", Qt::MatchExactly).value(0);
+  QTest::mouseClick(pageOf(w).Ls()->viewport(), Qt::LeftButton, {},
+                    pageOf(w).Ls()->visualItemRect(work).center());
   EXPECT_EQ(numbers(w, 3), "1|1200|1200|1000|1000|1.2");
-  rowMenu(w, 3, w.mUndo);
-  EXPECT_EQ(w.hfgQ->textMatrix(3, ColName), "平頂天花板");
+  rowMenu(w, 3, pageOf(w).mUndo());
+  EXPECT_EQ(pageOf(w).hfgQ()->textMatrix(3, ColName), "平頂天花板");
   EXPECT_EQ(numbers(w, 3), "4|3500|14000|2800|11200|1.25");
-  EXPECT_EQ(w.hfgQ->textMatrix(3, ColWork), "造型隔間牆") << "the library work name is not restored";
+  EXPECT_EQ(pageOf(w).hfgQ()->textMatrix(3, ColWork), "造型隔間牆")
+      << "the library work name is not restored";
 
   // The 規格 list offers the sub-items of the line's work.
   press(w, 1, ColName);
-  QTest::mouseClick(w.c, Qt::LeftButton);
-  work = w.Ls->findItems("平頂天花板", Qt::MatchExactly).value(0);
-  QTest::mouseClick(w.Ls->viewport(), Qt::LeftButton, {}, w.Ls->visualItemRect(work).center());
+  QTest::mouseClick(pageOf(w).c(), Qt::LeftButton);
+  work = pageOf(w).Ls()->findItems("平頂天花板", Qt::MatchExactly).value(0);
+  QTest::mouseClick(pageOf(w).Ls()->viewport(), Qt::LeftButton, {},
+                    pageOf(w).Ls()->visualItemRect(work).center());
   press(w, 1, ColSpec);
-  ASSERT_TRUE(w.cbD->isVisible());
-  EXPECT_EQ(w.cbD->count(), 1);
-  EXPECT_EQ(w.cbD->itemText(0), "矽酸鈣板 6mm");
+  ASSERT_TRUE(pageOf(w).cbD()->isVisible());
+  EXPECT_EQ(pageOf(w).cbD()->count(), 1);
+  EXPECT_EQ(pageOf(w).cbD()->itemText(0), "矽酸鈣板 6mm");
 }
 
 TEST_F(Editing, WithoutAnAreaLevelTheAreaListPrefixesTheName) {
   frmQ& w = show();
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   choose(w, {"木作工程"});
   press(w, 1, ColName);
-  ASSERT_TRUE(w.ca->isVisible());
-  QTest::mouseClick(w.ca, Qt::LeftButton);
-  ASSERT_TRUE(w.LsA->isVisible());
-  QListWidgetItem* area = w.LsA->findItems("主臥室", Qt::MatchExactly).value(0);
-  QTest::mouseClick(w.LsA->viewport(), Qt::LeftButton, {}, w.LsA->visualItemRect(area).center());
-  EXPECT_EQ(w.T->text(), "主臥室");
-  QTest::mouseClick(w.c, Qt::LeftButton);
-  QListWidgetItem* work = w.Ls->findItems("造型隔間牆", Qt::MatchExactly).value(0);
-  QTest::mouseClick(w.Ls->viewport(), Qt::LeftButton, {}, w.Ls->visualItemRect(work).center());
-  EXPECT_EQ(w.hfgQ->textMatrix(1, ColName), "主臥室造型隔間牆");
-  EXPECT_EQ(w.hfgQ->textMatrix(1, ColWork), "造型隔間牆");
+  ASSERT_TRUE(pageOf(w).ca()->isVisible());
+  QTest::mouseClick(pageOf(w).ca(), Qt::LeftButton);
+  ASSERT_TRUE(pageOf(w).LsA()->isVisible());
+  QListWidgetItem* area = pageOf(w).LsA()->findItems("主臥室", Qt::MatchExactly).value(0);
+  QTest::mouseClick(pageOf(w).LsA()->viewport(), Qt::LeftButton, {},
+                    pageOf(w).LsA()->visualItemRect(area).center());
+  EXPECT_EQ(pageOf(w).T()->text(), "主臥室");
+  QTest::mouseClick(pageOf(w).c(), Qt::LeftButton);
+  QListWidgetItem* work = pageOf(w).Ls()->findItems("造型隔間牆", Qt::MatchExactly).value(0);
+  QTest::mouseClick(pageOf(w).Ls()->viewport(), Qt::LeftButton, {},
+                    pageOf(w).Ls()->visualItemRect(work).center());
+  EXPECT_EQ(pageOf(w).hfgQ()->textMatrix(1, ColName), "主臥室造型隔間牆");
+  EXPECT_EQ(pageOf(w).hfgQ()->textMatrix(1, ColWork), "造型隔間牆");
 }
 
 TEST_F(Editing, TheEnterWalkFollowsTheRights) {
@@ -426,7 +436,7 @@ TEST_F(Editing, TheEnterWalkFollowsTheRights) {
   };
   for (const auto& c : cases) {
     frmQ& w = show(c.rights);
-    treeMenu(w, w.mAddT);
+    treeMenu(w, pageOf(w).mAddT());
     choose(w, {"木作工程"});
     press(w, 1, ColName);
     w.document().SetLineCell(1, ColQty, "2");
@@ -451,7 +461,7 @@ TEST_F(Editing, TheEnterWalkFollowsTheRights) {
 
 TEST_F(Editing, TypingUnderEachModeUpdatesTheLineAndTheTotals) {
   frmQ& w = show();
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   choose(w, {"木作工程"});
   struct Step {
     int col;
@@ -461,13 +471,17 @@ TEST_F(Editing, TypingUnderEachModeUpdatesTheLineAndTheTotals) {
     QStringList totals;
   } steps[] = {
       {ColQty, nullptr, "3", "3||0||0|", {"0", "0", "0", "1"}},
-      {ColPrice, w.mEpCr, "1000", "3|1000|3000||0|1", {"3000", "0", "3000", "1"}},
-      {ColCost, w.mEcCp, "650", "3|650|1950|650|1950|1", {"1950", "1950", "0", "1"}},
-      {ColPrice, w.mEpCr, "1000", "3|1000|3000|650|1950|1.54", {"3000", "1950", "1050", "1.54"}},
-      {ColPrice, w.mEpCc, "1300", "3|1300|3900|844.16|2532.48|1.54", {"3900", "2532.48", "1367.52", "1.54"}},
-      {ColCost, w.mEcCr, "1000", "3|1300|3900|1000|3000|1.3", {"3900", "3000", "900", "1.3"}},
-      {ColRatio, w.mErCp, "1.5", "3|1500|4500|1000|3000|1.5", {"4500", "3000", "1500", "1.5"}},
-      {ColRatio, w.mErCc, "2", "3|1500|4500|750|2250|2", {"4500", "2250", "2250", "2"}},
+      {ColPrice, pageOf(w).mEpCr(), "1000", "3|1000|3000||0|1", {"3000", "0", "3000", "1"}},
+      {ColCost, pageOf(w).mEcCp(), "650", "3|650|1950|650|1950|1", {"1950", "1950", "0", "1"}},
+      {ColPrice, pageOf(w).mEpCr(), "1000", "3|1000|3000|650|1950|1.54", {"3000", "1950", "1050", "1.54"}},
+      {ColPrice,
+       pageOf(w).mEpCc(),
+       "1300",
+       "3|1300|3900|844.16|2532.48|1.54",
+       {"3900", "2532.48", "1367.52", "1.54"}},
+      {ColCost, pageOf(w).mEcCr(), "1000", "3|1300|3900|1000|3000|1.3", {"3900", "3000", "900", "1.3"}},
+      {ColRatio, pageOf(w).mErCp(), "1.5", "3|1500|4500|1000|3000|1.5", {"4500", "3000", "1500", "1.5"}},
+      {ColRatio, pageOf(w).mErCc(), "2", "3|1500|4500|750|2250|2", {"4500", "2250", "2250", "2"}},
   };
   for (const auto& s : steps) {
     if (s.mode) s.mode->trigger();
@@ -477,9 +491,9 @@ TEST_F(Editing, TypingUnderEachModeUpdatesTheLineAndTheTotals) {
     EXPECT_EQ(totals(w), s.totals) << s.col << " " << s.typed;
   }
   // A mode entry chosen again stays checked; its partner stays unchecked.
-  w.mErCc->trigger();
-  EXPECT_TRUE(w.mErCc->isChecked());
-  EXPECT_FALSE(w.mErCp->isChecked());
+  pageOf(w).mErCc()->trigger();
+  EXPECT_TRUE(pageOf(w).mErCc()->isChecked());
+  EXPECT_FALSE(pageOf(w).mErCp()->isChecked());
 }
 
 TEST_F(Editing, ARightPressOnAnotherNodeActsOnThatNode) {
@@ -488,12 +502,12 @@ TEST_F(Editing, ARightPressOnAnotherNodeActsOnThatNode) {
   clickNode(w, P("客廳/木作工程"));
   // A work type added from the menu of an unselected area lands under that area.
   clickNode(w, P("主臥室"), Qt::RightButton);
-  ASSERT_TRUE(w.mTV->isVisible());
-  w.mTV->hide();
-  EXPECT_EQ(w.lbPath->text(), P("主臥室")) << "the node under the pointer is shown";
-  EXPECT_TRUE(w.tv->node(P("主臥室")).selected());
-  ASSERT_TRUE(w.mAddT->isEnabled());
-  w.mAddT->trigger();
+  ASSERT_TRUE(pageOf(w).mTV()->isVisible());
+  pageOf(w).mTV()->hide();
+  EXPECT_EQ(pageOf(w).lbPath()->text(), P("主臥室")) << "the node under the pointer is shown";
+  EXPECT_TRUE(pageOf(w).tv()->node(P("主臥室")).selected());
+  ASSERT_TRUE(pageOf(w).mAddT()->isEnabled());
+  pageOf(w).mAddT()->trigger();
   choose(w, {"木作工程"});
   EXPECT_EQ(w.model().tree().children(P("主臥室")),
             QStringList({P("主臥室/O'Neil 工種"), P("主臥室/木作工程")}));
@@ -501,9 +515,9 @@ TEST_F(Editing, ARightPressOnAnotherNodeActsOnThatNode) {
 
   clickNode(w, P("客廳/木作工程"));
   clickNode(w, P("客廳/油漆工程"), Qt::RightButton);
-  w.mTV->hide();
+  pageOf(w).mTV()->hide();
   dialogs.answer(Answer::Yes);
-  w.mDelN->trigger();
+  pageOf(w).mDelN()->trigger();
   EXPECT_EQ(dialogs.last().prompt, "確定刪除 (" + P("客廳/油漆工程") + ")");
   EXPECT_FALSE(w.model().tree().contains(P("客廳/油漆工程")));
   EXPECT_TRUE(w.model().tree().contains(P("客廳/木作工程")));
@@ -525,10 +539,10 @@ TEST_F(Editing, APressBelowTheLastLineEditsNoLine) {
   // With an editor open over l3, a press below the lines puts it away; what is typed next starts a new
   // line in the empty one and leaves every filled line as it was.
   press(w, 3, ColName);
-  ASSERT_TRUE(w.T->isVisible());
-  tavo::test::clickGridCell(w.hfgQ, w.hfgQ->rows(), ColName);
-  EXPECT_FALSE(w.T->isVisible());
-  EXPECT_EQ(w.hfgQ->row(), 4);
+  ASSERT_TRUE(pageOf(w).T()->isVisible());
+  tavo::test::clickGridCell(pageOf(w).hfgQ(), pageOf(w).hfgQ()->rows(), ColName);
+  EXPECT_FALSE(pageOf(w).T()->isVisible());
+  EXPECT_EQ(pageOf(w).hfgQ()->row(), 4);
   QTest::keyClicks(w.focusWidget(), "x");
   EXPECT_EQ(gridColumn(w).mid(0, 4), QStringList({"l1", "l2", "l3", "x"}));
   // Saved and shown again, the leaf holds its four lines and offers a fifth.
@@ -539,7 +553,7 @@ TEST_F(Editing, APressBelowTheLastLineEditsNoLine) {
 
 TEST_F(Editing, TheTotalsRowFollowsEveryRowCommandAtOnce) {
   frmQ& w = show();
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   choose(w, {"木作工程"});
   for (int r = 1; r <= 3; ++r) {
     press(w, r, ColName);
@@ -556,48 +570,48 @@ TEST_F(Editing, TheTotalsRowFollowsEveryRowCommandAtOnce) {
     return QStringList({t.sum, t.costSum, t.profit, t.ratio});
   };
   selectRows(w, 2, 2);
-  rowMenu(w, 2, w.mDelQ);
+  rowMenu(w, 2, pageOf(w).mDelQ());
   EXPECT_EQ(totals(w), documentTotals());
   EXPECT_EQ(totals(w).first(), "400");
   selectRows(w, 1, 1);
-  rowMenu(w, 1, w.mCpq);
-  rowMenu(w, 2, w.mInsQcp);
+  rowMenu(w, 1, pageOf(w).mCpq());
+  rowMenu(w, 2, pageOf(w).mInsQcp());
   EXPECT_EQ(totals(w), documentTotals());
   EXPECT_EQ(totals(w).first(), "500");
 }
 
 TEST_F(Editing, TheKeyboardOpensMovesAndCancelsTheEditors) {
   frmQ& w = show();
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   choose(w, {"木作工程"});
   w.document().SetLineCell(1, ColName, "櫃");
-  auto* view = w.hfgQ->findChild<QTableView*>();
+  auto* view = pageOf(w).hfgQ()->findChild<QTableView*>();
   // One key pressed on `target` as the keyboard gives it, with its text.
   const auto key = [](QWidget* target, int k, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
     QApplication::sendEvent(target, &press);
   };
   const auto focusCell = [&](int r, int c) {
-    w.hfgQ->setRow(r);
-    w.hfgQ->setCol(c);
+    pageOf(w).hfgQ()->setRow(r);
+    pageOf(w).hfgQ()->setCol(c);
     view->setFocus();
   };
   // A digit on the current quantity cell starts its editor with that digit.
   focusCell(1, ColQty);
   key(view, Qt::Key_1, "1");
-  ASSERT_TRUE(w.txt->isVisible());
-  QTest::keyClicks(w.txt, "2");
+  ASSERT_TRUE(pageOf(w).txt()->isVisible());
+  QTest::keyClicks(pageOf(w).txt(), "2");
   EXPECT_EQ(w.model().GTxM(1, ColQty), "12");
-  EXPECT_EQ(w.hfgQ->textMatrix(1, ColQty), "12");
+  EXPECT_EQ(pageOf(w).hfgQ()->textMatrix(1, ColQty), "12");
   // Enter walks on to the price; Esc there gives the line back what it had.
   const QStringList before = totals(w);
   const QString amountBefore = w.model().GTxM(1, ColAmount);
-  key(w.txt, Qt::Key_Return, "\r");
+  key(pageOf(w).txt(), Qt::Key_Return, "\r");
   EXPECT_EQ(w.EditCol, ColPrice);
-  QTest::keyClicks(w.txt, "300");
+  QTest::keyClicks(pageOf(w).txt(), "300");
   EXPECT_EQ(w.model().GTxM(1, ColAmount), "3600");
-  key(w.txt, Qt::Key_Escape);
-  EXPECT_FALSE(w.txt->isVisible());
+  key(pageOf(w).txt(), Qt::Key_Escape);
+  EXPECT_FALSE(pageOf(w).txt()->isVisible());
   EXPECT_EQ(w.model().GTxM(1, ColPrice), "");
   EXPECT_EQ(w.model().GTxM(1, ColAmount), amountBefore);
   EXPECT_EQ(w.model().GTxM(1, ColQty), "12");
@@ -608,9 +622,9 @@ TEST_F(Editing, TheKeyboardOpensMovesAndCancelsTheEditors) {
   for (Qt::Key open : {Qt::Key_F2, Qt::Key_Return}) {
     focusCell(1, ColQty);
     key(view, open);
-    ASSERT_TRUE(w.txt->isVisible()) << open;
-    EXPECT_EQ(w.txt->text(), "12");
-    key(w.txt, Qt::Key_Escape);
+    ASSERT_TRUE(pageOf(w).txt()->isVisible()) << open;
+    EXPECT_EQ(pageOf(w).txt()->text(), "12");
+    key(pageOf(w).txt(), Qt::Key_Escape);
   }
   focusCell(1, ColQty);
   key(view, Qt::Key_A, "a");
@@ -619,20 +633,20 @@ TEST_F(Editing, TheKeyboardOpensMovesAndCancelsTheEditors) {
   // Tab leaves the name box for the next cell, the typed name kept; the arrows move from there.
   focusCell(1, ColName);
   key(view, Qt::Key_F2);
-  ASSERT_TRUE(w.T->isVisible());
-  key(w.T, Qt::Key_unknown, "門");
-  key(w.T, Qt::Key_Tab);
-  EXPECT_FALSE(w.T->isVisible());
+  ASSERT_TRUE(pageOf(w).T()->isVisible());
+  key(pageOf(w).T(), Qt::Key_unknown, "門");
+  key(pageOf(w).T(), Qt::Key_Tab);
+  EXPECT_FALSE(pageOf(w).T()->isVisible());
   EXPECT_EQ(w.model().GTxM(1, ColName), "門");
-  EXPECT_EQ(w.hfgQ->col(), ColName + 1);
+  EXPECT_EQ(pageOf(w).hfgQ()->col(), ColName + 1);
   key(view, Qt::Key_Down);
-  EXPECT_EQ(w.hfgQ->row(), 2);
+  EXPECT_EQ(pageOf(w).hfgQ()->row(), 2);
 
   // Keys on cells without an editor open none.
   for (int col : {ColAmount, ColCostAmount}) {
     focusCell(1, col);
     key(view, Qt::Key_5, "5");
-    EXPECT_FALSE(w.txt->isVisible()) << col;
+    EXPECT_FALSE(pageOf(w).txt()->isVisible()) << col;
   }
   // An inner node refuses as a press does.
   clickNode(w, Q);
@@ -640,58 +654,59 @@ TEST_F(Editing, TheKeyboardOpensMovesAndCancelsTheEditors) {
   dialogs.answer(Answer::OK);
   key(view, Qt::Key_5, "5");
   EXPECT_EQ(dialogs.last().prompt, "以下還有階層 無法修改\r\n請點取最低階層\r\n再行修改 OK ");
-  EXPECT_FALSE(w.txt->isVisible());
+  EXPECT_FALSE(pageOf(w).txt()->isVisible());
 }
 
 TEST_F(Editing, ControlSSavesThroughTheFileMenu) {
   frmQ& w = show();
-  EXPECT_EQ(w.mSaveF->shortcut(), QKeySequence(QKeySequence::Save));
+  EXPECT_EQ(pageOf(w).mSaveF()->shortcut(), QKeySequence(QKeySequence::Save));
   const QString path = folder() + "/by-keys.tvo";
   dialogs.choose(path);
-  w.hfgQ->setFocus();
+  pageOf(w).hfgQ()->setFocus();
   QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(QFile::exists(path));
   EXPECT_EQ(w.CurrentFilePath(), path);
-  for (QAction* a : {w.mNew, w.mOpen}) EXPECT_FALSE(a->shortcut().isEmpty()) << a->text().toStdString();
+  for (QAction* a : {pageOf(w).mNew(), pageOf(w).mOpen()})
+    EXPECT_FALSE(a->shortcut().isEmpty()) << a->text().toStdString();
 }
 
 TEST_F(Editing, PressesOnTheAmountColumnsOpenNoEditor) {
   frmQ& w = show();
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   choose(w, {"木作工程"});
-  ASSERT_EQ(w.hfgQ->rows(), 2);
+  ASSERT_EQ(pageOf(w).hfgQ()->rows(), 2);
   press(w, 1, ColQty);
-  EXPECT_EQ(w.hfgQ->rows(), 12) << "a press on the last line gives ten more";
+  EXPECT_EQ(pageOf(w).hfgQ()->rows(), 12) << "a press on the last line gives ten more";
   for (int col : {ColAmount, ColCostAmount}) {
     press(w, 1, ColQty);
-    ASSERT_TRUE(w.txt->isVisible());
+    ASSERT_TRUE(pageOf(w).txt()->isVisible());
     press(w, 1, col);
-    EXPECT_FALSE(w.txt->isVisible()) << col;
+    EXPECT_FALSE(pageOf(w).txt()->isVisible()) << col;
     EXPECT_EQ(w.model().SelRow(), -1) << col;
-    EXPECT_EQ(w.hfgQ->rows(), 12) << col;
+    EXPECT_EQ(pageOf(w).hfgQ()->rows(), 12) << col;
   }
 }
 
 TEST_F(Editing, ThePageEndFollowsWhatIsTyped) {
   frmQ& w = show();
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   choose(w, {"木作工程"});
   w.TogglePageEndPanel();
-  ASSERT_EQ(w.lbNtax->text(), "0");
+  ASSERT_EQ(pageOf(w).lbNtax()->text(), "0");
   clickNode(w, P("木作工程"));
   w.document().SetLineCell(1, ColName, "櫃");  // a line without a name is not kept
   press(w, 1, ColQty);
   typeInto(w, "2");
   press(w, 1, ColPrice);
   typeInto(w, "1000");
-  EXPECT_EQ(w.txtDp->text(), "2000") << "the base 依總價";
-  EXPECT_EQ(w.lbNtax->text(), "2000");
-  EXPECT_EQ(w.lbApr->text(), "2100");
+  EXPECT_EQ(pageOf(w).txtDp()->text(), "2000") << "the base 依總價";
+  EXPECT_EQ(pageOf(w).lbNtax()->text(), "2000");
+  EXPECT_EQ(pageOf(w).lbApr()->text(), "2100");
 }
 
 TEST_F(Editing, EnteringAnEmptyCostTakesThePrice) {
   frmQ& w = show();
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   choose(w, {"木作工程"});
   press(w, 1, ColQty);
   typeInto(w, "3");
@@ -699,14 +714,14 @@ TEST_F(Editing, EnteringAnEmptyCostTakesThePrice) {
   typeInto(w, "1200");
   ASSERT_EQ(totals(w), QStringList({"3600", "0", "3600", "1"}));
   press(w, 1, ColCost);
-  EXPECT_EQ(w.txt->text(), "1200");
+  EXPECT_EQ(pageOf(w).txt()->text(), "1200");
   EXPECT_EQ(numbers(w, 1), "3|1200|3600|1200|3600|1");
   EXPECT_EQ(totals(w), QStringList({"3600", "3600", "0", "1"})) << "the totals row follows at once";
 }
 
 TEST_F(Editing, RowsThroughTheRowMenu) {
   frmQ& w = show();
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   choose(w, {"木作工程"});
   for (int r = 1; r <= 5; ++r) {
     press(w, r, ColName);
@@ -716,34 +731,34 @@ TEST_F(Editing, RowsThroughTheRowMenu) {
 
   // Nothing selected: copy and delete are offered disabled; a data cell opens no menu.
   press(w, 2, ColName, Qt::RightButton);
-  EXPECT_FALSE(w.mQ->isVisible());
+  EXPECT_FALSE(pageOf(w).mQ()->isVisible());
   press(w, 2, 0, Qt::RightButton);
-  w.mQ->hide();
-  EXPECT_FALSE(w.mCpq->isEnabled());
-  EXPECT_FALSE(w.mDelQ->isEnabled());
-  EXPECT_FALSE(w.mPstQ->isEnabled());
+  pageOf(w).mQ()->hide();
+  EXPECT_FALSE(pageOf(w).mCpq()->isEnabled());
+  EXPECT_FALSE(pageOf(w).mDelQ()->isEnabled());
+  EXPECT_FALSE(pageOf(w).mPstQ()->isEnabled());
 
   // Lines 2 to 4 dragged from 4 up to 2, copied, inserted before line 1.
   selectRows(w, 4, 2);
   EXPECT_EQ(w.model().SelRow(), 4);
   EXPECT_EQ(w.model().SelRowEnd(), 2);
-  rowMenu(w, 4, w.mCpq);
-  rowMenu(w, 1, w.mInsQcp);
+  rowMenu(w, 4, pageOf(w).mCpq());
+  rowMenu(w, 1, pageOf(w).mInsQcp());
   EXPECT_EQ(gridColumn(w).mid(0, 8), QStringList({"l2", "l3", "l4", "l1", "l2", "l3", "l4", "l5"}));
 
   // Delete two lines, insert an empty one, paste over the last lines.
   selectRows(w, 2, 3);
-  rowMenu(w, 2, w.mDelQ);
+  rowMenu(w, 2, pageOf(w).mDelQ());
   EXPECT_EQ(gridColumn(w).mid(0, 6), QStringList({"l2", "l1", "l2", "l3", "l4", "l5"}));
-  rowMenu(w, 2, w.mInsQ);
+  rowMenu(w, 2, pageOf(w).mInsQ());
   EXPECT_EQ(gridColumn(w).mid(0, 7), QStringList({"l2", "", "l1", "l2", "l3", "l4", "l5"}));
   const int last = w.model().viewRowCount();
-  rowMenu(w, last, w.mPstQ);
+  rowMenu(w, last, pageOf(w).mPstQ());
   EXPECT_EQ(gridColumn(w).mid(last - 1, 3), QStringList({"l2", "l3", "l4"}));
 
   // Every line through the header's corner cell, deleted: one empty line is left.
   press(w, 0, 0);
-  rowMenu(w, 0, w.mDelQ);
+  rowMenu(w, 0, pageOf(w).mDelQ());
   EXPECT_EQ(gridColumn(w), QStringList({""}));
 }
 
@@ -758,28 +773,28 @@ TEST_F(Editing, ADoubleClickOnAPathOpensThatLeaf) {
   typeInto(w, "特殊工項");
   clickNode(w, Q);
   EXPECT_EQ(gridColumn(w), QStringList({"面漆", "特殊工項"}));
-  ASSERT_EQ(w.hfgQ->textMatrix(2, ColPath), P("主臥室/O'Neil 工種"));
+  ASSERT_EQ(pageOf(w).hfgQ()->textMatrix(2, ColPath), P("主臥室/O'Neil 工種"));
   // The tooltip of the path column follows the row under the pointer.
-  const QRect cell = w.hfgQ->cellRect(2, ColPath);
+  const QRect cell = pageOf(w).hfgQ()->cellRect(2, ColPath);
   edit(w).hfgQ_MouseMove(tavo::ui::pixelsToTwipsX(cell.center().x()),
                          tavo::ui::pixelsToTwipsY(cell.center().y()));
-  EXPECT_EQ(w.hfgQ->toolTip(), P("主臥室/O'Neil 工種"));
+  EXPECT_EQ(pageOf(w).hfgQ()->toolTip(), P("主臥室/O'Neil 工種"));
 
   dialogs.clear();
-  const QPoint p = w.hfgQ->cellRect(2, ColPath).center();
-  QWidget* target = w.hfgQ->childAt(p);
-  QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(w.hfgQ, p));
+  const QPoint p = pageOf(w).hfgQ()->cellRect(2, ColPath).center();
+  QWidget* target = pageOf(w).hfgQ()->childAt(p);
+  QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(pageOf(w).hfgQ(), p));
   EXPECT_TRUE(dialogs.shown().empty()) << "the press before the double click refuses nothing";
-  EXPECT_EQ(w.lbPath->text(), P("主臥室/O'Neil 工種"));
-  EXPECT_TRUE(w.tv->node(P("主臥室/O'Neil 工種")).selected());
+  EXPECT_EQ(pageOf(w).lbPath()->text(), P("主臥室/O'Neil 工種"));
+  EXPECT_TRUE(pageOf(w).tv()->node(P("主臥室/O'Neil 工種")).selected());
   EXPECT_EQ(gridColumn(w), QStringList({"特殊工項", ""})) << "and the empty line a leaf offers";
 }
 
 TEST_F(Editing, TheTooltipRowFollowsTheScroll) {
   frmQ& w = show();
-  treeMenu(w, w.mAddA);
+  treeMenu(w, pageOf(w).mAddA());
   choose(w, {"客廳"});
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   choose(w, {"木作工程", "油漆工程"});
   for (const char* leaf : {"客廳/木作工程", "客廳/油漆工程"}) {
     clickNode(w, P(leaf));
@@ -788,13 +803,13 @@ TEST_F(Editing, TheTooltipRowFollowsTheScroll) {
   }
   clickNode(w, Q);
   QCoreApplication::processEvents();
-  w.hfgQ->setTopRow(35);
+  pageOf(w).hfgQ()->setTopRow(35);
   QCoreApplication::processEvents();
-  const QRect cell = w.hfgQ->cellRect(41, ColPath);
-  ASSERT_TRUE(w.hfgQ->rect().contains(cell.center()));
+  const QRect cell = pageOf(w).hfgQ()->cellRect(41, ColPath);
+  ASSERT_TRUE(pageOf(w).hfgQ()->rect().contains(cell.center()));
   edit(w).hfgQ_MouseMove(tavo::ui::pixelsToTwipsX(cell.center().x()),
                          tavo::ui::pixelsToTwipsY(cell.center().y()));
-  EXPECT_EQ(w.hfgQ->toolTip(), P("客廳/油漆工程"));
+  EXPECT_EQ(pageOf(w).hfgQ()->toolTip(), P("客廳/油漆工程"));
 }
 
 TEST_F(Editing, RatioAndTotalAdjustmentsFromTheTotalsRow) {
@@ -804,24 +819,24 @@ TEST_F(Editing, RatioAndTotalAdjustmentsFromTheTotalsRow) {
   fillOneLine(w);
 
   dialogs.type("abc").answer(Answer::OK).type("1.5");
-  QTest::mouseDClick(w.lbSc, Qt::LeftButton);
+  QTest::mouseDClick(pageOf(w).lbSc(), Qt::LeftButton);
   EXPECT_EQ(dialogs.messages(), QStringList({"請輸入數字"}));
   EXPECT_EQ(numbers(w, 1), "1|1200|1200|800||1.5");
-  EXPECT_EQ(w.lbSumT->text(), "1200");
+  EXPECT_EQ(pageOf(w).lbSumT()->text(), "1200");
 
   dialogs.type("1500");
-  QTest::mouseDClick(w.lbSum, Qt::LeftButton);
+  QTest::mouseDClick(pageOf(w).lbSum(), Qt::LeftButton);
   EXPECT_EQ(numbers(w, 1), "1|1500|1500|800||1.875");
   dialogs.cancelInput();
-  QTest::mouseDClick(w.lbSum, Qt::LeftButton);
+  QTest::mouseDClick(pageOf(w).lbSum(), Qt::LeftButton);
   EXPECT_EQ(numbers(w, 1), "1|1500|1500|800||1.875");
 
   // At an area holding work types both are refused.
   dialogs.clear();
   clickNode(w, P("客廳"));
   dialogs.answer(Answer::OK).answer(Answer::OK);
-  QTest::mouseDClick(w.lbSc, Qt::LeftButton);
-  QTest::mouseDClick(w.lbSum, Qt::LeftButton);
+  QTest::mouseDClick(pageOf(w).lbSc(), Qt::LeftButton);
+  QTest::mouseDClick(pageOf(w).lbSum(), Qt::LeftButton);
   EXPECT_EQ(dialogs.messages(),
             QStringList({"修改比例只能在最上層或最底層修改 OK ", "修改比例只能在最上層或最底層修改 OK "}));
 
@@ -829,16 +844,16 @@ TEST_F(Editing, RatioAndTotalAdjustmentsFromTheTotalsRow) {
   dialogs.clear();
   clickNode(w, P("客廳/油漆工程"));
   dialogs.answer(Answer::OK);
-  QTest::mouseDClick(w.lbSum, Qt::LeftButton);
+  QTest::mouseDClick(pageOf(w).lbSum(), Qt::LeftButton);
   EXPECT_EQ(dialogs.messages(), QStringList({"合計為 0,無法依金額調整比例"}));
 }
 
 TEST_F(Editing, ABlankAnswerEndsEitherAdjustment) {
   frmQ& w = show();
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   choose(w, {"木作工程"});
   fillOneLine(w);
-  for (QLabel* label : {w.lbSc, w.lbSum}) {
+  for (QLabel* label : {pageOf(w).lbSc(), pageOf(w).lbSum()}) {
     dialogs.type("  ");
     QTest::mouseDClick(label, Qt::LeftButton);
     EXPECT_TRUE(dialogs.messages().isEmpty()) << label->objectName().toStdString();
@@ -848,11 +863,11 @@ TEST_F(Editing, ABlankAnswerEndsEitherAdjustment) {
 
 TEST_F(Editing, AdjustmentsAreRefusedWhilePricesOrCostsAreHidden) {
   frmQ& w = show(0xFFF & ~2);
-  treeMenu(w, w.mAddT);
+  treeMenu(w, pageOf(w).mAddT());
   choose(w, {"木作工程"});
   dialogs.answer(Answer::OK).answer(Answer::OK);
-  QTest::mouseDClick(w.lbSc, Qt::LeftButton);
-  QTest::mouseDClick(w.lbSum, Qt::LeftButton);
+  QTest::mouseDClick(pageOf(w).lbSc(), Qt::LeftButton);
+  QTest::mouseDClick(pageOf(w).lbSum(), Qt::LeftButton);
   EXPECT_EQ(dialogs.messages().size(), 2);
   EXPECT_EQ(dialogs.messages().value(0), "您沒有檢視單價及成本的權限,無法修改比例");
 }
@@ -866,7 +881,7 @@ TEST_F(Editing, NamesOnViewGoIntoTheLibrary) {
     press(w, r + 1, ColName);
     typeInto(w, names[r]);
   }
-  rowMenu(w, 1, w.mAdd2W);
+  rowMenu(w, 1, pageOf(w).mAdd2W());
   frmAddw* result = frmAddw::instance();
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->lb2->text(), "總共加入2筆");
@@ -883,8 +898,8 @@ TEST_F(Editing, NamesOnViewGoIntoTheLibrary) {
   // Without the library edit right the entry is disabled, and the command refuses.
   frmQ& w2 = show(0xFFF & ~(1 << 9));
   press(w2, 0, 0, Qt::RightButton);
-  w2.mQ->hide();
-  EXPECT_FALSE(w2.mAdd2W->isEnabled());
+  pageOf(w2).mQ()->hide();
+  EXPECT_FALSE(pageOf(w2).mAdd2W()->isEnabled());
 }
 
 // A quotation with the number box open over a cell, for a look by eye (run under Xvfb for a real screen).
@@ -894,19 +909,20 @@ TEST_F(Editing, ScreenshotWithAnEditorOpen) {
   buildTree(w);
   clickNode(w, P("客廳/木作工程"));
   press(w, 1, ColName);
-  QTest::mouseClick(w.c, Qt::LeftButton);
-  QListWidgetItem* work = w.Ls->findItems("平頂天花板", Qt::MatchExactly).value(0);
-  QTest::mouseClick(w.Ls->viewport(), Qt::LeftButton, {}, w.Ls->visualItemRect(work).center());
+  QTest::mouseClick(pageOf(w).c(), Qt::LeftButton);
+  QListWidgetItem* work = pageOf(w).Ls()->findItems("平頂天花板", Qt::MatchExactly).value(0);
+  QTest::mouseClick(pageOf(w).Ls()->viewport(), Qt::LeftButton, {},
+                    pageOf(w).Ls()->visualItemRect(work).center());
   press(w, 2, ColName);
   typeInto(w, "拆除舊地板");
   press(w, 2, ColQty);
   typeInto(w, "12");
   QCoreApplication::processEvents();
-  ASSERT_TRUE(w.txt->isVisible());
+  ASSERT_TRUE(pageOf(w).txt()->isVisible());
   // The number box lies over the quantity cell of line 2, two pixels inside it.
-  const QRect cell = w.hfgQ->cellRect(2, ColQty, w.txt->parentWidget());
-  EXPECT_EQ(w.txt->geometry().topLeft(), cell.topLeft() + QPoint(2, 2));
-  EXPECT_EQ(w.txt->width(), cell.width());
+  const QRect cell = pageOf(w).hfgQ()->cellRect(2, ColQty, pageOf(w).txt()->parentWidget());
+  EXPECT_EQ(pageOf(w).txt()->geometry().topLeft(), cell.topLeft() + QPoint(2, 2));
+  EXPECT_EQ(pageOf(w).txt()->width(), cell.width());
   const QImage image = w.grab().toImage();
   ASSERT_FALSE(image.isNull());
   // TAVO3_SCREENSHOT_DIR=/tmp keeps the picture.

@@ -64,7 +64,7 @@ class FrmXlSetTest : public FrmQTest {
       EXPECT_TRUE(x->isVisible());
       drive(*x);
     });
-    w.mPxlset->trigger();
+    pageOf(w).mPxlset()->trigger();
     ui::setModalRunner(previous);
     EXPECT_TRUE(ran) << "列印設定 was not shown";
   }

@@ -75,8 +75,8 @@ TEST_F(OpeningProtectionTest, AFileThatCannotBeChangedIsNamedAndTheWindowOpens) 
   EXPECT_EQ(modeOf(templates().at(1)), 0600u);
   EXPECT_EQ(modeOf(templates().at(2)), 0400u) << "the folders after it are still treated";
   // The window is usable as ever.
-  EXPECT_EQ(w.tv->count(), 1);
-  EXPECT_EQ(w.txtNo->text(), QStringLiteral("1151212_"));
+  EXPECT_EQ(pageOf(w).tv()->count(), 1);
+  EXPECT_EQ(pageOf(w).txtNo()->text(), QStringLiteral("1151212_"));
 }
 
 }  // namespace

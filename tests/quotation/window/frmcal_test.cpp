@@ -159,7 +159,7 @@ TEST_F(FrmCalTest, TheAreaViewShowsSharesAndALightRedTotalRow) {
   }));
   // The root stays shown and selected.
   EXPECT_EQ(w.model().NodeKey(), QuoteTree::RootKey);
-  EXPECT_TRUE(w.tv->node(QuoteTree::RootKey).selected());
+  EXPECT_TRUE(pageOf(w).tv()->node(QuoteTree::RootKey).selected());
   EXPECT_EQ(w.statisticsWindow(), nullptr);
 }
 

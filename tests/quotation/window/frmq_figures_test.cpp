@@ -44,26 +44,27 @@ TEST_F(FrmQTest, AThirteenDigitTotalIsShownWhole) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   openFile(w, casesDir() + "/two-areas/expected.tvo");
   w.SwitchNodeView(Leaf);
-  const int designedWidth = w.lbSumT->width();
-  const QFont designedFont = w.lbSumT->font();
+  const int designedWidth = pageOf(w).lbSumT()->width();
+  const QFont designedFont = pageOf(w).lbSumT()->font();
   QuotationDocument& doc = w.document();
   const QString big = QStringLiteral("1234567890123");
 
   // One line of the leaf at 1 × 1234567890123, cost as much: 合計 and 成本 hold 13 digits, 毛利 none.
   oneLineAt(w, "1234567890123", "1234567890123");
-  ASSERT_EQ(w.lbSumT->text(), big);
-  expectWhole(w.lbSumT, big);
-  expectWhole(w.lbCsumT, big);
-  EXPECT_GT(w.lbSumT->width(), designedWidth) << "the label grows first";
+  ASSERT_EQ(pageOf(w).lbSumT()->text(), big);
+  expectWhole(pageOf(w).lbSumT(), big);
+  expectWhole(pageOf(w).lbCsumT(), big);
+  EXPECT_GT(pageOf(w).lbSumT()->width(), designedWidth) << "the label grows first";
   // Grown labels push their neighbours along; none overlaps another.
-  const QList<QWidget*> row{w.lbPath, w.lbSum,  w.lbSumT, w.lbCsum, w.lbCsumT,
-                            w.lbPro,  w.lbProT, w.lbSc,   w.lbScT};
+  const QList<QWidget*> row{pageOf(w).lbPath(), pageOf(w).lbSum(),   pageOf(w).lbSumT(),
+                            pageOf(w).lbCsum(), pageOf(w).lbCsumT(), pageOf(w).lbPro(),
+                            pageOf(w).lbProT(), pageOf(w).lbSc(),    pageOf(w).lbScT()};
   for (int i = 1; i < row.size(); ++i)
     EXPECT_LE(row[i - 1]->geometry().right(), row[i]->geometry().left())
         << row[i]->objectName().toStdString();
 
   // The amount cell too narrow for it: shown smaller in the grid, whole in the tooltip.
-  auto* view = w.hfgQ->findChild<QTableView*>();
+  auto* view = pageOf(w).hfgQ()->findChild<QTableView*>();
   ASSERT_NE(view, nullptr);
   const QModelIndex amount = view->model()->index(1 - 1, ColAmount - 1);
   ASSERT_EQ(view->model()->data(amount, Qt::DisplayRole).toString(), big);
@@ -74,7 +75,8 @@ TEST_F(FrmQTest, AThirteenDigitTotalIsShownWhole) {
 
   // The page end's figures hold more digits still in labels that cannot grow: their font shrinks.
   w.TogglePageEndPanel();
-  for (QLabel* l : {w.lbNtax, w.lbTax, w.lbHtax, w.lbApr, w.txtDt}) {
+  for (QLabel* l :
+       {pageOf(w).lbNtax(), pageOf(w).lbTax(), pageOf(w).lbHtax(), pageOf(w).lbApr(), pageOf(w).txtDt()}) {
     ASSERT_GE(l->text().size(), 11) << l->objectName().toStdString();
     expectWhole(l, l->text());
   }
@@ -85,9 +87,9 @@ TEST_F(FrmQTest, AThirteenDigitTotalIsShownWhole) {
   doc.SetLineCell(1, ColQty, "0");
   doc.RecalcLineCell(1, ColAmount);
   doc.RecalcLineCell(1, ColCostAmount);
-  ASSERT_EQ(w.lbSumT->text(), "0");
-  EXPECT_EQ(w.lbSumT->width(), designedWidth);
-  EXPECT_EQ(w.lbSumT->font(), designedFont);
+  ASSERT_EQ(pageOf(w).lbSumT()->text(), "0");
+  EXPECT_EQ(pageOf(w).lbSumT()->width(), designedWidth);
+  EXPECT_EQ(pageOf(w).lbSumT()->font(), designedFont);
 }
 
 // In a window too narrow for four long figures, each status box keeps to its own place: the boxes
@@ -100,19 +102,20 @@ TEST_F(FrmQTest, LongTotalsKeepToTheirBoxesInANarrowWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   openFile(w, casesDir() + "/two-areas/expected.tvo");
   w.SwitchNodeView(Leaf);
-  const QFont designedFont = w.lbSumT->font();
+  const QFont designedFont = pageOf(w).lbSumT()->font();
   // Four long figures: the ratio of a tiny cost runs to 28 characters.
   oneLineAt(w, "-99999999999999", "0.0000000000001");
   const LineTotals& totals = w.model().lineTotals();
   ASSERT_EQ(totals.costSum, "0.0000000000001");
   ASSERT_EQ(totals.ratio, "-999999999999990000000000000");
 
-  const QList<QWidget*> row{w.lbPath, w.lbSum,  w.lbSumT, w.lbCsum, w.lbCsumT,
-                            w.lbPro,  w.lbProT, w.lbSc,   w.lbScT};
-  const std::pair<QLabel*, QString> figures[] = {{w.lbSumT, totals.sum},
-                                                 {w.lbCsumT, totals.costSum},
-                                                 {w.lbProT, totals.profit},
-                                                 {w.lbScT, totals.ratio}};
+  const QList<QWidget*> row{pageOf(w).lbPath(), pageOf(w).lbSum(),   pageOf(w).lbSumT(),
+                            pageOf(w).lbCsum(), pageOf(w).lbCsumT(), pageOf(w).lbPro(),
+                            pageOf(w).lbProT(), pageOf(w).lbSc(),    pageOf(w).lbScT()};
+  const std::pair<QLabel*, QString> figures[] = {{pageOf(w).lbSumT(), totals.sum},
+                                                 {pageOf(w).lbCsumT(), totals.costSum},
+                                                 {pageOf(w).lbProT(), totals.profit},
+                                                 {pageOf(w).lbScT(), totals.ratio}};
   for (const int width : {1280, 800, 500}) {  // 500: the client keeps its least width and scrolls
     SCOPED_TRACE(width);
     w.resize(width, 700);
@@ -120,7 +123,8 @@ TEST_F(FrmQTest, LongTotalsKeepToTheirBoxesInANarrowWindow) {
     for (int i = 1; i < row.size(); ++i)
       EXPECT_LE(row[i - 1]->geometry().right(), row[i]->geometry().left())
           << row[i]->objectName().toStdString();
-    EXPECT_LE(w.lbScT->geometry().right(), w.client->width()) << "the row ends inside the window's client";
+    EXPECT_LE(pageOf(w).lbScT()->geometry().right(), pageOf(w).client()->width())
+        << "the row ends inside the window's client";
     for (const auto& [label, figure] : figures) {
       SCOPED_TRACE(label->objectName().toStdString());
       EXPECT_EQ(label->toolTip(), figure);
@@ -144,7 +148,7 @@ TEST_F(FrmQTest, PageEndNumberEntriesKeepFifteenSignificantDigits) {
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.TogglePageEndPanel();
-  w.Dop2->setChecked(true);  // a base typed by ping, not taken from the total
+  pageOf(w).Dop2()->setChecked(true);  // a base typed by ping, not taken from the total
   struct Case {
     const char* typed;
     const char* kept;
@@ -155,10 +159,12 @@ TEST_F(FrmQTest, PageEndNumberEntriesKeepFifteenSignificantDigits) {
       {"12345678901234567890", "123456789012345", 5},
       {"0.000123456789012345", "0.000123456789012345", 0},  // leading zeros are no significant digits
   };
-  for (QWidget* box : std::initializer_list<QWidget*>{w.txtDp, w.txtdx, w.txtOff, w.cbTax}) {
+  for (QWidget* box : std::initializer_list<QWidget*>{pageOf(w).txtDp(), pageOf(w).txtdx(),
+                                                      pageOf(w).txtOff(), pageOf(w).cbTax()}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(box->objectName().toStdString() + " " + c.typed);
-      QLineEdit* field = box == w.cbTax ? w.cbTax->lineEdit() : static_cast<QLineEdit*>(box);
+      QLineEdit* field =
+          box == pageOf(w).cbTax() ? pageOf(w).cbTax()->lineEdit() : static_cast<QLineEdit*>(box);
       field->clear();
       box->setFocus();
       const int beeps = tavo::ui::beepCount();

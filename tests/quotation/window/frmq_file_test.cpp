@@ -39,7 +39,7 @@ TEST_F(FrmQTest, NewQuotationSavesTheGoldenBytes) {
   frmQ& w = open();
   w.NewQuotation();  // an empty quotation: no question
   EXPECT_TRUE(dialogs.shown().empty());
-  EXPECT_TRUE(w.cbSal->currentText().isEmpty());
+  EXPECT_TRUE(pageOf(w).cbSal()->currentText().isEmpty());
   const QString path = folder() + "/new.tvo";
   dialogs.choose(path);
   EXPECT_TRUE(w.SaveQuotationAs());
@@ -47,8 +47,8 @@ TEST_F(FrmQTest, NewQuotationSavesTheGoldenBytes) {
   EXPECT_EQ(w.CurrentFilePath(), path);
   EXPECT_EQ(w.windowTitle(), QStringLiteral("報價系統\t- ") + path);
   EXPECT_EQ(w.recentFiles().visiblePaths(), QStringList{path});
-  EXPECT_TRUE(w.mRF[0]->isVisible());
-  EXPECT_FALSE(w.mRF[1]->isVisible());
+  EXPECT_TRUE(pageOf(w).mRF()[0]->isVisible());
+  EXPECT_FALSE(pageOf(w).mRF()[1]->isVisible());
   // The save dialog: the quotation files' entry selected, starting in the save folder.
   const auto& request = dialogs.last().request;
   EXPECT_EQ(request.filterIndex, 2);
@@ -63,18 +63,18 @@ TEST_F(FrmQTest, OpenThenSaveAsGivesTheSameBytes) {
   openFile(w, sample("two-areas/expected.tvo"));
   EXPECT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(w.CurrentFilePath(), sample("two-areas/expected.tvo"));
-  EXPECT_EQ(w.txtCn->text(), QStringLiteral("林美華"));
-  EXPECT_EQ(w.lbSumT->text(), QStringLiteral("107400"));
-  EXPECT_EQ(w.tv->count(), 6);
-  EXPECT_TRUE(w.tv->node(1).selected());
-  EXPECT_EQ(w.hfgQ->rows(), 5);
-  EXPECT_EQ(w.hfgQ->colWidth(1), 1000);  // an inner view shows the path column
-  EXPECT_EQ(w.lbl->text(), QStringLiteral("坪"));
-  EXPECT_EQ(w.txtDp->text(), QStringLiteral("107400"));
-  EXPECT_EQ(w.lbApr->text(), QStringLiteral("139000"));  // stored totals are not recomputed
+  EXPECT_EQ(pageOf(w).txtCn()->text(), QStringLiteral("林美華"));
+  EXPECT_EQ(pageOf(w).lbSumT()->text(), QStringLiteral("107400"));
+  EXPECT_EQ(pageOf(w).tv()->count(), 6);
+  EXPECT_TRUE(pageOf(w).tv()->node(1).selected());
+  EXPECT_EQ(pageOf(w).hfgQ()->rows(), 5);
+  EXPECT_EQ(pageOf(w).hfgQ()->colWidth(1), 1000);  // an inner view shows the path column
+  EXPECT_EQ(pageOf(w).lbl()->text(), QStringLiteral("坪"));
+  EXPECT_EQ(pageOf(w).txtDp()->text(), QStringLiteral("107400"));
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("139000"));  // stored totals are not recomputed
   // The customer is looked up by name.
-  EXPECT_EQ(w.lbCtel->text(), QStringLiteral("02 27001234"));
-  EXPECT_EQ(w.lbConn->text(), QStringLiteral("林小姐"));
+  EXPECT_EQ(pageOf(w).lbCtel()->text(), QStringLiteral("02 27001234"));
+  EXPECT_EQ(pageOf(w).lbConn()->text(), QStringLiteral("林小姐"));
   EXPECT_EQ(w.document().header().customerFax, QStringLiteral("02 27005678"));
 
   const QString path = folder() + "/copy.tvo";
@@ -130,10 +130,10 @@ TEST_F(FrmQTest, OpeningFixtureFilesGivesTheirQuotationOrTheError) {
     } else {
       EXPECT_EQ(dialogs.messages().last(), c.message);
       // Nothing half-loaded: the previous quotation stays under its own name.
-      EXPECT_EQ(w.tv->count(), c.nodes);
+      EXPECT_EQ(pageOf(w).tv()->count(), c.nodes);
       EXPECT_EQ(w.CurrentFilePath(), sample("two-areas/expected.tvo"));
-      EXPECT_EQ(w.txtCn->text(), QStringLiteral("林美華"));
-      EXPECT_EQ(w.lbSumT->text(), QStringLiteral("107400"));
+      EXPECT_EQ(pageOf(w).txtCn()->text(), QStringLiteral("林美華"));
+      EXPECT_EQ(pageOf(w).lbSumT()->text(), QStringLiteral("107400"));
     }
     EXPECT_FALSE(w.LoadingFile());
     EXPECT_FALSE(w.OpenRecent());
@@ -164,7 +164,7 @@ TEST_F(FrmQTest, RandomBytesAreRefusedAndTheWindowStaysUsable) {
                                                    QStringLiteral("\r\n")));
   EXPECT_EQ(dialogs.last().title, QStringLiteral("TavoIII"));
   EXPECT_EQ(dialogs.last().icon, tavo::ui::Icon::Critical);
-  EXPECT_EQ(w.tv->count(), 1);
+  EXPECT_EQ(pageOf(w).tv()->count(), 1);
   EXPECT_TRUE(w.CurrentFilePath().isEmpty());
   // Still usable: a new quotation and a save.
   w.NewQuotation();
@@ -195,28 +195,28 @@ TEST_F(FrmQTest, CancelledDialogsAndAnsweredQuestionsStopWhereDecided) {
   dialogs.answer(Answer::Cancel);
   w.NewQuotation();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("是否存檔?"));
-  EXPECT_EQ(w.tv->count(), 3);
+  EXPECT_EQ(pageOf(w).tv()->count(), 3);
   // Yes with a cancelled save stops the new quotation.
   dialogs.answer(Answer::Yes).cancelFile().answer(Answer::OK);
   w.NewQuotation();
-  EXPECT_EQ(w.tv->count(), 3);
-  EXPECT_EQ(w.lbSumT->text(), QStringLiteral("49400"));
+  EXPECT_EQ(pageOf(w).tv()->count(), 3);
+  EXPECT_EQ(pageOf(w).lbSumT()->text(), QStringLiteral("49400"));
   // Yes with a cancelled save stops the open too.
   dialogs.answer(Answer::Yes).cancelFile().answer(Answer::OK);
   w.OpenQuotationFile();
-  EXPECT_EQ(w.tv->count(), 3);
+  EXPECT_EQ(pageOf(w).tv()->count(), 3);
   // A first line without a name does not make the quotation empty.
   w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程"));
   w.SetLineCell(1, ColName, QString());
   dialogs.answer(Answer::Cancel);
   w.NewQuotation();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("是否存檔?"));
-  EXPECT_EQ(w.tv->count(), 3);
+  EXPECT_EQ(pageOf(w).tv()->count(), 3);
   // No: the new quotation.
   dialogs.answer(Answer::No);
   w.NewQuotation();
-  EXPECT_EQ(w.tv->count(), 1);
-  EXPECT_EQ(w.lbSumT->text(), QStringLiteral("0"));
+  EXPECT_EQ(pageOf(w).tv()->count(), 1);
+  EXPECT_EQ(pageOf(w).lbSumT()->text(), QStringLiteral("0"));
 }
 
 TEST_F(FrmQTest, AFailedSaveKeepsTheOldFile) {
@@ -231,7 +231,7 @@ TEST_F(FrmQTest, AFailedSaveKeepsTheOldFile) {
   // 儲存檔案 starts in the file's folder with its name; a value the file cannot hold stops it.
   w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程"));
   w.SetLineCell(1, ColNote, QStringLiteral("笑\U0001F600"));
-  w.txtCn->setText(QStringLiteral("改過的客戶"));
+  pageOf(w).txtCn()->setText(QStringLiteral("改過的客戶"));
   dialogs.choose(path).answer(Answer::OK);
   EXPECT_FALSE(w.SaveQuotation());
   const auto& request = dialogs.shown()[dialogs.shown().size() - 2].request;
@@ -268,7 +268,7 @@ TEST_F(FrmQTest, ASaveOnAFullDiskChangesNothing) {
   const QByteArray before = tavo::test::readFile(path);
   const QString caption = w.windowTitle();
   const QStringList recent = w.recentFiles().visiblePaths();
-  w.txtCn->setText(QStringLiteral("改過的客戶"));
+  pageOf(w).txtCn()->setText(QStringLiteral("改過的客戶"));
 
   for (const auto stage :
        {text::WriteFault::Stage::Write, text::WriteFault::Stage::Flush, text::WriteFault::Stage::Rename}) {
@@ -331,7 +331,7 @@ TEST_F(FrmQTest, RoundTripOfAQuotationWithManyLines) {
   ASSERT_TRUE(w.SaveQuotationAs());
   const QList<QuoteLine> storeBefore = m.store().rows();
   const QStringList leavesBefore = m.tree().leafPaths();
-  const QString totalBefore = w.lbSumT->text();
+  const QString totalBefore = pageOf(w).lbSumT()->text();
   ASSERT_EQ(storeBefore.size(), 2000);
 
   dialogs.answer(Answer::No);
@@ -344,24 +344,24 @@ TEST_F(FrmQTest, RoundTripOfAQuotationWithManyLines) {
   for (int i = 0; i < storeAfter.size(); ++i)
     for (int col = ColPath; col <= ColWork; ++col)
       ASSERT_EQ(storeAfter[i].cell(col), storeBefore[i].cell(col)) << i << " " << col;
-  EXPECT_EQ(w.lbSumT->text(), totalBefore);
+  EXPECT_EQ(pageOf(w).lbSumT()->text(), totalBefore);
 }
 
 TEST_F(FrmQTest, RecentEntriesOpenTheirFilesAndStayWhenTheFileIsGone) {
   const QString gone = folder() + "/gone.tvo";
   tavo::text::writeSettingsLines(ofIniPath(), {sample("two-areas/expected.tvo"), gone});
   frmQ& w = open();
-  ASSERT_TRUE(w.mRF[1]->isVisible());
+  ASSERT_TRUE(pageOf(w).mRF()[1]->isVisible());
   dialogs.answer(Answer::OK);
-  w.mRF[1]->trigger();
+  pageOf(w).mRF()[1]->trigger();
   EXPECT_EQ(dialogs.messages().last(), QStringLiteral("檔案不存在"));
   EXPECT_EQ(dialogs.last().icon, tavo::ui::Icon::Critical);
   EXPECT_EQ(w.recentFiles().visiblePaths(), (QStringList{sample("two-areas/expected.tvo"), gone}));
   EXPECT_TRUE(w.CurrentFilePath().isEmpty());
 
-  w.mRF[0]->trigger();
+  pageOf(w).mRF()[0]->trigger();
   EXPECT_EQ(w.CurrentFilePath(), sample("two-areas/expected.tvo"));
-  EXPECT_EQ(w.tv->count(), 6);
+  EXPECT_EQ(pageOf(w).tv()->count(), 6);
   EXPECT_FALSE(w.OpenRecent());
   // A later 開啟舊檔 shows the dialog again.
   dialogs.answer(Answer::No).cancelFile().answer(Answer::OK);
@@ -380,17 +380,17 @@ TEST_F(FrmQTest, CustomerLookUpBindsTheNameAndNewClearsThePreviousCustomer) {
   }
   frmQ& w = open();
   openFile(w, path);
-  EXPECT_EQ(w.lbCtel->text(), QStringLiteral("03 5551234"));
-  EXPECT_EQ(w.lbConn->text(), QStringLiteral("歐先生"));
+  EXPECT_EQ(pageOf(w).lbCtel()->text(), QStringLiteral("03 5551234"));
+  EXPECT_EQ(pageOf(w).lbConn()->text(), QStringLiteral("歐先生"));
   EXPECT_EQ(w.document().header().customerContact, QStringLiteral("歐先生"));
 
   w.NewQuotation();
-  EXPECT_TRUE(w.lbCtel->text().isEmpty());
-  EXPECT_TRUE(w.lbConn->text().isEmpty());
+  EXPECT_TRUE(pageOf(w).lbCtel()->text().isEmpty());
+  EXPECT_TRUE(pageOf(w).lbConn()->text().isEmpty());
   EXPECT_TRUE(w.document().header().customerTel.isEmpty());
   EXPECT_TRUE(w.document().header().customerFax.isEmpty());
   EXPECT_TRUE(w.document().header().customerContact.isEmpty());
-  EXPECT_EQ(w.cbEcn->currentText(), QStringLiteral("住宅"));
+  EXPECT_EQ(pageOf(w).cbEcn()->currentText(), QStringLiteral("住宅"));
 
   // A name the book does not know leaves no previous customer's values behind.
   openFile(w, path);
@@ -400,8 +400,8 @@ TEST_F(FrmQTest, CustomerLookUpBindsTheNameAndNewClearsThePreviousCustomer) {
   other.rows = {quotefile::FileRow{}};
   quotefile::saveQuotationFile(folder() + "/unknown.tvo", other);
   openFile(w, folder() + "/unknown.tvo");
-  EXPECT_TRUE(w.lbCtel->text().isEmpty());
-  EXPECT_TRUE(w.lbConn->text().isEmpty());
+  EXPECT_TRUE(pageOf(w).lbCtel()->text().isEmpty());
+  EXPECT_TRUE(pageOf(w).lbConn()->text().isEmpty());
 }
 
 TEST_F(FrmQTest, AutosaveWritesWithoutMovingTheUser) {
@@ -423,7 +423,7 @@ TEST_F(FrmQTest, AutosaveWritesWithoutMovingTheUser) {
   EXPECT_EQ(w.AutosaveTicks(), 0);
   // The user is still on the leaf, with the edit in the view and not yet in the store.
   EXPECT_EQ(w.model().NodeKey(), leaf);
-  EXPECT_EQ(w.lbPath->text(), leaf);
+  EXPECT_EQ(pageOf(w).lbPath()->text(), leaf);
   EXPECT_TRUE(w.AtLeaf());
   EXPECT_TRUE(w.CurrentFilePath().isEmpty());
   EXPECT_TRUE(w.recentFiles().visiblePaths().isEmpty());

@@ -14,35 +14,35 @@ TEST_F(FrmQTest, PanelWorksFromTheWholeQuotationWhateverNodeIsShown) {
   openFile(w, casesDir() + "/two-areas/expected.tvo");
   // Show a leaf, then open the panel: the root is shown and the figures are the quotation's.
   w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程"));
-  ASSERT_EQ(w.lbSumT->text(), QStringLiteral("49400"));
+  ASSERT_EQ(pageOf(w).lbSumT()->text(), QStringLiteral("49400"));
   w.TogglePageEndPanel();
-  EXPECT_FALSE(w.frmPe->isHidden());
-  EXPECT_EQ(w.cmdPe->text(), QStringLiteral("頁尾備註 <<"));
-  EXPECT_EQ(w.lbPath->text(), QStringLiteral("Ｑ"));
+  EXPECT_FALSE(pageOf(w).frmPe()->isHidden());
+  EXPECT_EQ(pageOf(w).cmdPe()->text(), QStringLiteral("頁尾備註 <<"));
+  EXPECT_EQ(pageOf(w).lbPath()->text(), QStringLiteral("Ｑ"));
   // The design fee 依總價 takes the quotation's total as its base; the supervision fee is 依坪數.
-  EXPECT_EQ(w.txtDp->text(), QStringLiteral("107400"));
-  EXPECT_EQ(w.txtDt->text(), QStringLiteral("5370"));
-  EXPECT_EQ(w.txtLt->text(), QStringLiteral("20000"));
-  EXPECT_EQ(w.lbNtax->text(), QStringLiteral("132770"));
+  EXPECT_EQ(pageOf(w).txtDp()->text(), QStringLiteral("107400"));
+  EXPECT_EQ(pageOf(w).txtDt()->text(), QStringLiteral("5370"));
+  EXPECT_EQ(pageOf(w).txtLt()->text(), QStringLiteral("20000"));
+  EXPECT_EQ(pageOf(w).lbNtax()->text(), QStringLiteral("132770"));
   // Recomputed now (half to even: 6638.5 gives 6638), where the file held the figures as stored.
-  EXPECT_EQ(w.lbTax->text(), QStringLiteral("6638"));
-  EXPECT_EQ(w.lbHtax->text(), QStringLiteral("139408"));
-  EXPECT_EQ(w.lbApr->text(), QStringLiteral("138999"));
+  EXPECT_EQ(pageOf(w).lbTax()->text(), QStringLiteral("6638"));
+  EXPECT_EQ(pageOf(w).lbHtax()->text(), QStringLiteral("139408"));
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("138999"));
 
   // A leaf on view does not change the base of the fees nor the totals.
   w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程"));
-  w.ckD->setChecked(false);
-  EXPECT_EQ(w.lbNtax->text(), QStringLiteral("127400"));
+  pageOf(w).ckD()->setChecked(false);
+  EXPECT_EQ(pageOf(w).lbNtax()->text(), QStringLiteral("127400"));
   w.TogglePageEndPanel();  // hidden
-  EXPECT_EQ(w.cmdPe->text(), QStringLiteral("頁尾備註 >>"));
-  EXPECT_EQ(w.txtDp->text(), QStringLiteral("107400"));
-  EXPECT_EQ(w.lbPath->text(), QStringLiteral("Ｑ‧客廳‧木作工程"));
+  EXPECT_EQ(pageOf(w).cmdPe()->text(), QStringLiteral("頁尾備註 >>"));
+  EXPECT_EQ(pageOf(w).txtDp()->text(), QStringLiteral("107400"));
+  EXPECT_EQ(pageOf(w).lbPath()->text(), QStringLiteral("Ｑ‧客廳‧木作工程"));
 
   // Unchecking tax clears the tax figures.
-  w.ckTax->setChecked(false);
-  EXPECT_TRUE(w.lbTax->text().isEmpty());
-  EXPECT_TRUE(w.lbHtax->text().isEmpty());
-  EXPECT_EQ(w.lbApr->text(), QStringLiteral("126991"));
+  pageOf(w).ckTax()->setChecked(false);
+  EXPECT_TRUE(pageOf(w).lbTax()->text().isEmpty());
+  EXPECT_TRUE(pageOf(w).lbHtax()->text().isEmpty());
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("126991"));
   EXPECT_TRUE(dialogs.shown().size() == 1);
 }
 
@@ -50,18 +50,18 @@ TEST_F(FrmQTest, WorkedOutFiguresFollowTheLinesWhenANodeGoes) {
   frmQ& w = open();
   openFile(w, casesDir() + "/two-areas/expected.tvo");
   w.TogglePageEndPanel();
-  ASSERT_EQ(w.lbNtax->text(), QStringLiteral("132770"));
+  ASSERT_EQ(pageOf(w).lbNtax()->text(), QStringLiteral("132770"));
   // Deleting a leaf of 49400 leaves 58000: the base 依總價, its fee and every total follow, for the
   // panel and for the next save.
   w.SwitchNodeView(QStringLiteral("Ｑ‧客廳‧木作工程"));
   dialogs.answer(Answer::Yes);
-  w.mDelN->trigger();
+  pageOf(w).mDelN()->trigger();
   ASSERT_FALSE(w.model().tree().contains(QStringLiteral("Ｑ‧客廳‧木作工程")));
-  EXPECT_EQ(w.txtDp->text(), QStringLiteral("58000"));
-  EXPECT_EQ(w.txtDt->text(), QStringLiteral("2900"));
-  EXPECT_EQ(w.lbNtax->text(), QStringLiteral("80900"));
-  EXPECT_EQ(w.lbTax->text(), QStringLiteral("4045"));
-  EXPECT_EQ(w.lbHtax->text(), QStringLiteral("84945"));
+  EXPECT_EQ(pageOf(w).txtDp()->text(), QStringLiteral("58000"));
+  EXPECT_EQ(pageOf(w).txtDt()->text(), QStringLiteral("2900"));
+  EXPECT_EQ(pageOf(w).lbNtax()->text(), QStringLiteral("80900"));
+  EXPECT_EQ(pageOf(w).lbTax()->text(), QStringLiteral("4045"));
+  EXPECT_EQ(pageOf(w).lbHtax()->text(), QStringLiteral("84945"));
 }
 
 TEST_F(FrmQTest, FiguresNotYetWorkedOutStayEmptyWhenLinesChange) {
@@ -69,11 +69,11 @@ TEST_F(FrmQTest, FiguresNotYetWorkedOutStayEmptyWhenLinesChange) {
   openFile(w, casesDir() + "/two-areas/expected.tvo");
   dialogs.answer(Answer::No);  // "是否存檔?"
   w.NewQuotation();
-  ASSERT_TRUE(w.lbNtax->text().isEmpty());
+  ASSERT_TRUE(pageOf(w).lbNtax()->text().isEmpty());
   w.document().AddChildNodes({QStringLiteral("客廳")}, false, [] { return false; });
   w.setCellAndRecalc(1, ColQty, QStringLiteral("2"));
-  EXPECT_TRUE(w.lbNtax->text().isEmpty());
-  EXPECT_TRUE(w.txtDp->text().isEmpty());
+  EXPECT_TRUE(pageOf(w).lbNtax()->text().isEmpty());
+  EXPECT_TRUE(pageOf(w).txtDp()->text().isEmpty());
 }
 
 TEST_F(FrmQTest, AQuantityTypedInTheGridMakesTheDocumentsFiguresFollow) {
@@ -88,9 +88,9 @@ TEST_F(FrmQTest, AQuantityTypedInTheGridMakesTheDocumentsFiguresFollow) {
   QSignalSpy figures(&w.document(), &QuotationDocument::pageEndChanged);
 
   // 10 → 11 of 3500 on the leaf's first line: the quotation's total goes from 107400 to 110900.
-  tavo::test::clickGridCell(w.hfgQ, 1, ColQty);
+  tavo::test::clickGridCell(pageOf(w).hfgQ(), 1, ColQty);
   tavo::test::typeIntoEditor(w, QStringLiteral("11"));
-  ASSERT_EQ(w.lbSumT->text(), QStringLiteral("52900"));
+  ASSERT_EQ(pageOf(w).lbSumT()->text(), QStringLiteral("52900"));
   const PageEnd& p = w.document().pageEnd();
   EXPECT_GT(figures.count(), 0);
   EXPECT_EQ(p.linesTotal, QStringLiteral("110900"));
@@ -100,73 +100,74 @@ TEST_F(FrmQTest, AQuantityTypedInTheGridMakesTheDocumentsFiguresFollow) {
   EXPECT_EQ(p.tax, QStringLiteral("6822"));
   EXPECT_EQ(p.totalWithTax, QStringLiteral("143267"));
   // The panel shows the document's figures, and a save writes them.
-  EXPECT_EQ(w.txtDp->text(), QStringLiteral("110900"));
-  EXPECT_EQ(w.txtDt->text(), QStringLiteral("5545"));
-  EXPECT_EQ(w.lbNtax->text(), QStringLiteral("136445"));
-  EXPECT_EQ(w.lbHtax->text(), QStringLiteral("143267"));
+  EXPECT_EQ(pageOf(w).txtDp()->text(), QStringLiteral("110900"));
+  EXPECT_EQ(pageOf(w).txtDt()->text(), QStringLiteral("5545"));
+  EXPECT_EQ(pageOf(w).lbNtax()->text(), QStringLiteral("136445"));
+  EXPECT_EQ(pageOf(w).lbHtax()->text(), QStringLiteral("143267"));
   EXPECT_EQ(w.document().fileDataWithoutSwitch().tax.totalBeforeTax, QStringLiteral("136445"));
 }
 
 TEST_F(FrmQTest, PanelFieldsFollowTheirEntries) {
   frmQ& w = open();
   w.TogglePageEndPanel();
-  EXPECT_EQ(w.lbNtax->text(), QStringLiteral("0"));
+  EXPECT_EQ(pageOf(w).lbNtax()->text(), QStringLiteral("0"));
   // Design fee by ping.
-  w.Dop2->setChecked(true);
-  EXPECT_EQ(w.lbd->text(), QStringLiteral("坪"));
-  w.txtDp->setText("30");
-  w.txtdx->setText("3000");
-  EXPECT_EQ(w.txtDt->text(), QStringLiteral("90000"));
-  w.ckD->setChecked(true);
-  EXPECT_EQ(w.lbNtax->text(), QStringLiteral("90000"));
-  EXPECT_EQ(w.lbApr->text(), QStringLiteral("94500"));
+  pageOf(w).Dop2()->setChecked(true);
+  EXPECT_EQ(pageOf(w).lbd()->text(), QStringLiteral("坪"));
+  pageOf(w).txtDp()->setText("30");
+  pageOf(w).txtdx()->setText("3000");
+  EXPECT_EQ(pageOf(w).txtDt()->text(), QStringLiteral("90000"));
+  pageOf(w).ckD()->setChecked(true);
+  EXPECT_EQ(pageOf(w).lbNtax()->text(), QStringLiteral("90000"));
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("94500"));
   // Emptying the rate empties the fee, which then counts 0.
-  w.txtdx->clear();
-  EXPECT_TRUE(w.txtDt->text().isEmpty());
-  EXPECT_EQ(w.lbNtax->text(), QStringLiteral("0"));
-  w.txtdx->setText("3000");
+  pageOf(w).txtdx()->clear();
+  EXPECT_TRUE(pageOf(w).txtDt()->text().isEmpty());
+  EXPECT_EQ(pageOf(w).lbNtax()->text(), QStringLiteral("0"));
+  pageOf(w).txtdx()->setText("3000");
   // A rate typed and confirmed with Enter, or left by the focus, is formatted and counts.
-  w.cbTax->setEditText("0.1");
+  pageOf(w).cbTax()->setEditText("0.1");
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QCoreApplication::sendEvent(w.cbTax->lineEdit(), &enter);
-  EXPECT_EQ(w.cbTax->currentText(), QStringLiteral("10%"));
-  EXPECT_EQ(w.lbTax->text(), QStringLiteral("9000"));
-  w.cbTax->setEditText("0.05");
+  QCoreApplication::sendEvent(pageOf(w).cbTax()->lineEdit(), &enter);
+  EXPECT_EQ(pageOf(w).cbTax()->currentText(), QStringLiteral("10%"));
+  EXPECT_EQ(pageOf(w).lbTax()->text(), QStringLiteral("9000"));
+  pageOf(w).cbTax()->setEditText("0.05");
   QFocusEvent out(QEvent::FocusOut);
-  QCoreApplication::sendEvent(w.cbTax->lineEdit(), &out);
-  EXPECT_EQ(w.cbTax->currentText(), QStringLiteral("5%"));
-  EXPECT_EQ(w.lbTax->text(), QStringLiteral("4500"));
+  QCoreApplication::sendEvent(pageOf(w).cbTax()->lineEdit(), &out);
+  EXPECT_EQ(pageOf(w).cbTax()->currentText(), QStringLiteral("5%"));
+  EXPECT_EQ(pageOf(w).lbTax()->text(), QStringLiteral("4500"));
   // Discount.
-  w.txtOff->setText("-500");
-  EXPECT_EQ(w.lbApr->text(), QStringLiteral("94000"));
+  pageOf(w).txtOff()->setText("-500");
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("94000"));
   // A grayed box (as a file may hold) changes nothing.
-  w.ckL->setCheckState(Qt::PartiallyChecked);
-  w.txtOff->setText("-1000");
-  EXPECT_EQ(w.lbApr->text(), QStringLiteral("94000"));
+  pageOf(w).ckL()->setCheckState(Qt::PartiallyChecked);
+  pageOf(w).txtOff()->setText("-1000");
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("94000"));
 }
 
 TEST_F(FrmQTest, NewQuotationResetsThePanelButKeepsTaxCheckAndFeeNames) {
   frmQ& w = open();
-  w.tD->setText(QStringLiteral("規劃費"));
-  w.ckTax->setChecked(false);
-  w.cbPe[0]->setEditText(QStringLiteral("備註一"));
-  w.ckD->setChecked(true);
-  w.Dop2->setChecked(true);
-  w.txtDp->setText("10");
-  w.txtdx->setText("5");
-  w.txtOff->setText("-1");
+  pageOf(w).tD()->setText(QStringLiteral("規劃費"));
+  pageOf(w).ckTax()->setChecked(false);
+  pageOf(w).cbPe()[0]->setEditText(QStringLiteral("備註一"));
+  pageOf(w).ckD()->setChecked(true);
+  pageOf(w).Dop2()->setChecked(true);
+  pageOf(w).txtDp()->setText("10");
+  pageOf(w).txtdx()->setText("5");
+  pageOf(w).txtOff()->setText("-1");
   w.NewQuotation();
-  EXPECT_TRUE(w.cbPe[0]->currentText().isEmpty());
-  EXPECT_FALSE(w.ckD->isChecked());
-  EXPECT_TRUE(w.Dop1->isChecked());
-  EXPECT_EQ(w.lbd->text(), QStringLiteral("元"));
-  EXPECT_TRUE(w.txtDp->text().isEmpty());
-  EXPECT_TRUE(w.txtDt->text().isEmpty());
-  EXPECT_TRUE(w.txtOff->text().isEmpty());
-  EXPECT_EQ(w.cbTax->currentText(), QStringLiteral("5%"));
-  for (QLabel* l : {w.lbNtax, w.lbTax, w.lbHtax, w.lbApr}) EXPECT_TRUE(l->text().isEmpty());
-  EXPECT_FALSE(w.ckTax->isChecked());
-  EXPECT_EQ(w.tD->text(), QStringLiteral("規劃費"));
+  EXPECT_TRUE(pageOf(w).cbPe()[0]->currentText().isEmpty());
+  EXPECT_FALSE(pageOf(w).ckD()->isChecked());
+  EXPECT_TRUE(pageOf(w).Dop1()->isChecked());
+  EXPECT_EQ(pageOf(w).lbd()->text(), QStringLiteral("元"));
+  EXPECT_TRUE(pageOf(w).txtDp()->text().isEmpty());
+  EXPECT_TRUE(pageOf(w).txtDt()->text().isEmpty());
+  EXPECT_TRUE(pageOf(w).txtOff()->text().isEmpty());
+  EXPECT_EQ(pageOf(w).cbTax()->currentText(), QStringLiteral("5%"));
+  for (QLabel* l : {pageOf(w).lbNtax(), pageOf(w).lbTax(), pageOf(w).lbHtax(), pageOf(w).lbApr()})
+    EXPECT_TRUE(l->text().isEmpty());
+  EXPECT_FALSE(pageOf(w).ckTax()->isChecked());
+  EXPECT_EQ(pageOf(w).tD()->text(), QStringLiteral("規劃費"));
 }
 
 }  // namespace

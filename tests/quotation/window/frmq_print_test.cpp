@@ -275,7 +275,7 @@ TEST_F(FrmQPrintTest, AnEmptyFirstLineOnViewRefusesThePrintAfterTheFirstFlags) {
       w.document().AddChildNodes({QStringLiteral("浴室")}, false, [] { return false; }).added.size() == 1);
   w.rebuildTreeWidget();
   ASSERT_TRUE(w.SwitchNodeView(QStringLiteral("Ｑ‧浴室")));
-  ASSERT_TRUE(w.hfgQ->textMatrix(1, ColName).isEmpty());
+  ASSERT_TRUE(pageOf(w).hfgQ()->textMatrix(1, ColName).isEmpty());
   bool printed = false;
   frmQ::setPrintFrame([&](PrintProcedure, excelprint::PrintInput&, const excelprint::PrintPreset&) {
     printed = true;
@@ -489,7 +489,7 @@ TEST_F(FrmQPrintTest, LibreOfficeReadsTheAreaCoverPrint) {
   qputenv("PATH", bin_.path().toUtf8());
   setCompany("築夢室內設計");
   frmQ& w = openTwoAreas();
-  w.txtQD->setText(QStringLiteral("115/12/12"));
+  pageOf(w).txtQD()->setText(QStringLiteral("115/12/12"));
   printWith(w, PrintEntry::mPa, templatePath("PrintQ/報價單.xlsx"));
   ASSERT_EQ(outputFiles().size(), 1);
   qputenv("PATH", originalPath_);
@@ -555,13 +555,13 @@ TEST_F(FrmQPrintTest, ATypedNamePrintsBesideThePickedCustomersTelephoneFaxAndCon
     editor->Command2->click();
     editor->cmd2Q->click();
   });
-  w.cmdC->click();
+  pageOf(w).cmdC()->click();
   tavo::ui::setModalRunner(nullptr);
   const QuotationHeader picked = w.document().header();
   ASSERT_EQ(picked.customerName, QStringLiteral("O'Brien 林"));
   ASSERT_FALSE(picked.customerTel.isEmpty());
   ASSERT_NE(picked.customerTel, opened.customerTel);
-  w.txtCn->setText(QStringLiteral("張先生"));
+  pageOf(w).txtCn()->setText(QStringLiteral("張先生"));
 
   printWith(w, PrintEntry::mPa, templatePath("PrintQ/報價單.xlsx"));
   ASSERT_EQ(outputFiles().size(), 1) << dialogs.messages().join("/").toStdString();

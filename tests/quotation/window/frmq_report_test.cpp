@@ -52,7 +52,7 @@ class FrmQReportTest : public FrmQTest {
     FrmQTest::TearDown();
   }
 
-  static void openMenu(frmQ& w) { emit w.mP->aboutToShow(); }
+  static void openMenu(frmQ& w) { emit pageOf(w).mP()->aboutToShow(); }
   QString pdfOf(const char* report) const { return pdf.path() + "/" + report + ".pdf"; }
   // Prints one report and gives its text; empty when no PDF was written.
   QString print(QAction* item, const char* report) {
@@ -92,14 +92,14 @@ TEST_F(FrmQReportTest, TheMenuWritesTheQuotationAndBothReportsPrintIt) {
   EXPECT_TRUE(data.contains("pfp|壹|木作工程|式|1|89,400")) << data.join('\n').toStdString();
   EXPECT_TRUE(data.contains("pbody|1|客廳平頂天花板矽酸鈣板 6mm|坪|10|3,500|35,000|含角材"));
 
-  const QString cover = print(w.mPfp, "fp");
+  const QString cover = print(pageOf(w).mPfp(), "fp");
   for (const QString& t : {QStringLiteral("King's 裝修工坊"), QStringLiteral("林美華"),
                            QStringLiteral("木作工程"), QStringLiteral("89,400"),
                            QStringLiteral("總價: 新台幣 ") +
                                quotefile::AmountInWords(w.document().pageEnd().quotedTotal.toDouble()),
                            QStringLiteral("1. 本報價有效期限30天")})
     EXPECT_TRUE(cover.contains(t)) << t.toStdString() << "\n" << cover.toStdString();
-  const QString detail = print(w.mPdt, "pb");
+  const QString detail = print(pageOf(w).mPdt(), "pb");
   for (const QString& t : {QStringLiteral("King's 裝修工坊"), QStringLiteral("壹"),
                            QStringLiteral("木作工程"), QStringLiteral("客廳平頂天花板"),
                            QStringLiteral("35,000"), QStringLiteral("小計"), QStringLiteral("89,400")})
@@ -108,8 +108,8 @@ TEST_F(FrmQReportTest, TheMenuWritesTheQuotationAndBothReportsPrintIt) {
   // Opened again without a change: the same data and the same pages.
   openMenu(w);
   EXPECT_EQ(tables(), data);
-  EXPECT_EQ(print(w.mPfp, "fp"), cover);
-  EXPECT_EQ(print(w.mPdt, "pb"), detail);
+  EXPECT_EQ(print(pageOf(w).mPfp(), "fp"), cover);
+  EXPECT_EQ(print(pageOf(w).mPdt(), "pb"), detail);
   EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('\n').toStdString();
 }
 
@@ -146,13 +146,13 @@ TEST_F(FrmQReportTest, AFailedWriterRefusesItsItemUntilAGoodOpening) {
   EXPECT_GT(rowCount("pfp"), 0) << "the cover was written";
 
   dialogs.answer(Answer::OK);
-  EXPECT_EQ(print(w.mPdt, "pb"), QString()) << "no empty pages";
+  EXPECT_EQ(print(pageOf(w).mPdt(), "pb"), QString()) << "no empty pages";
   EXPECT_EQ(dialogs.last().prompt, shown.prompt);
-  EXPECT_FALSE(print(w.mPfp, "fp").isEmpty());
+  EXPECT_FALSE(print(pageOf(w).mPfp(), "fp").isEmpty());
 
   tavo::db::Database::open(ptPath())->executeScript("DROP TRIGGER fail;");
   openMenu(w);
-  EXPECT_TRUE(print(w.mPdt, "pb").contains(QStringLiteral("小計")));
+  EXPECT_TRUE(print(pageOf(w).mPdt(), "pb").contains(QStringLiteral("小計")));
   EXPECT_EQ(dialogs.messages().size(), 2);
 }
 
@@ -189,14 +189,14 @@ TEST_F(FrmQReportTest, WithoutItsDatabasesTheMenuSaysSoOnceAndTheItemsRefuse) {
     const QString message = dialogs.last().prompt;
     EXPECT_TRUE(message.startsWith(QString::number(c.number) + "\r\n")) << message.toStdString();
     dialogs.answer(Answer::OK).answer(Answer::OK);
-    EXPECT_EQ(print(w.mPfp, "fp"), QString());
-    EXPECT_EQ(print(w.mPdt, "pb"), QString());
+    EXPECT_EQ(print(pageOf(w).mPfp(), "fp"), QString());
+    EXPECT_EQ(print(pageOf(w).mPdt(), "pb"), QString());
     EXPECT_EQ(dialogs.messages().mid(1), QStringList({message, message}));
     if (QFile::exists(ptPath()) && c.number == tavo::db::err::NoCurrentRecord) {
       EXPECT_EQ(tables(), QStringList()) << "nothing of the good opening is left to print";
     }
     // The rest of the window works.
-    EXPECT_TRUE(w.mSaveAs->isEnabled());
+    EXPECT_TRUE(pageOf(w).mSaveAs()->isEnabled());
 
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     delete &w;
@@ -213,8 +213,8 @@ TEST_F(FrmQReportTest, AReportThatCannotRunLeavesTheOtherWorking) {
     const QString file = folder() + "/" + missing + ".rpt";
     QFile::rename(file, file + ".away");
     dialogs.answer(Answer::OK);
-    QAction* broken = QString(missing) == "fp" ? w.mPfp : w.mPdt;
-    QAction* other = broken == w.mPfp ? w.mPdt : w.mPfp;
+    QAction* broken = QString(missing) == "fp" ? pageOf(w).mPfp() : pageOf(w).mPdt();
+    QAction* other = broken == pageOf(w).mPfp() ? pageOf(w).mPdt() : pageOf(w).mPfp();
     EXPECT_EQ(print(broken, missing), QString());
     EXPECT_TRUE(
         dialogs.last().prompt.startsWith(QString::number(tavo::report::err::ReportFileMissing) + "\r\n"));
@@ -292,13 +292,13 @@ TEST_F(FrmQReportPreviewTest, EachItemPreviewsEveryPageAndSavesThePdfOfWhatItSho
     QString pdfName;
     QStringList texts;
   } cases[] = {
-      {w.mPfp,
+      {pageOf(w).mPfp(),
        "fp.rpt",
        "報價單首頁_" + number + ".pdf",
        {QStringLiteral("King's 裝修工坊"),
         QStringLiteral("總價: 新台幣 ") +
             quotefile::AmountInWords(w.document().pageEnd().quotedTotal.toDouble())}},
-      {w.mPdt, "pb.rpt", "報價單明細_" + number + ".pdf", {lastItem}},
+      {pageOf(w).mPdt(), "pb.rpt", "報價單明細_" + number + ".pdf", {lastItem}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
@@ -345,7 +345,7 @@ TEST_F(FrmQReportPreviewTest, WithoutAPrinterThePreviewOpensAndPrintSaysThereIsN
   openFile(w, sample("two-areas/expected.tvo"));
   openMenu(w);
   const QStringList before = outputFiles();
-  for (QAction* item : {w.mPfp, w.mPdt}) {
+  for (QAction* item : {pageOf(w).mPfp(), pageOf(w).mPdt()}) {
     SCOPED_TRACE(item->text().toStdString());
     tavo::report::ReportPreview* p = previewOf(item);
     ASSERT_NE(p, nullptr);

@@ -33,7 +33,7 @@ QStringList items(const QListWidget* list) {
 }
 QStringList shownRecent(const frmQ& w) {
   QStringList out;
-  for (QAction* a : w.mRF)
+  for (QAction* a : pageOf(w).mRF())
     if (a->isVisible()) out << a->data().toString();
   return out;
 }
@@ -42,63 +42,63 @@ TEST_F(FrmQTest, OpensWithTheRootTodayAndThePickListsOfTheLibrary) {
   frmQ& w = open();
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("報價系統\t- 新報價單"));
-  ASSERT_EQ(w.tv->count(), 1);
-  EXPECT_EQ(w.tv->node(1).key(), QStringLiteral("Ｑ"));
-  EXPECT_TRUE(w.tv->node(1).selected());
-  EXPECT_EQ(w.lbPath->text(), QStringLiteral("Ｑ"));
+  ASSERT_EQ(pageOf(w).tv()->count(), 1);
+  EXPECT_EQ(pageOf(w).tv()->node(1).key(), QStringLiteral("Ｑ"));
+  EXPECT_TRUE(pageOf(w).tv()->node(1).selected());
+  EXPECT_EQ(pageOf(w).lbPath()->text(), QStringLiteral("Ｑ"));
   EXPECT_TRUE(w.AtLeaf());
   EXPECT_EQ(w.model().NodeKey(), QuoteTree::RootKey);
   EXPECT_TRUE(w.CurrentFilePath().isEmpty());
   EXPECT_TRUE(w.StatDb != nullptr);
 
   // Header: dates with every digit of the era year.
-  EXPECT_EQ(w.txtQD->text(), QStringLiteral("115/12/12"));
-  EXPECT_EQ(w.txtNo->text(), QStringLiteral("1151212_"));
-  EXPECT_EQ(w.txtCn->text(), QStringLiteral("新客戶"));
+  EXPECT_EQ(pageOf(w).txtQD()->text(), QStringLiteral("115/12/12"));
+  EXPECT_EQ(pageOf(w).txtNo()->text(), QStringLiteral("1151212_"));
+  EXPECT_EQ(pageOf(w).txtCn()->text(), QStringLiteral("新客戶"));
   // The first case word is picked while the customer box is still empty.
-  EXPECT_EQ(w.cbEcn->currentText(), QStringLiteral("住宅"));
-  EXPECT_EQ(w.cbSal->currentText(), QStringLiteral("王小明"));
-  EXPECT_EQ(items(w.cbSal), (QStringList{"王小明", "李大同"}));
-  EXPECT_EQ(items(w.cbK), (QStringList{"室內裝修", "King's 工程"}));
-  EXPECT_EQ(w.cbK->currentText(), QStringLiteral("室內裝修"));
-  EXPECT_EQ(items(w.LsA), (QStringList{"客廳", "主臥室"}));
+  EXPECT_EQ(pageOf(w).cbEcn()->currentText(), QStringLiteral("住宅"));
+  EXPECT_EQ(pageOf(w).cbSal()->currentText(), QStringLiteral("王小明"));
+  EXPECT_EQ(items(pageOf(w).cbSal()), (QStringList{"王小明", "李大同"}));
+  EXPECT_EQ(items(pageOf(w).cbK()), (QStringList{"室內裝修", "King's 工程"}));
+  EXPECT_EQ(pageOf(w).cbK()->currentText(), QStringLiteral("室內裝修"));
+  EXPECT_EQ(items(pageOf(w).LsA()), (QStringList{"客廳", "主臥室"}));
 
   // Lists in their sort order; the tax rates as percentages.
-  EXPECT_EQ(items(w.cbU), (QStringList{"坪", "尺", "式"}));
-  EXPECT_EQ(items(w.cbS), (QStringList{"0.05", "0.1"}));
-  EXPECT_EQ(items(w.cbTax), (QStringList{"5%", "10%"}));
-  EXPECT_EQ(w.cbTax->currentText(), QStringLiteral("5%"));
-  EXPECT_EQ(items(w.cbPs), (QStringList{"含五金"}));
-  for (QComboBox* box : w.cbPe) {
+  EXPECT_EQ(items(pageOf(w).cbU()), (QStringList{"坪", "尺", "式"}));
+  EXPECT_EQ(items(pageOf(w).cbS()), (QStringList{"0.05", "0.1"}));
+  EXPECT_EQ(items(pageOf(w).cbTax()), (QStringList{"5%", "10%"}));
+  EXPECT_EQ(pageOf(w).cbTax()->currentText(), QStringLiteral("5%"));
+  EXPECT_EQ(items(pageOf(w).cbPs()), (QStringList{"含五金"}));
+  for (QComboBox* box : pageOf(w).cbPe()) {
     EXPECT_EQ(items(box), (QStringList{"本報價有效期限30天", "付款方式: 簽約30%, 完工70%"}));
     EXPECT_TRUE(box->currentText().isEmpty());
   }
 
   // The grid as a leaf view: one empty line, headers written, the path column hidden.
-  EXPECT_EQ(w.hfgQ->rows(), 2);
-  EXPECT_EQ(w.hfgQ->cols(), 13);
-  EXPECT_EQ(w.hfgQ->textMatrix(0, 2), QStringLiteral("   品      名 "));
-  EXPECT_EQ(w.hfgQ->colWidth(1), 0);
-  EXPECT_EQ(w.lbSumT->text(), QStringLiteral("0"));
-  EXPECT_FALSE(w.frmPe->isVisible());
+  EXPECT_EQ(pageOf(w).hfgQ()->rows(), 2);
+  EXPECT_EQ(pageOf(w).hfgQ()->cols(), 13);
+  EXPECT_EQ(pageOf(w).hfgQ()->textMatrix(0, 2), QStringLiteral("   品      名 "));
+  EXPECT_EQ(pageOf(w).hfgQ()->colWidth(1), 0);
+  EXPECT_EQ(pageOf(w).lbSumT()->text(), QStringLiteral("0"));
+  EXPECT_FALSE(pageOf(w).frmPe()->isVisible());
   EXPECT_FALSE(w.autosaveRunning());
 }
 
 TEST_F(FrmQTest, NamesWithQuotesFindTheirAreasAndWorks) {
   frmQ& w = open();
-  w.cbK->setEditText(QStringLiteral("King's 工程"));
-  EXPECT_EQ(items(w.LsA), (QStringList{"O'Hare 區"}));
+  pageOf(w).cbK()->setEditText(QStringLiteral("King's 工程"));
+  EXPECT_EQ(items(pageOf(w).LsA()), (QStringList{"O'Hare 區"}));
 
-  w.lbPath->setText(QStringLiteral("Ｑ‧客廳‧O'Neil 工種"));
+  pageOf(w).lbPath()->setText(QStringLiteral("Ｑ‧客廳‧O'Neil 工種"));
   w.LoadWorkList();
-  EXPECT_EQ(items(w.Ls), (QStringList{"一號工項"}));
+  EXPECT_EQ(items(pageOf(w).Ls()), (QStringList{"一號工項"}));
   // A leaf whose own name has no works takes the works of the deepest part that has some.
-  w.lbPath->setText(QStringLiteral("Ｑ‧木作工程‧其他"));
+  pageOf(w).lbPath()->setText(QStringLiteral("Ｑ‧木作工程‧其他"));
   w.LoadWorkList();
-  EXPECT_EQ(items(w.Ls), (QStringList{"平頂天花板", "造型隔間牆"}));
-  w.lbPath->setText(QStringLiteral("Ｑ‧客廳"));
+  EXPECT_EQ(items(pageOf(w).Ls()), (QStringList{"平頂天花板", "造型隔間牆"}));
+  pageOf(w).lbPath()->setText(QStringLiteral("Ｑ‧客廳"));
   w.LoadWorkList();
-  EXPECT_TRUE(items(w.Ls).isEmpty());
+  EXPECT_TRUE(items(pageOf(w).Ls()).isEmpty());
 
   EXPECT_TRUE(w.hasw(QStringLiteral("平頂天花板"), QStringLiteral("木作工程")));
   EXPECT_FALSE(w.hasw(QStringLiteral("平頂天花板"), QStringLiteral("油漆工程")));
@@ -143,7 +143,7 @@ TEST_F(FrmQTest, AnUnreadableOfIniOpensWithNoRecentEntriesAndStillCloses) {
   EXPECT_EQ(shownRecent(w), QStringList());
   ASSERT_EQ(dialogs.messages().size(), 1);
   EXPECT_TRUE(dialogs.messages().first().contains("Of.ini")) << dialogs.messages().first().toStdString();
-  EXPECT_EQ(w.tv->count(), 1);
+  EXPECT_EQ(pageOf(w).tv()->count(), 1);
   // Closing with No cannot write the list: it says so and the window still closes.
   dialogs.clear();
   dialogs.answer(Answer::No).answer(Answer::OK);
@@ -171,12 +171,12 @@ TEST_F(FrmQTest, OpensWhateverCouldNotBeLoadedAndSaysSoOnce) {
   EXPECT_EQ(dialogs.last().icon, tavo::ui::Icon::Exclamation);
   EXPECT_TRUE(w.StatDb == nullptr);
   // What could be loaded is there; the empty tables leave empty lists.
-  EXPECT_EQ(items(w.cbSal), (QStringList{"王小明", "李大同"}));
-  EXPECT_EQ(w.cbK->count(), 0);
-  EXPECT_EQ(w.cbEcn->count(), 0);
-  EXPECT_EQ(w.cbEcn->currentText(), QString());
-  EXPECT_EQ(w.txtCn->text(), QStringLiteral("新客戶"));
-  EXPECT_EQ(w.tv->count(), 1);
+  EXPECT_EQ(items(pageOf(w).cbSal()), (QStringList{"王小明", "李大同"}));
+  EXPECT_EQ(pageOf(w).cbK()->count(), 0);
+  EXPECT_EQ(pageOf(w).cbEcn()->count(), 0);
+  EXPECT_EQ(pageOf(w).cbEcn()->currentText(), QString());
+  EXPECT_EQ(pageOf(w).txtCn()->text(), QStringLiteral("新客戶"));
+  EXPECT_EQ(pageOf(w).tv()->count(), 1);
 }
 
 TEST_F(FrmQTest, AStatisticsDatabaseNewerThanTheProgramIsLeftAloneAndItsCommandsRefuse) {
@@ -216,12 +216,13 @@ TEST_F(FrmQTest, RightsHideCostAndPriceColumns) {
     frmQ& w = open();
     EXPECT_EQ(w.PricesHidden(), c.prices);
     EXPECT_EQ(w.CostsHidden(), c.costs);
-    for (int col : {6, 7, 8, 9, 10}) EXPECT_EQ(w.hfgQ->colWidth(col) == 0, c.hidden.contains(col)) << col;
+    for (int col : {6, 7, 8, 9, 10})
+      EXPECT_EQ(pageOf(w).hfgQ()->colWidth(col) == 0, c.hidden.contains(col)) << col;
     // An inner view shows the path column, wider when something is hidden.
     w.FormatLineGrid(false);
-    EXPECT_EQ(w.hfgQ->colWidth(1), c.prices || c.costs ? 2200 : 1000);
+    EXPECT_EQ(pageOf(w).hfgQ()->colWidth(1), c.prices || c.costs ? 2200 : 1000);
     w.FormatLineGrid(true);
-    EXPECT_EQ(w.hfgQ->colWidth(1), 0);
+    EXPECT_EQ(pageOf(w).hfgQ()->colWidth(1), 0);
     dialogs.answer(Answer::No);
     w.close();
     flushDeletes();
@@ -230,19 +231,19 @@ TEST_F(FrmQTest, RightsHideCostAndPriceColumns) {
 
 TEST_F(FrmQTest, FormatLineGridKeepsTheAmountWidthAndFormatsEveryLine) {
   frmQ& w = open();
-  w.hfgQ->setColWidth(7, 1234);
-  w.hfgQ->setRows(4);
+  pageOf(w).hfgQ()->setColWidth(7, 1234);
+  pageOf(w).hfgQ()->setRows(4);
   w.FormatLineGrid(true);
-  EXPECT_EQ(w.hfgQ->colWidth(7), 1234);
-  EXPECT_EQ(w.hfgQ->colWidth(2), 3000);
-  EXPECT_EQ(w.hfgQ->colWidth(12), 0);
-  EXPECT_EQ(w.hfgQ->row(), 0);
-  EXPECT_EQ(w.hfgQ->col(), 0);
-  w.hfgQ->setRow(3);
-  w.hfgQ->setCol(7);
-  EXPECT_EQ(w.hfgQ->cellForeColor(), QColor(192, 0, 0));
-  w.hfgQ->setCol(1);
-  EXPECT_EQ(w.hfgQ->cellBackColor(), QColor(255, 255, 192));
+  EXPECT_EQ(pageOf(w).hfgQ()->colWidth(7), 1234);
+  EXPECT_EQ(pageOf(w).hfgQ()->colWidth(2), 3000);
+  EXPECT_EQ(pageOf(w).hfgQ()->colWidth(12), 0);
+  EXPECT_EQ(pageOf(w).hfgQ()->row(), 0);
+  EXPECT_EQ(pageOf(w).hfgQ()->col(), 0);
+  pageOf(w).hfgQ()->setRow(3);
+  pageOf(w).hfgQ()->setCol(7);
+  EXPECT_EQ(pageOf(w).hfgQ()->cellForeColor(), QColor(192, 0, 0));
+  pageOf(w).hfgQ()->setCol(1);
+  EXPECT_EQ(pageOf(w).hfgQ()->cellBackColor(), QColor(255, 255, 192));
 }
 
 TEST_F(FrmQTest, ClosingAsksAndKeepsTheWindowUnlessNoOrASave) {
@@ -287,21 +288,21 @@ TEST_F(FrmQTest, BoxesShowTheDocumentAndWriteIntoIt) {
   h.customerTel = QStringLiteral("02 27001234");
   h.customerContact = QStringLiteral("林小姐");
   w.document().setHeader(h);
-  EXPECT_EQ(w.txtAddr->text(), h.siteAddress);
-  EXPECT_EQ(w.lbCtel->text(), h.customerTel);
-  EXPECT_EQ(w.lbConn->text(), h.customerContact);
-  w.cbEcn->setEditText(QStringLiteral("新裝修"));
+  EXPECT_EQ(pageOf(w).txtAddr()->text(), h.siteAddress);
+  EXPECT_EQ(pageOf(w).lbCtel()->text(), h.customerTel);
+  EXPECT_EQ(pageOf(w).lbConn()->text(), h.customerContact);
+  pageOf(w).cbEcn()->setEditText(QStringLiteral("新裝修"));
   EXPECT_EQ(w.document().header().caseName, QStringLiteral("新裝修"));
   EXPECT_EQ(w.document().header().customerTel, h.customerTel) << "a typed box keeps the customer's telephone";
 
   w.document().setFeeBasis(QuotationDocument::Fee::Supervision, false);
   w.document().setDiscount(QStringLiteral("-300"));
-  EXPECT_TRUE(w.Lop2->isChecked());
-  EXPECT_EQ(w.lbl->text(), QStringLiteral("坪"));
-  EXPECT_EQ(w.txtOff->text(), QStringLiteral("-300"));
-  EXPECT_EQ(w.lbApr->text(), QStringLiteral("-300"));
-  w.cbPe[2]->setEditText(QStringLiteral("含稅"));
-  w.ckD->setChecked(true);
+  EXPECT_TRUE(pageOf(w).Lop2()->isChecked());
+  EXPECT_EQ(pageOf(w).lbl()->text(), QStringLiteral("坪"));
+  EXPECT_EQ(pageOf(w).txtOff()->text(), QStringLiteral("-300"));
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("-300"));
+  pageOf(w).cbPe()[2]->setEditText(QStringLiteral("含稅"));
+  pageOf(w).ckD()->setChecked(true);
   EXPECT_EQ(w.document().pageEnd().notes[2], QStringLiteral("含稅"));
   EXPECT_EQ(w.document().pageEnd().designCounted, 1);
 }
@@ -312,7 +313,7 @@ TEST_F(FrmQTest, MembersOutliveACloseAndTheNextOpeningStartsNew) {
     w.printOptions().GroupMode = PrintOptions::Group::ByWorkTypePerArea;
     w.printOptions().AreaCover = true;
     openFile(w, casesDir() + "/two-areas/expected.tvo");
-    ASSERT_EQ(w.tv->count(), 6);
+    ASSERT_EQ(pageOf(w).tv()->count(), 6);
     dialogs.answer(Answer::No);
     w.close();
     flushDeletes();
@@ -320,9 +321,9 @@ TEST_F(FrmQTest, MembersOutliveACloseAndTheNextOpeningStartsNew) {
   frmQ& again = open();
   EXPECT_EQ(again.printOptions().GroupMode, PrintOptions::Group::ByWorkTypePerArea);
   EXPECT_TRUE(again.printOptions().AreaCover);
-  EXPECT_EQ(again.tv->count(), 1);
-  EXPECT_EQ(again.txtCn->text(), QStringLiteral("新客戶"));
-  EXPECT_EQ(again.txtQD->text(), QStringLiteral("115/12/12"));
+  EXPECT_EQ(pageOf(again).tv()->count(), 1);
+  EXPECT_EQ(pageOf(again).txtCn()->text(), QStringLiteral("新客戶"));
+  EXPECT_EQ(pageOf(again).txtQD()->text(), QStringLiteral("115/12/12"));
   EXPECT_FALSE(again.NoAreaLevel());
   EXPECT_TRUE(again.CurrentFilePath().isEmpty());
 }
@@ -377,28 +378,29 @@ TEST_F(FrmQTest, CustomerPickFillsTheHeader) {
   w.cbEcn_Click(1);
   {
     CustomerBookRunner runner(false);
-    w.cmdC->click();
+    pageOf(w).cmdC()->click();
     EXPECT_EQ(runner.shown, 1);
     EXPECT_TRUE(runner.pickButtonShown);
   }
   // Closed without 傳回報價單: nothing changes.
-  EXPECT_EQ(w.txtCn->text(), QStringLiteral("新客戶"));
-  EXPECT_EQ(w.cbEcn->currentText(), QStringLiteral("新客戶新裝修"));
-  EXPECT_TRUE(w.txtAddr->text().isEmpty());
+  EXPECT_EQ(pageOf(w).txtCn()->text(), QStringLiteral("新客戶"));
+  EXPECT_EQ(pageOf(w).cbEcn()->currentText(), QStringLiteral("新客戶新裝修"));
+  EXPECT_TRUE(pageOf(w).txtAddr()->text().isEmpty());
 
   {
     CustomerBookRunner runner(true);
-    w.cmdC->click();
+    pageOf(w).cmdC()->click();
   }
-  EXPECT_EQ(w.txtCn->text(), QStringLiteral("王小明"));
-  EXPECT_EQ(w.cbEcn->currentText(), QStringLiteral("王小明"));  // the bare name replaces a composed one
-  EXPECT_EQ(w.txtAddr->text(), QStringLiteral("台北市中山路1號"));
-  EXPECT_EQ(w.lbCtel->text(), QStringLiteral("022345"));
-  EXPECT_EQ(w.lbConn->text(), QStringLiteral("王太太"));
+  EXPECT_EQ(pageOf(w).txtCn()->text(), QStringLiteral("王小明"));
+  EXPECT_EQ(pageOf(w).cbEcn()->currentText(),
+            QStringLiteral("王小明"));  // the bare name replaces a composed one
+  EXPECT_EQ(pageOf(w).txtAddr()->text(), QStringLiteral("台北市中山路1號"));
+  EXPECT_EQ(pageOf(w).lbCtel()->text(), QStringLiteral("022345"));
+  EXPECT_EQ(pageOf(w).lbConn()->text(), QStringLiteral("王太太"));
   EXPECT_EQ(w.document().header().customerFax, QStringLiteral("026789"));
   // A case word picked afterwards follows the new customer.
   w.cbEcn_Click(0);
-  EXPECT_EQ(w.cbEcn->currentText(), QStringLiteral("王小明住宅"));
+  EXPECT_EQ(pageOf(w).cbEcn()->currentText(), QStringLiteral("王小明住宅"));
   flushDeletes();
 }
 
@@ -411,53 +413,53 @@ TEST_F(FrmQTest, CustomerPickClosesTheBookOpenFromTheToolbar) {
   frmQ& w = open();
   {
     CustomerBookRunner runner(true);
-    w.cmdC->click();
+    pageOf(w).cmdC()->click();
     EXPECT_EQ(runner.shown, 1);
   }
   flushDeletes();
   EXPECT_TRUE(toolbarBook.isNull());
-  EXPECT_EQ(w.txtCn->text(), QStringLiteral("王小明"));
+  EXPECT_EQ(pageOf(w).txtCn()->text(), QStringLiteral("王小明"));
 }
 
 TEST_F(FrmQTest, CalculationModesTogglePerPairAndStartAtTheirDesignChecks) {
   {
     frmQ& w = open();
-    w.mEpCc->trigger();
-    EXPECT_TRUE(w.mEpCc->isChecked());
-    EXPECT_FALSE(w.mEpCr->isChecked());
+    pageOf(w).mEpCc()->trigger();
+    EXPECT_TRUE(pageOf(w).mEpCc()->isChecked());
+    EXPECT_FALSE(pageOf(w).mEpCr()->isChecked());
     EXPECT_EQ(w.model().modes.priceEdit, CalcModes::PriceEdit::mEpCc);
-    w.mEpCc->trigger();  // choosing the checked entry again keeps it
-    EXPECT_TRUE(w.mEpCc->isChecked());
-    w.mErCc->trigger();
+    pageOf(w).mEpCc()->trigger();  // choosing the checked entry again keeps it
+    EXPECT_TRUE(pageOf(w).mEpCc()->isChecked());
+    pageOf(w).mErCc()->trigger();
     EXPECT_EQ(w.model().modes.ratioEdit, CalcModes::RatioEdit::mErCc);
-    EXPECT_TRUE(w.mEcCp->isChecked());
+    EXPECT_TRUE(pageOf(w).mEcCp()->isChecked());
     dialogs.answer(Answer::No);
     w.close();
     flushDeletes();
   }
   frmQ& again = open();
-  EXPECT_TRUE(again.mEpCr->isChecked());
-  EXPECT_FALSE(again.mErCc->isChecked());
+  EXPECT_TRUE(pageOf(again).mEpCr()->isChecked());
+  EXPECT_FALSE(pageOf(again).mErCc()->isChecked());
   EXPECT_EQ(again.model().modes.priceEdit, CalcModes::PriceEdit::mEpCr);
   EXPECT_EQ(again.model().modes.ratioEdit, CalcModes::RatioEdit::mErCp);
 }
 
 TEST_F(FrmQTest, CaseWordPickComposesTheCaseName) {
   frmQ& w = open();
-  w.txtCn->setText(QStringLiteral("王小明"));
-  w.cbEcn->setCurrentIndex(1);
+  pageOf(w).txtCn()->setText(QStringLiteral("王小明"));
+  pageOf(w).cbEcn()->setCurrentIndex(1);
   w.cbEcn_Click(1);
-  EXPECT_EQ(w.cbEcn->currentText(), QStringLiteral("王小明新裝修"));
+  EXPECT_EQ(pageOf(w).cbEcn()->currentText(), QStringLiteral("王小明新裝修"));
   w.cbEcn_Click(0);
-  EXPECT_EQ(w.cbEcn->currentText(), QStringLiteral("王小明住宅"));
+  EXPECT_EQ(pageOf(w).cbEcn()->currentText(), QStringLiteral("王小明住宅"));
 }
 
 TEST_F(FrmQTest, DatePickChangesTheDateButNotTheNumber) {
   frmQ& w = open();
-  w.DTP->setValue(QDate(2027, 1, 5));
+  pageOf(w).DTP()->setValue(QDate(2027, 1, 5));
   w.DTP_CloseUp();
-  EXPECT_EQ(w.txtQD->text(), QStringLiteral("116/01/05"));
-  EXPECT_EQ(w.txtNo->text(), QStringLiteral("1151212_"));
+  EXPECT_EQ(pageOf(w).txtQD()->text(), QStringLiteral("116/01/05"));
+  EXPECT_EQ(pageOf(w).txtNo()->text(), QStringLiteral("1151212_"));
   EXPECT_EQ(frmQ::quoteNumberFor(frmQ::quoteDateText(QDate(2007, 8, 22))), QStringLiteral("960822_"));
 }
 
@@ -470,43 +472,48 @@ TEST_F(FrmQTest, LayoutFollowsTheWindowAndTheSplitter) {
   const int W = w.outerWidthTwips();
   const int H = w.outerHeightTwips();
   const int tol = 15;  // one pixel
-  EXPECT_NEAR(frmQ::leftTwips(w.cbSal) + frmQ::widthTwips(w.cbSal), W - 150, tol);
-  EXPECT_NEAR(frmQ::leftTwips(w.DTP) + frmQ::widthTwips(w.DTP), W - 150, tol);
-  EXPECT_NEAR(frmQ::leftTwips(w.txtAddr), frmQ::leftTwips(w.cbEcn), tol);
-  EXPECT_NEAR(frmQ::widthTwips(w.txtAddr), frmQ::widthTwips(w.cbEcn), tol);
-  EXPECT_NEAR(frmQ::leftTwips(w.lbScT) + frmQ::widthTwips(w.lbScT), W - 100 - 0, 400);
+  EXPECT_NEAR(frmQ::leftTwips(pageOf(w).cbSal()) + frmQ::widthTwips(pageOf(w).cbSal()), W - 150, tol);
+  EXPECT_NEAR(frmQ::leftTwips(pageOf(w).DTP()) + frmQ::widthTwips(pageOf(w).DTP()), W - 150, tol);
+  EXPECT_NEAR(frmQ::leftTwips(pageOf(w).txtAddr()), frmQ::leftTwips(pageOf(w).cbEcn()), tol);
+  EXPECT_NEAR(frmQ::widthTwips(pageOf(w).txtAddr()), frmQ::widthTwips(pageOf(w).cbEcn()), tol);
+  EXPECT_NEAR(frmQ::leftTwips(pageOf(w).lbScT()) + frmQ::widthTwips(pageOf(w).lbScT()), W - 100 - 0, 400);
 
   // Splitter inside its band: the tree follows it.
-  frmQ::setLeftTwips(w.fme, 3000);
+  frmQ::setLeftTwips(pageOf(w).fme(), 3000);
   w.LayoutPanes();
-  EXPECT_NEAR(frmQ::widthTwips(w.tv), 3000, tol);
-  EXPECT_NEAR(frmQ::leftTwips(w.hfgQ), 3060, tol);
-  EXPECT_NEAR(frmQ::leftTwips(w.hfgQ) + frmQ::widthTwips(w.hfgQ), W - 100, 2 * tol);
-  EXPECT_NEAR(frmQ::topTwips(w.hfgQ) + frmQ::heightTwips(w.hfgQ), H - 1000, tol);
-  EXPECT_NEAR(frmQ::topTwips(w.tv) + frmQ::heightTwips(w.tv), H - 1330, tol);
-  EXPECT_NEAR(frmQ::widthTwips(w.cmdPe), 3000, tol);
-  EXPECT_NEAR(frmQ::topTwips(w.cmdPe), frmQ::topTwips(w.tv) + frmQ::heightTwips(w.tv) + 50, tol);
+  EXPECT_NEAR(frmQ::widthTwips(pageOf(w).tv()), 3000, tol);
+  EXPECT_NEAR(frmQ::leftTwips(pageOf(w).hfgQ()), 3060, tol);
+  EXPECT_NEAR(frmQ::leftTwips(pageOf(w).hfgQ()) + frmQ::widthTwips(pageOf(w).hfgQ()), W - 100, 2 * tol);
+  EXPECT_NEAR(frmQ::topTwips(pageOf(w).hfgQ()) + frmQ::heightTwips(pageOf(w).hfgQ()), H - 1000, tol);
+  EXPECT_NEAR(frmQ::topTwips(pageOf(w).tv()) + frmQ::heightTwips(pageOf(w).tv()), H - 1330, tol);
+  EXPECT_NEAR(frmQ::widthTwips(pageOf(w).cmdPe()), 3000, tol);
+  EXPECT_NEAR(frmQ::topTwips(pageOf(w).cmdPe()),
+              frmQ::topTwips(pageOf(w).tv()) + frmQ::heightTwips(pageOf(w).tv()) + 50, tol);
 
   // Outside its band: refused, the tree keeps its width, the button drops to the bottom.
-  frmQ::setLeftTwips(w.fme, 500);
+  frmQ::setLeftTwips(pageOf(w).fme(), 500);
   w.LayoutPanes();
-  EXPECT_NEAR(frmQ::widthTwips(w.tv), 3000, tol);
-  EXPECT_NEAR(frmQ::leftTwips(w.fme), 3000, tol);
-  EXPECT_NEAR(frmQ::topTwips(w.cmdPe), H - frmQ::heightTwips(w.cmdPe), tol);
-  frmQ::setLeftTwips(w.fme, W * 6 / 7 + 200);
+  EXPECT_NEAR(frmQ::widthTwips(pageOf(w).tv()), 3000, tol);
+  EXPECT_NEAR(frmQ::leftTwips(pageOf(w).fme()), 3000, tol);
+  EXPECT_NEAR(frmQ::topTwips(pageOf(w).cmdPe()), H - frmQ::heightTwips(pageOf(w).cmdPe()), tol);
+  frmQ::setLeftTwips(pageOf(w).fme(), W * 6 / 7 + 200);
   w.LayoutPanes();
-  EXPECT_NEAR(frmQ::widthTwips(w.tv), 3000, tol);
+  EXPECT_NEAR(frmQ::widthTwips(pageOf(w).tv()), 3000, tol);
 
   // Dragged over the grid: the splitter follows the pointer.
-  w.hfgQ->raiseDragOver(w.fme, QPoint(tavo::ui::twipsToPixelsX(600), 10), tavo::ui::DragOverTarget::Over);
-  EXPECT_NEAR(frmQ::widthTwips(w.tv), 3000 + 60 + 600, 2 * tol);
-  w.tv->raiseDragOver(w.fme, QPoint(tavo::ui::twipsToPixelsX(2500), 10), tavo::ui::DragOverTarget::Over);
-  EXPECT_NEAR(frmQ::widthTwips(w.tv), 2500, tol);
+  pageOf(w).hfgQ()->raiseDragOver(pageOf(w).fme(), QPoint(tavo::ui::twipsToPixelsX(600), 10),
+                                  tavo::ui::DragOverTarget::Over);
+  EXPECT_NEAR(frmQ::widthTwips(pageOf(w).tv()), 3000 + 60 + 600, 2 * tol);
+  pageOf(w).tv()->raiseDragOver(pageOf(w).fme(), QPoint(tavo::ui::twipsToPixelsX(2500), 10),
+                                tavo::ui::DragOverTarget::Over);
+  EXPECT_NEAR(frmQ::widthTwips(pageOf(w).tv()), 2500, tol);
 
   // A resize lays the panes out again.
   w.resize(tavo::ui::twipsToPixelsX(12000), tavo::ui::twipsToPixelsY(9000));
-  EXPECT_NEAR(frmQ::leftTwips(w.cbSal) + frmQ::widthTwips(w.cbSal), w.outerWidthTwips() - 150, tol);
-  EXPECT_NEAR(frmQ::topTwips(w.hfgQ) + frmQ::heightTwips(w.hfgQ), w.outerHeightTwips() - 1000, tol);
+  EXPECT_NEAR(frmQ::leftTwips(pageOf(w).cbSal()) + frmQ::widthTwips(pageOf(w).cbSal()),
+              w.outerWidthTwips() - 150, tol);
+  EXPECT_NEAR(frmQ::topTwips(pageOf(w).hfgQ()) + frmQ::heightTwips(pageOf(w).hfgQ()),
+              w.outerHeightTwips() - 1000, tol);
 
   // Narrower than the layout's least width: laid out at that width, the rest reached by scrolling; the
   // header's fields keep their order without coming over each other.
@@ -516,15 +523,18 @@ TEST_F(FrmQTest, LayoutFollowsTheWindowAndTheSplitter) {
   ASSERT_NE(scroll, nullptr);
   EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
-  EXPECT_GT(frmQ::widthTwips(w.cbEcn), 1000);
-  const QList<QWidget*> firstRow{w.cmdC, w.txtCn, w.lbCN, w.cbEcn, w.l10, w.lbConn, w.lbSal, w.cbSal};
-  const QList<QWidget*> secondRow{w.cmdK, w.cbK,    w.lbNo, w.txtNo, w.lbAddr, w.txtAddr,
-                                  w.l11,  w.lbCtel, w.lbQd, w.txtQD, w.DTP};
+  EXPECT_GT(frmQ::widthTwips(pageOf(w).cbEcn()), 1000);
+  const QList<QWidget*> firstRow{pageOf(w).cmdC(), pageOf(w).txtCn(),  pageOf(w).lbCN(),  pageOf(w).cbEcn(),
+                                 pageOf(w).l10(),  pageOf(w).lbConn(), pageOf(w).lbSal(), pageOf(w).cbSal()};
+  const QList<QWidget*> secondRow{pageOf(w).cmdK(),  pageOf(w).cbK(),    pageOf(w).lbNo(),
+                                  pageOf(w).txtNo(), pageOf(w).lbAddr(), pageOf(w).txtAddr(),
+                                  pageOf(w).l11(),   pageOf(w).lbCtel(), pageOf(w).lbQd(),
+                                  pageOf(w).txtQD(), pageOf(w).DTP()};
   for (const QList<QWidget*>& row : {firstRow, secondRow})
     for (int i = 1; i < row.size(); ++i)
       EXPECT_LE(row[i - 1]->geometry().right(), row[i]->geometry().left() + 1)
           << row[i - 1]->objectName().toStdString() << " " << row[i]->objectName().toStdString();
-  EXPECT_LE(w.cbSal->geometry().right(), w.client->width());
+  EXPECT_LE(pageOf(w).cbSal()->geometry().right(), pageOf(w).client()->width());
 }
 
 }  // namespace
@@ -541,8 +551,8 @@ TEST_F(FrmQTest, ScreenshotsOfTheWindow) {
   w.setWindowState(Qt::WindowNoState);
   w.show();
   w.resize(1280, 800);
-  w.tv->node(1).setExpanded(true);
-  for (const tavo::ui::TreeNode& n : w.tv->nodes()) n.setExpanded(true);
+  pageOf(w).tv()->node(1).setExpanded(true);
+  for (const tavo::ui::TreeNode& n : pageOf(w).tv()->nodes()) n.setExpanded(true);
   QCoreApplication::processEvents();
   const QImage window = w.grab().toImage();
   ASSERT_FALSE(window.isNull());
