@@ -58,14 +58,15 @@ struct ShownBook {
 void BM_ShowAllCustomers(benchmark::State& state) {
   ShownBook shown;
   records::RecordEditor& book = *shown.window;
-  auto* view = book.HFG->findChild<QTableView*>();
+  auto* view = book.field<tavo::ui::FlexGrid>("HFG")->findChild<QTableView*>();
   for (auto _ : state) {
     book.Command3_Click();
     QApplication::processEvents();  // laid out and drawn once
     view->viewport()->repaint();
   }
-  if (book.HFG->rows() != kCustomers + 1) state.SkipWithError("not every customer was listed");
-  state.counters["rows"] = book.HFG->rows() - 1;
+  if (book.field<tavo::ui::FlexGrid>("HFG")->rows() != kCustomers + 1)
+    state.SkipWithError("not every customer was listed");
+  state.counters["rows"] = book.field<tavo::ui::FlexGrid>("HFG")->rows() - 1;
 }
 BENCHMARK(BM_ShowAllCustomers)->Unit(benchmark::kMillisecond);
 
@@ -77,12 +78,12 @@ void BM_StoreEditedCustomer(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     book.cmdEdit_Click();
-    book.T3->setText(QStringLiteral("代號%1").arg(++n));
+    book.field<QLineEdit>("T3")->setText(QStringLiteral("代號%1").arg(++n));
     state.ResumeTiming();
     book.cmdY_Click();
   }
-  if (book.cmdY->isVisible()) state.SkipWithError("the store did not end editing");
-  state.counters["rows"] = book.HFG->rows() - 1;
+  if (book.field<QPushButton>("cmdY")->isVisible()) state.SkipWithError("the store did not end editing");
+  state.counters["rows"] = book.field<tavo::ui::FlexGrid>("HFG")->rows() - 1;
 }
 BENCHMARK(BM_StoreEditedCustomer)->Unit(benchmark::kMillisecond);
 
@@ -110,7 +111,7 @@ void BM_NumberAmongOnePrefix(benchmark::State& state) {
   records::RecordEditor book(records::Book::Customers, books);
   book.cmdAdd_Click();
   for (auto _ : state) book.assignNumber(QStringLiteral("Apex"));
-  if (book.T1->text() != QStringLiteral("A10001")) state.SkipWithError("wrong number");
+  if (book.field<QLineEdit>("T1")->text() != QStringLiteral("A10001")) state.SkipWithError("wrong number");
 }
 BENCHMARK(BM_NumberAmongOnePrefix)->Unit(benchmark::kMillisecond);
 

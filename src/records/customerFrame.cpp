@@ -95,7 +95,7 @@ void CustomerBook::buildFrame() {
   pane::paint(Frame1, QColor(192, 255, 192));
   pane::textColour(Frame1, QColor(192, 0, 0));
   QWidget*& P1 = w.P1;
-  w.P1->deleteLater();
+  delete w.P1;  // at once, so only the customer pane answers to the name P1
   struct {
     QWidget*& pane;
     const char* name;

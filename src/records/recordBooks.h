@@ -60,59 +60,6 @@ class RecordEditor : public QWidget {
   RecordsWorkspace& workspace() const { return workspace_; }
   BookState& state() const { return workspace_.book(book_); }
 
-  QLabel* Label1 = nullptr;
-  QComboBox* Combo1 = nullptr;  // number prefix
-  QComboBox* Combo2 = nullptr;  // type (customers, vendors)
-  QComboBox* cbW = nullptr;     // vendors: crews
-  QComboBox* cbP = nullptr;     // vendors: materials
-  ui::FlexGrid* HFG = nullptr;
-  QPushButton* cmdPp = nullptr;
-  QPushButton* cmdAdd = nullptr;
-  QPushButton* cmdDel = nullptr;
-  QLabel* lbf = nullptr;
-  QPushButton* cmd2Q = nullptr;  // customers only: 傳回報價單
-  QPushButton* Command1 = nullptr;
-  QPushButton* Command3 = nullptr;
-  QPushButton* Command2 = nullptr;
-  QGroupBox* Frame1 = nullptr;
-  // The detail panes (customers P1 to P4; the others P1 until their fields join).
-  QWidget* P1 = nullptr;
-  QWidget* P2 = nullptr;
-  QWidget* P3 = nullptr;
-  QWidget* P4 = nullptr;
-  QPushButton* cmdEdit = nullptr;
-  QPushButton* cmdY = nullptr;
-  QPushButton* cmdN = nullptr;
-  // Number and name of every book; the other detail controls are found by object name (field()).
-  QLineEdit* T1 = nullptr;
-  QLineEdit* T2 = nullptr;
-  // Customers: short name, 施工地址 city and street, 電話1, 傳真, 連絡人, 登錄日期, remarks, type.
-  QLineEdit* T3 = nullptr;
-  QComboBox* cb1 = nullptr;
-  QComboBox* cb2 = nullptr;
-  QComboBox* cb3 = nullptr;
-  QLineEdit* T8 = nullptr;
-  QLineEdit* T10 = nullptr;
-  QLineEdit* T11 = nullptr;
-  QLineEdit* T14 = nullptr;
-  QLineEdit* T15 = nullptr;
-  QLineEdit* T24 = nullptr;
-  QLineEdit* T34 = nullptr;
-  QPlainTextEdit* T35 = nullptr;
-  QComboBox* cbTp = nullptr;
-  ui::DatePicker* DTP1 = nullptr;
-  // Vendors: the detail tabs, the kind boxes ck(0) 施工廠商 and ck(1) 材料供應, the crew frame Fm1 and the
-  // material frame Fm2 with their lists and chooser buttons, and the description box.
-  ui::TabControl* SSTab1 = nullptr;
-  QCheckBox* ck[2] = {nullptr, nullptr};
-  QGroupBox* Fm1 = nullptr;
-  QGroupBox* Fm2 = nullptr;
-  QListWidget* Lw = nullptr;
-  QListWidget* Lp = nullptr;
-  QPushButton* cmW = nullptr;
-  QPushButton* cmP = nullptr;
-  QPlainTextEdit* T40 = nullptr;
-
   template <class W = QWidget>
   W* field(const QString& name) const {
     return findChild<W*>(name);
@@ -187,6 +134,61 @@ class RecordEditor : public QWidget {
   friend class CustomerBook;
   friend class VendorBook;
   friend class StaffBook;
+
+  // The controls, the books' own. Each carries its member's name as its object name (ck[i] is "ck0" and
+  // "ck1"; the strip's caption Label1 is named per book), which is how tests find them.
+  QLabel* Label1 = nullptr;
+  QComboBox* Combo1 = nullptr;  // number prefix
+  QComboBox* Combo2 = nullptr;  // type (customers, vendors)
+  QComboBox* cbW = nullptr;     // vendors: crews
+  QComboBox* cbP = nullptr;     // vendors: materials
+  ui::FlexGrid* HFG = nullptr;
+  QPushButton* cmdPp = nullptr;
+  QPushButton* cmdAdd = nullptr;
+  QPushButton* cmdDel = nullptr;
+  QLabel* lbf = nullptr;
+  QPushButton* cmd2Q = nullptr;  // customers only: 傳回報價單
+  QPushButton* Command1 = nullptr;
+  QPushButton* Command3 = nullptr;
+  QPushButton* Command2 = nullptr;
+  QGroupBox* Frame1 = nullptr;
+  // The detail panes (customers P1 to P4; the others P1 until their fields join).
+  QWidget* P1 = nullptr;
+  QWidget* P2 = nullptr;
+  QWidget* P3 = nullptr;
+  QWidget* P4 = nullptr;
+  QPushButton* cmdEdit = nullptr;
+  QPushButton* cmdY = nullptr;
+  QPushButton* cmdN = nullptr;
+  // Number and name of every book; the other detail controls are found by object name (field()).
+  QLineEdit* T1 = nullptr;
+  QLineEdit* T2 = nullptr;
+  // Customers: short name, 施工地址 city and street, 電話1, 傳真, 連絡人, 登錄日期, remarks, type.
+  QLineEdit* T3 = nullptr;
+  QComboBox* cb1 = nullptr;
+  QComboBox* cb2 = nullptr;
+  QComboBox* cb3 = nullptr;
+  QLineEdit* T8 = nullptr;
+  QLineEdit* T10 = nullptr;
+  QLineEdit* T11 = nullptr;
+  QLineEdit* T14 = nullptr;
+  QLineEdit* T15 = nullptr;
+  QLineEdit* T24 = nullptr;
+  QLineEdit* T34 = nullptr;
+  QPlainTextEdit* T35 = nullptr;
+  QComboBox* cbTp = nullptr;
+  ui::DatePicker* DTP1 = nullptr;
+  // Vendors: the detail tabs, the kind boxes ck(0) 施工廠商 and ck(1) 材料供應, the crew frame Fm1 and the
+  // material frame Fm2 with their lists and chooser buttons, and the description box.
+  ui::TabControl* SSTab1 = nullptr;
+  QCheckBox* ck[2] = {nullptr, nullptr};
+  QGroupBox* Fm1 = nullptr;
+  QGroupBox* Fm2 = nullptr;
+  QListWidget* Lw = nullptr;
+  QListWidget* Lp = nullptr;
+  QPushButton* cmW = nullptr;
+  QPushButton* cmP = nullptr;
+  QPlainTextEdit* T40 = nullptr;
 
   void buildControls();
   // An editable filter box of the strip, at twips, showing `text` as its caption.

@@ -10,10 +10,13 @@
 #include "platform/workbook/workbook.h"
 #include "quotation/frmCal.h"
 #include "records/recordBooks.h"
+#include "records_page.h"
 #include "shell/core/helpers.h"
 #include "shell/frmSet.h"
 #include "test_support.h"
 #include "window_helpers.h"
+
+using tavo::test::page;
 
 namespace tavo::e2e {
 namespace {
@@ -345,7 +348,7 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
   addStaff("amy", QStringLiteral("王小美"), "secret", kQuotation | kCustomersQuery);
   addStaff("bob", QStringLiteral("林大同"), "pw", kQuotation | kCustomersQuery | kCustomersEdit);
   auto editing = [](records::RecordEditor& book) {
-    for (QWidget* b : {book.cmdAdd, book.cmdEdit, book.cmdDel, book.cmdPp})
+    for (QWidget* b : {page(book).cmdAdd(), page(book).cmdEdit(), page(book).cmdDel(), page(book).cmdPp()})
       if (b->isVisibleTo(&book)) return true;
     return false;
   };
@@ -357,9 +360,9 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
   ASSERT_NE(browsing, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(browsing));
   EXPECT_FALSE(editing(*browsing));
-  click(browsing->HFG, 1, 2);
-  QTest::mouseClick(browsing->Command2, Qt::LeftButton);
-  EXPECT_EQ(browsing->T2->text(), "Acme");
+  click(page(*browsing).HFG(), 1, 2);
+  QTest::mouseClick(page(*browsing).Command2(), Qt::LeftButton);
+  EXPECT_EQ(page(*browsing).T2()->text(), "Acme");
   EXPECT_FALSE(editing(*browsing));
   browsing->close();
 
@@ -382,9 +385,9 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
   ASSERT_NE(w, nullptr);
   pickThroughBook(*w, [&](records::RecordEditor* book) {
     EXPECT_FALSE(editing(*book));
-    click(book->HFG, 1, 2);
+    click(page(*book).HFG(), 1, 2);
     EXPECT_FALSE(editing(*book));
-    QTest::mouseClick(book->cmd2Q, Qt::LeftButton);
+    QTest::mouseClick(page(*book).cmd2Q(), Qt::LeftButton);
   });
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(pageOf(*w).txtCn()->text(), "Acme");
@@ -401,23 +404,23 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
   w = openQuotation(menu);
   ASSERT_NE(w, nullptr);
   pickThroughBook(*w, [&](records::RecordEditor* book) {
-    ASSERT_TRUE(book->cmdAdd->isVisible());
-    QTest::mouseClick(book->cmdAdd, Qt::LeftButton);
-    type(book->T2, QStringLiteral("Best裝潢"));
-    enter(book->T2);
-    EXPECT_EQ(book->T1->text(), "B001");
+    ASSERT_TRUE(page(*book).cmdAdd()->isVisible());
+    QTest::mouseClick(page(*book).cmdAdd(), Qt::LeftButton);
+    type(page(*book).T2(), QStringLiteral("Best裝潢"));
+    enter(page(*book).T2());
+    EXPECT_EQ(page(*book).T1()->text(), "B001");
     // The city from the list, with the arrow keys: the second pick is the one that stays.
     for (int i = 0; i < 2; ++i) {
-      book->cb1->setFocus();
-      QTest::keyClick(book->cb1, Qt::Key_Down);
+      page(*book).cb1()->setFocus();
+      QTest::keyClick(page(*book).cb1(), Qt::Key_Down);
     }
-    EXPECT_EQ(book->cb2->currentText(), QStringLiteral("臺北市"));
-    EXPECT_EQ(book->T10->text(), "02");
-    type(book->T8, QStringLiteral("民生路2號"));
-    type(book->T11, "27001234");
-    QTest::mouseClick(book->cmdY, Qt::LeftButton);
-    EXPECT_FALSE(book->cmdY->isVisible());
-    QTest::mouseClick(book->cmd2Q, Qt::LeftButton);
+    EXPECT_EQ(page(*book).cb2()->currentText(), QStringLiteral("臺北市"));
+    EXPECT_EQ(page(*book).T10()->text(), "02");
+    type(page(*book).T8(), QStringLiteral("民生路2號"));
+    type(page(*book).T11(), "27001234");
+    QTest::mouseClick(page(*book).cmdY(), Qt::LeftButton);
+    EXPECT_FALSE(page(*book).cmdY()->isVisible());
+    QTest::mouseClick(page(*book).cmd2Q(), Qt::LeftButton);
   });
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(pageOf(*w).txtCn()->text(), QStringLiteral("Best裝潢"));

@@ -26,6 +26,7 @@
 #include "quotation/model/quotationworkspace.h"
 #include "quotation_page.h"
 #include "records/recordBooks.h"
+#include "records_page.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/mdM.h"
 #include "shell/core/session.h"
@@ -35,6 +36,8 @@
 #include "shell/frmSet.h"
 #include "shell/frmSplash.h"
 #include "shell/withDialogs.h"
+
+using tavo::test::page;
 
 namespace tavo {
 namespace {
@@ -176,12 +179,12 @@ TEST_F(LayoutTest, RecordBooksInBothModes) {
     records::RecordEditor w(b.book, books);
     check(&w, QString::fromLatin1(b.name));
     // The simple mode ends above the detail form, whatever the frame takes of the window.
-    EXPECT_GE(w.Frame1->y(), w.height()) << b.name;
+    EXPECT_GE(page(w).Frame1()->y(), w.height()) << b.name;
     w.SetPageMode(true);
     check(&w, QString::fromLatin1(b.name) + "-page");
     w.SetPageMode(false);
     QApplication::processEvents();
-    EXPECT_GE(w.Frame1->y(), w.height()) << b.name << " back in the simple mode";
+    EXPECT_GE(page(w).Frame1()->y(), w.height()) << b.name << " back in the simple mode";
   }
 }
 

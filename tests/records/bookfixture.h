@@ -9,6 +9,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "records/recordBooks.h"
+#include "records_page.h"
 #include "recordsfixture.h"
 #include "shell/core/session.h"
 
@@ -40,7 +41,7 @@ class BookWindowTest : public ::testing::Test {
   // The names the list grid shows, top to bottom.
   static QStringList names(const records::RecordEditor& w) {
     QStringList out;
-    for (int r = 1; r < w.HFG->rows(); ++r) out << w.HFG->textMatrix(r, 2);
+    for (int r = 1; r < page(w).HFG()->rows(); ++r) out << page(w).HFG()->textMatrix(r, 2);
     return out;
   }
 };

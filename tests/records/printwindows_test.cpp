@@ -11,7 +11,10 @@
 #include "records/frmPrt.h"
 #include "records/frmPsel.h"
 #include "records/recordBooks.h"
+#include "records_page.h"
 #include "shell/core/mdM.h"
+
+using tavo::test::page;
 
 namespace tavo::test {
 namespace {
@@ -136,7 +139,7 @@ TEST_F(PrintWindowTest, ThePrintButtonsOpenTheirChoosers) {
         columns->Command1->click();
       }
     });
-    editor.cmdPp->click();
+    page(editor).cmdPp()->click();
     const QString caption = records::printCaption(book);
     if (book == Book::Staff)
       EXPECT_EQ(seen, QStringList{"frmPrt:" + caption});
@@ -171,7 +174,7 @@ TEST_F(PrintWindowTest, WithoutTheEditRightNothingPrints) {
     session_->user.rights = 4095 & ~(1 << (c.character - 1));
     records::RecordEditor editor(c.book, workspace);
     editor.show();
-    EXPECT_FALSE(editor.cmdPp->isVisible());
+    EXPECT_FALSE(page(editor).cmdPp()->isVisible());
     bool opened = false;
     ui::setModalRunner([&](QWidget*) { opened = true; });
     editor.cmdPp_Click();

@@ -8,9 +8,12 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "records/core/fullTextSearch.h"
 #include "records/recordBooks.h"
+#include "records_page.h"
 #include "recordsfixture.h"
 #include "shell/core/mdM.h"
 #include "shell/core/passwordHash.h"
+
+using tavo::test::page;
 
 using namespace tavo;
 using namespace tavo::records;
@@ -194,42 +197,42 @@ TEST_F(BookSearch, EachBookListsItsHitsSharesTheTextAndCancelKeepsTheGrid) {
     dialogs.clear();
     // The first book asks with no default; the later ones offer the text the first was given.
     dialogs.type(QStringLiteral("信義"));
-    w.Command1->click();
+    page(w).Command1()->click();
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.last().prompt, QStringLiteral("請輸入搜尋文字"));
     EXPECT_EQ(dialogs.last().title, "Tavo III");
     EXPECT_EQ(dialogs.last().defaultText, b.book == Book::Customers ? "" : QStringLiteral("信義"));
     EXPECT_EQ(workspace.book(b.book).EditMode, "QureF");
-    ASSERT_EQ(w.HFG->cols(), 3);
-    EXPECT_EQ(w.HFG->colWidth(0), 300);
-    EXPECT_EQ(w.HFG->colWidth(1), 3000);
-    EXPECT_EQ(w.HFG->colWidth(2), 6500);
-    EXPECT_EQ(w.HFG->textMatrix(0, 1), b.header);
-    EXPECT_EQ(w.HFG->textMatrix(0, 2), QStringLiteral("搜尋結果:  (欄位名稱)  -->   找到字串"));
+    ASSERT_EQ(page(w).HFG()->cols(), 3);
+    EXPECT_EQ(page(w).HFG()->colWidth(0), 300);
+    EXPECT_EQ(page(w).HFG()->colWidth(1), 3000);
+    EXPECT_EQ(page(w).HFG()->colWidth(2), 6500);
+    EXPECT_EQ(page(w).HFG()->textMatrix(0, 1), b.header);
+    EXPECT_EQ(page(w).HFG()->textMatrix(0, 2), QStringLiteral("搜尋結果:  (欄位名稱)  -->   找到字串"));
     // In name order (乙 has fewer strokes than 甲), one row per field holding the text.
-    ASSERT_EQ(w.HFG->rows(), 3);
-    EXPECT_EQ(w.HFG->textMatrix(1, 1), b.first);
-    EXPECT_EQ(w.HFG->textMatrix(1, 2),
+    ASSERT_EQ(page(w).HFG()->rows(), 3);
+    EXPECT_EQ(page(w).HFG()->textMatrix(1, 1), b.first);
+    EXPECT_EQ(page(w).HFG()->textMatrix(1, 2),
               QStringLiteral("在 (") + b.firstField + QStringLiteral(") 有  -->    信義"));
-    EXPECT_EQ(w.HFG->textMatrix(2, 1), b.second);
+    EXPECT_EQ(page(w).HFG()->textMatrix(2, 1), b.second);
     const QString address = b.book == Book::Staff ? QStringLiteral("地址") : QStringLiteral("公司地址");
-    EXPECT_EQ(w.HFG->textMatrix(2, 2),
+    EXPECT_EQ(page(w).HFG()->textMatrix(2, 2),
               QStringLiteral("在 (") + address + QStringLiteral(") 有  -->    臺北市;信義路"));
-    EXPECT_EQ(w.HFG->row(), 1);
-    EXPECT_EQ(w.HFG->col(), 1);
+    EXPECT_EQ(page(w).HFG()->row(), 1);
+    EXPECT_EQ(page(w).HFG()->col(), 1);
 
     // A click on a hit shows its record.
-    click(w.HFG, 2, 2);
+    click(page(w).HFG(), 2, 2);
     EXPECT_EQ(workspace.book(b.book).SelectedName, b.second);
-    EXPECT_EQ(w.T2->text(), b.second);
+    EXPECT_EQ(page(w).T2()->text(), b.second);
 
     // Cancel keeps the grid, returns to browsing and forgets the text.
     dialogs.cancelInput();
-    w.Command1->click();
+    page(w).Command1()->click();
     EXPECT_EQ(workspace.book(b.book).EditMode, "");
     EXPECT_EQ(workspace.LastSearchText, "");
-    EXPECT_EQ(w.HFG->rows(), 3);
-    EXPECT_EQ(w.HFG->textMatrix(1, 1), b.first);
+    EXPECT_EQ(page(w).HFG()->rows(), 3);
+    EXPECT_EQ(page(w).HFG()->textMatrix(1, 1), b.first);
     workspace.LastSearchText = QStringLiteral("信義");
   }
 }
@@ -240,26 +243,26 @@ TEST_F(BookSearch, NoHitsShowOneNotFoundRowWhateverTheGridHeldBefore) {
   RecordEditor w(Book::Customers, workspace);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  ASSERT_EQ(w.HFG->rows(), 5);
+  ASSERT_EQ(page(w).HFG()->rows(), 5);
   dialogs.type(QStringLiteral("無此字"));
-  w.Command1->click();
-  ASSERT_EQ(w.HFG->rows(), 2);
-  EXPECT_EQ(w.HFG->textMatrix(1, 1), "");
-  EXPECT_EQ(w.HFG->textMatrix(1, 2), QStringLiteral("找不到資料"));
-  EXPECT_EQ(w.HFG->textMatrix(0, 1), QStringLiteral("客戶名稱"));
+  page(w).Command1()->click();
+  ASSERT_EQ(page(w).HFG()->rows(), 2);
+  EXPECT_EQ(page(w).HFG()->textMatrix(1, 1), "");
+  EXPECT_EQ(page(w).HFG()->textMatrix(1, 2), QStringLiteral("找不到資料"));
+  EXPECT_EQ(page(w).HFG()->textMatrix(0, 1), QStringLiteral("客戶名稱"));
   // Choosing that row selects nothing and shows nothing.
   workspace.book(Book::Customers).SelectedName = QStringLiteral("甲公司");
   w.ShowSelected();
-  click(w.HFG, 1, 2);
+  click(page(w).HFG(), 1, 2);
   EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "");
-  EXPECT_EQ(w.T2->text(), QStringLiteral("甲公司"));
+  EXPECT_EQ(page(w).T2()->text(), QStringLiteral("甲公司"));
   // A failing search shows the error and keeps the grid.
   dialogs.type(QStringLiteral("x")).answer(ui::Answer::OK);
   files.db->execute("drop table 客戶");
-  w.Command1->click();
+  page(w).Command1()->click();
   EXPECT_EQ(dialogs.last().kind, ui::ScriptedDialogs::Kind::MessageBox);
   EXPECT_EQ(dialogs.last().title, "Tavo III");
-  EXPECT_EQ(w.HFG->textMatrix(1, 2), QStringLiteral("找不到資料"));
+  EXPECT_EQ(page(w).HFG()->textMatrix(1, 2), QStringLiteral("找不到資料"));
 }
 
 }  // namespace

@@ -11,9 +11,12 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "records/recordBooks.h"
+#include "records_page.h"
 #include "shell/core/login.h"
 #include "shell/core/passwordHash.h"
 #include "shell/core/session.h"
+
+using tavo::test::page;
 
 using namespace tavo;
 using namespace tavo::records;
@@ -50,7 +53,7 @@ class Staff : public test::BookWindowTest {
   // Page mode on an employee, read-only.
   static void select(RecordEditor& w, const QString& name) {
     w.state().SelectedName = name;
-    w.Command2->click();
+    page(w).Command2()->click();
   }
   static bool frameOpen(RecordEditor& w) {
     const bool open = w.field("txtOp")->isVisibleTo(&w);
@@ -75,7 +78,7 @@ TEST_F(Staff, TheFrameShowsAnEmployeeByPositionWithoutItsPassword) {
 
   select(w, QStringLiteral("丁"));
   EXPECT_TRUE(w.pageMode());
-  EXPECT_FALSE(w.P1->isEnabled());
+  EXPECT_FALSE(page(w).P1()->isEnabled());
   EXPECT_FALSE(w.field("T19")->isEnabled());
   const struct {
     const char* box;
@@ -84,7 +87,7 @@ TEST_F(Staff, TheFrameShowsAnEmployeeByPositionWithoutItsPassword) {
                {"T10", "04"},   {"T11", "2222"}, {"T13", "70/3/5"}, {"T14", "100/12/31"}, {"T17", ""},
                {"T18", "abc"},  {"T20", "經理"}, {"T8", ""}};
   for (const auto& s : shown) EXPECT_EQ(edit(w, s.box)->text(), s.text) << s.box;
-  EXPECT_EQ(w.cb1->currentText(), QStringLiteral("臺中市"));
+  EXPECT_EQ(page(w).cb1()->currentText(), QStringLiteral("臺中市"));
   EXPECT_EQ(w.field<QPlainTextEdit>("T19")->toPlainText(), "x\ny");
   EXPECT_EQ(w.field<ui::DatePicker>("DTP1")->value(), QDate(1981, 3, 5));
   EXPECT_EQ(w.field<ui::DatePicker>("DTP2")->value(), QDate(2011, 12, 31));
@@ -96,7 +99,7 @@ TEST_F(Staff, TheFrameShowsAnEmployeeByPositionWithoutItsPassword) {
   files.db->execute("delete from 員工 where 中文姓名 = '戊'");
   workspace.book(Book::Staff).SelectedName = QStringLiteral("戊");
   w.ShowSelected();
-  EXPECT_EQ(w.T2->text(), QStringLiteral("丁"));
+  EXPECT_EQ(page(w).T2()->text(), QStringLiteral("丁"));
   EXPECT_TRUE(dialogs.shown().empty());
 }
 
@@ -107,10 +110,10 @@ TEST_F(Staff, AnEditWritesItsFieldsKeepsRightsAndPasswordAndDatesSurviveTheCalen
   workspace.book(Book::Staff).SelectedName = QStringLiteral("丁");
   w.cmdEdit_Click();
   EXPECT_EQ(workspace.book(Book::Staff).EditMode, "EditF");
-  EXPECT_EQ(QApplication::focusWidget(), w.T3);
-  EXPECT_FALSE(w.T1->isEnabled());
-  EXPECT_FALSE(w.T2->isEnabled());
-  EXPECT_TRUE(w.P1->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), page(w).T3());
+  EXPECT_FALSE(page(w).T1()->isEnabled());
+  EXPECT_FALSE(page(w).T2()->isEnabled());
+  EXPECT_TRUE(page(w).P1()->isEnabled());
   EXPECT_TRUE(w.field("T19")->isEnabled());
   for (const char* picker : {"DTP1", "DTP2"}) {
     w.field<ui::DatePicker>(picker)->openCalendar();
@@ -119,7 +122,7 @@ TEST_F(Staff, AnEditWritesItsFieldsKeepsRightsAndPasswordAndDatesSurviveTheCalen
   edit(w, "T4")->setText(QStringLiteral("設計"));
   edit(w, "T17")->clear();
   edit(w, "T18")->clear();
-  w.cmdY->click();
+  page(w).cmdY()->click();
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
   EXPECT_EQ(stored("部門", QStringLiteral("丁")), QStringLiteral("設計"));
   EXPECT_EQ(stored("生日", QStringLiteral("丁")), "70/3/5");
@@ -134,10 +137,10 @@ TEST_F(Staff, AGoodSaveListsEveryEmployeeInBrowseModeAndKeepsTheSelection) {
   show(w);
   EXPECT_EQ(names(w), QStringList({QStringLiteral("丁")})) << "the window opens on the 01 walk";
   select(w, QStringLiteral("丁"));
-  w.cmdAdd->click();
-  w.T2->setText(QStringLiteral("王"));
-  w.T3->setText(" kexo");  // only the id itself is reserved
-  w.cmdY->click();
+  page(w).cmdAdd()->click();
+  page(w).T2()->setText(QStringLiteral("王"));
+  page(w).T3()->setText(" kexo");  // only the id itself is reserved
+  page(w).cmdY()->click();
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
   EXPECT_EQ(stored("員工編號", QStringLiteral("王")), "04001");
   EXPECT_EQ(stored("生日", QStringLiteral("王")), "") << "no picker was opened";
@@ -147,10 +150,10 @@ TEST_F(Staff, AGoodSaveListsEveryEmployeeInBrowseModeAndKeepsTheSelection) {
   EXPECT_EQ(workspace.book(Book::Staff).EditMode, "");
   EXPECT_EQ(workspace.book(Book::Staff).SelectedName, QStringLiteral("丁"));
   EXPECT_TRUE(w.pageMode());
-  EXPECT_EQ(w.T2->text(), QStringLiteral("王"));
-  EXPECT_FALSE(w.P1->isEnabled());
-  EXPECT_TRUE(w.HFG->isEnabled());
-  EXPECT_TRUE(w.cmdAdd->isVisibleTo(&w));
+  EXPECT_EQ(page(w).T2()->text(), QStringLiteral("王"));
+  EXPECT_FALSE(page(w).P1()->isEnabled());
+  EXPECT_TRUE(page(w).HFG()->isEnabled());
+  EXPECT_TRUE(page(w).cmdAdd()->isVisibleTo(&w));
 }
 
 TEST_F(Staff, SaveRefusalsKeepTheModeAndWriteNothing) {
@@ -175,45 +178,45 @@ TEST_F(Staff, SaveRefusalsKeepTheModeAndWriteNothing) {
     SCOPED_TRACE(c.what);
     dialogs.clear();
     if (c.adding) {
-      w.cmdAdd->click();
-      w.T2->setText(QStringLiteral("新人"));
-      w.assignNumber(w.T2->text());
+      page(w).cmdAdd()->click();
+      page(w).T2()->setText(QStringLiteral("新人"));
+      w.assignNumber(page(w).T2()->text());
     } else {
       workspace.book(Book::Staff).SelectedName = QStringLiteral("丁");
-      w.cmdEdit->click();
+      page(w).cmdEdit()->click();
     }
-    w.T3->setText(c.english);
+    page(w).T3()->setText(c.english);
     edit(w, "T4")->setText(QStringLiteral("改"));
-    w.cmdN->setFocus();
+    page(w).cmdN()->setFocus();
     dialogs.answer(Answer::OK);
-    w.cmdY->click();
+    page(w).cmdY()->click();
     EXPECT_EQ(dialogs.messages(), QStringList({c.message}));
     EXPECT_EQ(dialogs.last().icon, c.icon);
     EXPECT_EQ(workspace.book(Book::Staff).EditMode, c.adding ? "AddF" : "EditF");
-    EXPECT_TRUE(w.cmdY->isVisibleTo(&w));
+    EXPECT_TRUE(page(w).cmdY()->isVisibleTo(&w));
     EXPECT_EQ(everything(), before);
     if (c.message == QStringLiteral("不可使用此英文名稱")) {
-      EXPECT_EQ(QApplication::focusWidget(), w.T3);
-      EXPECT_EQ(w.T3->selectedText(), c.english);
+      EXPECT_EQ(QApplication::focusWidget(), page(w).T3());
+      EXPECT_EQ(page(w).T3()->selectedText(), c.english);
     }
-    w.cmdN->click();
+    page(w).cmdN()->click();
   }
 }
 
 TEST_F(Staff, ACityPickFillsBothAreaCodesAndTheCalendarsWriteRocDates) {
   RecordEditor w(Book::Staff, workspace);
   show(w);
-  w.cmdAdd->click();
+  page(w).cmdAdd()->click();
   edit(w, "T6")->setText("404");
-  const int taipei = w.cb1->findText(QStringLiteral("臺北市"));
+  const int taipei = page(w).cb1()->findText(QStringLiteral("臺北市"));
   ASSERT_GE(taipei, 0) << "the delivered spelling";
-  EXPECT_EQ(w.cb1->findText(QStringLiteral("台北市")), -1);
-  w.cb1->setCurrentIndex(taipei);
-  emit w.cb1->activated(taipei);
-  EXPECT_EQ(w.T10->text(), "02");
+  EXPECT_EQ(page(w).cb1()->findText(QStringLiteral("台北市")), -1);
+  page(w).cb1()->setCurrentIndex(taipei);
+  emit page(w).cb1()->activated(taipei);
+  EXPECT_EQ(page(w).T10()->text(), "02");
   EXPECT_EQ(edit(w, "T17")->text(), "02");
   EXPECT_EQ(edit(w, "T6")->text(), "404");
-  EXPECT_EQ(w.cb1->currentText(), QStringLiteral("臺北市"));
+  EXPECT_EQ(page(w).cb1()->currentText(), QStringLiteral("臺北市"));
   EXPECT_EQ(QApplication::focusWidget(), edit(w, "T5"));
 
   const struct {
@@ -239,7 +242,7 @@ TEST_F(Staff, ACityPickFillsBothAreaCodesAndTheCalendarsWriteRocDates) {
   QTest::keyClicks(remarks, "b");
   EXPECT_EQ(remarks->toPlainText(), "a\nb");
   QTest::keyClick(remarks, Qt::Key_Return);
-  EXPECT_EQ(QApplication::focusWidget(), w.cmdY);
+  EXPECT_EQ(QApplication::focusWidget(), page(w).cmdY());
 }
 
 TEST_F(Staff, PasswordSettingWithSearchHitsListedSavesNothingAndOpensTheFrame) {
@@ -248,7 +251,7 @@ TEST_F(Staff, PasswordSettingWithSearchHitsListedSavesNothingAndOpensTheFrame) {
   show(w);
   select(w, QStringLiteral("丁"));
   dialogs.type("ding");
-  w.Command1->click();
+  page(w).Command1()->click();
   ASSERT_EQ(workspace.book(Book::Staff).EditMode, "QureF");
   w.field<QPushButton>("cmdPaSet")->click();
   EXPECT_EQ(dialogs.shown().size(), 1u);
@@ -262,7 +265,7 @@ TEST_F(Staff, PasswordSettingWithSearchHitsListedSavesNothingAndOpensTheFrame) {
   EXPECT_FALSE(frameOpen(w));
   EXPECT_EQ(edit(w, "txtOp")->text(), "");
   // Without the three names it does not open.
-  w.cmdAdd->click();
+  page(w).cmdAdd()->click();
   dialogs.answer(Answer::OK);
   w.field<QPushButton>("cmdPaSet")->click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("請先填入中文姓名與英文姓名"));
@@ -275,36 +278,36 @@ TEST_F(Staff, TheFrameActsOnlyOnAStoredEmployee) {
   show(w);
   // An add refused as a duplicate: the name is another employee's, so the frame stays closed.
   for (const QString& english : {QStringLiteral("new"), QStringLiteral("Kexo")}) {
-    w.cmdAdd->click();
-    w.T2->setText(english == "new" ? QStringLiteral("丁") : QStringLiteral("新人"));
-    w.assignNumber(w.T2->text());
-    w.T3->setText(english);
+    page(w).cmdAdd()->click();
+    page(w).T2()->setText(english == "new" ? QStringLiteral("丁") : QStringLiteral("新人"));
+    w.assignNumber(page(w).T2()->text());
+    page(w).T3()->setText(english);
     dialogs.answer(Answer::OK);
     w.field<QPushButton>("cmdPaSet")->click();
     EXPECT_EQ(dialogs.last().prompt,
               english == "new" ? QStringLiteral("員工姓名重複") : QStringLiteral("不可使用此英文名稱"));
     EXPECT_FALSE(frameOpen(w)) << english.toStdString();
     EXPECT_EQ(workspace.book(Book::Staff).EditMode, "AddF");
-    w.cmdN->click();
+    page(w).cmdN()->click();
   }
   // An edit refused for its English name: T2 still names the stored employee, so the frame opens.
   workspace.book(Book::Staff).SelectedName = QStringLiteral("丁");
-  w.cmdEdit->click();
-  w.T3->setText("kexo");
+  page(w).cmdEdit()->click();
+  page(w).T3()->setText("kexo");
   dialogs.answer(Answer::OK);
   w.field<QPushButton>("cmdPaSet")->click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("不可使用此英文名稱"));
   EXPECT_TRUE(frameOpen(w));
   EXPECT_EQ(workspace.book(Book::Staff).EditMode, "EditF");
-  w.cmdN->click();
+  page(w).cmdN()->click();
   w.field<QPushButton>("cmdCnC")->click();
 
   // A new employee is stored first, and the frame then sets its first password.
   dialogs.clear();
-  w.cmdAdd->click();
-  w.T2->setText(QStringLiteral("新人"));
-  w.assignNumber(w.T2->text());
-  w.T3->setText("newbie");
+  page(w).cmdAdd()->click();
+  page(w).T2()->setText(QStringLiteral("新人"));
+  w.assignNumber(page(w).T2()->text());
+  page(w).T3()->setText("newbie");
   w.field<QPushButton>("cmdPaSet")->click();
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_EQ(stored("英文姓名", QStringLiteral("新人")), "newbie");

@@ -11,8 +11,11 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "records/recordBooks.h"
+#include "records_page.h"
 #include "shell/core/session.h"
 #include "test_support.h"
+
+using tavo::test::page;
 
 using namespace tavo;
 using namespace tavo::records;
@@ -31,8 +34,8 @@ class Window : public test::BookWindowTest {
                      {"A100", "丁", "", "", "", "", "VIP"}});
   }
   static void key(RecordEditor& w, int k) {
-    w.HFG->setFocus();
-    QTest::keyClick(w.HFG->findChild<QTableView*>(), Qt::Key(k));
+    page(w).HFG()->setFocus();
+    QTest::keyClick(page(w).HFG()->findChild<QTableView*>(), Qt::Key(k));
   }
 };
 
@@ -43,59 +46,59 @@ TEST_F(Window, TheLoadListsFromThe01WalkAndFillsTheGrid) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   EXPECT_EQ(w.objectName(), "frmCus");
   EXPECT_EQ(names(w), QStringList({"丙"}));
-  EXPECT_EQ(w.Combo1->currentText(), "05");
-  EXPECT_EQ(w.Combo1->count(), 59);
-  EXPECT_TRUE(w.HFG->isVisible());
-  w.Combo1->activated(w.Combo1->findText("A"));
+  EXPECT_EQ(page(w).Combo1()->currentText(), "05");
+  EXPECT_EQ(page(w).Combo1()->count(), 59);
+  EXPECT_TRUE(page(w).HFG()->isVisible());
+  page(w).Combo1()->activated(page(w).Combo1()->findText("A"));
   EXPECT_EQ(names(w), QStringList({"甲", "乙", "丁"}));
-  EXPECT_EQ(w.Combo1->currentText(), "A");
-  EXPECT_EQ(w.HFG->cols(), 7);
-  EXPECT_EQ(w.HFG->textMatrix(2, 3), QStringLiteral("台北市 中山路1號"));
-  EXPECT_EQ(w.HFG->textMatrix(2, 4), "02 2345");
-  EXPECT_EQ(w.HFG->textMatrix(2, 5), QStringLiteral("林 小姐"));
-  EXPECT_EQ(w.HFG->textMatrix(0, 2), QStringLiteral("公司名稱"));
-  for (int c = 3; c <= 5; ++c) EXPECT_EQ(w.HFG->colAlignment(c), Qt::AlignLeft | Qt::AlignVCenter);
-  EXPECT_EQ(w.HFG->row(), 3);
-  EXPECT_EQ(w.HFG->col(), 5);
+  EXPECT_EQ(page(w).Combo1()->currentText(), "A");
+  EXPECT_EQ(page(w).HFG()->cols(), 7);
+  EXPECT_EQ(page(w).HFG()->textMatrix(2, 3), QStringLiteral("台北市 中山路1號"));
+  EXPECT_EQ(page(w).HFG()->textMatrix(2, 4), "02 2345");
+  EXPECT_EQ(page(w).HFG()->textMatrix(2, 5), QStringLiteral("林 小姐"));
+  EXPECT_EQ(page(w).HFG()->textMatrix(0, 2), QStringLiteral("公司名稱"));
+  for (int c = 3; c <= 5; ++c) EXPECT_EQ(page(w).HFG()->colAlignment(c), Qt::AlignLeft | Qt::AlignVCenter);
+  EXPECT_EQ(page(w).HFG()->row(), 3);
+  EXPECT_EQ(page(w).HFG()->col(), 5);
   EXPECT_TRUE(dialogs.shown().empty());
 
   // The type listing keeps the prefix box; a type without records says so and keeps the grid.
-  w.Combo2->activated(w.Combo2->findText("VIP"));
+  page(w).Combo2()->activated(page(w).Combo2()->findText("VIP"));
   EXPECT_EQ(names(w), QStringList({"乙", "丁"}));
-  EXPECT_EQ(w.Combo1->currentText(), "A");
+  EXPECT_EQ(page(w).Combo1()->currentText(), "A");
   files.db->execute("update 客戶 set type = 'X' where 客戶名稱 = '甲'");
-  w.Combo2->setItemText(0, "none");
+  page(w).Combo2()->setItemText(0, "none");
   dialogs.answer(Answer::OK);
-  w.Combo2->activated(0);
+  page(w).Combo2()->activated(0);
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("所選分類無記錄"));
   EXPECT_EQ(dialogs.last().icon, Icon::Exclamation);
   EXPECT_EQ(names(w), QStringList({"乙", "丁"}));
-  EXPECT_TRUE(w.HFG->isVisible());
-  EXPECT_EQ(w.Combo1->currentText(), "A");
+  EXPECT_TRUE(page(w).HFG()->isVisible());
+  EXPECT_EQ(page(w).Combo1()->currentText(), "A");
 
   // A typed prefix lists nothing; an entry chosen twice lists twice.
   dialogs.clear();
-  w.Combo1->setFocus();
-  w.Combo1->setEditText("Z");
-  w.Command2->setFocus();
+  page(w).Combo1()->setFocus();
+  page(w).Combo1()->setEditText("Z");
+  page(w).Command2()->setFocus();
   EXPECT_EQ(names(w), QStringList({"乙", "丁"}));
   dialogs.answer(Answer::OK).answer(Answer::OK);
-  w.Combo1->activated(w.Combo1->findText("Z"));
-  w.Combo1->activated(w.Combo1->findText("Z"));
+  page(w).Combo1()->activated(page(w).Combo1()->findText("Z"));
+  page(w).Combo1()->activated(page(w).Combo1()->findText("Z"));
   EXPECT_EQ(dialogs.messages(),
             QStringList({QStringLiteral("所選編號無記錄"), QStringLiteral("所選編號無記錄")}));
-  EXPECT_EQ(w.Combo1->currentText(), QStringLiteral("編號"));
+  EXPECT_EQ(page(w).Combo1()->currentText(), QStringLiteral("編號"));
   EXPECT_EQ(names(w), QStringList({"乙", "丁"}));
 
   // A listing that fails shows the error over the old rows.
   files.db->execute("alter table 客戶 rename to 客戶舊");
   dialogs.clear();
   dialogs.answer(Answer::OK);
-  w.Command3->click();
+  page(w).Command3()->click();
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_TRUE(dialogs.last().prompt.contains("\r\n")) << dialogs.last().prompt.toStdString();
   EXPECT_EQ(names(w), QStringList({"乙", "丁"}));
-  EXPECT_TRUE(w.HFG->isVisible());
+  EXPECT_TRUE(page(w).HFG()->isVisible());
 }
 
 TEST_F(Window, AnEmptyBookSaysSoOnceAfterTheWalkAndOnShowAll) {
@@ -111,9 +114,9 @@ TEST_F(Window, AnEmptyBookSaysSoOnceAfterTheWalkAndOnShowAll) {
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.last().prompt, QStringLiteral("所選編號無記錄"));
     EXPECT_EQ(dialogs.last().icon, c.icon);
-    EXPECT_EQ(w.Combo1->currentText(), QStringLiteral("編號"));
+    EXPECT_EQ(page(w).Combo1()->currentText(), QStringLiteral("編號"));
     dialogs.answer(Answer::OK);
-    w.Command3->click();
+    page(w).Command3()->click();
     EXPECT_EQ(dialogs.shown().size(), 2u);
   }
 }
@@ -123,36 +126,36 @@ TEST_F(Window, SelectionByClickDoubleClickAndArrows) {
   RecordEditor w(Book::Customers, workspace);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  w.Command3->click();
+  page(w).Command3()->click();
   ASSERT_EQ(names(w), QStringList({"丙", "甲", "乙", "丁"}));
-  click(w.HFG, 0, 2);
+  click(page(w).HFG(), 0, 2);
   EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "") << "the header row selects nothing";
-  click(w.HFG, 3, 1);
+  click(page(w).HFG(), 3, 1);
   EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "乙");
-  EXPECT_EQ(w.T2->text(), "乙");
-  EXPECT_EQ(w.T11->text(), "2345");
+  EXPECT_EQ(page(w).T2()->text(), "乙");
+  EXPECT_EQ(page(w).T11()->text(), "2345");
   EXPECT_FALSE(w.pageMode());
   // Up and Down show the row the cursor reaches.
   key(w, Qt::Key_Up);
   EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "甲");
-  EXPECT_EQ(w.HFG->col(), 2);
+  EXPECT_EQ(page(w).HFG()->col(), 2);
   key(w, Qt::Key_Up);
   key(w, Qt::Key_Up);
-  EXPECT_EQ(w.HFG->row(), 1) << "Up on row 1 stays";
+  EXPECT_EQ(page(w).HFG()->row(), 1) << "Up on row 1 stays";
   EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "丙");
-  w.HFG->setRow(0);
+  page(w).HFG()->setRow(0);
   workspace.book(Book::Customers).SelectedName.clear();
   key(w, Qt::Key_Right);
   EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "");
   key(w, Qt::Key_Down);
   EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "丙") << "Down from the header selects row 1";
   // A double-click opens page mode, read-only.
-  click(w.HFG, 4, 2, true);
+  click(page(w).HFG(), 4, 2, true);
   EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "丁");
   EXPECT_TRUE(w.pageMode());
-  EXPECT_EQ(w.Command2->text(), QStringLiteral("簡單模式<<"));
-  EXPECT_FALSE(w.P1->isEnabled());
-  w.Command2->click();
+  EXPECT_EQ(page(w).Command2()->text(), QStringLiteral("簡單模式<<"));
+  EXPECT_FALSE(page(w).P1()->isEnabled());
+  page(w).Command2()->click();
   EXPECT_FALSE(w.pageMode());
   EXPECT_TRUE(dialogs.shown().empty());
 }
@@ -172,26 +175,26 @@ TEST_F(Window, PageModeAsksForARecordFirstAndTheSelectionOutlivesTheWindow) {
     {
       RecordEditor w(c.book, workspace);
       dialogs.answer(Answer::OK);
-      w.Command2->click();
+      page(w).Command2()->click();
       EXPECT_EQ(dialogs.last().prompt, c.prompt);
       EXPECT_EQ(dialogs.last().icon, Icon::None);
       EXPECT_FALSE(w.pageMode());
       w.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-      click(w.HFG, 1, 1);
+      click(page(w).HFG(), 1, 1);
       w.close();
     }
     EXPECT_EQ(workspace.book(c.book).SelectedName, "甲");
     RecordEditor again(c.book, workspace);
-    again.Command2->click();
+    page(again).Command2()->click();
     EXPECT_TRUE(again.pageMode());
     EXPECT_EQ(dialogs.shown().size(), 1u);
-    if (c.book == Book::Customers) EXPECT_EQ(again.T2->text(), "甲");
+    if (c.book == Book::Customers) EXPECT_EQ(page(again).T2()->text(), "甲");
     // What a book remembers belongs to its workspace: a window on another one starts afresh.
     RecordsWorkspace other;
     RecordEditor fresh(c.book, other);
     dialogs.answer(Answer::OK);
-    fresh.Command2->click();
+    page(fresh).Command2()->click();
     EXPECT_FALSE(fresh.pageMode());
     EXPECT_EQ(dialogs.last().prompt, c.prompt);
   }
@@ -201,26 +204,26 @@ TEST_F(Window, WithoutTheEditRightTheFourButtonsStayHidden) {
   files.db->execute("insert into 客戶 (客戶編號, 客戶名稱) values ('01001', '甲')");
   session_->user.rights = 0;
   auto hidden = [](RecordEditor& w) {
-    for (QWidget* b : {w.cmdAdd, w.cmdEdit, w.cmdDel, w.cmdPp})
+    for (QWidget* b : {page(w).cmdAdd(), page(w).cmdEdit(), page(w).cmdDel(), page(w).cmdPp()})
       if (b->isVisibleTo(&w)) return false;
-    return w.Command2->isVisibleTo(&w);
+    return page(w).Command2()->isVisibleTo(&w);
   };
   RecordEditor w(Book::Customers, workspace);
   EXPECT_TRUE(hidden(w));
   workspace.book(Book::Customers).SelectedName = "甲";
-  w.Command2->click();
+  page(w).Command2()->click();
   EXPECT_TRUE(hidden(w));
-  w.Command3->click();
+  page(w).Command3()->click();
   EXPECT_TRUE(hidden(w));
   std::optional<CustomerPick> pick;
   ui::setModalRunner([&](QWidget* book) {
     auto* editor = qobject_cast<RecordEditor*>(book);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(hidden(*editor));
-    EXPECT_TRUE(editor->cmd2Q->isVisibleTo(editor));
-    editor->Command2->click();
-    EXPECT_EQ(editor->T2->text(), "甲");
-    editor->cmd2Q->click();
+    EXPECT_TRUE(page(*editor).cmd2Q()->isVisibleTo(editor));
+    page(*editor).Command2()->click();
+    EXPECT_EQ(page(*editor).T2()->text(), "甲");
+    page(*editor).cmd2Q()->click();
   });
   pick = pickCustomer(workspace);
   ui::setModalRunner(nullptr);
@@ -228,8 +231,8 @@ TEST_F(Window, WithoutTheEditRightTheFourButtonsStayHidden) {
   EXPECT_EQ(pick->name, "甲");
   session_->user.rights = 4095;
   RecordEditor full(Book::Customers, workspace);
-  EXPECT_TRUE(full.cmdAdd->isVisibleTo(&full));
-  EXPECT_FALSE(full.cmd2Q->isVisibleTo(&full));
+  EXPECT_TRUE(page(full).cmdAdd()->isVisibleTo(&full));
+  EXPECT_FALSE(page(full).cmd2Q()->isVisibleTo(&full));
 }
 
 TEST_F(Window, TheVendorsCrewAndMaterialFiltersFillFromTheLibraryLists) {
@@ -239,11 +242,11 @@ TEST_F(Window, TheVendorsCrewAndMaterialFiltersFillFromTheLibraryLists) {
   files.db->execute("insert into 工班 (w_id, 工班) values (2, '水電'), (1, '木作')");
   RecordEditor w(Book::Vendors, workspace);
   EXPECT_EQ(w.objectName(), "frmPrv");
-  EXPECT_EQ(w.cbW->count(), 2);
-  EXPECT_EQ(w.cbW->itemText(0), QStringLiteral("木作"));
-  EXPECT_EQ(w.cbW->currentText(), QStringLiteral("工班"));
-  EXPECT_EQ(w.cbP->count(), 0) << "an empty list keeps the box as it was";
-  EXPECT_EQ(w.cbP->currentText(), QStringLiteral("材料"));
+  EXPECT_EQ(page(w).cbW()->count(), 2);
+  EXPECT_EQ(page(w).cbW()->itemText(0), QStringLiteral("木作"));
+  EXPECT_EQ(page(w).cbW()->currentText(), QStringLiteral("工班"));
+  EXPECT_EQ(page(w).cbP()->count(), 0) << "an empty list keeps the box as it was";
+  EXPECT_EQ(page(w).cbP()->currentText(), QStringLiteral("材料"));
   EXPECT_EQ(workspace.book(Book::Vendors).RememberedPrefix, "01");
   EXPECT_TRUE(dialogs.shown().empty());
 }
@@ -258,9 +261,9 @@ TEST_F(Window, ABookLoadedWithoutTheMainDatabaseOpensItOrRefusesItsListings) {
     ASSERT_EQ(dialogs.messages().size(), 2) << dialogs.messages().join("\n").toStdString();
     const QString error = dialogs.messages().first();
     EXPECT_EQ(dialogs.messages().last(), error) << "the listing refuses with the open's error";
-    EXPECT_EQ(w.HFG->textMatrix(1, 2), "") << "an empty list";
+    EXPECT_EQ(page(w).HFG()->textMatrix(1, 2), "") << "an empty list";
     dialogs.answer(Answer::OK);
-    w.Command3->click();
+    page(w).Command3()->click();
     EXPECT_EQ(dialogs.messages().last(), error);
   }
   files.db->execute("insert into 客戶 (客戶編號, 客戶名稱) values ('01001', '甲')");
@@ -287,12 +290,12 @@ TEST_F(Window, Screenshots) {
   QDir().mkpath(folder);
   for (Book b : {Book::Customers, Book::Vendors, Book::Staff}) {
     RecordEditor w(b, workspace);
-    w.Command3->click();
+    page(w).Command3()->click();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_TRUE(w.grab().save(folder + "/" + w.objectName() + "-simple.png"));
-    workspace.book(b).SelectedName = w.HFG->textMatrix(1, 2);
-    w.Command2->click();
+    workspace.book(b).SelectedName = page(w).HFG()->textMatrix(1, 2);
+    page(w).Command2()->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.grab().save(folder + "/" + w.objectName() + "-page.png"));
   }

@@ -20,6 +20,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "records/recordBooks.h"
+#include "records_page.h"
 #include "shell/appWindows.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/mdM.h"
@@ -29,6 +30,8 @@
 #include "shell/frmLogin.h"
 #include "shell/frmMenu.h"
 #include "shell/frmSplash.h"
+
+using tavo::test::page;
 
 using namespace tavo;
 using tavo::shell::LoginOutcome;
@@ -327,16 +330,16 @@ TEST_F(LoginTest, CustomerBookPickAndGate) {
     return pick;
   };
   const std::optional<records::CustomerPick> pick = runBook([](records::RecordEditor& book) {
-    EXPECT_FALSE(book.cmdAdd->isVisibleTo(&book));
-    EXPECT_TRUE(book.cmd2Q->isVisibleTo(&book));
-    book.T2->setText(QStringLiteral("林|先生"));
-    book.cb2->setEditText(QStringLiteral("台北市"));
-    book.T8->setText(QStringLiteral("中山路1號|2樓"));
-    book.T10->setText("02");
-    book.T11->setText("12345678");
-    book.T14->setText("02|");
-    book.T15->setText("87654321");
-    book.T24->setText(QStringLiteral("林|小姐"));
+    EXPECT_FALSE(page(book).cmdAdd()->isVisibleTo(&book));
+    EXPECT_TRUE(page(book).cmd2Q()->isVisibleTo(&book));
+    page(book).T2()->setText(QStringLiteral("林|先生"));
+    page(book).cb2()->setEditText(QStringLiteral("台北市"));
+    page(book).T8()->setText(QStringLiteral("中山路1號|2樓"));
+    page(book).T10()->setText("02");
+    page(book).T11()->setText("12345678");
+    page(book).T14()->setText("02|");
+    page(book).T15()->setText("87654321");
+    page(book).T24()->setText(QStringLiteral("林|小姐"));
     book.cmd2Q_Click();
   });
   // The five fields, with the quotation file's cell separator replaced.
@@ -345,15 +348,15 @@ TEST_F(LoginTest, CustomerBookPickAndGate) {
                                          QStringLiteral("林｜小姐")}));
   // Closing the book without handing a customer back gives nothing.
   EXPECT_EQ(runBook([](records::RecordEditor& book) {
-              book.T2->setText(QStringLiteral("林先生"));
+              page(book).T2()->setText(QStringLiteral("林先生"));
               book.close();
             }),
             std::nullopt);
 
   session_->user.rights = 8;
   records::RecordEditor browse(records::Book::Customers, books);
-  EXPECT_TRUE(browse.cmdAdd->isVisibleTo(&browse));
-  EXPECT_FALSE(browse.cmd2Q->isVisibleTo(&browse));
+  EXPECT_TRUE(page(browse).cmdAdd()->isVisibleTo(&browse));
+  EXPECT_FALSE(page(browse).cmd2Q()->isVisibleTo(&browse));
 }
 
 TEST_F(LoginTest, ADatabaseThatCannotBeOpenedIsToldAndCountsAsAFailure) {

@@ -15,7 +15,10 @@
 #include "platform/workbook/workbook.h"
 #include "quotefile/statistics.h"
 #include "records/recordBooks.h"
+#include "records_page.h"
 #include "window_helpers.h"
+
+using tavo::test::page;
 
 namespace tavo::quotation::test {
 namespace {
@@ -552,8 +555,8 @@ TEST_F(FrmQPrintTest, ATypedNamePrintsBesideThePickedCustomersTelephoneFaxAndCon
     auto* editor = qobject_cast<records::RecordEditor*>(book);
     ASSERT_NE(editor, nullptr);
     editor->state().SelectedName = QStringLiteral("O'Brien 林");
-    editor->Command2->click();
-    editor->cmd2Q->click();
+    page(*editor).Command2()->click();
+    page(*editor).cmd2Q()->click();
   });
   pageOf(w).cmdC()->click();
   tavo::ui::setModalRunner(nullptr);

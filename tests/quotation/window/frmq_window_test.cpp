@@ -12,9 +12,12 @@
 #include "platform/ui/windows.h"
 #include "quotefile/format/recentfiles.h"
 #include "records/recordBooks.h"
+#include "records_page.h"
 #include "shell/appWindows.h"
 #include "shell/withDialogs.h"
 #include "test_support.h"
+
+using tavo::test::page;
 
 namespace tavo::quotation::test {
 namespace {
@@ -355,17 +358,17 @@ struct CustomerBookRunner {
       ++shown;
       auto* book = qobject_cast<tavo::records::RecordEditor*>(w);
       ASSERT_NE(book, nullptr);
-      pickButtonShown = book->cmd2Q && !book->cmd2Q->isHidden();
-      book->T2->setText(QStringLiteral("王小明"));
-      book->cb2->setEditText(QStringLiteral("台北市"));
-      book->T8->setText(QStringLiteral("中山路1號"));
-      book->T10->setText("02");
-      book->T11->setText("2345");
-      book->T14->setText("02");
-      book->T15->setText("6789");
-      book->T24->setText(QStringLiteral("王太太"));
+      pickButtonShown = page(*book).cmd2Q() && !page(*book).cmd2Q()->isHidden();
+      page(*book).T2()->setText(QStringLiteral("王小明"));
+      page(*book).cb2()->setEditText(QStringLiteral("台北市"));
+      page(*book).T8()->setText(QStringLiteral("中山路1號"));
+      page(*book).T10()->setText("02");
+      page(*book).T11()->setText("2345");
+      page(*book).T14()->setText("02");
+      page(*book).T15()->setText("6789");
+      page(*book).T24()->setText(QStringLiteral("王太太"));
       if (pick)
-        book->cmd2Q->click();
+        page(*book).cmd2Q()->click();
       else
         book->close();
     });
