@@ -95,6 +95,9 @@ frmEm::frmEm(ListKind kind, const QColor& background, QWidget* parent)
   cmdN = new QPushButton(QStringLiteral("取消"), fm);
   placeTwips(cmdN, 3660, 840, 960, 450);
   fm->hide();
+  nameControls(LsM, "LsM", cmdUp, "cmdUp", cmdDn, "cmdDn", cmdNew, "cmdNew", cmdDel, "cmdDel", cmdEdit,
+               "cmdEdit", Command1, "Command1", fm, "fm", lb1, "lb1", txt, "txt", lb2, "lb2", cmdY, "cmdY",
+               cmdN, "cmdN");
   ui::applyFieldConventions(this);
 
   connect(cmdNew, &QPushButton::clicked, this, &frmEm::cmdNew_Click);

@@ -26,21 +26,6 @@ class frmEm : public QWidget {
   // `kind`: the list to edit; `background`: the colour of the library window's combo box of that list.
   frmEm(ListKind kind, const QColor& background, QWidget* parent = nullptr);
 
-  QListWidget* LsM = nullptr;
-  QToolButton* cmdUp = nullptr;
-  QToolButton* cmdDn = nullptr;
-  QPushButton* cmdNew = nullptr;    // 新增
-  QPushButton* cmdDel = nullptr;    // 刪除
-  QPushButton* cmdEdit = nullptr;   // 修改
-  QPushButton* Command1 = nullptr;  // 離開
-  QFrame* fm = nullptr;
-  QLabel* lb1 = nullptr;
-  QLineEdit* txt = nullptr;
-  QLabel* lb2 = nullptr;
-  QPushButton* cmdY = nullptr;  // 確定
-  QPushButton* cmdN = nullptr;  // 取消
-
-  QString ListEditMode;  // "Add" or "Edit"
   ListKind kind() const { return kind_; }
   // Window heights in twips with the entry frame hidden and shown.
   static constexpr int kHeight = 6465;
@@ -61,6 +46,23 @@ class frmEm : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The controls; tests find them by their object names.
+  QListWidget* LsM = nullptr;
+  QToolButton* cmdUp = nullptr;
+  QToolButton* cmdDn = nullptr;
+  QPushButton* cmdNew = nullptr;    // 新增
+  QPushButton* cmdDel = nullptr;    // 刪除
+  QPushButton* cmdEdit = nullptr;   // 修改
+  QPushButton* Command1 = nullptr;  // 離開
+  QFrame* fm = nullptr;
+  QLabel* lb1 = nullptr;
+  QLineEdit* txt = nullptr;
+  QLabel* lb2 = nullptr;
+  QPushButton* cmdY = nullptr;  // 確定
+  QPushButton* cmdN = nullptr;  // 取消
+
+  QString ListEditMode;  // "Add" or "Edit"
+
   void showEntry(bool show);
   void move(int step);
   QStringList entries() const;

@@ -66,6 +66,18 @@ frmEng::frmEng(QWidget* parent) : QWidget(parent) {
   buildTab1();
   buildTab2();
   connect(Tab1, &ui::TabControl::tabClick, this, &frmEng::Tab1_Click);
+  // Tests find the controls by these names; the grids of areas and lookup lists are named
+  // where they are made.
+  nameControls(Tab1, "Tab1", page0, "page0", page1, "page1", page2, "page2", cmEdK, "cmEdK", cbK, "cbK",
+               Frame1, "Frame1", txtA, "txtA", cmdUpA, "cmdUpA", cmdDnA, "cmdDnA", cmAp, "cmAp", cmdCancel,
+               "cmdCancel", cmdPrK, "cmdPrK", mA, "mA", mAddA, "mAddA", mDelA, "mDelA", mEditA, "mEditA",
+               mCopyA, "mCopyA", mPastA, "mPastA", mAp, "mAp", mAc, "mAc", Command2, "Command2", cbT, "cbT",
+               hfgW, "hfgW", txtW, "txtW", cbW, "cbW", cmWp, "cmWp", Command4, "Command4", cmdUpW, "cmdUpW",
+               cmdDnW, "cmdDnW", lbl2, "lbl2", Label1, "Label1", cmdPrt, "cmdPrt", mW, "mW", mAddW, "mAddW",
+               mDelW, "mDelW", mEditW, "mEditW", mCopyW, "mCopyW", mPastW, "mPastW", mWap, "mWap", mWc, "mWc",
+               hfgD, "hfgD", txtD, "txtD", cmDp, "cmDp", Command5, "Command5", cmUpD, "cmUpD", cmDnD, "cmDnD",
+               cmdPrd, "cmdPrd", mD, "mD", mAddD, "mAddD", mDelD, "mDelD", mEditD, "mEditD", mCopyD, "mCopyD",
+               mPastD, "mPastD", mDap, "mDap", mDc, "mDc", txtS, "txtS", cmdPo, "cmdPo");
 
   ui::applyFieldConventions(this, {txtA, txtW, cbW, txtD, txtS});
   openInstance() = this;

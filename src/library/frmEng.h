@@ -42,69 +42,12 @@ class frmEng : public QWidget {
 
   static constexpr int AreaGridCapacity = 20;
 
-  // Tab control and shared controls.
-  ui::TabControl* Tab1 = nullptr;
-  QWidget* page0 = nullptr;
-  QWidget* page1 = nullptr;
-  QWidget* page2 = nullptr;
-
-  // Tab 0: categories and areas.
-  QPushButton* cmEdK = nullptr;  // 工程類別：
-  QComboBox* cbK = nullptr;
-  QGroupBox* Frame1 = nullptr;  // 區域地點：
-  std::vector<ui::FlexGrid*> hfgA;
-  QLineEdit* txtA = nullptr;
-  QToolButton* cmdUpA = nullptr;
-  QToolButton* cmdDnA = nullptr;
-  QPushButton* cmAp = nullptr;       // 套用
-  QPushButton* cmdCancel = nullptr;  // 取消
-  QPushButton* cmdPrK = nullptr;     // 列印
-  QMenu* mA = nullptr;
-  QAction *mAddA = nullptr, *mDelA = nullptr, *mEditA = nullptr, *mCopyA = nullptr, *mPastA = nullptr,
-          *mAp = nullptr, *mAc = nullptr;
-
-  // Tab 1: work types, works and sub-items.
-  QPushButton* Command2 = nullptr;  // 工程種類：
-  ui::WideComboBox* cbT = nullptr;
-  ui::FlexGrid* hfgW = nullptr;
-  QLineEdit* txtW = nullptr;
-  QComboBox* cbW = nullptr;
-  QPushButton* cmWp = nullptr;      // 套用
-  QPushButton* Command4 = nullptr;  // 取消
-  QToolButton* cmdUpW = nullptr;
-  QToolButton* cmdDnW = nullptr;
-  QLabel* lbl2 = nullptr;
-  QLabel* Label1 = nullptr;       // 細項加成：
-  QPushButton* cmdPrt = nullptr;  // 列印
-  QMenu* mW = nullptr;
-  QAction *mAddW = nullptr, *mDelW = nullptr, *mEditW = nullptr, *mCopyW = nullptr, *mPastW = nullptr,
-          *mWap = nullptr, *mWc = nullptr;
-  ui::FlexGrid* hfgD = nullptr;
-  QLineEdit* txtD = nullptr;
-  QPushButton* cmDp = nullptr;      // 套用
-  QPushButton* Command5 = nullptr;  // 取消
-  QToolButton* cmUpD = nullptr;
-  QToolButton* cmDnD = nullptr;
-  QPushButton* cmdPrd = nullptr;  // 列印
-  QMenu* mD = nullptr;
-  QAction *mAddD = nullptr, *mDelD = nullptr, *mEditD = nullptr, *mCopyD = nullptr, *mPastD = nullptr,
-          *mDap = nullptr, *mDc = nullptr;
-
-  // Tab 2: lookup lists.
-  std::array<ui::FlexGrid*, kLookupListCount> hfgS{};
-  std::array<QLabel*, kLookupListCount> lbS{};
-  QLineEdit* txtS = nullptr;
-  QPushButton* cmdPo = nullptr;  // 列印
-
-  // Window members shared by the tabs.
+  // Where the user stands: the selected area grid, the current cell of the works or sub-items grid and
+  // the work whose sub-items are shown.
   int AreaGridIndex = 0;
-  int LastAreaGridIndex = 0;
   int CellRow = 0;
   int CellCol = 0;
-  int LookupGridIndex = 0;
-  bool EditorActive = false;
   QString SelectedWork;
-  bool EditExistingRows = false;
 
   // No library-edit right: nothing can be changed here.
   bool readOnly() const { return readOnly_; }
@@ -176,6 +119,67 @@ class frmEng : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The controls; tests find them by their object names.
+  // Tab control and shared controls.
+  ui::TabControl* Tab1 = nullptr;
+  QWidget* page0 = nullptr;
+  QWidget* page1 = nullptr;
+  QWidget* page2 = nullptr;
+
+  // Tab 0: categories and areas.
+  QPushButton* cmEdK = nullptr;  // 工程類別：
+  QComboBox* cbK = nullptr;
+  QGroupBox* Frame1 = nullptr;  // 區域地點：
+  std::vector<ui::FlexGrid*> hfgA;
+  QLineEdit* txtA = nullptr;
+  QToolButton* cmdUpA = nullptr;
+  QToolButton* cmdDnA = nullptr;
+  QPushButton* cmAp = nullptr;       // 套用
+  QPushButton* cmdCancel = nullptr;  // 取消
+  QPushButton* cmdPrK = nullptr;     // 列印
+  QMenu* mA = nullptr;
+  QAction *mAddA = nullptr, *mDelA = nullptr, *mEditA = nullptr, *mCopyA = nullptr, *mPastA = nullptr,
+          *mAp = nullptr, *mAc = nullptr;
+
+  // Tab 1: work types, works and sub-items.
+  QPushButton* Command2 = nullptr;  // 工程種類：
+  ui::WideComboBox* cbT = nullptr;
+  ui::FlexGrid* hfgW = nullptr;
+  QLineEdit* txtW = nullptr;
+  QComboBox* cbW = nullptr;
+  QPushButton* cmWp = nullptr;      // 套用
+  QPushButton* Command4 = nullptr;  // 取消
+  QToolButton* cmdUpW = nullptr;
+  QToolButton* cmdDnW = nullptr;
+  QLabel* lbl2 = nullptr;
+  QLabel* Label1 = nullptr;       // 細項加成：
+  QPushButton* cmdPrt = nullptr;  // 列印
+  QMenu* mW = nullptr;
+  QAction *mAddW = nullptr, *mDelW = nullptr, *mEditW = nullptr, *mCopyW = nullptr, *mPastW = nullptr,
+          *mWap = nullptr, *mWc = nullptr;
+  ui::FlexGrid* hfgD = nullptr;
+  QLineEdit* txtD = nullptr;
+  QPushButton* cmDp = nullptr;      // 套用
+  QPushButton* Command5 = nullptr;  // 取消
+  QToolButton* cmUpD = nullptr;
+  QToolButton* cmDnD = nullptr;
+  QPushButton* cmdPrd = nullptr;  // 列印
+  QMenu* mD = nullptr;
+  QAction *mAddD = nullptr, *mDelD = nullptr, *mEditD = nullptr, *mCopyD = nullptr, *mPastD = nullptr,
+          *mDap = nullptr, *mDc = nullptr;
+
+  // Tab 2: lookup lists.
+  std::array<ui::FlexGrid*, kLookupListCount> hfgS{};
+  std::array<QLabel*, kLookupListCount> lbS{};
+  QLineEdit* txtS = nullptr;
+  QPushButton* cmdPo = nullptr;  // 列印
+
+  // Window members shared by the tabs.
+  int LastAreaGridIndex = 0;
+  int LookupGridIndex = 0;
+  bool EditorActive = false;
+  bool EditExistingRows = false;
+
   void buildTab0();
   void buildTab1();
   void buildTab2();

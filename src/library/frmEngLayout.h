@@ -34,6 +34,14 @@ inline constexpr std::array<TwipsRect, 13> kLookupListPlaces{{
     {9270, 4545, 1410, 3270},
 }};
 
+// Gives each control its object name, by which tests find it; the arguments are control, name pairs.
+inline void nameControls() {}
+template <class... Rest>
+void nameControls(QObject* control, const char* name, Rest... rest) {
+  control->setObjectName(QLatin1String(name));
+  nameControls(rest...);
+}
+
 // A grid's pop-up menu: 新增, 刪除, 修改 | 複製, 貼上 | 套用, 取消, in the actions given in that order.
 QMenu* makeGridMenu(QWidget* parent, std::array<QAction**, 7> actions);
 

@@ -86,6 +86,7 @@ ui::FlexGrid* frmEng::areaGrid(int index) {
   while (int(hfgA.size()) <= index) {
     const int i = int(hfgA.size());
     auto* g = new ui::FlexGrid(Frame1);
+    g->setObjectName(QStringLiteral("hfgA%1").arg(i));
     g->setCols(1);
     g->setFixedRows(0);
     g->setFixedCols(0);

@@ -23,8 +23,10 @@ void frmEng::buildTab2() {
     const TwipsRect& at = kLookupListPlaces[size_t(i)];
     auto* caption = new QLabel(l.caption, page2);
     placeTwips(caption, at.left, at.top - 255, at.width, 240);
+    caption->setObjectName(QStringLiteral("lbS%1").arg(i));
     lbS[size_t(i)] = caption;
     auto* g = new ui::FlexGrid(page2);
+    g->setObjectName(QStringLiteral("hfgS%1").arg(i));
     g->setCols(1);
     g->setFixedRows(0);
     g->setFixedCols(0);

@@ -94,6 +94,7 @@ TEST_F(Journey, ExitFromTheToolbarWithUnsavedLinesAsksAndKeepsWhatTheUserKeeps) 
   // The library is open too, with a lookup entry typed and not yet written.
   library::frmEng* lib = openLibrary(menu);
   ASSERT_NE(lib, nullptr);
+  const LibraryPage libPage(lib);
   addLookupEntries(*lib, 0, {QStringLiteral("組")});
   QPointer<frmQ> quotation(w);
   QPointer<library::frmEng> library(lib);
@@ -137,9 +138,10 @@ TEST_F(Journey, ExitStopsAtACancelOfTheLibrarysQuestionAndAppliesAtItsYes) {
   ASSERT_NE(menu, nullptr);
   library::frmEng* lib = openLibrary(menu);
   ASSERT_NE(lib, nullptr);
-  lib->Tab1->setTab(0);
-  click(lib->hfgA[0], 1, 0);
-  QTest::mouseClick(lib->cmdUpA, Qt::LeftButton);
+  const LibraryPage libPage(lib);
+  libPage.Tab1()->setTab(0);
+  click(libPage.hfgA(0), 1, 0);
+  QTest::mouseClick(libPage.cmdUpA(), Qt::LeftButton);
   ASSERT_TRUE(lib->areasPending());
 
   dialogs.answer(Answer::Yes).answer(Answer::Cancel);

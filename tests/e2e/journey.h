@@ -26,6 +26,7 @@
 #include "library/frmEm.h"
 #include "library/frmEng.h"
 #include "library/library.h"
+#include "library_page.h"
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/ui/controls.h"
@@ -56,6 +57,8 @@ using ui::Answer;
 
 using tavo::test::clickNode;
 using tavo::test::FakeTicks;
+using tavo::test::LibraryPage;
+using tavo::test::listEditorPage;
 using tavo::test::treeItem;
 using tavo::test::treeMenu;
 using tavo::test::treeWidget;
@@ -225,14 +228,15 @@ class Journey : public ::testing::Test {
 
   // Entries typed at the end of a lookup list of the third tab.
   void addLookupEntries(library::frmEng& w, int list, const QStringList& texts) {
-    ui::FlexGrid* g = w.hfgS[size_t(list)];
+    const LibraryPage page(w);
+    ui::FlexGrid* g = page.hfgS(list);
     for (const QString& t : texts) {
       // A click on a filled last entry adds an empty row after it; a click on that row opens the editor.
       if (g->rows() > 0) click(g, g->rows() - 1, 0);
       click(g, std::max(g->rows() - 1, 0), 0);
-      ASSERT_TRUE(w.txtS->isVisible());
+      ASSERT_TRUE(page.txtS()->isVisible());
       ASSERT_EQ(g->row(), g->rows() - 1);
-      type(w.txtS, t);
+      type(page.txtS(), t);
     }
   }
 
@@ -383,7 +387,8 @@ inline void Journey::enterLibrary(shell::frmMenu* menu) {
   using C = LibraryContent;
   library::frmEng* w = openLibrary(menu);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->Tab1->tab(), 2) << "the library opens on its lookup lists";
+  const LibraryPage page(w);
+  EXPECT_EQ(page.Tab1()->tab(), 2) << "the library opens on its lookup lists";
 
   // Lookup lists: units, case words and ratios, written when the window closes.
   addLookupEntries(*w, 0, C::units);
@@ -391,65 +396,65 @@ inline void Journey::enterLibrary(shell::frmMenu* menu) {
   addLookupEntries(*w, 12, C::ratios);
 
   // A category through the list editor, then its two areas.
-  w->Tab1->setTab(0);
-  listEditor(w->cmEdK, [&](library::frmEm& em) {
+  page.Tab1()->setTab(0);
+  listEditor(page.cmEdK(), [&](library::frmEm& em) {
     EXPECT_EQ(em.windowTitle(), QStringLiteral("編輯 工程類別"));
-    QTest::mouseClick(em.cmdNew, Qt::LeftButton);
-    type(em.txt, C::category);
-    QTest::mouseClick(em.cmdY, Qt::LeftButton);
-    EXPECT_EQ(items(em.LsM), QStringList{C::category});
-    QTest::mouseClick(em.Command1, Qt::LeftButton);
+    QTest::mouseClick(listEditorPage(em).cmdNew(), Qt::LeftButton);
+    type(listEditorPage(em).txt(), C::category);
+    QTest::mouseClick(listEditorPage(em).cmdY(), Qt::LeftButton);
+    EXPECT_EQ(items(listEditorPage(em).LsM()), QStringList{C::category});
+    QTest::mouseClick(listEditorPage(em).Command1(), Qt::LeftButton);
   });
-  ASSERT_EQ(w->cbK->currentText(), C::category);
-  popup(w->hfgA[0], 0, 0, QStringLiteral("新增"));
-  ASSERT_TRUE(w->txtA->isVisible());
-  type(w->txtA, C::areas[0]);
-  enter(w->txtA);  // Enter in the area editor adds the next area at the end
-  type(w->txtA, C::areas[1]);
-  EXPECT_TRUE(w->cmAp->isEnabled());
-  QTest::mouseClick(w->cmAp, Qt::LeftButton);
-  EXPECT_FALSE(w->cmAp->isEnabled());
+  ASSERT_EQ(page.cbK()->currentText(), C::category);
+  popup(page.hfgA(0), 0, 0, QStringLiteral("新增"));
+  ASSERT_TRUE(page.txtA()->isVisible());
+  type(page.txtA(), C::areas[0]);
+  enter(page.txtA());  // Enter in the area editor adds the next area at the end
+  type(page.txtA(), C::areas[1]);
+  EXPECT_TRUE(page.cmAp()->isEnabled());
+  QTest::mouseClick(page.cmAp(), Qt::LeftButton);
+  EXPECT_FALSE(page.cmAp()->isEnabled());
 
   // A work type through its list editor, then its works with unit, cost and ratio.
-  w->Tab1->setTab(1);
-  listEditor(w->Command2, [&](library::frmEm& em) {
+  page.Tab1()->setTab(1);
+  listEditor(page.Command2(), [&](library::frmEm& em) {
     EXPECT_EQ(em.windowTitle(), QStringLiteral("編輯 工程種類"));
-    QTest::mouseClick(em.cmdNew, Qt::LeftButton);
-    type(em.txt, C::workType);
-    QTest::mouseClick(em.cmdY, Qt::LeftButton);
-    QTest::mouseClick(em.Command1, Qt::LeftButton);
+    QTest::mouseClick(listEditorPage(em).cmdNew(), Qt::LeftButton);
+    type(listEditorPage(em).txt(), C::workType);
+    QTest::mouseClick(listEditorPage(em).cmdY(), Qt::LeftButton);
+    QTest::mouseClick(listEditorPage(em).Command1(), Qt::LeftButton);
   });
-  ASSERT_EQ(w->cbT->currentText(), C::workType);
-  popup(w->hfgW, 1, 0, QStringLiteral("新增"));
+  ASSERT_EQ(page.cbT()->currentText(), C::workType);
+  popup(page.hfgW(), 1, 0, QStringLiteral("新增"));
   for (const QStringList& work : C::works) {
-    ASSERT_TRUE(w->txtW->isVisible());
-    type(w->txtW, work[0]);
-    enter(w->txtW);
-    ASSERT_TRUE(w->cbW->isVisible());
-    type(w->cbW->lineEdit(), work[1]);
-    enter(w->cbW->lineEdit());
-    w->txtW->selectAll();
-    type(w->txtW, work[2]);
-    enter(w->txtW);
-    w->txtW->selectAll();
-    type(w->txtW, work[3]);
-    enter(w->txtW);  // Enter on the ratio while adding appends the next work
+    ASSERT_TRUE(page.txtW()->isVisible());
+    type(page.txtW(), work[0]);
+    enter(page.txtW());
+    ASSERT_TRUE(page.cbW()->isVisible());
+    type(page.cbW()->lineEdit(), work[1]);
+    enter(page.cbW()->lineEdit());
+    page.txtW()->selectAll();
+    type(page.txtW(), work[2]);
+    enter(page.txtW());
+    page.txtW()->selectAll();
+    type(page.txtW(), work[3]);
+    enter(page.txtW());  // Enter on the ratio while adding appends the next work
   }
-  QTest::mouseClick(w->cmWp, Qt::LeftButton);
-  EXPECT_FALSE(w->cmWp->isEnabled());
+  QTest::mouseClick(page.cmWp(), Qt::LeftButton);
+  EXPECT_FALSE(page.cmWp()->isEnabled());
 
   // A sub-item of the first work, with its markup.
-  click(w->hfgW, 1, 0);
+  click(page.hfgW(), 1, 0);
   ASSERT_EQ(w->SelectedWork, C::subItemWork);
-  popup(w->hfgD, 1, 0, QStringLiteral("新增"));
-  ASSERT_TRUE(w->txtD->isVisible());
-  type(w->txtD, C::subItem);
-  enter(w->txtD);
-  w->txtD->selectAll();
-  type(w->txtD, C::subItemMarkup);
-  enter(w->txtD);
-  QTest::mouseClick(w->cmDp, Qt::LeftButton);
-  EXPECT_FALSE(w->cmDp->isEnabled());
+  popup(page.hfgD(), 1, 0, QStringLiteral("新增"));
+  ASSERT_TRUE(page.txtD()->isVisible());
+  type(page.txtD(), C::subItem);
+  enter(page.txtD());
+  page.txtD()->selectAll();
+  type(page.txtD(), C::subItemMarkup);
+  enter(page.txtD());
+  QTest::mouseClick(page.cmDp(), Qt::LeftButton);
+  EXPECT_FALSE(page.cmDp()->isEnabled());
 
   QPointer<library::frmEng> guard(w);
   EXPECT_TRUE(w->close());

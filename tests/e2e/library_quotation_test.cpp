@@ -67,9 +67,10 @@ TEST_F(Journey, FirstStartLoginAndTheLibraryEnteredThroughItsWindow) {
   qputenv("PATH", bin.path().toUtf8() + ":" + path);
   library::frmEng* lib = openLibrary(menu);
   ASSERT_NE(lib, nullptr);
-  lib->Tab1->setTab(0);
-  ASSERT_TRUE(lib->cmdPrK->isEnabled());
-  QTest::mouseClick(lib->cmdPrK, Qt::LeftButton);
+  const LibraryPage libPage(lib);
+  libPage.Tab1()->setTab(0);
+  ASSERT_TRUE(libPage.cmdPrK()->isEnabled());
+  QTest::mouseClick(libPage.cmdPrK(), Qt::LeftButton);
   qputenv("PATH", path);
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join(" / ").toStdString();
   const QStringList printed = QDir(folder() + "/output").entryList({"*.xlsx"}, QDir::Files);
@@ -297,9 +298,10 @@ TEST_F(Journey, NamesAddedFromTheQuotationSurviveAnApplyInTheLibraryOpenBesideIt
   // The library shows the work type's works, one of them moved and not yet applied.
   library::frmEng* lib = openLibrary(menu);
   ASSERT_NE(lib, nullptr);
-  lib->Tab1->setTab(1);
-  click(lib->hfgW, 2, 0);
-  QTest::mouseClick(lib->cmdUpW, Qt::LeftButton);
+  const LibraryPage libPage(lib);
+  libPage.Tab1()->setTab(1);
+  click(libPage.hfgW(), 2, 0);
+  QTest::mouseClick(libPage.cmdUpW(), Qt::LeftButton);
   ASSERT_TRUE(lib->worksPending());
 
   // Meanwhile the quotation adds a line's name to that work type.
@@ -318,15 +320,15 @@ TEST_F(Journey, NamesAddedFromTheQuotationSurviveAnApplyInTheLibraryOpenBesideIt
                          QStringLiteral("新做書櫃|4")}));
 
   // The library's apply writes its order and keeps the work it had not seen.
-  QTest::mouseClick(lib->cmWp, Qt::LeftButton);
+  QTest::mouseClick(libPage.cmWp(), Qt::LeftButton);
   EXPECT_EQ(rows("select w, sort from t2w order by sort"),
             QStringList({QStringLiteral("造型隔間牆|2"), QStringLiteral("平頂天花板|3"),
                          QStringLiteral("新做書櫃|4")}));
-  EXPECT_EQ(lib->hfgW->textMatrix(3, 0), QStringLiteral("新做書櫃"));
+  EXPECT_EQ(libPage.hfgW()->textMatrix(3, 0), QStringLiteral("新做書櫃"));
   // A work deleted in the library stays deleted.
   dialogs.answer(Answer::Yes);
-  popup(lib->hfgW, 3, 0, QStringLiteral("刪除"));
-  QTest::mouseClick(lib->cmWp, Qt::LeftButton);
+  popup(libPage.hfgW(), 3, 0, QStringLiteral("刪除"));
+  QTest::mouseClick(libPage.cmWp(), Qt::LeftButton);
   EXPECT_EQ(rows("select w from t2w order by sort"),
             QStringList({QStringLiteral("造型隔間牆"), QStringLiteral("平頂天花板")}));
   // The quotation's work list follows the library the next time it is filled.

@@ -92,21 +92,23 @@ TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {
   // The library for the query right alone: it shows and changes nothing.
   library::frmEng* lib = openLibrary(menu);
   ASSERT_NE(lib, nullptr);
+  const LibraryPage libPage(lib);
   EXPECT_TRUE(lib->readOnly());
-  EXPECT_FALSE(lib->cmEdK->isEnabled());
-  EXPECT_FALSE(lib->Command2->isEnabled());
-  for (QPushButton* b : {lib->cmdPrK, lib->cmdPrt, lib->cmdPrd, lib->cmdPo}) EXPECT_TRUE(b->isHidden());
-  click(lib->hfgS[0], 0, 0);
-  EXPECT_FALSE(lib->txtS->isVisible());
-  EXPECT_EQ(lib->hfgS[0]->rows(), C::units.size());
-  lib->Tab1->setTab(0);
-  EXPECT_EQ(lib->cbK->currentText(), C::category);
-  click(lib->hfgA[0], 0, 0, Qt::RightButton);
-  lib->Tab1->setTab(1);
-  EXPECT_EQ(lib->hfgW->textMatrix(1, 0), QStringLiteral("平頂天花板"));
-  click(lib->hfgW, 1, 0, Qt::RightButton);
-  click(lib->hfgW, 1, 2);
-  EXPECT_FALSE(lib->txtW->isVisible());
+  EXPECT_FALSE(libPage.cmEdK()->isEnabled());
+  EXPECT_FALSE(libPage.Command2()->isEnabled());
+  for (QPushButton* b : {libPage.cmdPrK(), libPage.cmdPrt(), libPage.cmdPrd(), libPage.cmdPo()})
+    EXPECT_TRUE(b->isHidden());
+  click(libPage.hfgS(0), 0, 0);
+  EXPECT_FALSE(libPage.txtS()->isVisible());
+  EXPECT_EQ(libPage.hfgS(0)->rows(), C::units.size());
+  libPage.Tab1()->setTab(0);
+  EXPECT_EQ(libPage.cbK()->currentText(), C::category);
+  click(libPage.hfgA(0), 0, 0, Qt::RightButton);
+  libPage.Tab1()->setTab(1);
+  EXPECT_EQ(libPage.hfgW()->textMatrix(1, 0), QStringLiteral("平頂天花板"));
+  click(libPage.hfgW(), 1, 0, Qt::RightButton);
+  click(libPage.hfgW(), 1, 2);
+  EXPECT_FALSE(libPage.txtW()->isVisible());
   EXPECT_EQ(libraryMenusShown(), 0);
   EXPECT_TRUE(lib->close());
   EXPECT_EQ(rows("select u from u order by sort"), C::units);
@@ -333,8 +335,9 @@ TEST_F(Journey, RightsChangedInTheSettingsWindowCountFromTheNextLogin) {
   EXPECT_TRUE(w->CostsHidden());
   library::frmEng* lib = openLibrary(menu);
   ASSERT_NE(lib, nullptr);
+  const LibraryPage libPage(lib);
   EXPECT_FALSE(lib->readOnly());
-  EXPECT_TRUE(lib->cmEdK->isEnabled());
+  EXPECT_TRUE(libPage.cmEdK()->isEnabled());
 }
 
 TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {

@@ -13,6 +13,7 @@
 #include "grid_helpers.h"
 #include "library/frmEng.h"
 #include "library/library.h"
+#include "library_page.h"
 #include "platform/db/db.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"

@@ -16,7 +16,9 @@
 
 using namespace tavo;
 using tavo::test::column;
+using tavo::test::LibraryPage;
 using tavo::test::LibraryWindowTest;
+using tavo::test::listEditorPage;
 
 namespace {
 
@@ -35,9 +37,10 @@ class WorksTest : public LibraryWindowTest {
   }
   library::frmEng& openOnWorks(const QString& type = {}) {
     auto& w = open();
-    w.Tab1->setTab(1);
+    const LibraryPage page(w);
+    page.Tab1()->setTab(1);
     if (!type.isEmpty()) {
-      w.cbT->setCurrentText(type);
+      page.cbT()->setCurrentText(type);
       w.cbT_Click();
     }
     return w;
@@ -51,49 +54,50 @@ TEST_F(WorksTest, AddedWorksGetSortsFromTwoAndZeroForMissingNumbers) {
   seedNames(QStringLiteral("種"), {"水電"});
   seedNames("u", {QStringLiteral("式"), "m"});
   auto& w = openOnWorks();
-  ASSERT_EQ(w.hfgW->rows(), 2);
-  EXPECT_EQ(column(w.hfgW, 0, 0), (QStringList{QStringLiteral("施工"), ""}));
-  EXPECT_EQ(w.cbW->count(), 2);
+  const LibraryPage page(w);
+  ASSERT_EQ(page.hfgW()->rows(), 2);
+  EXPECT_EQ(column(page.hfgW(), 0, 0), (QStringList{QStringLiteral("施工"), ""}));
+  EXPECT_EQ(page.cbW()->count(), 2);
 
   // 新增 on a type without works edits its one empty row.
-  popup(w.hfgW, 1, 0, QStringLiteral("新增"));
-  EXPECT_EQ(w.hfgW->rows(), 2);
-  EXPECT_TRUE(w.cmWp->isEnabled());
-  EXPECT_FALSE(w.hfgD->isEnabled());
-  ASSERT_TRUE(w.txtW->isVisible());
-  type(w.txtW, QStringLiteral("配線"));
-  enter(w.txtW);
-  ASSERT_TRUE(w.cbW->isVisible());
-  EXPECT_FALSE(w.txtW->isVisible());
-  type(w.cbW->lineEdit(), QStringLiteral("式"));
-  enter(w.cbW->lineEdit());
-  EXPECT_EQ(w.hfgW->textMatrix(1, 2), "0") << "an empty cost becomes 0 when the editor reaches it";
-  enter(w.txtW);
-  enter(w.txtW);
+  popup(page.hfgW(), 1, 0, QStringLiteral("新增"));
+  EXPECT_EQ(page.hfgW()->rows(), 2);
+  EXPECT_TRUE(page.cmWp()->isEnabled());
+  EXPECT_FALSE(page.hfgD()->isEnabled());
+  ASSERT_TRUE(page.txtW()->isVisible());
+  type(page.txtW(), QStringLiteral("配線"));
+  enter(page.txtW());
+  ASSERT_TRUE(page.cbW()->isVisible());
+  EXPECT_FALSE(page.txtW()->isVisible());
+  type(page.cbW()->lineEdit(), QStringLiteral("式"));
+  enter(page.cbW()->lineEdit());
+  EXPECT_EQ(page.hfgW()->textMatrix(1, 2), "0") << "an empty cost becomes 0 when the editor reaches it";
+  enter(page.txtW());
+  enter(page.txtW());
   // The ratio column while adding: Enter appends the next work.
-  EXPECT_EQ(w.hfgW->rows(), 3);
+  EXPECT_EQ(page.hfgW()->rows(), 3);
   EXPECT_EQ(w.CellRow, 2);
-  type(w.txtW, kQuoted);
-  enter(w.txtW);
-  enter(w.cbW->lineEdit());
-  type(w.txtW, "1.3");
-  enter(w.txtW);
+  type(page.txtW(), kQuoted);
+  enter(page.txtW());
+  enter(page.cbW()->lineEdit());
+  type(page.txtW(), "1.3");
+  enter(page.txtW());
   const int beeps = ui::beepCount();
-  type(w.txtW, "a-1");
+  type(page.txtW(), "a-1");
   EXPECT_EQ(ui::beepCount(), beeps + 2);
-  EXPECT_EQ(w.hfgW->textMatrix(2, 3), "1") << "letters and signs are refused";
-  enter(w.txtW);
-  EXPECT_EQ(w.hfgW->rows(), 4);
+  EXPECT_EQ(page.hfgW()->textMatrix(2, 3), "1") << "letters and signs are refused";
+  enter(page.txtW());
+  EXPECT_EQ(page.hfgW()->rows(), 4);
 
-  w.cmWp->click();
+  page.cmWp()->click();
   EXPECT_EQ(
       rows("select t, w, sort, u, c, s from t2w"),
       (QStringList{QStringLiteral("水電|配線|2|式|0|0"), QStringLiteral("水電|") + kQuoted + "|3||1.3|1"}));
-  EXPECT_FALSE(w.cmWp->isEnabled());
-  EXPECT_TRUE(w.hfgD->isEnabled());
-  EXPECT_FALSE(w.txtW->isVisible());
-  ASSERT_EQ(w.hfgW->rows(), 3);
-  EXPECT_EQ(w.hfgW->textMatrix(2, 2), "1.3");
+  EXPECT_FALSE(page.cmWp()->isEnabled());
+  EXPECT_TRUE(page.hfgD()->isEnabled());
+  EXPECT_FALSE(page.txtW()->isVisible());
+  ASSERT_EQ(page.hfgW()->rows(), 3);
+  EXPECT_EQ(page.hfgW()->textMatrix(2, 2), "1.3");
 }
 
 TEST_F(WorksTest, EditingExistingRowsMovesDownAndStoresNumbersOrZero) {
@@ -101,21 +105,22 @@ TEST_F(WorksTest, EditingExistingRowsMovesDownAndStoresNumbersOrZero) {
   seedWork("木作", "A", 2, 1200, 1.2);
   seedWork("木作", "B", 3, 5, 1);
   auto& w = openOnWorks();
-  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
-  EXPECT_FALSE(w.txtW->isVisible()) << "修改 shows the editor only at the next click";
-  click(w.hfgW, 1, 3);
-  ASSERT_TRUE(w.txtW->isVisible());
-  EXPECT_EQ(w.txtW->text(), "1.2");
-  w.txtW->clear();
-  EXPECT_EQ(w.hfgW->textMatrix(1, 3), "0");
-  enter(w.txtW);
-  EXPECT_EQ(w.hfgW->row(), 2);
+  const LibraryPage page(w);
+  popup(page.hfgW(), 1, 0, QStringLiteral("修改"));
+  EXPECT_FALSE(page.txtW()->isVisible()) << "修改 shows the editor only at the next click";
+  click(page.hfgW(), 1, 3);
+  ASSERT_TRUE(page.txtW()->isVisible());
+  EXPECT_EQ(page.txtW()->text(), "1.2");
+  page.txtW()->clear();
+  EXPECT_EQ(page.hfgW()->textMatrix(1, 3), "0");
+  enter(page.txtW());
+  EXPECT_EQ(page.hfgW()->row(), 2);
   EXPECT_EQ(w.CellCol, 0);
-  click(w.hfgW, 2, 2);
-  type(w.txtW, "1.2.3");
-  enter(w.txtW);
-  enter(w.txtW);
-  EXPECT_EQ(w.hfgW->row(), 2) << "on the last row Enter goes back to its name";
+  click(page.hfgW(), 2, 2);
+  type(page.txtW(), "1.2.3");
+  enter(page.txtW());
+  enter(page.txtW());
+  EXPECT_EQ(page.hfgW()->row(), 2) << "on the last row Enter goes back to its name";
   EXPECT_EQ(w.CellCol, 0);
   w.ApplyWorks();
   EXPECT_EQ(rows("select w, sort, c, s from t2w"), (QStringList{"A|2|1200|0", "B|3|0|1"}));
@@ -125,34 +130,35 @@ TEST_F(WorksTest, MovesDeletesAndTheQuestionsThatKeepEdits) {
   seedNames(QStringLiteral("種"), {"木作"});
   for (int i = 1; i <= 3; ++i) seedWork("木作", QString("W%1").arg(i), i + 1);
   auto& w = openOnWorks();
-  click(w.hfgW, 3, 0);
-  w.cmdUpW->click();
-  EXPECT_EQ(column(w.hfgW, 0, 1), (QStringList{"W1", "W3", "W2"}));
-  EXPECT_EQ(w.hfgW->row(), 2);
+  const LibraryPage page(w);
+  click(page.hfgW(), 3, 0);
+  page.cmdUpW()->click();
+  EXPECT_EQ(column(page.hfgW(), 0, 1), (QStringList{"W1", "W3", "W2"}));
+  EXPECT_EQ(page.hfgW()->row(), 2);
   const int beeps = ui::beepCount();
-  click(w.hfgW, 1, 0);
-  w.cmdUpW->click();
+  click(page.hfgW(), 1, 0);
+  page.cmdUpW()->click();
   EXPECT_EQ(ui::beepCount(), beeps + 1);
-  EXPECT_EQ(w.hfgW->textMatrix(0, 0), QStringLiteral("施工"));
+  EXPECT_EQ(page.hfgW()->textMatrix(0, 0), QStringLiteral("施工"));
 
   // The question names the right-clicked work, not the one last clicked.
-  click(w.hfgW, 1, 0);
+  click(page.hfgW(), 1, 0);
   dialogs.answer(ui::Answer::No);
-  popup(w.hfgW, 3, 0, QStringLiteral("刪除"));
+  popup(page.hfgW(), 3, 0, QStringLiteral("刪除"));
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("確定刪除? 【W2】\r\n如刪除會將所有加成一並刪除"));
   EXPECT_TRUE(w.worksPending()) << "No keeps the pending move";
   dialogs.answer(ui::Answer::Yes);
-  popup(w.hfgW, 3, 0, QStringLiteral("刪除"));
-  EXPECT_EQ(column(w.hfgW, 0, 1), (QStringList{"W1", "W3"}));
+  popup(page.hfgW(), 3, 0, QStringLiteral("刪除"));
+  EXPECT_EQ(column(page.hfgW(), 0, 1), (QStringList{"W1", "W3"}));
   // The header is no work: a delete asked on it does nothing.
-  popup(w.hfgW, 0, 0, QStringLiteral("刪除"));
-  EXPECT_EQ(w.hfgW->rows(), 3);
+  popup(page.hfgW(), 0, 0, QStringLiteral("刪除"));
+  EXPECT_EQ(page.hfgW()->rows(), 3);
 
   // Leaving the tab: Yes applies.
   dialogs.answer(ui::Answer::Yes);
-  w.Tab1->setTab(2);
+  page.Tab1()->setTab(2);
   EXPECT_EQ(rows("select w, sort from t2w"), (QStringList{"W1|2", "W3|3"}));
-  EXPECT_EQ(w.Tab1->tab(), 2);
+  EXPECT_EQ(page.Tab1()->tab(), 2);
 }
 
 TEST_F(WorksTest, SubItemsAreSharedByWorkNameAndWarnWhileTheNameIsTyped) {
@@ -164,54 +170,55 @@ TEST_F(WorksTest, SubItemsAreSharedByWorkNameAndWarnWhileTheNameIsTyped) {
   seedSubItems(kQuoted, 2);
   seedSubItems("one", 1);
   auto& w = openOnWorks(QStringLiteral("乙"));
+  const LibraryPage page(w);
 
   // Before any work is chosen the sub-items grid has no menu.
   dialogs.answer(ui::Answer::OK);
-  click(w.hfgD, 1, 0, Qt::RightButton);
+  click(page.hfgD(), 1, 0, Qt::RightButton);
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("請選取一施工項目"));
   EXPECT_EQ(dialogs.last().title, "TavoIII");
   EXPECT_TRUE(menus.isEmpty());
 
-  click(w.hfgW, 2, 1);
+  click(page.hfgW(), 2, 1);
   EXPECT_EQ(w.SelectedWork, kQuoted);
-  EXPECT_EQ(w.lbl2->text(), kQuoted + QStringLiteral(" 的"));
-  EXPECT_EQ(column(w.hfgD, 0, 1), (QStringList{"D1", "D2"}));
-  EXPECT_EQ(column(w.hfgD, 1, 1), (QStringList{"10", "20"}));
+  EXPECT_EQ(page.lbl2()->text(), kQuoted + QStringLiteral(" 的"));
+  EXPECT_EQ(column(page.hfgD(), 0, 1), (QStringList{"D1", "D2"}));
+  EXPECT_EQ(column(page.hfgD(), 1, 1), (QStringList{"10", "20"}));
 
   // Edit them under 乙: 甲 shows the same sub-items.
-  popup(w.hfgD, 1, 0, QStringLiteral("新增"));
-  EXPECT_FALSE(w.hfgW->isEnabled());
-  type(w.txtD, QStringLiteral("把手"));
-  enter(w.txtD);
-  type(w.txtD, "15x0");
-  enter(w.txtD);
-  EXPECT_EQ(w.hfgD->rows(), 5);
-  w.cmDp->click();
-  EXPECT_TRUE(w.hfgW->isEnabled());
+  popup(page.hfgD(), 1, 0, QStringLiteral("新增"));
+  EXPECT_FALSE(page.hfgW()->isEnabled());
+  type(page.txtD(), QStringLiteral("把手"));
+  enter(page.txtD());
+  type(page.txtD(), "15x0");
+  enter(page.txtD());
+  EXPECT_EQ(page.hfgD()->rows(), 5);
+  page.cmDp()->click();
+  EXPECT_TRUE(page.hfgW()->isEnabled());
   EXPECT_EQ(rows("select d, c, sort from w2d where w = ? order by sort", {kQuoted}),
             (QStringList{"D1|10|2", "D2|20|3", QStringLiteral("把手|150|4")}));
-  w.cbT->setCurrentText(QStringLiteral("甲"));
+  page.cbT()->setCurrentText(QStringLiteral("甲"));
   w.cbT_Click();
-  click(w.hfgW, 1, 0);
-  EXPECT_EQ(column(w.hfgD, 0, 1), (QStringList{"D1", "D2", QStringLiteral("把手")}));
+  click(page.hfgW(), 1, 0);
+  EXPECT_EQ(column(page.hfgD(), 0, 1), (QStringList{"D1", "D2", QStringLiteral("把手")}));
 
   // Typing into the name of a work with two or more sub-items warns at every key; with one it does not.
-  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
-  click(w.hfgW, 1, 0);
+  popup(page.hfgW(), 1, 0, QStringLiteral("修改"));
+  click(page.hfgW(), 1, 0);
   dialogs.clear();
   dialogs.answer(ui::Answer::OK).answer(ui::Answer::OK);
-  type(w.txtW, "ab");
+  type(page.txtW(), "ab");
   ASSERT_EQ(dialogs.messages(), (QStringList{"此工種包含細項加成", "此工種包含細項加成"}));
   EXPECT_EQ(dialogs.last().icon, ui::Icon::Exclamation);
-  w.Command4->click();
-  click(w.hfgW, 2, 0);
-  ASSERT_EQ(w.hfgD->rows(), 2);
-  popup(w.hfgW, 2, 0, QStringLiteral("修改"));
-  click(w.hfgW, 2, 0);
+  page.Command4()->click();
+  click(page.hfgW(), 2, 0);
+  ASSERT_EQ(page.hfgD()->rows(), 2);
+  popup(page.hfgW(), 2, 0, QStringLiteral("修改"));
+  click(page.hfgW(), 2, 0);
   dialogs.clear();
-  type(w.txtW, "z");
+  type(page.txtW(), "z");
   EXPECT_TRUE(dialogs.shown().empty());
-  w.Command4->click();
+  page.Command4()->click();
   EXPECT_EQ(rows("select w from t2w where t = ? order by sort", {QStringLiteral("甲")}),
             (QStringList{kQuoted, "one"}));
 }
@@ -224,11 +231,12 @@ TEST_F(WorksTest, DeletingAWorkTakesItsSubItemsWhenNoOtherTypeHasIt) {
   seedSubItems("shared", 2);
   seedSubItems("alone", 2);
   auto& w = openOnWorks(QStringLiteral("甲"));
+  const LibraryPage page(w);
   dialogs.answer(ui::Answer::Yes).answer(ui::Answer::Yes);
-  popup(w.hfgW, 2, 0, QStringLiteral("刪除"));
-  popup(w.hfgW, 1, 0, QStringLiteral("刪除"));
-  EXPECT_EQ(w.hfgW->rows(), 1);
-  w.cmWp->click();
+  popup(page.hfgW(), 2, 0, QStringLiteral("刪除"));
+  popup(page.hfgW(), 1, 0, QStringLiteral("刪除"));
+  EXPECT_EQ(page.hfgW()->rows(), 1);
+  page.cmWp()->click();
   EXPECT_EQ(rows("select count(*) from t2w where t = ?", {QStringLiteral("甲")}), QStringList{"0"});
   EXPECT_EQ(rows("select distinct w from w2d"), QStringList{"shared"});
 }
@@ -239,36 +247,37 @@ TEST_F(WorksTest, LeavingTheTabAsksForWorksAndThenForSubItems) {
   seedWork("甲", "B", 3);
   seedSubItems("A", 2);
   auto& w = openOnWorks();
-  click(w.hfgW, 1, 0);
-  click(w.hfgD, 1, 0);
-  w.cmDnD->click();
-  EXPECT_EQ(column(w.hfgD, 0, 1), (QStringList{"D2", "D1"}));
+  const LibraryPage page(w);
+  click(page.hfgW(), 1, 0);
+  click(page.hfgD(), 1, 0);
+  page.cmDnD()->click();
+  EXPECT_EQ(column(page.hfgD(), 0, 1), (QStringList{"D2", "D1"}));
   EXPECT_TRUE(w.subItemsPending());
   EXPECT_FALSE(w.worksPending()) << "a sub-item move leaves the works' apply as it was";
-  w.hfgW->setRow(1);
-  w.cmdDnW->click();
+  page.hfgW()->setRow(1);
+  page.cmdDnW()->click();
   ASSERT_TRUE(w.worksPending());
 
   // Cancel to the first question returns to the tab; the second is still asked.
   dialogs.answer(ui::Answer::Cancel).answer(ui::Answer::Yes);
-  w.Tab1->setTab(0);
+  page.Tab1()->setTab(0);
   EXPECT_EQ(dialogs.messages(), (QStringList{"正在編輯中\r\n是否套用?", "正在編輯中\r\n是否套用?"}));
-  EXPECT_EQ(w.Tab1->tab(), 1);
+  EXPECT_EQ(page.Tab1()->tab(), 1);
   EXPECT_TRUE(w.worksPending());
   EXPECT_FALSE(w.subItemsPending());
   EXPECT_EQ(rows("select d, sort from w2d order by sort"), (QStringList{"D2|2", "D1|3"}));
   EXPECT_EQ(rows("select w from t2w order by sort"), (QStringList{"A", "B"}));
 
   // Choosing another work with pending sub-items asks too; No drops them.
-  w.cmUpD->click();
+  page.cmUpD()->click();
   dialogs.answer(ui::Answer::No);
-  click(w.hfgW, 1, 0);
+  click(page.hfgW(), 1, 0);
   EXPECT_FALSE(w.subItemsPending());
   EXPECT_EQ(w.SelectedWork, "B");
 
   dialogs.answer(ui::Answer::No);
-  w.Tab1->setTab(2);
-  EXPECT_EQ(w.Tab1->tab(), 2);
+  page.Tab1()->setTab(2);
+  EXPECT_EQ(page.Tab1()->tab(), 2);
   EXPECT_EQ(rows("select w from t2w order by sort"), (QStringList{"A", "B"}));
   EXPECT_EQ(dialogs.pending(), 0);
 }
@@ -287,9 +296,9 @@ class ListEditorTest : public LibraryWindowTest {
     ui::setModalRunner(nullptr);
   }
   static void select(library::frmEm& em, const QString& name) {
-    const auto found = em.LsM->findItems(name, Qt::MatchExactly);
+    const auto found = listEditorPage(em).LsM()->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << name.toStdString();
-    em.LsM->setCurrentItem(found.first());
+    listEditorPage(em).LsM()->setCurrentItem(found.first());
   }
 };
 
@@ -300,37 +309,38 @@ TEST_F(ListEditorTest, WorkTypesAddRenameDeleteWithTheirWorks) {
   db->execute("insert into t2w values (?, ?, 3, '', 0, 0)", {kInjection, "c"});
   db->execute("insert into w2d values ('b', 'd', 1, 2)");
   auto& w = open();
-  w.Tab1->setTab(1);
+  const LibraryPage page(w);
+  page.Tab1()->setTab(1);
 
-  edit(w, w.Command2, [&](library::frmEm& em) {
+  edit(w, page.Command2(), [&](library::frmEm& em) {
     EXPECT_EQ(em.windowTitle(), QStringLiteral("編輯 工程種類"));
     EXPECT_EQ(em.kind(), library::ListKind::WorkTypes);
-    EXPECT_TRUE(em.fm->isHidden());
+    EXPECT_TRUE(listEditorPage(em).fm()->isHidden());
     // Refusals without a selection or a name.
     for (int i = 0; i < 4; ++i) dialogs.answer(ui::Answer::OK);
     em.cmdEdit_Click();
     em.cmdDel_Click();
     em.cmdUp_Click();
     em.cmdNew_Click();
-    EXPECT_FALSE(em.fm->isHidden());
-    EXPECT_EQ(em.lb2->text(), QStringLiteral(" 至   工程種類"));
+    EXPECT_FALSE(listEditorPage(em).fm()->isHidden());
+    EXPECT_EQ(listEditorPage(em).lb2()->text(), QStringLiteral(" 至   工程種類"));
     em.cmdY_Click();
     EXPECT_EQ(dialogs.messages(),
               (QStringList{"請先選取", "請先選取", "請先選取 再行調整順序", "請在空格中輸入 工程種類"}));
     EXPECT_EQ(dialogs.last().icon, ui::Icon::None);
-    EXPECT_FALSE(em.fm->isHidden());
-    em.txt->setText(QStringLiteral("油漆"));
+    EXPECT_FALSE(listEditorPage(em).fm()->isHidden());
+    listEditorPage(em).txt()->setText(QStringLiteral("油漆"));
     em.cmdY_Click();
-    EXPECT_TRUE(em.fm->isHidden());
-    EXPECT_EQ(em.LsM->count(), 5);
+    EXPECT_TRUE(listEditorPage(em).fm()->isHidden());
+    EXPECT_EQ(listEditorPage(em).LsM()->count(), 5);
 
     // The rename applies to the entry chosen when it began, whatever is selected at 確定.
     select(em, QStringLiteral("甲"));
     em.cmdEdit_Click();
-    EXPECT_EQ(em.lb1->text(), QStringLiteral("修改【甲】成為："));
-    EXPECT_EQ(em.txt->text(), QStringLiteral("甲"));
+    EXPECT_EQ(listEditorPage(em).lb1()->text(), QStringLiteral("修改【甲】成為："));
+    EXPECT_EQ(listEditorPage(em).txt()->text(), QStringLiteral("甲"));
     select(em, QStringLiteral("乙"));
-    em.txt->setText(kQuoted);
+    listEditorPage(em).txt()->setText(kQuoted);
     em.cmdY_Click();
 
     dialogs.answer(ui::Answer::Yes);
@@ -355,32 +365,33 @@ TEST_F(ListEditorTest, WorkTypesAddRenameDeleteWithTheirWorks) {
   EXPECT_EQ(rows("select t, w from t2w order by rowid"), QStringList{kQuoted + "|a"});
   EXPECT_EQ(rows("select w from w2d"), QStringList{"b"}) << "sub-items belong to the work name and stay";
   // The library window shows the first work type of the rewritten list with its works.
-  EXPECT_EQ(w.cbT->currentText(), kQuoted);
-  EXPECT_EQ(column(w.hfgW, 0, 1), QStringList{"a"});
+  EXPECT_EQ(page.cbT()->currentText(), kQuoted);
+  EXPECT_EQ(column(page.hfgW(), 0, 1), QStringList{"a"});
 }
 
 TEST_F(ListEditorTest, CategoriesRenameCarriedIntoAreasAndAMoveLostByAnAdd) {
   seedNames(QStringLiteral("別"), {"甲", "乙"});
   seedAreas(QStringLiteral("甲"), 2);
   auto& w = open();
-  w.Tab1->setTab(0);
-  edit(w, w.cmEdK, [&](library::frmEm& em) {
+  const LibraryPage page(w);
+  page.Tab1()->setTab(0);
+  edit(w, page.cmEdK(), [&](library::frmEm& em) {
     EXPECT_EQ(em.windowTitle(), QStringLiteral("編輯 工程類別"));
     EXPECT_EQ(em.palette().color(QPalette::Window), QColor(192, 192, 255));
     select(em, QStringLiteral("甲"));
     em.cmdEdit_Click();
-    em.txt->setText(QStringLiteral("甲一"));
+    listEditorPage(em).txt()->setText(QStringLiteral("甲一"));
     em.cmdY_Click();
     select(em, QStringLiteral("乙"));
     em.cmdUp_Click();
-    EXPECT_EQ(em.LsM->item(0)->text(), QStringLiteral("乙"));
+    EXPECT_EQ(listEditorPage(em).LsM()->item(0)->text(), QStringLiteral("乙"));
     em.cmdNew_Click();
-    em.txt->setText(QStringLiteral("丙"));
+    listEditorPage(em).txt()->setText(QStringLiteral("丙"));
     em.cmdY_Click();
   });
   EXPECT_EQ(rows(QStringLiteral("select k_id, k from 別")), (QStringList{"1|甲一", "2|乙", "3|丙"}));
   EXPECT_EQ(rows("select k, a, sort from k2a"), (QStringList{"甲一|A1|1", "甲一|A2|2"}));
-  EXPECT_EQ(column(w.hfgA[0]), (QStringList{"A1", "A2"}));
+  EXPECT_EQ(column(page.hfgA(0)), (QStringList{"A1", "A2"}));
 }
 
 TEST_F(ListEditorTest, TheLastCategoryIsKeptAndTheLastWorkTypeMayGo) {
@@ -395,9 +406,10 @@ TEST_F(ListEditorTest, TheLastCategoryIsKeptAndTheLastWorkTypeMayGo) {
     SCOPED_TRACE(c.table.toStdString());
     seedNames(c.table, {kInjection});
     auto& w = open();
-    w.Tab1->setTab(c.tab);
+    const LibraryPage page(w);
+    page.Tab1()->setTab(c.tab);
     dialogs.answer(c.kept ? ui::Answer::OK : ui::Answer::Yes);
-    edit(w, c.tab == 0 ? w.cmEdK : w.Command2, [&](library::frmEm& em) {
+    edit(w, c.tab == 0 ? page.cmEdK() : page.Command2(), [&](library::frmEm& em) {
       select(em, kInjection);
       em.cmdDel_Click();
     });
@@ -414,24 +426,25 @@ TEST_F(ListEditorTest, TheLastCategoryIsKeptAndTheLastWorkTypeMayGo) {
 TEST_F(ListEditorTest, ANameEqualToAListedOneIsRefused) {
   seedNames(QStringLiteral("別"), {"abc", QStringLiteral("甲")});
   auto& w = open();
-  w.Tab1->setTab(0);
-  edit(w, w.cmEdK, [&](library::frmEm& em) {
+  const LibraryPage page(w);
+  page.Tab1()->setTab(0);
+  edit(w, page.cmEdK(), [&](library::frmEm& em) {
     dialogs.answer(ui::Answer::OK);
     em.cmdNew_Click();
-    em.txt->setText(QStringLiteral("ＡＢＣ"));
+    listEditorPage(em).txt()->setText(QStringLiteral("ＡＢＣ"));
     em.cmdY_Click();
     EXPECT_EQ(dialogs.last().prompt, QStringLiteral("3022\r\n工程類別「ＡＢＣ」重複"));
     EXPECT_EQ(dialogs.last().icon, ui::Icon::None);
-    EXPECT_FALSE(em.fm->isHidden());
-    EXPECT_EQ(em.txt->text(), QStringLiteral("ＡＢＣ"));
+    EXPECT_FALSE(listEditorPage(em).fm()->isHidden());
+    EXPECT_EQ(listEditorPage(em).txt()->text(), QStringLiteral("ＡＢＣ"));
 
     dialogs.answer(ui::Answer::OK);
     select(em, QStringLiteral("甲"));
     em.cmdEdit_Click();
-    em.txt->setText("ABC");
+    listEditorPage(em).txt()->setText("ABC");
     em.cmdY_Click();
     EXPECT_EQ(dialogs.last().prompt, QStringLiteral("3022\r\n工程類別「ABC」重複"));
-    EXPECT_EQ(em.LsM->count(), 2);
+    EXPECT_EQ(listEditorPage(em).LsM()->count(), 2);
   });
   EXPECT_EQ(rows(QStringLiteral("select k_id, k from 別")), (QStringList{"1|abc", QStringLiteral("2|甲")}));
   EXPECT_EQ(dialogs.pending(), 0);
@@ -444,26 +457,27 @@ TEST_F(WorksTest, ADeleteAnsweredNoKeepsThePendingMovesOfAreasAndSubItems) {
   seedWork("木作", "W", 2);
   seedSubItems("W", 3);
   auto& w = open();
+  const LibraryPage page(w);
 
-  w.Tab1->setTab(0);
-  click(w.hfgA[0], 1, 0);
-  w.cmdUpA->click();
+  page.Tab1()->setTab(0);
+  click(page.hfgA(0), 1, 0);
+  page.cmdUpA()->click();
   dialogs.answer(ui::Answer::No);
-  popup(w.hfgA[0], 2, 0, QStringLiteral("刪除"));
+  popup(page.hfgA(0), 2, 0, QStringLiteral("刪除"));
   EXPECT_TRUE(w.areasPending());
-  EXPECT_EQ(column(w.hfgA[0]), (QStringList{"A2", "A1", "A3"}));
-  w.cmAp->click();
+  EXPECT_EQ(column(page.hfgA(0)), (QStringList{"A2", "A1", "A3"}));
+  page.cmAp()->click();
   EXPECT_EQ(rows("select a from k2a order by sort"), (QStringList{"A2", "A1", "A3"}));
 
-  w.Tab1->setTab(1);
-  click(w.hfgW, 1, 0);
-  click(w.hfgD, 2, 0);
-  w.cmUpD->click();
+  page.Tab1()->setTab(1);
+  click(page.hfgW(), 1, 0);
+  click(page.hfgD(), 2, 0);
+  page.cmUpD()->click();
   dialogs.answer(ui::Answer::No);
-  popup(w.hfgD, 3, 0, QStringLiteral("刪除"));
+  popup(page.hfgD(), 3, 0, QStringLiteral("刪除"));
   EXPECT_TRUE(w.subItemsPending());
-  EXPECT_EQ(column(w.hfgD, 0, 1), (QStringList{"D2", "D1", "D3"}));
-  w.cmDp->click();
+  EXPECT_EQ(column(page.hfgD(), 0, 1), (QStringList{"D2", "D1", "D3"}));
+  page.cmDp()->click();
   EXPECT_EQ(rows("select d from w2d order by sort"), (QStringList{"D2", "D1", "D3"}));
   EXPECT_EQ(dialogs.pending(), 0);
 }
@@ -484,13 +498,14 @@ TEST_F(WorksTest, ClosingWithPendingWorksOrSubItemsAsksCancelKeepsYesApplies) {
     seedWork("木作", "W2", 3);
     seedSubItems("W1", 2);
     auto& w = openOnWorks();
-    click(w.hfgW, 1, 0);
+    const LibraryPage page(w);
+    click(page.hfgW(), 1, 0);
     if (c.subItems) {
-      click(w.hfgD, 2, 0);
-      w.cmUpD->click();
+      click(page.hfgD(), 2, 0);
+      page.cmUpD()->click();
     } else {
-      click(w.hfgW, 2, 0);
-      w.cmdUpW->click();
+      click(page.hfgW(), 2, 0);
+      page.cmdUpW()->click();
     }
     dialogs.answer(ui::Answer::Cancel);
     EXPECT_FALSE(w.close());
@@ -507,38 +522,40 @@ TEST_F(WorksTest, LeavingAnEditorForAnotherControlMovesItOnAndInputMethodTextIsF
   seedNames(QStringLiteral("種"), {"甲"});
   seedWork("甲", "A", 2);
   auto& w = openOnWorks();
+  const LibraryPage page(w);
   QApplication::setActiveWindow(&w);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
-  click(w.hfgW, 1, 2);
-  ASSERT_TRUE(w.txtW->hasFocus());
+  popup(page.hfgW(), 1, 0, QStringLiteral("修改"));
+  click(page.hfgW(), 1, 2);
+  ASSERT_TRUE(page.txtW()->hasFocus());
   // Text from an input method passes the same filter as typed keys.
   QInputMethodEvent ime;
   ime.setCommitString(QStringLiteral("木"));
   const int beeps = ui::beepCount();
-  QApplication::sendEvent(w.txtW, &ime);
+  QApplication::sendEvent(page.txtW(), &ime);
   EXPECT_EQ(ui::beepCount(), beeps + 1);
-  EXPECT_EQ(w.hfgW->textMatrix(1, 2), "0");
+  EXPECT_EQ(page.hfgW()->textMatrix(1, 2), "0");
   // Tab to the next control: the editor moves on to the ratio, as Enter would.
-  QTest::keyClick(w.txtW, Qt::Key_Tab);
+  QTest::keyClick(page.txtW(), Qt::Key_Tab);
   EXPECT_EQ(w.CellCol, 3);
-  EXPECT_TRUE(w.txtW->isVisible());
-  EXPECT_EQ(w.txtW->text(), "0");
-  w.Command4->click();
+  EXPECT_TRUE(page.txtW()->isVisible());
+  EXPECT_EQ(page.txtW()->text(), "0");
+  page.Command4()->click();
 }
 
 TEST_F(WorksTest, EditingKeysPassTheNumberFilter) {
   seedNames(QStringLiteral("種"), {"甲"});
   seedWork("甲", "A", 2, 125);
   auto& w = openOnWorks();
-  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
-  click(w.hfgW, 1, 2);
-  w.txtW->setCursorPosition(2);
+  const LibraryPage page(w);
+  popup(page.hfgW(), 1, 0, QStringLiteral("修改"));
+  click(page.hfgW(), 1, 2);
+  page.txtW()->setCursorPosition(2);
   const int beeps = ui::beepCount();
-  for (Qt::Key k : {Qt::Key_Delete, Qt::Key_Left, Qt::Key_Backspace}) QTest::keyClick(w.txtW, k);
+  for (Qt::Key k : {Qt::Key_Delete, Qt::Key_Left, Qt::Key_Backspace}) QTest::keyClick(page.txtW(), k);
   EXPECT_EQ(ui::beepCount(), beeps);
-  EXPECT_EQ(w.hfgW->textMatrix(1, 2), "2") << "Delete took the 5, Backspace the 1";
-  w.Command4->click();
+  EXPECT_EQ(page.hfgW()->textMatrix(1, 2), "2") << "Delete took the 5, Backspace the 1";
+  page.Command4()->click();
 }
 
 namespace {
@@ -555,24 +572,25 @@ TEST_F(WorksTest, EnterInTheUnitBoxMovesOnAndAddsNothingToItsList) {
   seedNames("u", {QStringLiteral("式"), QStringLiteral("坪")});
   seedWork("甲", "A", 2, 100, 1.2);
   auto& w = openOnWorks(QStringLiteral("甲"));
+  const LibraryPage page(w);
   QApplication::setActiveWindow(&w);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
-  click(w.hfgW, 1, 1);
-  ASSERT_TRUE(w.cbW->isVisible());
-  ASSERT_TRUE(w.cbW->hasFocus());
-  w.cbW->lineEdit()->selectAll();
+  popup(page.hfgW(), 1, 0, QStringLiteral("修改"));
+  click(page.hfgW(), 1, 1);
+  ASSERT_TRUE(page.cbW()->isVisible());
+  ASSERT_TRUE(page.cbW()->hasFocus());
+  page.cbW()->lineEdit()->selectAll();
   type(QApplication::focusWidget(), QStringLiteral("才"));
   keyToFocus(Qt::Key_Return);
-  EXPECT_EQ(w.cbW->count(), 2) << "the typed unit is not added to the list";
-  EXPECT_EQ(w.hfgW->textMatrix(1, 1), QStringLiteral("才"));
+  EXPECT_EQ(page.cbW()->count(), 2) << "the typed unit is not added to the list";
+  EXPECT_EQ(page.hfgW()->textMatrix(1, 1), QStringLiteral("才"));
   EXPECT_EQ(w.CellCol, 2);
-  EXPECT_TRUE(w.txtW->hasFocus());
+  EXPECT_TRUE(page.txtW()->hasFocus());
   // Later typing goes into the cost, not the unit box.
   QTest::keyClicks(QApplication::focusWidget(), "5");
-  EXPECT_EQ(w.hfgW->textMatrix(1, 1), QStringLiteral("才"));
-  EXPECT_EQ(w.hfgW->textMatrix(1, 2), "5");
-  w.Command4->click();
+  EXPECT_EQ(page.hfgW()->textMatrix(1, 1), QStringLiteral("才"));
+  EXPECT_EQ(page.hfgW()->textMatrix(1, 2), "5");
+  page.Command4()->click();
 }
 
 // Costs, ratios and markups keep the 15 significant digits a double holds; a further digit beeps.
@@ -581,6 +599,7 @@ TEST_F(WorksTest, NumberCellsKeepFifteenSignificantDigits) {
   seedWork("甲", "A", 2, 100, 1.2);
   seedSubItems("A", 1);
   auto& w = openOnWorks(QStringLiteral("甲"));
+  const LibraryPage page(w);
   struct Case {
     QString typed;
     QString kept;
@@ -594,51 +613,52 @@ TEST_F(WorksTest, NumberCellsKeepFifteenSignificantDigits) {
       {"1234567890.1234567", "1234567890.12345", 2},
   };
   for (int col : {2, 3}) {
-    popup(w.hfgW, 1, 0, QStringLiteral("修改"));
+    popup(page.hfgW(), 1, 0, QStringLiteral("修改"));
     for (const Case& c : cases) {
-      click(w.hfgW, 1, col);
-      ASSERT_TRUE(w.txtW->isVisible());
+      click(page.hfgW(), 1, col);
+      ASSERT_TRUE(page.txtW()->isVisible());
       const int beeps = ui::beepCount();
-      type(w.txtW, c.typed);  // over the selected old value
-      EXPECT_EQ(w.hfgW->textMatrix(1, col), c.kept) << col << " " << c.typed.toStdString();
+      type(page.txtW(), c.typed);  // over the selected old value
+      EXPECT_EQ(page.hfgW()->textMatrix(1, col), c.kept) << col << " " << c.typed.toStdString();
       EXPECT_EQ(ui::beepCount() - beeps, c.beeps) << col << " " << c.typed.toStdString();
     }
     // A digit typed over a selected one keeps the count.
-    w.txtW->setSelection(0, 1);
+    page.txtW()->setSelection(0, 1);
     const int beeps = ui::beepCount();
-    type(w.txtW, "9");
+    type(page.txtW(), "9");
     EXPECT_EQ(ui::beepCount(), beeps);
-    EXPECT_EQ(w.hfgW->textMatrix(1, col), "9234567890.12345");
-    w.Command4->click();
+    EXPECT_EQ(page.hfgW()->textMatrix(1, col), "9234567890.12345");
+    page.Command4()->click();
   }
-  click(w.hfgW, 1, 0);
-  popup(w.hfgD, 1, 0, QStringLiteral("修改"));
-  click(w.hfgD, 1, 1);
-  ASSERT_TRUE(w.txtD->isVisible());
+  click(page.hfgW(), 1, 0);
+  popup(page.hfgD(), 1, 0, QStringLiteral("修改"));
+  click(page.hfgD(), 1, 1);
+  ASSERT_TRUE(page.txtD()->isVisible());
   const int beeps = ui::beepCount();
-  type(w.txtD, "12345678901234567");
-  EXPECT_EQ(w.hfgD->textMatrix(1, 1), "123456789012345");
+  type(page.txtD(), "12345678901234567");
+  EXPECT_EQ(page.hfgD()->textMatrix(1, 1), "123456789012345");
   EXPECT_EQ(ui::beepCount() - beeps, 2);
 }
 
 TEST_F(ListEditorTest, EnterMovesFromTheNameToConfirmAndPressesIt) {
   seedNames(QStringLiteral("種"), {"甲"});
   auto& w = open();
-  w.Tab1->setTab(1);
-  edit(w, w.Command2, [&](library::frmEm& em) {
+  const LibraryPage page(w);
+  page.Tab1()->setTab(1);
+  edit(w, page.Command2(), [&](library::frmEm& em) {
     QApplication::setActiveWindow(&em);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&em));
-    em.cmdNew->setFocus();
+    listEditorPage(em).cmdNew()->setFocus();
     keyToFocus(Qt::Key_Return);  // 新增
-    ASSERT_FALSE(em.fm->isHidden());
-    em.txt->setFocus();
-    em.txt->insert(QStringLiteral("油漆"));
+    ASSERT_FALSE(listEditorPage(em).fm()->isHidden());
+    listEditorPage(em).txt()->setFocus();
+    listEditorPage(em).txt()->insert(QStringLiteral("油漆"));
     keyToFocus(Qt::Key_Return);
-    EXPECT_TRUE(em.cmdY->hasFocus());
+    EXPECT_TRUE(listEditorPage(em).cmdY()->hasFocus());
     keyToFocus(Qt::Key_Return);  // 確定
-    EXPECT_TRUE(em.fm->isHidden());
-    ASSERT_EQ(em.LsM->count(), 2);
-    EXPECT_EQ(em.LsM->item(1)->text(), QStringLiteral("油漆"));
+    EXPECT_TRUE(listEditorPage(em).fm()->isHidden());
+    ASSERT_EQ(listEditorPage(em).LsM()->count(), 2);
+    EXPECT_EQ(listEditorPage(em).LsM()->item(1)->text(), QStringLiteral("油漆"));
     em.close();
   });
   EXPECT_EQ(dialogs.pending(), 0);
@@ -663,15 +683,16 @@ TEST_F(WorksTest, FiguresShowOnTheRightBeforeAndAfterApplying) {
   seedNames(QStringLiteral("種"), {"木作"});
   seedWork("木作", "A", 2, 1200, 1.2);
   auto& w = openOnWorks();
-  popup(w.hfgW, 1, 0, QStringLiteral("修改"));
-  click(w.hfgW, 1, 2);
-  w.txtW->clear();
-  type(w.txtW, "900");
-  enter(w.txtW);
-  EXPECT_TRUE(shownRight(w.hfgW, 1, 2)) << "a figure typed over a stored one";
-  EXPECT_TRUE(shownRight(w.hfgW, 1, 3));
+  const LibraryPage page(w);
+  popup(page.hfgW(), 1, 0, QStringLiteral("修改"));
+  click(page.hfgW(), 1, 2);
+  page.txtW()->clear();
+  type(page.txtW(), "900");
+  enter(page.txtW());
+  EXPECT_TRUE(shownRight(page.hfgW(), 1, 2)) << "a figure typed over a stored one";
+  EXPECT_TRUE(shownRight(page.hfgW(), 1, 3));
   w.ApplyWorks();
-  EXPECT_EQ(w.hfgW->textMatrix(1, 2), "900");
-  for (int c : {2, 3}) EXPECT_TRUE(shownRight(w.hfgW, 1, c)) << "column " << c << " after applying";
-  EXPECT_FALSE(shownRight(w.hfgW, 1, 0)) << "the name stays on the left";
+  EXPECT_EQ(page.hfgW()->textMatrix(1, 2), "900");
+  for (int c : {2, 3}) EXPECT_TRUE(shownRight(page.hfgW(), 1, c)) << "column " << c << " after applying";
+  EXPECT_FALSE(shownRight(page.hfgW(), 1, 0)) << "the name stays on the left";
 }
