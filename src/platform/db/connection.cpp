@@ -14,17 +14,10 @@
 
 namespace tavo::db {
 
-DbError::DbError(int number, const QString& description)
-    : std::runtime_error(QStringLiteral("%1: %2").arg(number).arg(description).toStdString()),
-      number_(number),
-      description_(description) {}
-
 bool sameText(const QString& a, const QString& b) {
   const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
   return detail::collateBig5(nullptr, int(ua.size()), ua.constData(), int(ub.size()), ub.constData()) == 0;
 }
-
-QString DbError::numberAndDescription() const { return QString::number(number_) + "\r\n" + description_; }
 
 namespace detail {
 

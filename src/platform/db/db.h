@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/numberedError.h"
+
 struct sqlite3_stmt;
 
 namespace tavo::db {
@@ -38,17 +40,9 @@ namespace tavo::db {
 // The one error type of the layer: the error number the routines branch on (3022 duplicate key,
 // 3024 file not found, 3043 disk error, 3044 invalid path, 3021 no current record, ...) and a
 // description for the user.
-class DbError : public std::runtime_error {
+class DbError : public text::NumberedError {
  public:
-  DbError(int number, const QString& description);
-  int number() const { return number_; }
-  const QString& description() const { return description_; }
-  // "<number>" CR LF "<description>": how the system shows an error it has no message of its own for.
-  QString numberAndDescription() const;
-
- private:
-  int number_;
-  QString description_;
+  using NumberedError::NumberedError;
 };
 
 // Error numbers the routines test.

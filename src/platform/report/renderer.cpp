@@ -17,13 +17,6 @@
 
 namespace tavo::report {
 
-ReportError::ReportError(int number, const QString& description)
-    : std::runtime_error(QStringLiteral("%1: %2").arg(number).arg(description).toStdString()),
-      number_(number),
-      description_(description) {}
-
-QString ReportError::numberAndDescription() const { return QString::number(number_) + "\r\n" + description_; }
-
 QString systemDefaultPrinter() { return QPrinterInfo::defaultPrinterName(); }
 
 ReportError noPrinterError() {

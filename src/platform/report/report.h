@@ -22,21 +22,15 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/text/numberedError.h"
+
 namespace tavo::report {
 
 // The one error type of the layer, shaped like the database layer's: a number of the layer's own
 // (below) and a description in Traditional Chinese.
-class ReportError : public std::runtime_error {
+class ReportError : public text::NumberedError {
  public:
-  ReportError(int number, const QString& description);
-  int number() const { return number_; }
-  const QString& description() const { return description_; }
-  // "<number>" CR LF "<description>": how the system shows an error it has no message of its own for.
-  QString numberAndDescription() const;
-
- private:
-  int number_;
-  QString description_;
+  using NumberedError::NumberedError;
 };
 
 namespace err {
