@@ -1,11 +1,11 @@
 // Writing and reading a 20,000-line quotation (bar: 10 ms each), beside the same work done the way it was
-// done before the direct CP950 tables: the text built whole, searched once for each character the file
-// refuses and converted by iconv through UTF-8 (write), iconv's decoding in place of the tables (read).
-// Bar: each at most half of its "as before" in the same run (compare the pairs' times).
+// done before: for the write, the text built whole, searched once for each character the file refuses and
+// converted by iconv through UTF-8; for the read, the file decoded whole by iconv and then cut into lines
+// and pieces, one row at a time. Bar: each at most half of its "as before" in the same run.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
+#include <malloc.h>
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <chrono>
 
@@ -18,6 +18,13 @@ using namespace tavo::quotefile;
 namespace {
 
 constexpr int Lines = 20000;
+
+// The C library maps a large block afresh (each page faulted in again) until the first large block is
+// freed, and then takes them from the heap, with a threshold that moves with what was freed last: which
+// reading ran first would decide how fast the other is. Here every large block comes from the heap and
+// stays there, as in a program that has been running a while, for every reading alike.
+const int heapOnly =
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) + mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
 
 const QuotationFileData& quotation() {
   static const QuotationFileData d = samples::large(Lines);
@@ -107,35 +114,76 @@ void BM_SaveQuotationFile(benchmark::State& state) {
   for (auto _ : state) saveQuotationFile(path, quotation());
 }
 
-void BM_ReadQuotationFile(benchmark::State& state) {
-  const QByteArray bytes = writeQuotationFile(quotation());
+// Reads from the bytes to the rows and the tree; each result is freed inside the timing.
+template <class Read>
+void timeReads(benchmark::State& state, const QByteArray& bytes, Read read) {
   for (auto _ : state) {
-    ReadResult r = readQuotationFile(bytes);
+    ReadResult r = read(bytes);
     if (!r.ok() || r.data.rows.size() != Lines) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(r);
   }
   state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
-// The reading of before: the same taking apart, with iconv's decoding in place of the tables' (timed as
-// the read, less the tables' decoding, plus iconv's).
+void BM_ReadQuotationFile(benchmark::State& state) {
+  timeReads(state, writeQuotationFile(quotation()),
+            [](const QByteArray& bytes) { return readQuotationFile(bytes); });
+}
+
+// The reading as it was before: the file decoded whole through iconv, then cut into lines and pieces
+// on the decoded text, every piece copied into a row of its own, the rows grown one by one.
+ReadResult readAsBefore(const QByteArray& bytes) {
+  const QString text = decodeAsBefore(bytes);
+  qsizetype pos = 0;
+  const auto next = [&](QStringView* line) {
+    if (pos >= text.size()) return false;
+    const qsizetype cr = text.indexOf(u'\r', pos);
+    const qsizetype end = cr < 0 ? text.size() : cr;
+    *line = QStringView(text).mid(pos, end - pos);
+    pos = end;
+    if (cr >= 0 && ++pos < text.size() && text.at(pos) == u'\n') ++pos;
+    return true;
+  };
+  ReadResult r;
+  QuotationFileData& d = r.data;
+  QStringView line;
+  next(&line);
+  d.olderLayout = line == u"0" || line == u"1";
+  next(&line);  // [Title]
+  for (QString* field : {&d.customerName, &d.caseName, &d.salesperson, &d.category, &d.quoteNumber,
+                         &d.siteAddress, &d.quoteDate})
+    if (next(&line)) *field = line.toString();
+  next(&line);
+  next(&line);  // [Tree]
+  while (next(&line) && !line.isEmpty()) d.leafPaths.append(line.toString());
+  if (!buildTree(d.leafPaths, &r.nodes)) return r;
+  next(&line);  // [Grid]
+  const QChar separator = d.olderLayout ? u',' : u'|';
+  while (next(&line) && !line.isEmpty() && line != u"[PageEndPs]") {
+    FileRow row;
+    int column = 0;
+    for (QStringView piece : line.tokenize(separator)) {
+      row[column] = piece.toString();
+      if (++column == CellCount) break;
+    }
+    d.rows.append(std::move(row));
+  }
+  next(&line);  // [PageEndPs]
+  for (QString& note : d.notes)
+    if (next(&line)) note = line.toString();
+  return r;
+}
+
 void BM_ReadAsBefore(benchmark::State& state) {
   const QByteArray bytes = writeQuotationFile(quotation());
-  if (decodeAsBefore(bytes) != tavo::text::fromCp950(bytes)) state.SkipWithError("decodings differ");
-  for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    ReadResult r = readQuotationFile(bytes);
-    const qint64 read = timer.nsecsElapsed();
-    timer.restart();
-    benchmark::DoNotOptimize(tavo::text::fromCp950(bytes));
-    const qint64 tables = timer.nsecsElapsed();
-    timer.restart();
-    benchmark::DoNotOptimize(decodeAsBefore(bytes));
-    const qint64 viaIconv = timer.nsecsElapsed();
-    state.SetIterationTime(double(read - tables + viaIconv) / 1e9);
-    benchmark::DoNotOptimize(r);
+  {
+    const ReadResult now = readQuotationFile(bytes);
+    const ReadResult before = readAsBefore(bytes);
+    if (before.data.rows != now.data.rows || before.data.notes != now.data.notes ||
+        before.nodes != now.nodes)
+      state.SkipWithError("the readings differ");
   }
+  timeReads(state, bytes, readAsBefore);
 }
 
 // The whole open: the file read from disk and taken apart.
@@ -152,6 +200,6 @@ BENCHMARK(BM_WriteQuotationFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteAsBefore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveQuotationFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadQuotationFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAsBefore)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAsBefore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenQuotationFile)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -2,8 +2,11 @@
 
 #include <iconv.h>
 
+#include <QVarLengthArray>
+
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -129,38 +132,122 @@ int unencodableAt(const Cp950Tables& t, QStringView text, qsizetype i) {
 
 }  // namespace
 
-QString fromCp950(const QByteArray& bytes) {
+namespace {
+
+// Decodes the character that starts with byte *p >= 0x80 into *dst and returns the byte after it: a
+// single-byte character, a pair, or U+FFFD for a byte that is neither (invalid, or a lead byte cut off or
+// followed by a byte it makes no pair with), after which the next byte counts again.
+inline const uchar* decodeHigh(const Cp950Tables& t, const uchar* p, const uchar* end,
+                               char16_t*& dst) {
+  const uchar b = *p;
+  if (t.byteKind[b] == Cp950Tables::Single) {
+    *dst++ = t.single[b];
+    return p + 1;
+  }
+  if (t.byteKind[b] == Cp950Tables::Lead && p + 1 < end) {
+    if (const char16_t c = t.pairs[size_t(t.leadRow[b]) * 256 + p[1]]) {
+      *dst++ = c;
+      return p + 2;
+    }
+  }
+  *dst++ = 0xFFFD;
+  return p + 1;
+}
+
+}  // namespace
+
+QString fromCp950(QByteArrayView bytes) {
   const Cp950Tables& t = detail::cp950Tables();
   QString out(bytes.size(), Qt::Uninitialized);
   char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
   char16_t* dst = begin;
-  const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
+  const uchar* p = reinterpret_cast<const uchar*>(bytes.data());
   const uchar* const end = p + bytes.size();
   while (p < end) {
-    const uchar b = *p;
-    if (b < 0x80) {
-      *dst++ = b;
-      ++p;
-      continue;
-    }
-    if (t.byteKind[b] == Cp950Tables::Single) {
-      *dst++ = t.single[b];
-      ++p;
-      continue;
-    }
-    if (t.byteKind[b] == Cp950Tables::Lead && p + 1 < end) {
-      if (const char16_t c = t.pairs[size_t(t.leadRow[b]) * 256 + p[1]]) {
-        *dst++ = c;
-        p += 2;
-        continue;
-      }
-    }
-    // Invalid or truncated: one replacement character for the byte, then go on with the next.
-    *dst++ = 0xFFFD;
-    ++p;
+    if (*p < 0x80)
+      *dst++ = *p++;
+    else
+      p = decodeHigh(t, p, end, dst);
   }
   out.truncate(dst - begin);
   return out;
+}
+
+int decodeCp950Pieces(QByteArrayView line, char separator, char16_t* out, QStringView* pieces, int max) {
+  if (max <= 0) return 0;
+  const Cp950Tables& t = detail::cp950Tables();
+  const uchar* p = reinterpret_cast<const uchar*>(line.data());
+  const uchar* const end = p + line.size();
+  char16_t* dst = out;
+  char16_t* piece = out;
+  int count = 0;
+  // Eight bytes at a time while they are plain ASCII without the separator (most of a row's digits).
+  constexpr quint64 Ones = 0x0101010101010101ull;
+  constexpr quint64 Highs = 0x8080808080808080ull;
+  const quint64 separators = Ones * uchar(separator);
+  while (p < end) {
+    if (end - p >= 8) {
+      quint64 w;
+      std::memcpy(&w, p, 8);
+      const quint64 x = w ^ separators;  // a zero byte where the separator stands
+      if (((w & Highs) | ((x - Ones) & ~x & Highs)) == 0) {
+        for (int i = 0; i < 8; ++i) dst[i] = p[i];
+        dst += 8;
+        p += 8;
+        continue;
+      }
+    }
+    const uchar b = *p;
+    if (b >= 0x80) {
+      p = decodeHigh(t, p, end, dst);
+    } else if (b == uchar(separator)) {
+      pieces[count++] = QStringView(piece, dst - piece);
+      *dst++ = 0;
+      if (count == max) return count;
+      piece = dst;
+      ++p;
+    } else {
+      *dst++ = b;
+      ++p;
+    }
+  }
+  pieces[count++] = QStringView(piece, dst - piece);
+  *dst = 0;
+  return count;
+}
+
+TextBlock::TextBlock(qsizetype capacity) {
+  if (capacity <= 0) return;
+  block_ = QString(capacity, Qt::Uninitialized);
+  free_ = reinterpret_cast<char16_t*>(block_.data());  // not shared yet: no copy
+  room_ = capacity;
+}
+
+int TextBlock::decodeCp950Pieces(QByteArrayView line, char separator, QString* pieces, int max) {
+  if (max <= 0) return 0;
+  const qsizetype need = line.size() + 1;
+  if (room_ < need) {  // strings cut from the block before keep it
+    block_ = QString(need, Qt::Uninitialized);
+    free_ = reinterpret_cast<char16_t*>(block_.data());
+    room_ = need;
+  }
+  QVarLengthArray<QStringView, 16> views(max);
+  const int count = text::decodeCp950Pieces(line, separator, free_, views.data(), max);
+  auto* const header = block_.data_ptr().d_ptr();
+  for (int i = 0; i < count; ++i) {
+    const QStringView v = views[i];
+    if (v.isEmpty()) {
+      pieces[i] = QString();
+      continue;
+    }
+    header->ref();  // the string's own reference, given up when it is freed or detaches
+    pieces[i] = QString(QString::DataPointer(header, const_cast<char16_t*>(v.utf16()), v.size()));
+  }
+  const QStringView last = views[count - 1];
+  char16_t* const used = const_cast<char16_t*>(last.utf16()) + last.size() + 1;  // past its 0
+  room_ -= used - free_;
+  free_ = used;
+  return count;
 }
 
 qsizetype appendCp950(QStringView text, QByteArray* out) {

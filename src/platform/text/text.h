@@ -1,6 +1,7 @@
 #pragma once
 // Big5 (code page 950) text, as every file and database of the system holds it.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <stdexcept>
@@ -20,7 +21,32 @@ class EncodingError : public std::runtime_error {
 };
 
 // Decodes CP950 bytes; bytes that are not valid CP950 become U+FFFD.
-QString fromCp950(const QByteArray& bytes);
+QString fromCp950(QByteArrayView bytes);
+// Decodes one line of CP950 bytes into `out` (room for line.size() + 1 units), cut at `separator` wherever
+// it stands as a character of its own (the second byte of a double-byte character may equal it): the first
+// `max` pieces go to `pieces` as views into `out`, each followed there by a 0 unit; what follows them is not
+// decoded. Returns the number of pieces (at least 1 when max > 0). For readers that take a file apart
+// without decoding it whole first.
+int decodeCp950Pieces(QByteArrayView line, char separator, char16_t* out, QStringView* pieces, int max);
+
+// Decoded text that many strings share: the strings cut from it point into one allocation and keep it
+// alive, so a file taken apart into many short texts costs one allocation instead of one per text. Each is
+// an ordinary QString (a Qt string may begin inside its allocation, as it does after a prepend): copying it
+// shares, writing to it gives it a copy of its own, and its text ends with a 0 as every QString's does.
+// The block is freed with the last string cut from it: one string kept on keeps the whole block.
+class TextBlock {
+ public:
+  // Room for `capacity` units; a line that does not fit starts a new block.
+  explicit TextBlock(qsizetype capacity);
+  // decodeCp950Pieces into strings that share the block; an empty piece is a null string.
+  int decodeCp950Pieces(QByteArrayView line, char separator, QString* pieces, int max);
+
+ private:
+  QString block_;
+  char16_t* free_ = nullptr;  // where the next line's pieces go
+  qsizetype room_ = 0;
+};
+
 // Encodes to CP950; throws EncodingError naming the first character CP950 cannot hold.
 QByteArray toCp950(const QString& text);
 // Appends text's CP950 bytes to out; returns -1, or the position of the first character CP950 cannot hold

@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/text/paths.h"
@@ -217,29 +218,37 @@ QByteArray buildBytes(const QuotationFileData& d) {
 
 // ---- reading ----
 
-// The file's lines: CR LF or a lone CR ends a line, a lone LF stays in it; a last line without an end
-// counts.
+// The file's lines, cut on its bytes: CR LF or a lone CR ends a line, a lone LF stays in it; a last line
+// without an end counts. No CP950 character holds a CR or LF byte, so the lines are those of the decoded
+// text, and each is decoded only when it is read.
 class LineReader {
  public:
-  explicit LineReader(const QString& text) : text_(text) {}
-  bool next(QStringView* line) {
-    if (pos_ >= text_.size()) return false;
-    const qsizetype cr = text_.indexOf(u'\r', pos_);
-    const qsizetype end = cr < 0 ? text_.size() : cr;
-    *line = QStringView(text_).mid(pos_, end - pos_);
-    pos_ = end;
-    if (cr >= 0) {
-      ++pos_;
-      if (pos_ < text_.size() && text_.at(pos_) == u'\n') ++pos_;
+  explicit LineReader(const QByteArray& bytes) : p_(bytes.constData()), end_(p_ + bytes.size()) {}
+  bool next(QByteArrayView* line) {
+    if (p_ >= end_) return false;
+    const char* cr = static_cast<const char*>(std::memchr(p_, '\r', size_t(end_ - p_)));
+    const char* stop = cr ? cr : end_;
+    *line = QByteArrayView(p_, stop - p_);
+    p_ = stop;
+    if (cr) {
+      ++p_;
+      if (p_ < end_ && *p_ == '\n') ++p_;
     }
     ++number_;
     return true;
   }
+  bool next(QString* line) {
+    QByteArrayView bytes;
+    if (!next(&bytes)) return false;
+    *line = text::fromCp950(bytes);
+    return true;
+  }
   int number() const { return number_; }  // 1-based number of the line read last
+  qsizetype remaining() const { return end_ - p_; }  // bytes not read yet
 
  private:
-  const QString& text_;
-  qsizetype pos_ = 0;
+  const char* p_;
+  const char* end_;
   int number_ = 0;
 };
 
@@ -406,14 +415,16 @@ QString treeErrorReason(ReadError error, const QString& path) {
 }
 
 ReadResult readQuotationFile(const QByteArray& bytes) {
-  const QString text = text::fromCp950(bytes);
   // Every row ends with a CR: counted on the bytes, their number bounds the rows and lets the rows be
   // held in one allocation.
-  const qsizetype lineEnds = std::count(bytes.cbegin(), bytes.cend(), '\r');
-  LineReader in(text);
+  qsizetype lineEnds = 0;
+  for (const char *p = bytes.constBegin(), *end = bytes.constEnd();
+       (p = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)))); ++p)
+    ++lineEnds;
+  LineReader in(bytes);
   ReadResult result;
   QuotationFileData& d = result.data;
-  QStringView line;
+  QString line;
 
   // Line 1: the area level, and for "0"/"1" the older layout with rows joined by ",".
   if (in.next(&line)) {
@@ -434,7 +445,7 @@ ReadResult readQuotationFile(const QByteArray& bytes) {
                         &d.quoteNumber,  &d.siteAddress, &d.quoteDate};
   for (QString* field : header) {
     if (!in.next(&line)) break;
-    *field = line.toString();
+    *field = line;
   }
   in.next(&line);  // line 10, whatever it holds
   if (in.number() != 10 || !in.next(&line) || line != u"[Tree]")
@@ -447,7 +458,7 @@ ReadResult readQuotationFile(const QByteArray& bytes) {
       treeEnded = true;
       break;
     }
-    d.leafPaths.append(line.toString());
+    d.leafPaths.append(line);
   }
   ReadError treeError = ReadError::None;
   int failed = 0;
@@ -459,35 +470,25 @@ ReadResult readQuotationFile(const QByteArray& bytes) {
 
   // Rows up to an empty line or "[PageEndPs]"; pieces past the twelfth are ignored, missing ones empty.
   enum { AtEmpty, AtPageEnd, AtEnd } gridEnd = AtEnd;
-  const QChar separator = d.olderLayout ? u',' : u'|';
+  const char separator = d.olderLayout ? ',' : '|';
   d.rows.reserve(std::min<qsizetype>(lineEnds, MaxRows));
-  while (in.next(&line)) {
-    if (line.isEmpty()) {
+  // The cells share one decoded block instead of taking an allocation each (the grid is most of a file).
+  text::TextBlock cells(in.remaining() + 1);
+  QByteArrayView rowBytes;
+  while (in.next(&rowBytes)) {
+    if (rowBytes.isEmpty()) {
       gridEnd = AtEmpty;
       break;
     }
-    if (line == u"[PageEndPs]") {
+    // Compared on the bytes: an ASCII character decodes only from its own byte.
+    if (rowBytes == QByteArrayView("[PageEndPs]")) {
       gridEnd = AtPageEnd;
       break;
     }
     if (d.rows.size() == MaxRows)
       return failure(ReadError::TooManyRows, in.number(),
                      QStringLiteral("超過 %1 列，無法開啟").arg(MaxRows));
-    FileRow row;
-    int column = 0;
-    // A cell that repeats the one above (the path, a unit, a ratio) shares its text instead of taking
-    // an allocation of its own.
-    const FileRow* above = d.rows.isEmpty() ? nullptr : &d.rows.constLast();
-    for (QStringView piece : line.tokenize(separator)) {
-      if (!piece.isEmpty()) {
-        if (above && (*above)[column] == piece)
-          row[column] = (*above)[column];
-        else
-          row[column] = piece.toString();
-      }
-      if (++column == CellCount) break;
-    }
-    d.rows.append(std::move(row));
+    cells.decodeCp950Pieces(rowBytes, separator, d.rows.emplaceBack().data(), CellCount);
   }
 
   // Page end. A "[PageEndPs]" right after the last row (never written so) is taken as the page end too.
@@ -498,7 +499,7 @@ ReadResult readQuotationFile(const QByteArray& bytes) {
   if (!pageEnd) return result;
   for (QString& note : d.notes) {
     if (!in.next(&line)) break;
-    note = line.toString();
+    note = line;
   }
   bool found = false;
   while (in.next(&line))

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cerrno>
 #include <optional>
 
@@ -124,6 +125,45 @@ TEST(Cp950Tables, DecodeEveryByteAndPairAsIconvDoes) {
       check(QByteArray(pair, 2));
     }
   EXPECT_EQ(differ, 0);
+}
+
+// Readers cut a line on its bytes: every pair of bytes, between separators, must cut where the decoded
+// text holds the separator, and no byte outside ASCII may decode to an ASCII character (a marker line is
+// compared on its bytes).
+TEST(Cp950Tables, LinesCutOnTheirBytesAsOnTheirText) {
+  int differ = 0;
+  char16_t out[16];
+  QStringView pieces[8];
+  for (const char separator : {'|', ','}) {
+    for (int first = 0; first < 256; ++first)
+      for (int second = 0; second < 256; ++second) {
+        const char pair[2] = {char(first), char(second)};
+        const QByteArray line = QByteArray(pair, 2) + separator + QByteArray(pair, 2) + separator;
+        const int count = decodeCp950Pieces(line, separator, out, pieces, 8);
+        const QStringList expected = fromCp950(line).split(QChar(separator));
+        QStringList got;
+        for (int i = 0; i < count; ++i) {
+          got << pieces[i].toString();
+          if (pieces[i].data()[pieces[i].size()] != u'\0') ++differ;  // each piece ends with a 0 unit
+        }
+        if (got != expected && ++differ <= 10)
+          ADD_FAILURE() << line.toHex().toStdString() << " cut into " << got.size() << " pieces, not "
+                        << expected.size();
+        // A byte above 0x7F yields a character above 0x7F; a second byte it takes no pair with counts alone.
+        if (separator == '|' && first >= 0x80) {
+          const QString text = fromCp950(QByteArray(pair, 2));
+          if ((text.at(0).unicode() < 0x80 ||
+               (text.size() == 2 && text.mid(1) != fromCp950(QByteArray(pair + 1, 1)))) &&
+              ++differ <= 10)
+            ADD_FAILURE() << QByteArray(pair, 2).toHex().toStdString() << " decodes to ASCII";
+        }
+      }
+  }
+  EXPECT_EQ(differ, 0);
+
+  // Pieces past the last one asked for are not decoded.
+  EXPECT_EQ(decodeCp950Pieces("a|b|c", '|', out, pieces, 2), 2);
+  EXPECT_EQ(pieces[1], u"b");
 }
 
 // Within longer text the tables keep to the same rules: a refused character is named by position, a lead

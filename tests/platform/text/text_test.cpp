@@ -41,6 +41,38 @@ TEST(Cp950, InvalidBytesDecodeToReplacementAndContinue) {
   EXPECT_TRUE(s.contains(QChar(0xFFFD)));
 }
 
+// Strings cut from one block act as strings of their own: they outlast the block, end with a 0, and
+// writing to one, while the block is shared or as its last holder, changes no other.
+TEST(TextBlock, StringsSharingABlockActAsStringsOfTheirOwn) {
+  QString first[4];
+  QString second[4];
+  {
+    TextBlock block(9);  // room for the first line only: the second starts a block of its own
+    ASSERT_EQ(block.decodeCp950Pieces(QByteArray("\xA4\x40|ab||c"), '|', first, 4), 4);
+    ASSERT_EQ(block.decodeCp950Pieces("xyz|w", '|', second, 4), 2);
+  }
+  EXPECT_EQ(first[0], QStringLiteral("一"));
+  EXPECT_EQ(first[1], u"ab");
+  EXPECT_TRUE(first[2].isNull());
+  EXPECT_EQ(first[3], u"c");
+  EXPECT_EQ(second[0], u"xyz");
+  EXPECT_EQ(second[1], u"w");
+  for (const QString* s : {&first[0], &first[1], &first[3], &second[0], &second[1]})
+    EXPECT_EQ(s->utf16()[s->size()], 0) << s->toStdString();
+
+  QString copy = first[1];
+  copy.append(u'!');
+  first[1].prepend(u'>');
+  EXPECT_EQ(copy, u"ab!");
+  EXPECT_EQ(first[1], u">ab");
+  first[0].clear();
+  first[1].clear();  // first[3] now holds its block alone and writes into it in place
+  first[3].append(QStringLiteral("再寫一段較長的文字"));
+  EXPECT_EQ(first[3], QStringLiteral("c再寫一段較長的文字"));
+  EXPECT_EQ(second[0], u"xyz");
+  EXPECT_EQ(copy, u"ab!");
+}
+
 TEST(Big5Order, LatinBeforeChineseAndStrokeOrder) {
   EXPECT_LT(compareBig5("abc", QStringLiteral("一")), 0);
   EXPECT_LT(compareBig5("9", QStringLiteral("乙")), 0);
