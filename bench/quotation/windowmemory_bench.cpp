@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "../shared/qt_main.h"
 #include "../shared/quotation20000.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "quotation/frmQ.h"
@@ -73,11 +74,4 @@ BENCHMARK(BM_WindowWith20000Lines)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tavo::bench::runWithApplication<QApplication>(argc, argv); }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "../shared/qt_main.h"
 #include "../shared/quotation20000.h"
 #include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
@@ -176,11 +177,5 @@ BENCHMARK(BM_FromTheWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  delete desktop().window;
-  return 0;
+  return tavo::bench::runWithApplication<QApplication>(argc, argv, nullptr, [] { delete desktop().window; });
 }

@@ -179,8 +179,7 @@ void BM_ReadAsBefore(benchmark::State& state) {
   {
     const ReadResult now = readQuotationFile(bytes);
     const ReadResult before = readAsBefore(bytes);
-    if (before.data.rows != now.data.rows || before.data.notes != now.data.notes ||
-        before.nodes != now.nodes)
+    if (before.data.rows != now.data.rows || before.data.notes != now.data.notes || before.nodes != now.nodes)
       state.SkipWithError("the readings differ");
   }
   timeReads(state, bytes, readAsBefore);

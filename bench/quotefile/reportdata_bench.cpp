@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "../shared/qt_main.h"
 #include "platform/db/db.h"
 #include "platform/report/report.h"
 #include "platform/text/paths.h"
@@ -109,12 +110,8 @@ BENCHMARK(BM_ReportDataOnly)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  QFont::insertSubstitutions(QStringLiteral("新細明體"),
-                             {"AR PL UMing TW", "AR PL UMing TW MBE", "AR PL UMing"});
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tavo::bench::runWithApplication<QGuiApplication>(argc, argv, [] {
+    QFont::insertSubstitutions(QStringLiteral("新細明體"),
+                               {"AR PL UMing TW", "AR PL UMing TW MBE", "AR PL UMing"});
+  });
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <cstdio>
 
+#include "../shared/qt_main.h"
 #include "customers.h"
 #include "platform/workbook/workbook.h"
 
@@ -59,10 +60,4 @@ BENCHMARK(BM_ExportAllCustomerFieldsPeak)->Unit(benchmark::kMillisecond)->Iterat
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tavo::bench::runWithApplication<QCoreApplication>(argc, argv); }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "../shared/qt_main.h"
 #include "customers.h"
 #include "platform/workbook/workbook.h"
 
@@ -41,10 +42,4 @@ BENCHMARK(BM_CustomerLabels)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tavo::bench::runWithApplication<QCoreApplication>(argc, argv); }

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "../shared/qt_main.h"
 #include "platform/db/db.h"
 #include "platform/ui/flexgrid.h"
 #include "records/recordBooks.h"
@@ -117,11 +118,4 @@ BENCHMARK(BM_NumberAmongOnePrefix)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tavo::bench::runWithApplication<QApplication>(argc, argv); }

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "../shared/qt_main.h"
 #include "platform/db/db.h"
-#include "records/core/fullTextSearch.h"
 #include "records/core/fullTextSearch.h"
 #include "shell/core/firstStartDatabases.h"
 
@@ -92,10 +92,4 @@ BENCHMARK(BM_SearchFoundInEveryField)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tavo::bench::runWithApplication<QCoreApplication>(argc, argv); }

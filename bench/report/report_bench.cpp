@@ -8,6 +8,7 @@
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 
+#include "../shared/qt_main.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
 #include "report_fixture.h"
@@ -60,11 +61,5 @@ BENCHMARK(BM_DetailPreviewOpens)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  tavo::test::installReportFonts();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tavo::bench::runWithApplication<QApplication>(argc, argv, [] { tavo::test::installReportFonts(); });
 }

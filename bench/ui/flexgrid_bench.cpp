@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include "../shared/qt_main.h"
 #include "platform/ui/flexgrid.h"
 
 using tavo::ui::FlexGrid;
@@ -113,11 +114,4 @@ BENCHMARK(BM_ScrollEndToEnd)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tavo::bench::runWithApplication<QApplication>(argc, argv); }

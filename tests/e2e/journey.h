@@ -275,24 +275,6 @@ class Journey : public ::testing::Test {
     return w;
   }
 
-  static QStringList chooserEntries(const frmQ& w) {
-    QStringList out;
-    for (int i = 0; i < pageOf(w).lstAK()->count(); ++i) out << pageOf(w).lstAK()->item(i)->text();
-    return out;
-  }
-  // The chooser's entries selected by name, then 確定 from its pop-up menu.
-  static void choose(frmQ& w, const QStringList& names) {
-    ASSERT_TRUE(pageOf(w).lstAK()->isVisible());
-    for (int i = 0; i < pageOf(w).lstAK()->count(); ++i)
-      pageOf(w).lstAK()->item(i)->setSelected(names.contains(pageOf(w).lstAK()->item(i)->text()));
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
-                           pageOf(w).lstAK()->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(pageOf(w).lstAK()->viewport(), &menu);
-    ASSERT_TRUE(pageOf(w).mADAK()->isVisible());
-    pageOf(w).mADAK()->hide();
-    pageOf(w).mADakO()->trigger();
-  }
-
   static void press(frmQ& w, int r, int c, Qt::MouseButton button = Qt::LeftButton) {
     tavo::test::pressGridCell(pageOf(w).hfgQ(), r, c, button);
   }

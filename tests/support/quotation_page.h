@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <array>
 
 #include "platform/ui/controls.h"
@@ -182,6 +185,27 @@ class QuotationPage {
 }  // namespace tavo::test
 
 namespace tavo::quotation {
-// Beside the window, so that `pageOf(w)` is found from any test's namespace.
+// Beside the window, so that `pageOf(w)`, `chooserEntries(w)` and `choose(w, …)` are found from any
+// test's namespace.
 inline tavo::test::QuotationPage pageOf(const frmQ& window) { return tavo::test::QuotationPage(window); }
+
+// The chooser's entries, in order.
+inline QStringList chooserEntries(const frmQ& w) {
+  QStringList out;
+  for (int i = 0; i < pageOf(w).lstAK()->count(); ++i) out << pageOf(w).lstAK()->item(i)->text();
+  return out;
+}
+
+// The chooser's entries selected by name, then 確定 through its pop-up menu.
+inline void choose(frmQ& w, const QStringList& names) {
+  QListWidget* list = pageOf(w).lstAK();
+  ASSERT_TRUE(list->isVisible());
+  for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(names.contains(list->item(i)->text()));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(list->viewport(), &menu);
+  ASSERT_TRUE(pageOf(w).mADAK()->isVisible());
+  pageOf(w).mADAK()->hide();
+  ASSERT_TRUE(pageOf(w).mADakO()->isEnabled());
+  pageOf(w).mADakO()->trigger();
+}
 }  // namespace tavo::quotation

@@ -3,7 +3,6 @@
 #include <iconv.h>
 
 #include <QVarLengthArray>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -137,8 +136,7 @@ namespace {
 // Decodes the character that starts with byte *p >= 0x80 into *dst and returns the byte after it: a
 // single-byte character, a pair, or U+FFFD for a byte that is neither (invalid, or a lead byte cut off or
 // followed by a byte it makes no pair with), after which the next byte counts again.
-inline const uchar* decodeHigh(const Cp950Tables& t, const uchar* p, const uchar* end,
-                               char16_t*& dst) {
+inline const uchar* decodeHigh(const Cp950Tables& t, const uchar* p, const uchar* end, char16_t*& dst) {
   const uchar b = *p;
   if (t.byteKind[b] == Cp950Tables::Single) {
     *dst++ = t.single[b];

@@ -243,7 +243,7 @@ class LineReader {
     *line = text::fromCp950(bytes);
     return true;
   }
-  int number() const { return number_; }  // 1-based number of the line read last
+  int number() const { return number_; }             // 1-based number of the line read last
   qsizetype remaining() const { return end_ - p_; }  // bytes not read yet
 
  private:

@@ -50,24 +50,6 @@ class Editing : public FrmQTest {
   static EditingController& edit(frmQ& w) { return *EditingController::of(w); }
 
   // ----- Tree -----
-  // The chooser's entries selected by name, then 確定 through its pop-up menu.
-  void choose(frmQ& w, const QStringList& names) {
-    ASSERT_TRUE(pageOf(w).lstAK()->isVisible());
-    for (int i = 0; i < pageOf(w).lstAK()->count(); ++i)
-      pageOf(w).lstAK()->item(i)->setSelected(names.contains(pageOf(w).lstAK()->item(i)->text()));
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
-                           pageOf(w).lstAK()->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(pageOf(w).lstAK()->viewport(), &menu);
-    ASSERT_TRUE(pageOf(w).mADAK()->isVisible());
-    pageOf(w).mADAK()->hide();
-    ASSERT_TRUE(pageOf(w).mADakO()->isEnabled());
-    pageOf(w).mADakO()->trigger();
-  }
-  static QStringList entries(const frmQ& w) {
-    QStringList out;
-    for (int i = 0; i < pageOf(w).lstAK()->count(); ++i) out << pageOf(w).lstAK()->item(i)->text();
-    return out;
-  }
   // Two areas, 客廳 with two work types and 主臥室 with one typed in.
   void buildTree(frmQ& w) {
     treeMenu(w, pageOf(w).mAddA());
@@ -149,7 +131,7 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
   EXPECT_FALSE(pageOf(w).mCal()->menuAction()->isEnabled());
 
   treeMenu(w, pageOf(w).mAddA());
-  EXPECT_EQ(entries(w), QStringList({"???...", "客廳", "主臥室"}));
+  EXPECT_EQ(chooserEntries(w), QStringList({"???...", "客廳", "主臥室"}));
   EXPECT_FALSE(w.ChooserInserts);
   EXPECT_FALSE(w.ChooserTypes);
   EXPECT_EQ(pageOf(w).lstAK()->x(), pageOf(w).tv()->x() + pageOf(w).tv()->width());
@@ -167,14 +149,14 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
   pageOf(w).mTV()->hide();
   EXPECT_FALSE(pageOf(w).mAddT()->isEnabled());
   pageOf(w).mAddA()->trigger();
-  EXPECT_EQ(entries(w), QStringList({"???..."}));
+  EXPECT_EQ(chooserEntries(w), QStringList({"???..."}));
   QTest::keyClick(pageOf(w).lstAK(), Qt::Key_Escape);
   EXPECT_FALSE(pageOf(w).lstAK()->isVisible());
 
   clickNode(w, P("客廳"));
   treeMenu(w, pageOf(w).mAddT());
   EXPECT_TRUE(w.ChooserTypes);
-  EXPECT_EQ(entries(w), QStringList({"???...", "木作工程", "油漆工程"}));
+  EXPECT_EQ(chooserEntries(w), QStringList({"???...", "木作工程", "油漆工程"}));
   choose(w, {"木作工程", "油漆工程"});
   clickNode(w, P("主臥室"));
   treeMenu(w, pageOf(w).mAddT());
@@ -195,11 +177,11 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
   EXPECT_TRUE(pageOf(w).mInsT()->isEnabled());
   pageOf(w).mInsT()->trigger();
   EXPECT_TRUE(w.ChooserInserts);
-  EXPECT_EQ(entries(w), QStringList()) << "both types are used among the siblings";
+  EXPECT_EQ(chooserEntries(w), QStringList()) << "both types are used among the siblings";
   pageOf(w).mADakC()->trigger();
   clickNode(w, P("主臥室"));
   treeMenu(w, pageOf(w).mInsA());
-  EXPECT_EQ(entries(w), QStringList());
+  EXPECT_EQ(chooserEntries(w), QStringList());
   pageOf(w).mADakC()->trigger();
 }
 
@@ -232,7 +214,7 @@ TEST_F(Editing, EmptyLevelNamesOpenAreShownAndComeFromTheChooser) {
   w.NewQuotation();
   dialogs.clear();
   treeMenu(w, pageOf(w).mAddA());
-  EXPECT_EQ(entries(w), QStringList({"???...", "客廳", "主臥室", ""}));
+  EXPECT_EQ(chooserEntries(w), QStringList({"???...", "客廳", "主臥室", ""}));
   choose(w, {""});
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_EQ(w.model().tree().children(Q), QStringList{unnamedArea});
@@ -240,7 +222,7 @@ TEST_F(Editing, EmptyLevelNamesOpenAreShownAndComeFromTheChooser) {
   EXPECT_TRUE(pageOf(w).tv()->node(unnamedArea).selected());
   clickNode(w, Q);
   treeMenu(w, pageOf(w).mAddA());
-  EXPECT_EQ(entries(w), QStringList({"???...", "客廳", "主臥室"})) << "the empty name is used";
+  EXPECT_EQ(chooserEntries(w), QStringList({"???...", "客廳", "主臥室"})) << "the empty name is used";
   dialogs.type("");
   choose(w, {"???..."});
   EXPECT_EQ(w.model().tree().children(Q), QStringList({unnamedArea, P("未知區域")}));
@@ -250,7 +232,7 @@ TEST_F(Editing, NamesWithQuotesWorkInTheChooserTheNameBoxAndTheWorkList) {
   frmQ& w = show();
   pageOf(w).cbK()->setCurrentIndex(pageOf(w).cbK()->findText("King's 工程"));
   treeMenu(w, pageOf(w).mAddA());
-  EXPECT_EQ(entries(w), QStringList({"???...", "O'Hare 區"}));
+  EXPECT_EQ(chooserEntries(w), QStringList({"???...", "O'Hare 區"}));
   choose(w, {"O'Hare 區"});
   treeMenu(w, pageOf(w).mAddT());
   dialogs.type("O'Neil 工種");
