@@ -5,7 +5,9 @@
 #include "app/registerWindows.h"
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
+#include "platform/ui/dialogs.h"
 #include "quotation/model/quotationworkspace.h"
+#include "quotefile/format/autosave.h"
 #include "records/core/recordsworkspace.h"
 #include "shell/frmSplash.h"
 #include "shell/withDialogs.h"
@@ -34,6 +36,11 @@ int main(int argc, char** argv) {
   tavo::text::lookUpSpreadsheetOpenerInBackground();
   // A start that cannot make its folder or databases says why in a message box and ends.
   if (!tavo::shell::startProgramFolder()) return 1;
+  // Kept before any autosave of this run can replace what a crashed run left; released at a clean end.
+  const tavo::quotefile::SessionGuard session;
+  if (session.kept())
+    tavo::ui::msgBox(tavo::quotefile::keptAutosaveMessage(*session.kept()), tavo::ui::Buttons::OK,
+                     tavo::ui::Icon::Information);
   // The open quotation with what outlives a close of its window: one for the whole run.
   tavo::quotation::QuotationWorkspace quotation;
   // What the record books remember between their windows: one for the whole run.

@@ -1,11 +1,17 @@
 #include "quotefile/format/autosave.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <csignal>
 
+#include "platform/text/paths.h"
 #include "quotefile/format/quotationfile.h"
 #include "quotefile_samples.h"
 #include "test_support.h"
@@ -139,4 +145,122 @@ TEST(Autosave, QtTickSourceTicksOnTheEventLoop) {
   EXPECT_GE(ticks, 3);
   source.stop();
   EXPECT_FALSE(source.isActive());
+}
+
+// A crashed session's autosave is the only copy of its work: the next start keeps it before anything can
+// replace it, and a clean end or a session still running leaves the autosave where it is.
+namespace crash {
+
+const QString& folder() {
+  static const QString path = tavo::text::programFolder();
+  return path;
+}
+
+QStringList keptFiles() {
+  return QDir(folder()).entryList({QStringLiteral("autosave-*.tvo")}, QDir::Files, QDir::Name);
+}
+
+void clean() {
+  for (const QString& name : keptFiles()) QFile::remove(folder() + u'/' + name);
+  QFile::remove(autosavePath());
+  QFile::remove(folder() + QStringLiteral("/session.lock"));
+}
+
+// A session in another process that has written its autosave and then waits; the caller ends it.
+pid_t startSession(const QuotationFileData& work) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    {
+      SessionGuard session;
+      writeAutosave(work);
+      const char c = 1;
+      if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+      for (;;) ::pause();
+    }
+  }
+  ::close(ready[1]);
+  char c = 0;
+  const bool started = pid > 0 && ::read(ready[0], &c, 1) == 1;
+  ::close(ready[0]);
+  return started ? pid : -1;
+}
+
+void kill(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+}  // namespace crash
+
+TEST(SessionGuard, AKilledSessionsAutosaveIsKeptNamedAndOutlivesTheNextAutosaves) {
+  crash::clean();
+  const QByteArray crashedWork = writeQuotationFile(samples::twoAreas());
+  const pid_t pid = crash::startSession(samples::twoAreas());
+  ASSERT_GT(pid, 0);
+  crash::kill(pid);
+
+  SessionGuard session;
+  ASSERT_TRUE(session.kept().has_value());
+  EXPECT_EQ(tavo::test::readFile(*session.kept()), crashedWork);
+  EXPECT_FALSE(QFile::exists(autosavePath()));
+  EXPECT_TRUE(keptAutosaveMessage(*session.kept()).contains(*session.kept()));
+  EXPECT_EQ(QFileInfo(*session.kept()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+  // Sixty seconds of work in the new session: its autosaves write autosave.tvo, never the kept file.
+  Harness h;
+  h.onWrite = [] { writeAutosave(samples::newQuotation()); };
+  h.autosave->start();
+  for (auto worked = std::chrono::milliseconds(0); worked <= std::chrono::seconds(60);
+       worked += Autosave::Interval)
+    h.timer->fire();
+  EXPECT_GE(h.writes, 1);
+  EXPECT_EQ(tavo::test::readFile(autosavePath()), writeQuotationFile(samples::newQuotation()));
+  EXPECT_EQ(tavo::test::readFile(*session.kept()), crashedWork);
+}
+
+TEST(SessionGuard, ACleanEndOrASessionStillRunningKeepsNothing) {
+  crash::clean();
+  {
+    SessionGuard session;
+    writeAutosave(samples::twoAreas());
+  }
+  {
+    SessionGuard next;
+    EXPECT_FALSE(next.kept().has_value());
+  }
+  EXPECT_EQ(tavo::test::readFile(autosavePath()), writeQuotationFile(samples::twoAreas()));
+
+  const pid_t running = crash::startSession(samples::newQuotation());
+  ASSERT_GT(running, 0);
+  {
+    SessionGuard second;
+    EXPECT_FALSE(second.kept().has_value());
+    EXPECT_EQ(tavo::test::readFile(autosavePath()), writeQuotationFile(samples::newQuotation()));
+  }
+  // The running session's mark outlives the second one's end, so its crash is still seen.
+  crash::kill(running);
+  SessionGuard afterCrash;
+  EXPECT_TRUE(afterCrash.kept().has_value());
+  EXPECT_EQ(crash::keptFiles().size(), 1);
+}
+
+TEST(SessionGuard, AMarkCutShortCountsAsACrashAndOnlyTheNewestKeptFilesStay) {
+  crash::clean();
+  const QStringList older = {"autosave-20240101-080000.tvo", "autosave-20240102-080000.tvo",
+                             "autosave-20240103-080000.tvo", "autosave-20240104-080000.tvo",
+                             "autosave-20240105-080000.tvo"};
+  for (const QString& name : older) tavo::test::writeFile(crash::folder() + u'/' + name, "old");
+  writeAutosave(samples::twoAreas());
+  tavo::test::writeFile(crash::folder() + QStringLiteral("/session.lock"), "");
+
+  SessionGuard session;
+  ASSERT_TRUE(session.kept().has_value());
+  QStringList expected = older.mid(1);
+  expected.append(QFileInfo(*session.kept()).fileName());
+  expected.sort();
+  EXPECT_EQ(crash::keptFiles(), expected);
 }

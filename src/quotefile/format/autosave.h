@@ -1,10 +1,13 @@
 #pragma once
 // The quotation window's timed autosave: a 40-second tick that writes the autosave file at every
 // AutoSaveMinutes + 1 ticks. The tick source is injectable so tests drive it without a real timer.
+#include <QString>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QLockFile;
 class QTimer;
 
 namespace tavo::quotefile {
@@ -60,5 +63,31 @@ class Autosave {
   int ticks_ = 0;  // AutosaveTicks
   bool writing_ = false;
 };
+
+// Marks a running session in the program folder for as long as it lives. A mark whose process is gone
+// means the last session was killed or crashed, and autosave.tvo then holds the only copy of its work: it
+// is kept under a name with its time before this session's first autosave can replace it. A clean end
+// (the guard destroyed) removes the mark and changes nothing else. Another session still running leaves
+// its autosave alone. Failures only cost the keeping, never the start.
+class SessionGuard {
+ public:
+  // How many kept autosave files stay; older ones are removed.
+  static constexpr int KeptFiles = 5;
+
+  SessionGuard();
+  ~SessionGuard();
+  SessionGuard(const SessionGuard&) = delete;
+  SessionGuard& operator=(const SessionGuard&) = delete;
+
+  // Where the crashed session's autosave was kept, when the last session did not end cleanly.
+  const std::optional<QString>& kept() const { return kept_; }
+
+ private:
+  std::unique_ptr<QLockFile> lock_;
+  std::optional<QString> kept_;
+};
+
+// The start's message naming the kept file.
+QString keptAutosaveMessage(const QString& path);
 
 }  // namespace tavo::quotefile
