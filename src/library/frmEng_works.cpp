@@ -2,6 +2,7 @@
 // selected work with their markups. Sub-items belong to a work name, shared by every type that has it.
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -81,6 +82,12 @@ void frmEng::buildTab1() {
   });
   connect(hfgW, &ui::FlexGrid::mouseDown, this,
           [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { hfgW_MouseDown(b); });
+  connect(hfgW, &ui::FlexGrid::editKey, this,
+          [this](int key, Qt::KeyboardModifiers shift, const QString& text) {
+            gridEditKey(hfgW, key, shift, text);
+          });
+  connect(hfgW, &ui::FlexGrid::keyMoved, this, &frmEng::worksKeyMoved);
+  watchGridKeys(hfgW);
 
   cmWp = new QPushButton(QStringLiteral("套用"), page1);
   placeTwips(cmWp, 75, 6750, 680, 390);
@@ -119,6 +126,18 @@ void frmEng::buildTab1() {
   connect(hfgD, &ui::FlexGrid::scroll, this, [this] { txtD->hide(); });
   connect(hfgD, &ui::FlexGrid::mouseDown, this,
           [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { hfgD_MouseDown(b); });
+  connect(hfgD, &ui::FlexGrid::editKey, this,
+          [this](int key, Qt::KeyboardModifiers shift, const QString& text) {
+            gridEditKey(hfgD, key, shift, text);
+          });
+  connect(hfgD, &ui::FlexGrid::keyMoved, this, [this] {
+    txtD->hide();
+    if (hfgD->row() >= hfgD->fixedRows()) {
+      CellRow = hfgD->row();
+      CellCol = hfgD->col();
+    }
+  });
+  watchGridKeys(hfgD);
   // The narrow buttons beside the sub-items grid carry their captions one character a line.
   cmDp = new QPushButton(QStringLiteral("套\n用"), page1);
   placeTwips(cmDp, 10350, 5775, 375, 765);
@@ -269,10 +288,27 @@ void frmEng::hfgW_MouseDown(Qt::MouseButton button) {
     if (EditorActive) PlaceWorkEditor();
     LoadSubItems();
   } else if (button == Qt::RightButton) {
-    if (readOnly_) return;
-    CellRow = hfgW->mouseRow();
-    runPopup(mW);
+    workMenu(hfgW->mouseRow(), QCursor::pos());
   }
+}
+
+void frmEng::workMenu(int row, QPoint at) {
+  if (readOnly_) return;
+  CellRow = row;
+  runPopup(mW, at);
+}
+
+void frmEng::worksKeyMoved() {
+  txtW->hide();
+  cbW->hide();
+  const int row = hfgW->row();
+  if (row < hfgW->fixedRows()) return;
+  if (!settleSubItems()) return;
+  CellRow = row;
+  CellCol = hfgW->col();
+  SelectedWork = hfgW->textMatrix(row, 0);
+  lbl2->setText(SelectedWork + QStringLiteral(" 的"));
+  LoadSubItems();
 }
 
 void frmEng::mAddW_Click() {
@@ -481,15 +517,19 @@ void frmEng::hfgD_MouseDown(Qt::MouseButton button) {
     CellCol = hfgD->mouseCol();
     if (EditorActive) PlaceSubItemEditor();
   } else if (button == Qt::RightButton) {
-    if (readOnly_) return;
-    if (lbl2->text().isEmpty()) {
-      ui::msgBox(QStringLiteral("請選取一施工項目"), ui::Buttons::OK, ui::Icon::Exclamation,
-                 QStringLiteral("TavoIII"));
-      return;
-    }
-    CellRow = hfgD->mouseRow();
-    runPopup(mD);
+    subItemMenu(hfgD->mouseRow(), QCursor::pos());
   }
+}
+
+void frmEng::subItemMenu(int row, QPoint at) {
+  if (readOnly_) return;
+  if (lbl2->text().isEmpty()) {
+    ui::msgBox(QStringLiteral("請選取一施工項目"), ui::Buttons::OK, ui::Icon::Exclamation,
+               QStringLiteral("TavoIII"));
+    return;
+  }
+  CellRow = row;
+  runPopup(mD, at);
 }
 
 void frmEng::mAddD_Click() {
