@@ -220,6 +220,8 @@ class frmEng : public QWidget {
   void gridEditKey(ui::FlexGrid* grid, int key, Qt::KeyboardModifiers shift, const QString& text);
   // The works grid's current row moved by a key: its sub-items are shown, as a click on it shows them.
   void worksKeyMoved();
+  // The caption over the sub-items: "<work> 的" before "細項加成：", empty while no work is chosen.
+  void showSelectedWork();
   // Lays the lookup editor over `row` of lookup grid `index`, after adding an empty entry at the end when
   // the last one is filled (or there is none).
   void openLookupEditor(int index, int row);

@@ -36,6 +36,7 @@ void frmEng::buildTab0() {
   p.setColor(QPalette::Button, QColor(192, 192, 255));
   p.setColor(QPalette::Text, Qt::black);
   cbK->setPalette(p);
+  giveRowsRoom(cbK);
 
   Frame1 = new QGroupBox(QStringLiteral("區域地點："), page0);
   placeTwips(Frame1, 150, 700, kFrame1Width, 6780);

@@ -52,6 +52,7 @@ void frmEng::buildTab1() {
   p.setColor(QPalette::Text, Qt::white);
   p.setColor(QPalette::ButtonText, Qt::white);
   cbT->setPalette(p);
+  giveRowsRoom(cbT);
   cmdPrt = new QPushButton(QStringLiteral("列印"), page1);
   placeTwips(cmdPrt, 6475, 225, 680, 390);
 
@@ -65,6 +66,7 @@ void frmEng::buildTab1() {
   cbW = new QComboBox(page1);
   cbW->setEditable(true);
   placeTwips(cbW, 0, 0, 1365, 300);
+  giveRowsRoom(cbW);
   cbW->hide();
   for (QWidget* e : {static_cast<QWidget*>(txtW), static_cast<QWidget*>(cbW)})
     ui::installEntryFilter(e, ui::EntryKind::GridCell);
@@ -101,12 +103,14 @@ void frmEng::buildTab1() {
   cmdDnW = new QToolButton(page1);
   cmdDnW->setArrowType(Qt::DownArrow);
   placeTwips(cmdDnW, 150, 4575, 500, 615);
+  // "<work> 的" and "細項加成：" read as one caption: one font, one baseline.
   lbl2 = new QLabel(page1);
   lbl2->setFont(sized(lbl2, 11.25));
   lbl2->setAlignment(Qt::AlignRight | Qt::AlignBottom);
   lbl2->setWordWrap(true);
   placeTwips(lbl2, 7200, 450, 1860, 600);
   Label1 = new QLabel(QStringLiteral("細項加成："), page1);
+  Label1->setFont(lbl2->font());
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
   placeTwips(Label1, 9075, 450, 1215, 600);
   mW = makeGridMenu(this, {&mAddW, &mDelW, &mEditW, &mCopyW, &mPastW, &mWap, &mWc});
@@ -284,7 +288,7 @@ void frmEng::hfgW_MouseDown(Qt::MouseButton button) {
     if (!settleSubItems()) return;
     CellCol = hfgW->mouseCol();
     SelectedWork = hfgW->textMatrix(hfgW->row(), 0);
-    lbl2->setText(SelectedWork + QStringLiteral(" 的"));
+    showSelectedWork();
     if (EditorActive) PlaceWorkEditor();
     LoadSubItems();
   } else if (button == Qt::RightButton) {
@@ -307,8 +311,13 @@ void frmEng::worksKeyMoved() {
   CellRow = row;
   CellCol = hfgW->col();
   SelectedWork = hfgW->textMatrix(row, 0);
-  lbl2->setText(SelectedWork + QStringLiteral(" 的"));
+  showSelectedWork();
   LoadSubItems();
+}
+
+// A row without a name is no work: the caption then names none (and the sub-items grid takes no menu).
+void frmEng::showSelectedWork() {
+  lbl2->setText(SelectedWork.isEmpty() ? QString() : SelectedWork + QStringLiteral(" 的"));
 }
 
 void frmEng::mAddW_Click() {
