@@ -128,6 +128,8 @@ void frmEng::openLookupEditor(int index, int row) {
 void frmEng::lookupMenu(int index, int row, QPoint at) {
   if (readOnly_) return;
   ui::FlexGrid* g = hfgS[size_t(index)];
+  // The editor writes into the current entry, which the menu may move: it opens again from the menu.
+  txtS->hide();
   LookupGridIndex = index;
   CellCol = 0;
   CellRow = qBound(0, row, std::max(0, g->rows() - 1));
