@@ -65,6 +65,7 @@ frmEm::frmEm(ListKind kind, const QColor& background, QWidget* parent)
 
   LsM = new QListWidget(this);
   placeTwips(LsM, 700, 150, 2800, 5250);
+  giveRowsRoom(LsM);
   cmdUp = new QToolButton(this);
   cmdUp->setArrowType(Qt::UpArrow);
   placeTwips(cmdUp, 120, 1650, 450, 615);

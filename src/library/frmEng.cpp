@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +86,8 @@ frmEng::frmEng(QWidget* parent) : QWidget(parent) {
 }
 
 frmEng::~frmEng() {
+  // The focus moves while the controls go: nothing of this window may answer it any more.
+  disconnect(qApp, nullptr, this, nullptr);
   if (openInstance() == this) openInstance() = nullptr;
 }
 
@@ -366,6 +369,11 @@ void frmEng::setSubItemsPending(bool on) {
 // ---- editors: keys and leaving ----
 
 bool frmEng::eventFilter(QObject* watched, QEvent* event) {
+  if (ui::FlexGrid* g = gridOf(watched)) return gridKey(g, event) || QWidget::eventFilter(watched, event);
+  if (watched == txtS) {
+    if (event->type() == QEvent::KeyPress && lookupEditorKey(static_cast<QKeyEvent*>(event))) return true;
+    return QWidget::eventFilter(watched, event);
+  }
   const bool isKey = event->type() == QEvent::KeyPress;
   const bool isIme = event->type() == QEvent::InputMethod;
   if (isKey || isIme) {
@@ -420,6 +428,97 @@ bool frmEng::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+// ---- the keyboard on the grids ----
+
+void frmEng::watchGridKeys(ui::FlexGrid* grid) {
+  // Keys reach the grid's view first, and the grid itself when sent to it or passed on by the view.
+  grid->installEventFilter(this);
+  if (QWidget* view = grid->focusProxy()) view->installEventFilter(this);
+}
+
+ui::FlexGrid* frmEng::gridOf(QObject* watched) const {
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w) return nullptr;
+  const auto matches = [w](ui::FlexGrid* g) { return g && (w == g || w == g->focusProxy()); };
+  for (ui::FlexGrid* g : hfgA)
+    if (matches(g)) return g;
+  for (ui::FlexGrid* g : hfgS)
+    if (matches(g)) return g;
+  for (ui::FlexGrid* g : {hfgW, hfgD})
+    if (matches(g)) return g;
+  return nullptr;
+}
+
+QPoint frmEng::currentItemPos(ui::FlexGrid* grid) const {
+  if (grid->rows() == 0) return grid->mapToGlobal(QPoint(0, 0));
+  const QRect cell = grid->cellRect(grid->row(), grid->col());
+  return grid->mapToGlobal(QPoint(cell.left(), cell.bottom()));
+}
+
+bool frmEng::gridKey(ui::FlexGrid* grid, QEvent* event) {
+  // A platform that turns the Menu key into a context-menu request also delivers the key itself, which
+  // has opened the menu already.
+  if (event->type() == QEvent::ContextMenu)
+    return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  const bool menuKey = (key->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+                       (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+  const auto lookup = std::find(hfgS.begin(), hfgS.end(), grid);
+  if (menuKey) {
+    const QPoint at = currentItemPos(grid);
+    if (lookup != hfgS.end()) {
+      lookupMenu(int(lookup - hfgS.begin()), grid->row(), at);
+    } else if (grid == hfgW) {
+      workMenu(grid->row(), at);
+    } else if (grid == hfgD) {
+      subItemMenu(grid->row(), at);
+    } else {
+      const int index = int(std::find(hfgA.begin(), hfgA.end(), grid) - hfgA.begin());
+      areaMenu(index, grid->row(), at);
+    }
+    return true;
+  }
+  // A lookup list is one control: Tab goes on to the next list rather than through its entries.
+  if (lookup != hfgS.end() && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+      !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+    focusNextPrevChild(key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+    return true;
+  }
+  return false;
+}
+
+void frmEng::gridEditKey(ui::FlexGrid* grid, int key, Qt::KeyboardModifiers shift, const QString& text) {
+  if (readOnly_ || !EditorActive || grid->rows() <= grid->fixedRows()) return;
+  QWidget* editor = nullptr;
+  if (grid == hfgW) {
+    if (grid->row() < grid->fixedRows()) return;
+    CellRow = grid->row();
+    CellCol = grid->col();
+    PlaceWorkEditor();
+    editor = CellCol == 1 ? static_cast<QWidget*>(cbW->lineEdit()) : txtW;
+  } else if (grid == hfgD) {
+    if (grid->row() < grid->fixedRows()) return;
+    CellRow = grid->row();
+    CellCol = grid->col();
+    PlaceSubItemEditor();
+    editor = txtD;
+  } else {
+    AreaGridIndex = int(std::find(hfgA.begin(), hfgA.end(), grid) - hfgA.begin());
+    CellRow = grid->row();
+    PlaceAreaEditor();
+    editor = txtA;
+  }
+  if (editor && editor->isVisible()) typeInto(editor, key, shift, text);
+}
+
+void frmEng::typeInto(QWidget* editor, int key, Qt::KeyboardModifiers shift, const QString& text) {
+  if (text.isEmpty()) return;
+  QKeyEvent typed(QEvent::KeyPress, key, shift, text);
+  QApplication::sendEvent(editor, &typed);
+}
+
 // ---- the toolkit's entry points ----
 
 QWidget* makeLibraryWindow() { return new frmEng; }
@@ -453,12 +552,22 @@ PopupRunner setPopupRunner(PopupRunner runner) {
   return old;
 }
 
-void runPopup(QMenu* menu) {
+namespace {
+QPoint& lastPopupPosition() {
+  static QPoint at;
+  return at;
+}
+}  // namespace
+
+QPoint popupPosition() { return lastPopupPosition(); }
+
+void runPopup(QMenu* menu, QPoint globalPos) {
+  lastPopupPosition() = globalPos;
   if (popupRunner()) {
     popupRunner()(menu);
     return;
   }
-  menu->exec(QCursor::pos());
+  menu->exec(globalPos);
 }
 
 }  // namespace tavo::library

@@ -15,6 +15,7 @@
 class QAction;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -81,6 +82,11 @@ class frmEng : public QWidget {
   // Tab 2 (lookup lists).
   void LoadLookupLists();
   void hfgS_MouseDown(int index, Qt::MouseButton button);
+  // Enter, F2 or a typed character on a lookup grid: the editor opens on the current entry.
+  void hfgS_EditKey(int index, int key, Qt::KeyboardModifiers shift, const QString& text);
+  // Pop-up items of a lookup grid: a new entry at the end, or the current entry edited.
+  void mAddS_Click();
+  void mEditS_Click();
   bool SaveLookupLists();
 
   // Tab 1 (works).
@@ -173,6 +179,8 @@ class frmEng : public QWidget {
   std::array<QLabel*, kLookupListCount> lbS{};
   QLineEdit* txtS = nullptr;
   QPushButton* cmdPo = nullptr;  // 列印
+  QMenu* mS = nullptr;
+  QAction *mAddS = nullptr, *mEditS = nullptr;
 
   // Window members shared by the tabs.
   int LastAreaGridIndex = 0;
@@ -196,6 +204,32 @@ class frmEng : public QWidget {
   void placeOver(ui::FlexGrid* grid, QWidget* editor, int row, int col, bool fitHeight, bool selectAll,
                  bool gridFont);
   bool workKeyPress(const QString& typed, int key);
+  // The keyboard on the grids: the Menu key and Shift+F10 open a grid's pop-up menu at its current item;
+  // Tab leaves a lookup grid for the next control.
+  void watchGridKeys(ui::FlexGrid* grid);
+  ui::FlexGrid* gridOf(QObject* watched) const;
+  bool gridKey(ui::FlexGrid* grid, QEvent* event);
+  QPoint currentItemPos(ui::FlexGrid* grid) const;
+  // A grid's pop-up menu for `row`, opened at `at` (global pixels); nothing without the edit right.
+  void areaMenu(int index, int row, QPoint at);
+  void workMenu(int row, QPoint at);
+  void subItemMenu(int row, QPoint at);
+  void lookupMenu(int index, int row, QPoint at);
+  // Enter, F2 or a typed character on an area, works or sub-items grid while add or edit mode is on: the
+  // grid's editor opens on the current cell, as a click on it would.
+  void gridEditKey(ui::FlexGrid* grid, int key, Qt::KeyboardModifiers shift, const QString& text);
+  // The works grid's current row moved by a key: its sub-items are shown, as a click on it shows them.
+  void worksKeyMoved();
+  // The caption over the sub-items: "<work> 的" before "細項加成：", empty while no work is chosen.
+  void showSelectedWork();
+  // Lays the lookup editor over `row` of lookup grid `index`, after adding an empty entry at the end when
+  // the last one is filled (or there is none).
+  void openLookupEditor(int index, int row);
+  bool lookupEditorKey(const QKeyEvent* key);
+  // The caption of the lookup list that holds the focus stands out.
+  void showLookupFocus();
+  // Types `text` into an editor just opened, through its own key filters.
+  static void typeInto(QWidget* editor, int key, Qt::KeyboardModifiers shift, const QString& text);
   bool subItemKeyPress(const QString& typed, int key);
   // Moves the selected area one place up (-1) or down (+1), across the area grids.
   void moveArea(int step);
@@ -212,6 +246,7 @@ class frmEng : public QWidget {
   QString worksType_;         // the work type whose works the grid shows
   QStringList removedWorks_;  // works deleted from the grid since it was loaded
   QStringList loadedWorks_;   // works of worksType_ when the grid was loaded
+  QString lookupTextBefore_;  // the entry's text when the lookup editor opened on it (Esc brings it back)
 };
 
 }  // namespace tavo::library

@@ -5,7 +5,9 @@
 
 #include "platform/ui/windows.h"
 
+class QAbstractItemView;
 class QAction;
+class QComboBox;
 class QMenu;
 
 namespace tavo::library {
@@ -41,6 +43,12 @@ void nameControls(QObject* control, const char* name, Rest... rest) {
   control->setObjectName(QLatin1String(name));
   nameControls(rest...);
 }
+
+// Rows of a list or of a combo box's drop-down list with room above and below their text: the Chinese
+// font fills its whole line, so rows only as tall as the line run the characters of one row into the
+// next. The view's own delegate still paints the rows.
+void giveRowsRoom(QAbstractItemView* view);
+void giveRowsRoom(QComboBox* combo);
 
 // A grid's pop-up menu: 新增, 刪除, 修改 | 複製, 貼上 | 套用, 取消, in the actions given in that order.
 QMenu* makeGridMenu(QWidget* parent, std::array<QAction**, 7> actions);

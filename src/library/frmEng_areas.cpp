@@ -2,6 +2,7 @@
 // read like newspaper columns.
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +36,7 @@ void frmEng::buildTab0() {
   p.setColor(QPalette::Button, QColor(192, 192, 255));
   p.setColor(QPalette::Text, Qt::black);
   cbK->setPalette(p);
+  giveRowsRoom(cbK);
 
   Frame1 = new QGroupBox(QStringLiteral("區域地點："), page0);
   placeTwips(Frame1, 150, 700, kFrame1Width, 6780);
@@ -100,7 +102,18 @@ ui::FlexGrid* frmEng::areaGrid(int index) {
     if (i > 0) g->hide();
     connect(g, &ui::FlexGrid::mouseDown, this,
             [this, i](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { hfgA_MouseDown(i, b); });
+    connect(g, &ui::FlexGrid::editKey, this,
+            [this, g](int key, Qt::KeyboardModifiers shift, const QString& text) {
+              gridEditKey(g, key, shift, text);
+            });
+    connect(g, &ui::FlexGrid::keyMoved, this, [this, i] {
+      // The keys choose the selected area as a click does; the editor waits for Enter or F2 there.
+      AreaGridIndex = i;
+      CellRow = hfgA[size_t(i)]->row();
+      txtA->hide();
+    });
     hfgA.push_back(g);
+    watchGridKeys(g);
   }
   return hfgA[size_t(index)];
 }
@@ -172,12 +185,17 @@ void frmEng::hfgA_MouseDown(int index, Qt::MouseButton button) {
     AreaGridIndex = index;
     if (EditorActive) PlaceAreaEditor();
   } else if (button == Qt::RightButton) {
-    if (readOnly_) return;
-    CellRow = g->rows() > 0 ? g->mouseRow() : 0;
-    AreaGridIndex = index;
-    if (g->rows() > 0) g->setRow(CellRow);
-    runPopup(mA);
+    areaMenu(index, g->mouseRow(), QCursor::pos());
   }
+}
+
+void frmEng::areaMenu(int index, int row, QPoint at) {
+  if (readOnly_) return;
+  ui::FlexGrid* g = hfgA[size_t(index)];
+  CellRow = g->rows() > 0 ? row : 0;
+  AreaGridIndex = index;
+  if (g->rows() > 0) g->setRow(CellRow);
+  runPopup(mA, at);
 }
 
 void frmEng::PlaceAreaEditor() {

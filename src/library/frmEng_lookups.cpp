@@ -1,9 +1,15 @@
 // Tab 2 of the library window: the thirteen lookup word lists, edited in place and written when the
 // window closes.
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <algorithm>
+#include <limits>
 
 #include "library/frmEng.h"
 #include "library/frmEngLayout.h"
@@ -35,11 +41,30 @@ void frmEng::buildTab2() {
     connect(g, &ui::FlexGrid::mouseDown, this,
             [this, i](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { hfgS_MouseDown(i, b); });
     connect(g, &ui::FlexGrid::scroll, this, [this] { txtS->hide(); });
+    connect(g, &ui::FlexGrid::editKey, this,
+            [this, i](int key, Qt::KeyboardModifiers shift, const QString& text) {
+              hfgS_EditKey(i, key, shift, text);
+            });
+    // The editor stays on the entry it was opened on; moving away from it with the keys closes it.
+    connect(g, &ui::FlexGrid::keyMoved, this, [this, i] {
+      if (LookupGridIndex == i) txtS->hide();
+    });
     hfgS[size_t(i)] = g;
+    watchGridKeys(g);
   }
   txtS = new QLineEdit(page2);
   txtS->hide();
   ui::installEntryFilter(txtS, ui::EntryKind::GridCell);
+  txtS->installEventFilter(this);
+  mS = new QMenu(this);
+  mAddS = mS->addAction(QStringLiteral("新增"));
+  mEditS = mS->addAction(QStringLiteral("修改"));
+  mS->setObjectName(QStringLiteral("mS"));
+  mAddS->setObjectName(QStringLiteral("mAddS"));
+  mEditS->setObjectName(QStringLiteral("mEditS"));
+  connect(mAddS, &QAction::triggered, this, &frmEng::mAddS_Click);
+  connect(mEditS, &QAction::triggered, this, &frmEng::mEditS_Click);
+  connect(qApp, &QApplication::focusChanged, this, &frmEng::showLookupFocus);
   // It keeps writing into the grid it was opened on.
   connect(txtS, &QLineEdit::textChanged, this,
           [this](const QString& t) { hfgS[size_t(LookupGridIndex)]->setText(t); });
@@ -72,16 +97,96 @@ void frmEng::hfgS_MouseDown(int index, Qt::MouseButton button) {
   CellCol = g->mouseCol();
   CellRow = g->mouseRow();
   LookupGridIndex = index;
+  if (button == Qt::RightButton) {
+    lookupMenu(index, g->mouseOnCell() ? g->mouseRow() : g->row(), QCursor::pos());
+    return;
+  }
   if (button != Qt::LeftButton) return;
+  // A press on the space below the entries starts a new one there; it never edits the last entry.
+  openLookupEditor(index, g->mouseOnCell() ? CellRow : std::numeric_limits<int>::max());
+}
+
+void frmEng::hfgS_EditKey(int index, int key, Qt::KeyboardModifiers shift, const QString& text) {
+  if (readOnly_) return;
+  openLookupEditor(index, hfgS[size_t(index)]->row());
+  typeInto(txtS, key, shift, text);
+}
+
+void frmEng::openLookupEditor(int index, int row) {
+  ui::FlexGrid* g = hfgS[size_t(index)];
+  LookupGridIndex = index;
   // A filled last entry (or none at all) gets an empty row after it, where a new entry is typed.
   if (g->rows() == 0 || !g->textMatrix(g->rows() - 1, 0).isEmpty()) g->setRows(g->rows() + 1);
-  // A press on the space below the entries starts a new one there; it never edits the last entry.
-  if (!g->mouseOnCell()) CellRow = g->rows() - 1;
-  CellRow = qBound(0, CellRow, g->rows() - 1);
+  CellRow = qBound(0, row, g->rows() - 1);
   CellCol = 0;
   g->setRow(CellRow);
   g->setCol(CellCol);
+  lookupTextBefore_ = g->text();
   placeOver(g, txtS, CellRow, CellCol, true, true, false);
+}
+
+void frmEng::lookupMenu(int index, int row, QPoint at) {
+  if (readOnly_) return;
+  ui::FlexGrid* g = hfgS[size_t(index)];
+  // The editor writes into the current entry, which the menu may move: it opens again from the menu.
+  txtS->hide();
+  LookupGridIndex = index;
+  CellCol = 0;
+  CellRow = qBound(0, row, std::max(0, g->rows() - 1));
+  if (g->rows() > 0) g->setRow(CellRow);
+  mEditS->setEnabled(g->rows() > 0);
+  runPopup(mS, at);
+}
+
+void frmEng::mAddS_Click() {
+  if (readOnly_) return;
+  openLookupEditor(LookupGridIndex, std::numeric_limits<int>::max());
+}
+
+void frmEng::mEditS_Click() {
+  if (readOnly_ || hfgS[size_t(LookupGridIndex)]->rows() == 0) return;
+  openLookupEditor(LookupGridIndex, CellRow);
+}
+
+// Enter takes the editor to the next entry, adding one after a filled last entry; on an empty last entry
+// it closes the editor. Esc gives the entry back its text and closes it; Tab leaves the list, the text
+// kept, for the next control.
+bool frmEng::lookupEditorKey(const QKeyEvent* key) {
+  ui::FlexGrid* g = hfgS[size_t(LookupGridIndex)];
+  const int k = key->key();
+  const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+  if ((k == Qt::Key_Return || k == Qt::Key_Enter) && plain) {
+    if (CellRow >= g->rows() - 1 && g->text().isEmpty()) {
+      txtS->hide();
+      g->setFocus(Qt::OtherFocusReason);
+    } else {
+      openLookupEditor(LookupGridIndex, CellRow + 1);
+    }
+    return true;
+  }
+  if (k == Qt::Key_Escape) {
+    txtS->setText(lookupTextBefore_);
+    txtS->hide();
+    g->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  if ((k == Qt::Key_Tab || k == Qt::Key_Backtab) && plain) {
+    txtS->hide();
+    g->setFocus(Qt::OtherFocusReason);
+    focusNextPrevChild(k == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+    return true;
+  }
+  return false;
+}
+
+void frmEng::showLookupFocus() {
+  QWidget* focus = QApplication::focusWidget();
+  for (int i = 0; i < kLookupListCount; ++i) {
+    ui::FlexGrid* g = hfgS[size_t(i)];
+    const bool focused =
+        focus && (focus == g->focusProxy() || focus == g || (focus == txtS && LookupGridIndex == i));
+    lbS[size_t(i)]->setForegroundRole(focused ? QPalette::Highlight : QPalette::WindowText);
+  }
 }
 
 bool frmEng::SaveLookupLists() {

@@ -2,6 +2,7 @@
 // selected work with their markups. Sub-items belong to a work name, shared by every type that has it.
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,6 +52,7 @@ void frmEng::buildTab1() {
   p.setColor(QPalette::Text, Qt::white);
   p.setColor(QPalette::ButtonText, Qt::white);
   cbT->setPalette(p);
+  giveRowsRoom(cbT);
   cmdPrt = new QPushButton(QStringLiteral("列印"), page1);
   placeTwips(cmdPrt, 6475, 225, 680, 390);
 
@@ -64,6 +66,7 @@ void frmEng::buildTab1() {
   cbW = new QComboBox(page1);
   cbW->setEditable(true);
   placeTwips(cbW, 0, 0, 1365, 300);
+  giveRowsRoom(cbW);
   cbW->hide();
   for (QWidget* e : {static_cast<QWidget*>(txtW), static_cast<QWidget*>(cbW)})
     ui::installEntryFilter(e, ui::EntryKind::GridCell);
@@ -81,6 +84,12 @@ void frmEng::buildTab1() {
   });
   connect(hfgW, &ui::FlexGrid::mouseDown, this,
           [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { hfgW_MouseDown(b); });
+  connect(hfgW, &ui::FlexGrid::editKey, this,
+          [this](int key, Qt::KeyboardModifiers shift, const QString& text) {
+            gridEditKey(hfgW, key, shift, text);
+          });
+  connect(hfgW, &ui::FlexGrid::keyMoved, this, &frmEng::worksKeyMoved);
+  watchGridKeys(hfgW);
 
   cmWp = new QPushButton(QStringLiteral("套用"), page1);
   placeTwips(cmWp, 75, 6750, 680, 390);
@@ -94,12 +103,14 @@ void frmEng::buildTab1() {
   cmdDnW = new QToolButton(page1);
   cmdDnW->setArrowType(Qt::DownArrow);
   placeTwips(cmdDnW, 150, 4575, 500, 615);
+  // "<work> 的" and "細項加成：" read as one caption: one font, one baseline.
   lbl2 = new QLabel(page1);
   lbl2->setFont(sized(lbl2, 11.25));
   lbl2->setAlignment(Qt::AlignRight | Qt::AlignBottom);
   lbl2->setWordWrap(true);
   placeTwips(lbl2, 7200, 450, 1860, 600);
   Label1 = new QLabel(QStringLiteral("細項加成："), page1);
+  Label1->setFont(lbl2->font());
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
   placeTwips(Label1, 9075, 450, 1215, 600);
   mW = makeGridMenu(this, {&mAddW, &mDelW, &mEditW, &mCopyW, &mPastW, &mWap, &mWc});
@@ -119,6 +130,18 @@ void frmEng::buildTab1() {
   connect(hfgD, &ui::FlexGrid::scroll, this, [this] { txtD->hide(); });
   connect(hfgD, &ui::FlexGrid::mouseDown, this,
           [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { hfgD_MouseDown(b); });
+  connect(hfgD, &ui::FlexGrid::editKey, this,
+          [this](int key, Qt::KeyboardModifiers shift, const QString& text) {
+            gridEditKey(hfgD, key, shift, text);
+          });
+  connect(hfgD, &ui::FlexGrid::keyMoved, this, [this] {
+    txtD->hide();
+    if (hfgD->row() >= hfgD->fixedRows()) {
+      CellRow = hfgD->row();
+      CellCol = hfgD->col();
+    }
+  });
+  watchGridKeys(hfgD);
   // The narrow buttons beside the sub-items grid carry their captions one character a line.
   cmDp = new QPushButton(QStringLiteral("套\n用"), page1);
   placeTwips(cmDp, 10350, 5775, 375, 765);
@@ -265,14 +288,36 @@ void frmEng::hfgW_MouseDown(Qt::MouseButton button) {
     if (!settleSubItems()) return;
     CellCol = hfgW->mouseCol();
     SelectedWork = hfgW->textMatrix(hfgW->row(), 0);
-    lbl2->setText(SelectedWork + QStringLiteral(" 的"));
+    showSelectedWork();
     if (EditorActive) PlaceWorkEditor();
     LoadSubItems();
   } else if (button == Qt::RightButton) {
-    if (readOnly_) return;
-    CellRow = hfgW->mouseRow();
-    runPopup(mW);
+    workMenu(hfgW->mouseRow(), QCursor::pos());
   }
+}
+
+void frmEng::workMenu(int row, QPoint at) {
+  if (readOnly_) return;
+  CellRow = row;
+  runPopup(mW, at);
+}
+
+void frmEng::worksKeyMoved() {
+  txtW->hide();
+  cbW->hide();
+  const int row = hfgW->row();
+  if (row < hfgW->fixedRows()) return;
+  if (!settleSubItems()) return;
+  CellRow = row;
+  CellCol = hfgW->col();
+  SelectedWork = hfgW->textMatrix(row, 0);
+  showSelectedWork();
+  LoadSubItems();
+}
+
+// A row without a name is no work: the caption then names none (and the sub-items grid takes no menu).
+void frmEng::showSelectedWork() {
+  lbl2->setText(SelectedWork.isEmpty() ? QString() : SelectedWork + QStringLiteral(" 的"));
 }
 
 void frmEng::mAddW_Click() {
@@ -481,15 +526,19 @@ void frmEng::hfgD_MouseDown(Qt::MouseButton button) {
     CellCol = hfgD->mouseCol();
     if (EditorActive) PlaceSubItemEditor();
   } else if (button == Qt::RightButton) {
-    if (readOnly_) return;
-    if (lbl2->text().isEmpty()) {
-      ui::msgBox(QStringLiteral("請選取一施工項目"), ui::Buttons::OK, ui::Icon::Exclamation,
-                 QStringLiteral("TavoIII"));
-      return;
-    }
-    CellRow = hfgD->mouseRow();
-    runPopup(mD);
+    subItemMenu(hfgD->mouseRow(), QCursor::pos());
   }
+}
+
+void frmEng::subItemMenu(int row, QPoint at) {
+  if (readOnly_) return;
+  if (lbl2->text().isEmpty()) {
+    ui::msgBox(QStringLiteral("請選取一施工項目"), ui::Buttons::OK, ui::Icon::Exclamation,
+               QStringLiteral("TavoIII"));
+    return;
+  }
+  CellRow = row;
+  runPopup(mD, at);
 }
 
 void frmEng::mAddD_Click() {

@@ -31,10 +31,14 @@ void setLibraryPrintHandler(LibraryPrintHandler handler);
 bool hasLibraryPrintHandler();
 void printLibraryList(LibraryPrint kind);
 
-// Pop-up menus of the library grids open through this runner (default: the menu at the mouse pointer,
+// Pop-up menus of the library grids open through this runner (default: the menu at popupPosition(),
 // waiting for a choice). Tests install their own so no menu waits for a person. Returns the previous one.
 using PopupRunner = std::function<void(QMenu*)>;
 PopupRunner setPopupRunner(PopupRunner runner);
-void runPopup(QMenu* menu);
+// Runs a grid's pop-up menu at `globalPos`: the mouse pointer for a right click, the current item for the
+// Menu key or Shift+F10.
+void runPopup(QMenu* menu, QPoint globalPos);
+// Where the pop-up being run (or the last one run) opens, in global pixels.
+QPoint popupPosition();
 
 }  // namespace tavo::library

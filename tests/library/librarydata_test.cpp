@@ -114,18 +114,23 @@ TEST(LibrarySubItems, SharedByWorkNameStoredFromTwo) {
   EXPECT_EQ(f.rows("select d from w2d where w = ?", {"別的"}), QStringList{"Z"});
 }
 
-TEST(LibraryLookupLists, ThirteenTablesRewrittenOneToNAllOrNothing) {
+// Every list is stored as typed: repeats (also in another case or width) and empty texts keep their places.
+TEST(LibraryLookupLists, ThirteenTablesRewrittenOneToNAsTypedAllOrNothing) {
   LibraryDb f;
   LookupTexts lists;
   for (int i = 0; i < kLookupListCount; ++i)
-    if (i != 3) lists[size_t(i)] = QStringList{QString("a%1").arg(i), "", QString("c%1").arg(i)};
+    if (i != 3)
+      lists[size_t(i)] =
+          QStringList{QString("a%1").arg(i),        "", QString("a%1").arg(i), "", QString("A%1").arg(i),
+                      QStringLiteral("ａ%1").arg(i)};
   writeLookupLists(*f.db, lists);
   for (int i = 0; i < kLookupListCount; ++i) {
     const LookupListDef& l = lookupLists()[size_t(i)];
     EXPECT_EQ(readLookupList(*f.db, i), lists[size_t(i)]) << l.table.toStdString();
     if (i != 3) {
       EXPECT_EQ(f.rows(QString("select %1, %2 from %3").arg(l.orderField, l.textField, l.table)),
-                (QStringList{QString("1|a%1").arg(i), "2|", QString("3|c%1").arg(i)}));
+                (QStringList{QString("1|a%1").arg(i), "2|", QString("3|a%1").arg(i), "4|",
+                             QString("5|A%1").arg(i), QStringLiteral("6|ａ%1").arg(i)}));
     }
   }
   EXPECT_EQ(f.rows(QStringLiteral("select count(*) from 收款")), QStringList{"0"});
@@ -268,16 +273,14 @@ TEST_P(LibraryNames, RenameAndDeleteTouchOnlyTheChosenEntryOfOldEqualNames) {
   EXPECT_EQ(f.rows(dependents), (QStringList{"abc", "xyz"}));
 }
 
-// Every list the library window writes whole refuses a name it would hold twice, and keeps its old rows.
+// Every name list the library window writes whole refuses a name it would hold twice, and keeps its old
+// rows (the lookup lists are word lists and take repeats: above).
 TEST(LibraryScopes, ANameTwiceInOneListIsRefusedAndTheOldRowsStay) {
   LibraryDb f;
   writeAreas(*f.db, QStringLiteral("甲"), {QStringLiteral("客廳"), "Bath"});
   writeAreas(*f.db, QStringLiteral("乙"), {QStringLiteral("客廳")});  // another category: its own list
   writeWorks(*f.db, QStringLiteral("木作"), {{"Wall", "", "1", "1"}});
   writeSubItems(*f.db, "Wall", {{"x", "1"}});
-  LookupTexts lookups;
-  lookups[0] = QStringList{QStringLiteral("坪"), "", ""};  // empty rows are no names
-  writeLookupLists(*f.db, lookups);
 
   const struct {
     const char* name;
@@ -300,13 +303,6 @@ TEST(LibraryScopes, ANameTwiceInOneListIsRefusedAndTheOldRowsStay) {
          writeSubItems(*f.db, "Wall", {{"y", "1"}, {"Y", "2"}});
        },
        QStringLiteral("細項「")},
-      {"lookup list",
-       [&] {
-         LookupTexts twice = lookups;
-         twice[1] = QStringList{"IT", "it"};
-         writeLookupLists(*f.db, twice);
-       },
-       QStringLiteral("行業別「")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,8 +318,6 @@ TEST(LibraryScopes, ANameTwiceInOneListIsRefusedAndTheOldRowsStay) {
   EXPECT_EQ(readAreas(*f.db, QStringLiteral("甲")), (QStringList{QStringLiteral("客廳"), "Bath"}));
   EXPECT_EQ(readWorks(*f.db, QStringLiteral("木作")), (std::vector<WorkRow>{{"Wall", "", "1", "1"}}));
   EXPECT_EQ(readSubItems(*f.db, "Wall"), (std::vector<SubItemRow>{{"x", "1"}}));
-  EXPECT_EQ(readLookupList(*f.db, 0), lookups[0]);
-  EXPECT_TRUE(readLookupList(*f.db, 1).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LibraryNames, ::testing::Values(ListKind::Categories, ListKind::WorkTypes),

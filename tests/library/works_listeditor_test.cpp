@@ -1,5 +1,8 @@
 // The works and sub-items grids of the library window and the list editor of categories and work types.
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -695,4 +698,51 @@ TEST_F(WorksTest, FiguresShowOnTheRightBeforeAndAfterApplying) {
   EXPECT_EQ(page.hfgW()->textMatrix(1, 2), "900");
   for (int c : {2, 3}) EXPECT_TRUE(shownRight(page.hfgW(), 1, c)) << "column " << c << " after applying";
   EXPECT_FALSE(shownRight(page.hfgW(), 1, 0)) << "the name stays on the left";
+}
+
+// The caption over the sub-items reads "<work> 的細項加成：" in one font on one baseline, and names no work
+// (no lone "的") while none is chosen, also after a click on a row without a name.
+TEST_F(WorksTest, TheSubItemsCaptionIsOneTextAndNamesNoWorkWhileNoneIsChosen) {
+  seedNames(QStringLiteral("種"), {"甲"});
+  seedWork("甲", QStringLiteral("天花板矽酸鈣板"), 2);
+  auto& w = openOnWorks();
+  const LibraryPage page(w);
+  EXPECT_EQ(QFontInfo(page.lbl2()->font()).pixelSize(), QFontInfo(page.Label1()->font()).pixelSize());
+  EXPECT_EQ(page.lbl2()->font().family(), page.Label1()->font().family());
+  EXPECT_EQ(page.lbl2()->geometry().bottom(), page.Label1()->geometry().bottom());
+  EXPECT_EQ(page.lbl2()->alignment() & Qt::AlignVertical_Mask, Qt::AlignBottom);
+  EXPECT_EQ(page.Label1()->alignment() & Qt::AlignVertical_Mask, Qt::AlignBottom);
+  EXPECT_TRUE(page.lbl2()->text().isEmpty());
+
+  click(page.hfgW(), 1, 0);
+  EXPECT_EQ(page.lbl2()->text(), QStringLiteral("天花板矽酸鈣板 的"));
+  popup(page.hfgW(), 1, 0, QStringLiteral("新增"));
+  click(page.hfgW(), 2, 0);
+  EXPECT_TRUE(w.SelectedWork.isEmpty());
+  EXPECT_TRUE(page.lbl2()->text().isEmpty()) << page.lbl2()->text().toStdString();
+  page.Command4()->click();
+}
+
+// The rows of the library's drop-down lists and of the list editor leave room around their text.
+TEST_F(WorksTest, DropDownAndListEditorRowsLeaveRoomAroundTheirText) {
+  seedNames(QStringLiteral("別"), {QStringLiteral("住宅")});
+  seedNames(QStringLiteral("種"), {QStringLiteral("木作")});
+  seedNames("u", {QStringLiteral("式")});
+  auto& w = open();
+  const LibraryPage page(w);
+  library::frmEm editor(library::ListKind::Categories, QColor(192, 192, 255));
+  const struct {
+    const char* name;
+    QAbstractItemView* view;
+  } lists[] = {{"cbK", page.cbK()->view()},
+               {"cbT", page.cbT()->view()},
+               {"cbW", page.cbW()->view()},
+               {"LsM", listEditorPage(editor).LsM()}};
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.name);
+    ASSERT_GT(l.view->model()->rowCount(), 0);
+    const int line = QFontMetrics(l.view->font()).height();
+    EXPECT_GE(l.view->sizeHintForRow(0), line + 4);
+    EXPECT_GE(l.view->sizeHintForRow(0) * 5, line * 6) << "a sixth of the line or more above and below";
+  }
 }

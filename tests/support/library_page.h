@@ -3,14 +3,18 @@
 // do not depend on how the windows hold them. Each accessor fails the test when the control is missing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QString>
+#include <QTest>
 #include <QToolButton>
 #include <QWidget>
 
@@ -90,6 +94,36 @@ class LibraryPage : public WindowPage {
   QLabel* lbS(int list) const { return find<QLabel>(QStringLiteral("lbS%1").arg(list)); }
   QLineEdit* txtS() const { return find<QLineEdit>("txtS"); }
   QPushButton* cmdPo() const { return find<QPushButton>("cmdPo"); }
+
+  // The pop-up menus of the area grids, the works grid, the sub-items grid and the lookup grids.
+  QMenu* mA() const { return find<QMenu>("mA"); }
+  QMenu* mW() const { return find<QMenu>("mW"); }
+  QMenu* mD() const { return find<QMenu>("mD"); }
+  QMenu* mS() const { return find<QMenu>("mS"); }
+
+  // The keyboard: a key pressed and released on whatever control holds the focus, and text typed there
+  // key by key (each character one key, as a keyboard or an input method delivers it).
+  static void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no control holds the focus";
+    QTest::keyClick(focus, k, mods);
+  }
+  static void typeText(const QString& text) {
+    for (QChar c : text) {
+      QWidget* focus = QApplication::focusWidget();
+      ASSERT_NE(focus, nullptr) << "no control holds the focus";
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(focus, &press);
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(focus, &release);
+    }
+  }
+  // The grid whose view holds the focus (a grid focuses its view), or nullptr.
+  static ui::FlexGrid* focusedGrid() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+      if (auto* g = qobject_cast<ui::FlexGrid*>(w)) return g;
+    return nullptr;
+  }
 };
 
 // The list editor of the categories or the work types.

@@ -33,12 +33,6 @@ void refuseDuplicatesIn(Database& db, const QString& table, const QString& field
   if (!rs.eof()) refuseDuplicate(list, rs.text(0));
 }
 
-QString listLabel(const QString& caption) {
-  QString label = caption;
-  if (label.endsWith(QStringLiteral("："))) label.chop(1);
-  return label;
-}
-
 }  // namespace
 
 const std::array<LookupListDef, kLookupListCount>& lookupLists() {
@@ -80,7 +74,6 @@ void writeLookupLists(Database& db, const LookupTexts& lists) {
         QStringLiteral("insert into %1 (%2, %3) values (?, ?)").arg(l.table, l.orderField, l.textField);
     const QStringList& texts = lists[size_t(i)];
     for (int r = 0; r < texts.size(); ++r) db.execute(insert, {r + 1, texts.at(r)});
-    refuseDuplicatesIn(db, l.table, l.textField, {}, {}, listLabel(l.caption));
   }
   tx.commit();
 }

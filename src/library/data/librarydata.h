@@ -34,9 +34,9 @@ const std::array<LookupListDef, kLookupListCount>& lookupLists();
 using LookupTexts = std::array<QStringList, kLookupListCount>;
 
 QStringList readLookupList(db::Database& db, int index);
-// Empties each of the thirteen tables and writes its texts with order numbers 1..n, all or nothing. In
-// this and every other scope written whole below, a non-empty text stored twice under the database's
-// comparison refuses the write with error 3022 and "<list>「text」重複".
+// Empties each of the thirteen tables and writes its texts as typed with order numbers 1..n, all thirteen
+// in one transaction: a failure leaves every table as it was. A lookup list is a list of words to pick
+// from, so repeated and empty texts are stored like any other.
 void writeLookupLists(db::Database& db, const LookupTexts& lists);
 
 // The two ordered name lists of the list editor: categories (別, whose areas live in k2a) and work types
@@ -64,7 +64,9 @@ void deleteName(db::Database& db, ListKind kind, const QString& name);
 // Rewrites the list table with exactly `names`, positions 1..n.
 void rewriteNames(db::Database& db, ListKind kind, const QStringList& names);
 
-// Areas of one category in sort order; written with sort 1..n.
+// Areas of one category in sort order; written with sort 1..n. In this and every other scope written
+// whole below, a non-empty name stored twice under the database's comparison refuses the write with
+// error 3022 and "<list>「name」重複".
 QStringList readAreas(db::Database& db, const QString& category);
 void writeAreas(db::Database& db, const QString& category, const QStringList& areas);
 
