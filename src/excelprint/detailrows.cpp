@@ -98,9 +98,9 @@ void fitLongText(Worksheet& sheet, int row, int column, LongText longText) {
   const QString text = cell.text();
   if (text.isEmpty()) return;
   const double points = cell.font().size();
-  // A column's width counts characters of 7 pixels with 5 pixels of margin; leave room for a wider
-  // substitute of the workbook's font.
-  const double room = sheet.columnWidth(column) * 7 * 0.75 - 6;
+  // A column's width counts characters of the workbook's default font, which the spreadsheet program
+  // lays out at about 7 points each with the fonts the program installs.
+  const double room = sheet.columnWidth(column) * 7 - 6;
   const double width = textWidth(text, points) * 1.05;
   if (room <= 0 || width * kSmallestPoints / points <= room) return;
   cell.setShrinkToFit(false);

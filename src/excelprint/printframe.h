@@ -11,8 +11,8 @@
 #include "excelprint/printrun.h"
 #include "platform/db/db.h"
 #include "quotation/model/printoptions.h"
-#include "shell/core/savedPrint.h"
 #include "shell/core/settings.h"
+#include "shell/core/savedPrint.h"
 
 namespace tavo::quotation {
 class QuotationDocument;
