@@ -472,8 +472,9 @@ QuoteFormats quoteFormats(lxw_workbook* wb, double size) {
         format_set_num_format(o, "#,##0");
         format_set_shrink(o);
         break;
+      // Unit costs show whole NT$, as the prices beside them do.
       case QuoteColumn::Cost:
-        format_set_num_format(o, "#,##0.00");
+        format_set_num_format(o, "#,##0");
         format_set_shrink(o);
         break;
       case QuoteColumn::Ratio:

@@ -69,7 +69,7 @@ std::vector<std::vector<const AreaLine*>> linesByArea(const std::vector<Area>& a
 
 // One row of the area list, in the order it is written.
 struct Entry {
-  enum Kind { Heading, Line, Subtotal } kind;
+  ListRow::Kind kind;
   const Area* area = nullptr;
   const AreaLine* line = nullptr;
   int number = 0;  // the heading's numeral or the line's item number
@@ -77,12 +77,6 @@ struct Entry {
 };
 
 }  // namespace
-
-void estimateAreaCoverLines(PrintRun& run) {
-  const int areas = quotefile::countStatisticsAreas(run.sta);
-  const int lines = quotefile::countStatisticsLines(run.sta);  // AlbyP: every row of the table, ordered
-  run.LineEstimate = 2 * areas + lines - 1;
-}
 
 void writeAreaDetailSheet(PrintRun& run) {
   const PrintInput& in = run.input;
@@ -100,27 +94,24 @@ void writeAreaDetailSheet(PrintRun& run) {
   std::vector<Entry> list;
   int AreaNumber = 1;
   for (std::size_t a = 0; a < areas.size(); ++a) {
-    list.push_back({Entry::Heading, &areas[a], nullptr, AreaNumber++});
+    list.push_back({ListRow::Heading, &areas[a], nullptr, AreaNumber++});
     int ItemNumber = a == 0 ? run.ItemNumber : 1;
-    for (const AreaLine* line : byArea[a]) list.push_back({Entry::Line, &areas[a], line, ItemNumber++});
-    list.push_back({Entry::Subtotal, &areas[a]});
+    for (const AreaLine* line : byArea[a]) list.push_back({ListRow::Line, &areas[a], line, ItemNumber++});
+    list.push_back({ListRow::Subtotal, &areas[a]});
   }
   DetailRowCounter rows(ranges, false);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    list[i].row = rows.row();
+  std::vector<ListRow::Kind> kinds;
+  for (const Entry& e : list) kinds.push_back(e.kind);
+  const std::vector<int> at = placeListRows(rows, kinds, [](DetailRowCounter& c, std::size_t i) {
     if (i == 0)
-      rows.plainStep(true);
+      c.plainStep(true);
     else
-      rows.pageStep();
-  }
+      c.pageStep();
+  });
+  for (std::size_t i = 0; i < list.size(); ++i) list[i].row = at[i];
 
-  // The page blocks the estimate calls for, and never fewer than the list reaches.
-  const int R = rows.rowsPerPage();
-  int blocks = run.LineEstimate > R ? run.LineEstimate / R + 1 : 1;
-  if (!list.empty()) {
-    blocks =
-        std::max(blocks, (list.back().row - rowNumber(ranges.output.top)) / detailBlockHeight(ranges) + 1);
-  }
+  // The page blocks the list fills.
+  const int blocks = blocksReached(at, ranges);
   setUpDetailPages(sheet, ranges, blocks);
   if (list.empty()) return;
 
@@ -129,17 +120,19 @@ void writeAreaDetailSheet(PrintRun& run) {
   int done = 0;
   for (const Entry& e : list) {
     switch (e.kind) {
-      case Entry::Heading:
+      case ListRow::Heading:
         sheet.cell(e.row, c + DetailCol::Number)
             .setValue(shell::ToChineseNumerals(static_cast<long long>(e.number)));
         sheet.cell(e.row, c + DetailCol::Name).setValue(e.area->name);
+        fitLongText(sheet, e.row, c + DetailCol::Name, LongText::Cut);
         break;
-      case Entry::Line:
+      case ListRow::Line:
         writeItemCells(sheet, e.row, c, e.number, e.line->name, e.line->Uni, e.line->Qua, e.line->Unp,
                        e.line->Top, prices);
+        fitLongText(sheet, e.row, c + DetailCol::Name, LongText::Cut);
         if (run.progress) run.progress(++done, total);
         break;
-      case Entry::Subtotal:
+      case ListRow::Subtotal:
         writeSubtotalRow(sheet, e.row, c, e.area->SumTop, prices);
         break;
     }

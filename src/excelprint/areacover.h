@@ -5,9 +5,6 @@ namespace tavo::excelprint {
 
 struct PrintRun;
 
-// The expected number of detail rows: a heading and a subtotal per area and a row per line, less one.
-// Throws DbError.
-void estimateAreaCoverLines(PrintRun& run);
 // The cover (only under AreaCover) and then the area list on worksheet 2. Throws DbError and
 // WorkbookError.
 void writeAreaCoverNoTypesPrint(PrintRun& run);

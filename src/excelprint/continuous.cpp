@@ -55,15 +55,23 @@ void writeContinuousSheet(PrintRun& run) {
   if (breakColumn <= kLastBreakColumn)
     sheet.vPageBreaks().add(sheet.cell(rowNumber(ranges.footer.bottom), breakColumn));
 
+  const double pageHeight = runningPageHeight(sheet, ranges);
   const int rowsPerPage = rowNumber(ranges.output.bottom) - rowNumber(ranges.output.top) + 1;
   if (run.LineEstimate > rowsPerPage) sheet.insertRows(kInsertRow, run.LineEstimate - rowsPerPage);
 
   const quotefile::PathSumsTable pathSums(run.sta);
   DetailRowCounter rows(ranges, true);
-  writeListRows(sheet, columnNumber(ranges.output.left), rows, pathListRows(linesOf(run), &pathSums),
-                run.shows.prices, run.progress);
+  const std::vector<ListRow> list = pathListRows(linesOf(run), &pathSums);
+  writeListRows(sheet, columnNumber(ranges.output.left), rows, list, run.shows.prices, run.progress);
 
-  WriteContinuousClosingBlock(sheet, run, rows.row());
+  const int r = rows.row();
+  WriteContinuousClosingBlock(sheet, run, r);
+
+  std::vector<ListRow::Kind> kinds;
+  kinds.reserve(list.size());
+  for (const ListRow& row : list) kinds.push_back(row.kind);
+  breakRunningPages(sheet, rowNumber(ranges.output.top), kinds,
+                    r + continuousClosingRows(in.document.pageEnd()) - 1, pageHeight);
 }
 
 void WriteContinuousClosingBlock(Worksheet& sheet, const PrintRun& run, int r) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "excelprint/detailrows.h"
 #include "excelprint/printrun.h"
 #include "excelprint/sheetframe.h"
 #include "platform/db/db.h"
@@ -116,6 +117,7 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
     sheet.cell(row, c0 + CoverCol::Numeral)
         .setValue(shell::ToChineseCapitalNumerals(static_cast<long long>(k)));
     sheet.cell(row, c0 + CoverCol::Name).setValue(group.name);
+    fitLongText(sheet, row, c0 + CoverCol::Name, LongText::Cut);
     sheet.cell(row, c0 + CoverCol::Unit).setValue(QStringLiteral("式"));
     sheet.cell(row, c0 + CoverCol::Quantity).setValue(1.0);
     if (!blank) sheet.cell(row, c0 + CoverCol::Price).setValue(group.price);

@@ -26,7 +26,7 @@ using DetailLine = PrintedLine;
 
 // One row of the detail list, in the order it is written.
 struct DetailEntry {
-  enum Kind { Heading, Line, Subtotal } kind = Line;
+  ListRow::Kind kind = ListRow::Line;
   bool firstGroupHeading = false;  // steps without the page-end test
   quotefile::Heading heading;
   const DetailLine* line = nullptr;
@@ -47,24 +47,24 @@ std::vector<DetailEntry> hierarchicalList(const std::vector<DetailLine>& lines, 
     const DetailLine& line = lines[i];
     const bool first = i == 0;
     if (first || line.tre != lines[i - 1].tre) {
-      if (!first) list.push_back({DetailEntry::Subtotal, false, {}, nullptr, 0, sums});
+      if (!first) list.push_back({ListRow::Subtotal, false, {}, nullptr, 0, sums});
       sums = pathSums.sums(line.tre);
       for (const quotefile::Heading& h : headings.next(line.tre))
-        list.push_back({DetailEntry::Heading, first, h, nullptr, 0, {}});
+        list.push_back({ListRow::Heading, first, h, nullptr, 0, {}});
       if (!first) item = 1;
     } else {
       ++item;
     }
-    list.push_back({DetailEntry::Line, false, {}, &line, item, {}});
+    list.push_back({ListRow::Line, false, {}, &line, item, {}});
   }
-  if (!lines.empty()) list.push_back({DetailEntry::Subtotal, false, {}, nullptr, 0, sums});
+  if (!lines.empty()) list.push_back({ListRow::Subtotal, false, {}, nullptr, 0, sums});
   return list;
 }
 
 std::vector<DetailEntry> flatList(const std::vector<DetailLine>& lines, int firstItem) {
   std::vector<DetailEntry> list;
   int item = firstItem;
-  for (const DetailLine& line : lines) list.push_back({DetailEntry::Line, false, {}, &line, item++, {}});
+  for (const DetailLine& line : lines) list.push_back({ListRow::Line, false, {}, &line, item++, {}});
   return list;
 }
 
@@ -77,15 +77,12 @@ void step(DetailRowCounter& rows, const DetailEntry& entry, bool flat) {
     rows.pageStep();
 }
 
-// The page blocks the list reaches: the block of its last row, counted from 1.
-int blocksReached(const std::vector<DetailEntry>& list, const shell::SheetRanges& ranges, bool flat) {
-  DetailRowCounter rows(ranges, false);
-  int last = 0;
-  for (const DetailEntry& entry : list) {
-    last = rows.DetailRowOffset;
-    step(rows, entry, flat);
-  }
-  return last / detailBlockHeight(ranges) + 1;
+// The sheet row of every entry of the list, on the detail sheet's page blocks or running on.
+std::vector<int> placeList(DetailRowCounter& rows, const std::vector<DetailEntry>& list, bool flat) {
+  std::vector<ListRow::Kind> kinds;
+  kinds.reserve(list.size());
+  for (const DetailEntry& entry : list) kinds.push_back(entry.kind);
+  return placeListRows(rows, kinds, [&](DetailRowCounter& c, std::size_t i) { step(c, list[i], flat); });
 }
 
 void writeLine(Worksheet& sheet, int row, int c, const DetailEntry& entry, const quotefile::PrintShows& shows,
@@ -119,7 +116,8 @@ void writeSubtotal(Worksheet& sheet, int row, int c, const DetailEntry& entry,
 int singleSheetClosingRows(const quotation::PageEnd& pe) { return 12 + (discountAmount(pe) != 0 ? 1 : 0); }
 
 // The fees, totals, words and notes below the list of a single sheet; e is the row after the list.
-void writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
+// Returns the last row written.
+int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   const PrintInput& in = run.input;
   const quotation::PageEnd& pe = in.document.pageEnd();
   const double discount = discountAmount(pe);
@@ -127,10 +125,10 @@ void writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   const shell::SheetRanges& detail = in.ranges.detail;
   const int c = columnNumber(detail.output.left);
   const bool hidden = !run.shows.totals;
-  // Fee amounts and rates per 坪 are prices.
+  // Fee amounts and rates per 坪 are prices; the amounts stand under 金額 with the totals below them.
   if (!hidden) {
-    if (pe.designCounted != 0) writeFeeLine(sheet, e + 1, c, pe.designFee, DetailCol::UnitPrice);
-    if (pe.supervisionCounted != 0) writeFeeLine(sheet, e + 2, c, pe.supervisionFee, DetailCol::UnitPrice);
+    if (pe.designCounted != 0) writeFeeLine(sheet, e + 1, c, pe.designFee, DetailCol::Amount);
+    if (pe.supervisionCounted != 0) writeFeeLine(sheet, e + 2, c, pe.supervisionFee, DetailCol::Amount);
   }
   int last = e + 3;
   sheet.cell(e + 3, c + DetailCol::Name).setValue(QStringLiteral("    合  計"));
@@ -186,6 +184,7 @@ void writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
     note.setValue(pe.notes[i]);
     if (!pe.notes[i].isEmpty()) mergeAcross(sheet, noteRow + i, c, lastColumn);
   }
+  return std::max(wordsRow, noteRow + quotefile::NoteCount - 1);
 }
 
 }  // namespace
@@ -202,15 +201,11 @@ void writeDetailSheet(PrintRun& run) {
       flat ? flatList(lines, run.ItemNumber) : hierarchicalList(lines, run.sta, run.ItemNumber);
 
   DetailRowCounter rows(ranges, o.NoCover);
-  int blocks = 1;
-  if (!o.NoCover) {
-    const int R = rows.rowsPerPage();
-    const int estimated = run.LineEstimate > R ? run.LineEstimate / R + 1 : 1;
-    blocks = std::max(estimated, blocksReached(list, ranges, flat));
-  }
-  setUpDetailPages(sheet, ranges, blocks);
+  const std::vector<int> at = placeList(rows, list, flat);
+  setUpDetailPages(sheet, ranges, o.NoCover ? 1 : blocksReached(at, ranges));
 
   const int c = columnNumber(ranges.output.left);
+  const double pageHeight = runningPageHeight(sheet, ranges);
   if (o.NoCover) {
     // The single sheet runs on below the rows its template formats: every row it writes there looks
     // like a line row.
@@ -221,25 +216,35 @@ void writeDetailSheet(PrintRun& run) {
       sheet.copyRowFormats(std::min(top + 1, bottom), bottom + 1, last, c, columnNumber(ranges.output.right));
   }
   const int total = static_cast<int>(lines.size());
+  const LongText longText = o.NoCover ? LongText::Wrap : LongText::Cut;
   int done = 0;
-  for (const DetailEntry& entry : list) {
-    const int row = rows.row();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const DetailEntry& entry = list[i];
+    const int row = at[i];
     switch (entry.kind) {
-      case DetailEntry::Heading:
+      case ListRow::Heading:
         writeHeading(sheet, row, c, entry.heading);
+        fitLongText(sheet, row, c + DetailCol::Name, longText);
         break;
-      case DetailEntry::Line:
+      case ListRow::Line:
         writeLine(sheet, row, c, entry, run.shows, o.CostLayout, flat);
+        fitLongText(sheet, row, c + DetailCol::Name, longText);
         if (run.progress) run.progress(++done, total);
         break;
-      case DetailEntry::Subtotal:
+      case ListRow::Subtotal:
         writeSubtotal(sheet, row, c, entry, run.shows);
         break;
     }
-    step(rows, entry, flat);
   }
 
-  if (o.NoCover) writeSingleSheetTotals(sheet, run, rows.row());
+  if (o.NoCover) {
+    const int e = rows.row();
+    const int last = writeSingleSheetTotals(sheet, run, e);
+    std::vector<ListRow::Kind> kinds;
+    kinds.reserve(list.size());
+    for (const DetailEntry& entry : list) kinds.push_back(entry.kind);
+    breakRunningPages(sheet, rowNumber(ranges.output.top), kinds, last, pageHeight);
+  }
 }
 
 void writeQuotationPrint(PrintRun& run) {

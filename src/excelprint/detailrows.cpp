@@ -1,6 +1,8 @@
 #include "excelprint/detailrows.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "excelprint/printrun.h"
 #include "excelprint/sheetframe.h"
@@ -42,6 +44,14 @@ void DetailRowCounter::groupEnd() {
   DetailRowOffset += footerJump_;
 }
 
+void DetailRowCounter::newPage() {
+  if (single_) return;
+  if (const int used = rowsOnPage(); used != 0) {
+    PageRowCount += RowsPerPage - used;
+    DetailRowOffset += RowsPerPage - used + footerJump_ - 1;
+  }
+}
+
 int detailBlockHeight(const shell::SheetRanges& detail) {
   return std::max(1, rowNumber(detail.footer.bottom) - rowNumber(detail.output.top) + 1);
 }
@@ -62,6 +72,44 @@ void writeItemCells(Worksheet& sheet, int row, int c, int item, const QString& n
     sheet.cell(row, c + DetailCol::UnitPrice).setValue(Unp);
     sheet.cell(row, c + DetailCol::Amount).setValue(Top);
   }
+}
+
+namespace {
+
+// The printed width of `text` at `points`, in points: East Asian characters take a full em, others half
+// of one, as in the Chinese fonts the templates use.
+double textWidth(const QString& text, double points) {
+  double ems = 0;
+  for (const QChar ch : text) {
+    const char16_t u = ch.unicode();
+    const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
+                      (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
+                      (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
+                      (u >= 0xFFE0 && u <= 0xFFE6);
+    ems += wide ? 1.0 : 0.5;
+  }
+  return ems * points;
+}
+
+}  // namespace
+
+void fitLongText(Worksheet& sheet, int row, int column, LongText longText) {
+  auto cell = sheet.cell(row, column);
+  const QString text = cell.text();
+  if (text.isEmpty()) return;
+  const double points = cell.font().size();
+  // A column's width counts characters of the workbook's default font, which the spreadsheet program
+  // lays out at about 7 points each with the fonts the program installs.
+  const double room = sheet.columnWidth(column) * 7 - 6;
+  const double width = textWidth(text, points) * 1.05;
+  if (room <= 0 || width * kSmallestPoints / points <= room) return;
+  cell.setShrinkToFit(false);
+  if (longText == LongText::Cut) return;
+  cell.setWrapText(true);
+  // Lines break between words, so a line may end short of the edge.
+  const int lines = static_cast<int>(std::ceil(width * 1.1 / room));
+  const double height = std::min(409.0, lines * points * 1.4 + 4);
+  if (height > sheet.rowHeight(row)) sheet.setRowHeight(row, height);
 }
 
 void writeSubtotalRow(Worksheet& sheet, int row, int c, double amount, bool prices) {
@@ -98,20 +146,94 @@ void stepPast(DetailRowCounter& counter, ListRow::Step step) {
     counter.groupEnd();
 }
 
+std::vector<int> placeListRows(DetailRowCounter& counter, const std::vector<ListRow::Kind>& kinds,
+                               const std::function<void(DetailRowCounter&, std::size_t)>& step) {
+  std::vector<int> rows;
+  rows.reserve(kinds.size());
+  const std::size_t n = kinds.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    // At the first row of a run of headings and lines that ends a group: the rows up to the group's
+    // last line, and whether a 小計 follows them.
+    if (counter.paged() && kinds[i] != ListRow::Subtotal && (i == 0 || kinds[i - 1] != ListRow::Heading)) {
+      std::size_t j = i;
+      while (j < n && kinds[j] == ListRow::Heading) ++j;
+      if (j + 1 < n && kinds[j] == ListRow::Line && kinds[j + 1] == ListRow::Subtotal) {
+        const int tail = static_cast<int>(j - i) + 1;
+        const int used = counter.rowsOnPage();
+        if (used != 0 && used + tail == counter.rowsPerPage()) counter.newPage();
+      }
+    }
+    rows.push_back(counter.row());
+    step(counter, i);
+  }
+  return rows;
+}
+
+int blocksReached(const std::vector<int>& rows, const shell::SheetRanges& ranges) {
+  if (rows.empty()) return 1;
+  return std::max(0, rows.back() - rowNumber(ranges.output.top)) / detailBlockHeight(ranges) + 1;
+}
+
+double runningPageHeight(Worksheet& sheet, const shell::SheetRanges& detail) {
+  double height = 0;
+  for (int r = rowNumber(detail.output.top); r <= rowNumber(detail.footer.bottom); ++r)
+    height += sheet.rowHeight(r);
+  return height;
+}
+
+void breakRunningPages(Worksheet& sheet, int firstRow, const std::vector<ListRow::Kind>& kinds, int lastRow,
+                       double pageHeight) {
+  const auto kindAt = [&](int row) {
+    const int i = row - firstRow;
+    return i >= 0 && i < static_cast<int>(kinds.size()) ? std::optional<ListRow::Kind>(kinds[i])
+                                                        : std::nullopt;
+  };
+  int pageStart = firstRow;
+  double used = 0;
+  for (int r = firstRow; r <= lastRow; ++r) {
+    const double height = sheet.rowHeight(r);
+    if (used + height > pageHeight && r > pageStart) {
+      int at = r;
+      // The closing block opens no page: it goes with the list's last row.
+      const int lastListRow = firstRow + static_cast<int>(kinds.size()) - 1;
+      if (at > lastListRow && lastListRow > pageStart) at = lastListRow;
+      if (kindAt(at) == ListRow::Subtotal) {
+        int moved = at - 1;
+        while (moved - 1 > pageStart && kindAt(moved - 1) == ListRow::Heading) --moved;
+        if (moved > pageStart) at = moved;
+      }
+      sheet.hPageBreaks().add(at);
+      pageStart = at;
+      used = 0;
+      for (int k = at; k < r; ++k) used += sheet.rowHeight(k);
+    }
+    used += height;
+  }
+}
+
 void writeListRows(Worksheet& sheet, int c, DetailRowCounter& counter, const std::vector<ListRow>& rows,
                    bool prices, const std::function<void(int done, int total)>& progress) {
   const int total = static_cast<int>(
       std::count_if(rows.begin(), rows.end(), [](const ListRow& r) { return r.kind == ListRow::Line; }));
+  std::vector<ListRow::Kind> kinds;
+  kinds.reserve(rows.size());
+  for (const ListRow& r : rows) kinds.push_back(r.kind);
+  const std::vector<int> at =
+      placeListRows(counter, kinds, [&](DetailRowCounter& c, std::size_t i) { stepPast(c, rows[i].step); });
+  const LongText longText = counter.paged() ? LongText::Cut : LongText::Wrap;
   int done = 0;
-  for (const ListRow& entry : rows) {
-    const int row = counter.row();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ListRow& entry = rows[i];
+    const int row = at[i];
     switch (entry.kind) {
       case ListRow::Heading:
         writeHeading(sheet, row, c, entry.heading);
+        fitLongText(sheet, row, c + DetailCol::Name, longText);
         break;
       case ListRow::Line: {
         const PrintedLine& line = *entry.line;
         writeItemCells(sheet, row, c, entry.item, line.name, line.Uni, line.Qua, line.Unp, line.Top, prices);
+        fitLongText(sheet, row, c + DetailCol::Name, longText);
         sheet.cell(row, c + DetailCol::Note).setValue(line.Rem);
         if (progress) progress(++done, total);
         break;
@@ -120,7 +242,6 @@ void writeListRows(Worksheet& sheet, int c, DetailRowCounter& counter, const std
         writeSubtotalRow(sheet, row, c, entry.subtotal, prices);
         break;
     }
-    stepPast(counter, entry.step);
   }
 }
 

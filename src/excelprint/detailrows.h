@@ -31,7 +31,13 @@ class DetailRowCounter {
   // After a group's last row: the rest of its page stays empty and the next row is the first output row
   // of the next page. A last row that ends its page goes straight on, so no empty page follows it.
   void groupEnd();
+  // Leaves the rest of the page empty: the next row is the first output row of the next page. Nothing
+  // happens at the top of a page or on a single sheet.
+  void newPage();
   int rowsPerPage() const { return RowsPerPage; }
+  bool paged() const { return !single_; }
+  // The rows already on the current page.
+  int rowsOnPage() const { return PageRowCount % RowsPerPage; }
 
   int DetailRowOffset = 0;
   int PageRowCount = 0;
@@ -53,6 +59,13 @@ void writeHeading(workbook::Worksheet& sheet, int row, int c, const quotefile::H
 void writeItemCells(workbook::Worksheet& sheet, int row, int c, int item, const QString& name,
                     const QVariant& Uni, const QVariant& Qua, const QVariant& Unp, const QVariant& Top,
                     bool prices);
+
+// How a name too long for its cell stays readable: the template shrinks it, down to kSmallestPoints;
+// past that it wraps in a taller row on a sheet that runs on, or is cut at the cell's edge on page
+// blocks, whose rows keep their heights. The cell always holds the whole text.
+enum class LongText { Wrap, Cut };
+constexpr double kSmallestPoints = 8;
+void fitLongText(workbook::Worksheet& sheet, int row, int column, LongText longText);
 
 // A subtotal row: "小計" and, when prices show, its amount.
 void writeSubtotalRow(workbook::Worksheet& sheet, int row, int c, double amount, bool prices);
@@ -76,6 +89,27 @@ std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines,
 
 // Moves `counter` past a row with `step`.
 void stepPast(DetailRowCounter& counter, ListRow::Step step);
+
+// The sheet row of each row of a list, from the counter's row on: `kinds` in the order they are written,
+// `step(counter, i)` moves the counter past row i. On page blocks a 小計 never opens a page: where the
+// group's last line, with the headings right above it, would end a page, they open the next one with
+// their 小計.
+std::vector<int> placeListRows(DetailRowCounter& counter, const std::vector<ListRow::Kind>& kinds,
+                               const std::function<void(DetailRowCounter&, std::size_t)>& step);
+// The page blocks a list placed from the top of a sheet with `ranges` reaches: the block of its last
+// row, counted from 1 (1 for no row).
+int blocksReached(const std::vector<int>& rows, const shell::SheetRanges& ranges);
+
+// A sheet that runs on (single and continuous sheets) has no page blocks: the spreadsheet program breaks
+// its pages. Each page holds at least as many rows below the titles as the template's page block, the
+// output and footer rows, is tall; runningPageHeight gives that height, read before any row is written.
+double runningPageHeight(workbook::Worksheet& sheet, const shell::SheetRanges& detail);
+// Page breaks that fill each page up to `pageHeight` with the rows from `firstRow` to `lastRow`, where
+// row firstRow + i of the list has kinds[i] and the closing block follows the list: a 小計 never opens a
+// page (its group's last line, with the headings right above that line, goes with it), and the closing
+// block never opens one either (the list's last row goes with it).
+void breakRunningPages(workbook::Worksheet& sheet, int firstRow, const std::vector<ListRow::Kind>& kinds,
+                       int lastRow, double pageHeight);
 
 // Writes `rows` from the counter's row on: headings, items (number, name, unit, quantity, unit price,
 // amount, note) and subtotals; prices only when they show. `progress` hears of every item written.

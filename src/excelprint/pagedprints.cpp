@@ -46,20 +46,17 @@ void assignSteps(std::vector<ListRow>& rows) {
   if (!rows.empty()) rows.back().step = ListRow::None;
 }
 
-// The page blocks the walk reaches: the block of its last row, counted from 1.
+// The page blocks the walk fills: the block of its last row, counted from 1.
 int pagesUsed(const PagedWalk& walk, const shell::SheetRanges& detail) {
   DetailRowCounter counter(detail, false);
-  int last = 0;
-  for (const ListRow& row : walk.rows) {
-    last = counter.DetailRowOffset;
-    stepPast(counter, row.step);
-  }
-  return last / detailBlockHeight(detail) + 1;
+  std::vector<ListRow::Kind> kinds;
+  kinds.reserve(walk.rows.size());
+  for (const ListRow& row : walk.rows) kinds.push_back(row.kind);
+  return blocksReached(
+      placeListRows(counter, kinds,
+                    [&](DetailRowCounter& c, std::size_t i) { stepPast(c, walk.rows[i].step); }),
+      detail);
 }
-
-int rowsPerPage(const shell::SheetRanges& detail) { return DetailRowCounter(detail, false).rowsPerPage(); }
-
-int pagesFor(int rows, int perPage) { return (rows + perPage - 1) / perPage; }
 
 // ----- The area walk -----
 
@@ -156,30 +153,6 @@ void writeWalk(PrintRun& run, const PagedWalk& walk) {
   writeListRows(sheet, columnNumber(detail.output.left), counter, walk.rows, run.shows.prices, run.progress);
 }
 
-int areaPages(db::Database& sta, const shell::SheetRanges& detail, const PagedWalk& walk) {
-  const int perPage = rowsPerPage(detail);
-  const std::vector<AreaTotal> areas = readAreaTotals(sta);
-  std::vector<int> rows;
-  for (const AreaTotal& area : areas) rows.push_back(area.Ct);
-  // SAoT read once; each path counts for every area its level-1 group equals, as a look-up by area would.
-  for (const quotefile::PathCount& path : quotefile::readPathCounts(sta, false)) {
-    const int levels = quotefile::pathLevels(path.Tre);
-    for (std::size_t a = 0; a < areas.size(); ++a)
-      if (sameArea(areas[a].name, path.group)) rows[a] += levels;
-  }
-  int pages = 0;
-  for (const int L : rows) pages += pagesFor(L + 2, perPage);
-  return std::max({1, pages, pagesUsed(walk, detail)});
-}
-
-int typePages(db::Database& sta, const shell::SheetRanges& detail, bool byWorkType, const PagedWalk& walk) {
-  const int perPage = rowsPerPage(detail);
-  int pages = 0;
-  for (const quotefile::PathCount& path : quotefile::readPathCounts(sta, byWorkType))
-    pages += pagesFor(path.Ct + quotefile::pathLevels(path.Tre) + 1, perPage);
-  return std::max({1, pages, pagesUsed(walk, detail)});
-}
-
 // The walk the page count was made with, or a new one where the print was not prepared by the frame.
 const PagedWalk& walkOf(PrintRun& run, PagedWalk (*walk)(db::Database&)) {
   if (!run.pagedWalk) run.pagedWalk = std::make_shared<const PagedWalk>(walk(run.sta));
@@ -188,17 +161,9 @@ const PagedWalk& walkOf(PrintRun& run, PagedWalk (*walk)(db::Database&)) {
 
 }  // namespace
 
-int CountAreaPages(db::Database& sta, const shell::SheetRanges& detail) {
-  return areaPages(sta, detail, areaWalk(sta));
-}
-
-int CountTypePages(db::Database& sta, const shell::SheetRanges& detail, bool byWorkType) {
-  return typePages(sta, detail, byWorkType, typeWalk(sta));
-}
-
 void prepareAreaPages(PrintRun& run) {
   run.pagedWalk.reset();
-  run.DetailPageCount = areaPages(run.sta, run.input.ranges.detail, walkOf(run, areaWalk));
+  run.DetailPageCount = pagesUsed(walkOf(run, areaWalk), run.input.ranges.detail);
 }
 
 void writeAreaPagesPrint(PrintRun& run) {
@@ -208,10 +173,7 @@ void writeAreaPagesPrint(PrintRun& run) {
 
 void prepareTypePages(PrintRun& run) {
   run.pagedWalk.reset();
-  run.DetailPageCount = typePages(run.sta, run.input.ranges.detail,
-                                  run.input.options.GroupMode == quotation::PrintOptions::Group::ByWorkType &&
-                                      !run.input.document.model().NoAreaLevel,
-                                  walkOf(run, typeWalk));
+  run.DetailPageCount = pagesUsed(walkOf(run, typeWalk), run.input.ranges.detail);
 }
 
 void writeTypePagesPrint(PrintRun& run) {

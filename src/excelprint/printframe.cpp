@@ -48,33 +48,17 @@ bool coverSheet(const PrintOptions& options) { return !options.NoCover; }
 bool always(const PrintOptions&) { return true; }
 bool never(const PrintOptions&) { return false; }
 
-// The expected number of detail rows: lines, nodes and group lines, less what the grouping folds.
-void estimateLines(PrintRun& run) {
-  const quotation::QuoteTree& tree = run.input.document.model().tree();
-  const int nodes = tree.nodeCount();
-  const int rootChildren = static_cast<int>(tree.children(quotation::QuoteTree::RootKey).size());
-  const Group group = run.input.options.GroupMode;
-  const int groupLines = quotefile::countStatisticsPaths(run.sta);  // LC
-  const int lines = quotefile::countStatisticsLines(run.sta);       // AlbyP: every row of the table, ordered
-  if (group == Group::ByWorkType) {
-    const int areaTypes = quotefile::countAreaPaths(run.sta);  // SAoT
-    run.LineEstimate = lines + nodes - rootChildren - areaTypes + 2 * groupLines - 1;
-  } else {
-    run.LineEstimate = lines + nodes + groupLines - 1;
-  }
-}
-
 constexpr ProcedureRow kProcedures[] = {
-    {PrintProcedure::Quotation, false, byWorkTypeUnlessLevelOne, estimateLines,
-     PlaceholderScan::CoverAndDetail, coverSheet, true, writeQuotationPrint},
+    {PrintProcedure::Quotation, false, byWorkTypeUnlessLevelOne, nullptr, PlaceholderScan::CoverAndDetail,
+     coverSheet, true, writeQuotationPrint},
     {PrintProcedure::AreaPages, true, alwaysByWorkType, prepareAreaPages, PlaceholderScan::CoverAndDetail,
      always, true, writeAreaPagesPrint},
     {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, prepareTypePages,
      PlaceholderScan::CoverAndDetail, always, true, writeTypePagesPrint},
     {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, EstimateContinuousLines,
      PlaceholderScan::AboveDetailOutput, never, false, writeContinuousSheet},
-    {PrintProcedure::AreaCoverNoTypes, false, neverByWorkType, estimateAreaCoverLines,
-     PlaceholderScan::CoverAndDetail, always, false, writeAreaCoverNoTypesPrint, true},
+    {PrintProcedure::AreaCoverNoTypes, false, neverByWorkType, nullptr, PlaceholderScan::CoverAndDetail,
+     always, false, writeAreaCoverNoTypesPrint, true},
 };
 
 const ProcedureRow& procedureRow(PrintProcedure procedure) {

@@ -61,10 +61,7 @@ std::optional<Group> print(quotation::QuotationDocument& document, const PrintOp
   PrintHost host;
   std::optional<Group> set;
   preparePrint(PrintProcedure::AreaCoverNoTypes, run, host, &set);
-  if (statistics) {
-    statistics(*sta);
-    estimateAreaCoverLines(run);
-  }
+  if (statistics) statistics(*sta);
   Workbook book = fillTemplate(PrintProcedure::AreaCoverNoTypes, run, kTemplate);
   book.saveAs(out);
   return set;
@@ -184,17 +181,10 @@ TEST(AreaCoverNoTypes, StatisticsWithoutAreasGiveOnlyTheDetailFrame) {
   });
   Workbook book = Workbook::open(dir.filePath("none.xlsx"));
   Workbook original = Workbook::open(kTemplate);
-  EXPECT_EQ(cells(book, 2, 8), [&] {
-    // The estimate (2 × 0 areas + 40 lines - 1) asks for a second page block, a copy of the template's.
-    std::set<QString> expected = cells(original, 2, 8);
-    for (const UsedCell& c : original.worksheet(2).usedCells())
-      if (c.row >= 8 && c.row <= 39)
-        expected.insert(
-            QStringLiteral("%1,%2=%3%4").arg(c.row + 32).arg(c.column).arg(c.value.toString(), c.formula));
-    return expected;
-  }());
+  // The list is empty: the template's one page block and no copy of it, whatever 40 lines would estimate.
+  EXPECT_EQ(cells(book, 2, 8), cells(original, 2, 8));
   EXPECT_TRUE(book.worksheet(2).vPageBreaks().positions().contains(11));
-  EXPECT_EQ(book.worksheet(2).hPageBreaks().positions(), QList<int>{40});
+  EXPECT_EQ(book.worksheet(2).hPageBreaks().positions(), QList<int>{});
   // No page setup: the template's own.
   auto setup = book.worksheet(2).pageSetup();
   auto templateSetup = original.worksheet(2).pageSetup();

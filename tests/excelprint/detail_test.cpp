@@ -170,24 +170,77 @@ TEST(DetailSheet, HeadingsAtEachChangeOfPath) {
   }
 }
 
-TEST(DetailSheet, PageBlocksFollowTheEstimateButNeverFallShortOfTheList) {
+// The page blocks are the ones the list fills, whatever the estimate says; a 小計 never opens a page:
+// where the group's last line would end one, it opens the next with its 小計.
+TEST(DetailSheet, PageBlocksAreTheOnesTheListFillsAndASubtotalStaysWithItsGroup) {
   struct Case {
     int lines, estimate;
     QList<int> breaks;
+    int subtotalRow;
   };
-  // 5 lines under two headings with a subtotal: 8 rows.
-  for (const Case& c : {Case{5, 30, {}}, Case{5, 31, {40}}, Case{5, 60, {40, 72}}, Case{35, 0, {40}}}) {
-    SCOPED_TRACE(c.estimate);
+  // Two headings, the lines and a subtotal: 27 lines fill the first block to row 37 exactly.
+  for (const Case& c :
+       {Case{5, 60, {}, 15}, Case{27, 32, {}, 37}, Case{28, 32, {40}, 41}, Case{35, 0, {40}, 47}}) {
+    SCOPED_TRACE(c.lines);
     Detail d(kEstimate);
     d.lines(c.lines);
     Worksheet& s = d.print({}, c.estimate);
     EXPECT_EQ(s.hPageBreaks().positions(), c.breaks);
+    EXPECT_EQ(text(s, c.subtotalRow, 2), "小計");
+    EXPECT_EQ(text(s, c.subtotalRow - 1, 1), QString::number(c.lines)) << "the group's last line above it";
+    if (c.lines == 28) {
+      EXPECT_EQ(text(s, 37, 2), "") << "the row the last line left";
+    }
     if (c.lines == 35) {
       EXPECT_EQ(text(s, 37, 1), "28") << "two headings and 28 lines fill the first block";
       EXPECT_EQ(text(s, 40, 1), "29");
       EXPECT_EQ(text(s, 40, 2), "品29");
-      EXPECT_EQ(text(s, 47, 2), "小計");
     }
+  }
+}
+
+// A group's last line that would end a page takes the headings right above it to the next page, so
+// they never stand at a page's foot without their line.
+TEST(DetailSheet, TheHeadingsAboveAMovedLastLineMoveWithIt) {
+  Detail d(kEstimate);
+  d.lines(24);
+  d.add({{"Ｑ‧B‧U", "末", "", 100, 0}});
+  Worksheet& s = d.print({});
+  // Rows 8-34: the first group's headings, 24 lines and 小計; B and U with their line would fill 35-37.
+  EXPECT_EQ(text(s, 34, 2), "小計");
+  EXPECT_EQ(text(s, 35, 2), "");
+  EXPECT_EQ(text(s, 40, 2), "B");
+  EXPECT_EQ(text(s, 41, 2), " U");
+  EXPECT_EQ(text(s, 42, 2), "末");
+  EXPECT_EQ(text(s, 43, 2), "小計");
+  EXPECT_EQ(s.hPageBreaks().positions(), QList<int>{40});
+}
+
+// A name the template's shrink would print below 8 points wraps in a taller row on the single sheet and
+// is cut on the page blocks, whose rows keep their height; the cell keeps the whole text either way. A
+// name that fits at 8 points or more is left to the template's shrink.
+TEST(DetailSheet, ALongNameWrapsOnTheSingleSheetAndIsCutOnPageBlocks) {
+  const QString longName = QString(95, QChar(u'長'));
+  const QString fitting = QStringLiteral("木作隔間牆 9mm矽酸鈣板");
+  for (const bool single : {true, false}) {
+    SCOPED_TRACE(single);
+    Detail d(single ? kSingle : kEstimate);
+    d.add({{"Ｑ‧A", longName, "", 100, 0}, {"Ｑ‧A", fitting, "", 100, 0}});
+    quotation::PrintOptions o;
+    o.NoCover = single;
+    Worksheet& s = d.print(o);
+    auto cut = s.cell(9, 2);
+    EXPECT_EQ(cut.text(), longName);
+    EXPECT_FALSE(cut.shrinkToFit());
+    EXPECT_EQ(cut.wrapText(), single);
+    EXPECT_EQ(cut.font().size(), s.cell(10, 2).font().size()) << "never printed smaller";
+    if (single) {
+      EXPECT_GE(s.rowHeight(9), 5 * s.rowHeight(10)) << "room for its lines";
+    } else {
+      EXPECT_EQ(s.rowHeight(9), s.rowHeight(10));
+    }
+    EXPECT_TRUE(s.cell(10, 2).shrinkToFit());
+    EXPECT_FALSE(s.cell(10, 2).wrapText());
   }
 }
 
@@ -337,7 +390,9 @@ TEST(DetailSheet, TheSingleSheetClosesWithFeesTotalsNotesAndWords) {
     EXPECT_EQ(text(s, c.e - 1, 2), "小計");
     EXPECT_EQ(text(s, c.e + 1, 2), "");
     EXPECT_EQ(text(s, c.e + 2, 2), c.hidden ? "" : "監工費\t800元/坪");
-    EXPECT_EQ(text(s, c.e + 2, 5), c.hidden ? "" : "20000");
+    EXPECT_EQ(text(s, c.e + 2, 4), c.hidden ? "" : "25") << "the fee's base stays where it is";
+    EXPECT_EQ(text(s, c.e + 2, 5), "");
+    EXPECT_EQ(text(s, c.e + 2, 6), c.hidden ? "" : "20000") << "under 金額, above the totals";
     EXPECT_EQ(text(s, c.e + 3, 2), "    合  計");
     EXPECT_EQ(text(s, c.e + 3, 6), c.hidden ? "" : "1500");
     EXPECT_EQ(text(s, c.e + 4, 2), "") << "no tax row without tax";

@@ -22,19 +22,26 @@
 //                       when no number follows)
 //                     setup <sheet> zoom=<n> rows=<titles> columns=<titles> area=<area>
 //
+// Every page of every sheet (the rows between two row breaks) holds a line, a subtotal or a total and
+// does not open with a 小計, and no figure under an NT$ caption shows decimals; a second test prints every
+// case through LibreOffice and checks the same of its pages.
+//
 // Every written cell (listed, or holding what the template does not) in the output rows also keeps the
 // look of the template row it was written like: its number format, borders and alignment equal those of
 // the same column in that row. Within the template's output rows that is the row itself; past them, on a
-// sheet of page blocks, the same row of the first block, and on a sheet that runs on (no page break at the
-// block's start), the line row under the first output row. An align= or format= option states the cell's
-// own alignment or format instead; look=<row> names another template row, look=none skips the cell.
+// sheet of page blocks, the same row of the first block, and on a sheet that runs on (a one-sheet
+// template, or no page break at the block's start), the line row under the first output row. An align= or
+// format= option states the cell's own alignment or format instead; look=<row> names another template row,
+// look=none skips the cell.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "excelprint/cover.h"
 #include "excelprint/printentries.h"
@@ -42,6 +49,7 @@
 #include "excelprint/sheetframe.h"
 #include "platform/db/db.h"
 #include "platform/workbook/workbook.h"
+#include "print_fixture.h"
 #include "quotation/model/quotationdocument.h"
 #include "quotefile/format/quotationfile.h"
 #include "shell/core/firstStartDatabases.h"
@@ -87,15 +95,17 @@ QString address(int row, int column) {
   return letters + QString::number(row);
 }
 
-// The template row a written row of a sheet with `ranges` looks like; 0 above the output rows.
-int templateRowOf(int row, const shell::SheetRanges& ranges, Worksheet& out) {
+// The template row a written row of a sheet with `ranges` looks like; 0 above the output rows. Only a
+// sheet beside others (a cover's or a detail sheet) has page blocks; a one-sheet template runs on, its
+// page breaks wherever its pages fill.
+int templateRowOf(int row, const shell::SheetRanges& ranges, Worksheet& out, bool runsOn) {
   const int top = rowNumber(ranges.output.top);
   const int bottom = rowNumber(ranges.output.bottom);
   if (row < top) return 0;
   if (row <= bottom) return row;
   const int height = std::max(1, rowNumber(ranges.footer.bottom) - top + 1);
   const int block = (row - top) / height;
-  if (block > 0 && out.hPageBreaks().positions().contains(top + block * height))
+  if (!runsOn && block > 0 && out.hPageBreaks().positions().contains(top + block * height))
     return top + (row - top) % height;
   return std::min(top + 1, bottom);
 }
@@ -118,6 +128,67 @@ QStringList lookDifferences(const QString& where, workbook::Range cell, workbook
   for (const Side side : {Side::Left, Side::Right, Side::Top, Side::Bottom})
     if (cell.border(side) != reference.border(side))
       failures << where + " look border " + QString::number(int(side)) + against;
+  return failures;
+}
+
+// What keeps the pages of `ws` from earning their place. A page runs from one row break to the next (the
+// first from the output rows' top, the last to the sheet's last used row); it holds a line (an item
+// number, or a cover's group with its unit 式), a 小計 or a total, and its first written row is not a
+// 小計 cut from its group. No figure under a caption of NT$ amounts shows decimals.
+QStringList pageFailures(int s, Worksheet& ws, const shell::SheetRanges& ranges) {
+  QStringList failures;
+  const int top = rowNumber(ranges.output.top);
+  const int c = columnNumber(ranges.output.left);
+  int lastRow = top;
+  QHash<int, QHash<int, QVariant>> cells;
+  for (const UsedCell& cell : ws.usedCells()) {
+    if (cell.row < top) continue;
+    cells[cell.row].insert(cell.column, cell.value);
+    lastRow = std::max(lastRow, cell.row);
+  }
+  const auto text = [&](int row, int column) { return cells.value(row).value(column).toString().trimmed(); };
+  QList<int> starts{top};
+  for (const int b : ws.hPageBreaks().positions())
+    if (b > top) starts << b;
+  static const QStringList totals{QStringLiteral("合  計"), QStringLiteral("總  計"),
+                                  QStringLiteral("總  價")};
+  for (int p = 0; p < starts.size(); ++p) {
+    const int first = starts[p];
+    const int last = p + 1 < starts.size() ? starts[p + 1] - 1 : lastRow;
+    bool earns = false;
+    int firstWritten = 0;
+    for (int row = first; row <= last; ++row) {
+      const QString name = text(row, c + DetailCol::Name);
+      const bool line = cells.value(row).value(c).typeId() == QMetaType::Double ||
+                        text(row, c + DetailCol::Unit) == QStringLiteral("式");
+      earns = earns || line || name == QStringLiteral("小計") || totals.contains(name);
+      if (firstWritten == 0)
+        for (int column = c; column <= c + DetailCol::Amount && firstWritten == 0; ++column)
+          if (!text(row, column).isEmpty()) firstWritten = row;
+    }
+    if (!earns)
+      failures << QStringLiteral("%1 page of rows %2-%3 holds no line, subtotal or total")
+                      .arg(s)
+                      .arg(first)
+                      .arg(last);
+    if (firstWritten > 0 && text(firstWritten, c + DetailCol::Name) == QStringLiteral("小計"))
+      failures << QStringLiteral("%1 page of rows %2-%3 starts with 小計").arg(s).arg(first).arg(last);
+  }
+  static const QStringList amounts{QStringLiteral("單價"), QStringLiteral("金額"), QStringLiteral("成本"),
+                                   QStringLiteral("成本複計"), QStringLiteral("毛利")};
+  for (auto row = cells.cbegin(); row != cells.cend(); ++row)
+    for (auto cell = row->cbegin(); cell != row->cend(); ++cell) {
+      if (cell->typeId() != QMetaType::Double) continue;
+      if (!amounts.contains(ws.cell(top - 1, cell.key()).text().trimmed())) continue;
+      const QString format = ws.cell(row.key(), cell.key()).numberFormat();
+      const bool general = format.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0;
+      if (format.contains('.') || (general && cell->toDouble() != std::floor(cell->toDouble())))
+        failures << QStringLiteral("%1!%2 shows decimals: %3 as %4")
+                        .arg(s)
+                        .arg(address(row.key(), cell.key()))
+                        .arg(cell->toDouble())
+                        .arg(format);
+    }
   return failures;
 }
 
@@ -271,13 +342,14 @@ QStringList runCase(const QString& dir, const QString& outPath) {
       const QString key = QString::number(s) + "!" + at;
       if (!listed.contains(key) && before.value(at) == described) continue;
       const QStringList options = cellOptions.value(key);
-      int reference = templateRowOf(c.row, sheetRanges, out.worksheet(s));
+      int reference = templateRowOf(c.row, sheetRanges, out.worksheet(s), out.worksheetCount() == 1);
       for (const QString& option : options)
         if (option.startsWith("look=")) reference = option.mid(5) == "none" ? 0 : option.mid(5).toInt();
       if (reference > 0)
         failures << lookDifferences(key, out.worksheet(s).cell(c.row, c.column),
                                     original.worksheet(s).cell(reference, c.column), options);
     }
+    failures << pageFailures(s, out.worksheet(s), sheetRanges);
     for (auto it = after.cbegin(); it != after.cend(); ++it)
       if (!listed.contains(QString::number(s) + "!" + it.key()) && before.value(it.key()) != it.value())
         failures << QStringLiteral("%1!%2 unlisted: %3, template %4")
@@ -314,6 +386,39 @@ TEST(PrintCases, EachCaseFolderPrintsItsExpectedCells) {
     } else {
       EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
     }
+  }
+}
+
+// Every case as LibreOffice prints it: each page holds a line, a subtotal or a total, and none opens with
+// a 小計.
+TEST(PrintCases, EveryCasePrintsOnlyPagesThatHoldLinesOrTotals) {
+  if (QStandardPaths::findExecutable("soffice").isEmpty() ||
+      QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "soffice or pdftotext is not installed";
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  QStringList files;
+  for (const QString& name : QDir(casesDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QString dir = casesDir() + "/" + name;
+    if (readIni(dir + "/case.ini").contains("expect_failure")) continue;
+    const QString out = temp.filePath(name + ".xlsx");
+    try {
+      runCase(dir, out);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << name.toStdString() << ": " << e.what();
+      continue;
+    }
+    files << out;
+  }
+  // A few files to a LibreOffice run keeps each run well inside its time limit.
+  for (qsizetype from = 0; from < files.size(); from += 20) {
+    const QStringList batch = files.mid(from, 20);
+    QString error;
+    const QStringList pdfs = tavo::test::convertToPdf(batch, temp.filePath("pdf"), &error);
+    ASSERT_EQ(pdfs.size(), batch.size()) << error.toStdString();
+    for (qsizetype i = 0; i < pdfs.size(); ++i)
+      EXPECT_EQ(pageFaults(tavo::test::pdfText(pdfs[i], true)), QStringList())
+          << QFileInfo(batch[i]).completeBaseName().toStdString();
   }
 }
 

@@ -115,6 +115,24 @@ TEST(PrintLook, TheContinuousSheetEndsOnThePageOfItsClosingBlock) {
         << p;
 }
 
+// The 1,000-line quotation through every entry, as LibreOffice prints it: every page holds a line, a
+// subtotal or a total, and none opens with a 小計 cut from its group.
+TEST(PrintLook, AThousandLinesPrintOnlyPagesThatHoldLinesOrTotalsOnEveryEntry) {
+  if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
+  QTemporaryDir dir;
+  QStringList files;
+  for (const PrintEntryRow& row : printEntries()) {
+    quotation::QuotationDocument document;
+    ASSERT_TRUE(document.fromFileData(thousandLines()));
+    files << printAndSave(row, document, false, dir.path()).xlsx;
+  }
+  QString error;
+  const QStringList pdfs = tavo::test::convertToPdf(files, dir.filePath("pdf"), &error);
+  ASSERT_EQ(pdfs.size(), files.size()) << error.toStdString();
+  for (int i = 0; i < pdfs.size(); ++i)
+    EXPECT_EQ(pageFaults(tavo::test::pdfText(pdfs[i], true)), QStringList()) << files[i].toStdString();
+}
+
 // A quotation of nine digits (its figures worked out from its lines: 197,261,288 NT$) with a design fee
 // and a discount, printed by every entry: no cell shows "#" in place of its figure, and the entries with
 // prices show the total and a unit price of eight digits in full.

@@ -146,13 +146,13 @@ TEST(PagedPrints, EveryRowTheWalkWritesLiesOnAnOutputRowOfAPreparedPage) {
   } cases[] = {
       // ⌈(100 lines + 2 levels + heading and 小計) ÷ 30⌉: the area runs over four pages.
       {"one area of 100 lines", PrintEntry::mAs, {{"客廳‧木作工程", 100}}, false, 30, 4},
-      // Estimates of 21, 10, 5 and 7 rows; the walk takes 16, 9, 4 and 6.
-      {"deep areas on five-row pages", PrintEntry::mAs, deep, false, 5, 10},
-      {"deep areas on one-row pages", PrintEntry::mAs, deep, false, 1, 43},
+      // The walk takes 16, 9, 4 and 6 rows (the estimates of 21, 10, 5 and 7 are not the count).
+      {"deep areas on five-row pages", PrintEntry::mAs, deep, false, 5, 9},
+      {"deep areas on one-row pages", PrintEntry::mAs, deep, false, 1, 35},
       {"a work type over many pages", PrintEntry::mWs, {{"木作工程", 65}, {"油漆工程", 1}}, true, 30, 4},
-      // Estimates of 6, 5, 8, 11 and 4 rows; the walk takes 6, 4, 6, 11 and 4.
-      {"deep work types on four-row pages", PrintEntry::mWs, types, true, 4, 10},
-      {"the blank estimate on one-row pages", PrintEntry::mPwsb, types, true, 1, 34},
+      // The walk takes 6, 4, 6, 11 and 4 rows (the estimates: 6, 5, 8, 11 and 4).
+      {"deep work types on four-row pages", PrintEntry::mWs, types, true, 4, 9},
+      {"the blank estimate on one-row pages", PrintEntry::mPwsb, types, true, 1, 31},
       // 天花板 of both areas is one group.
       {"work types of several areas on three-row pages", PrintEntry::mWs, areaTypes, false, 3, 6},
   };

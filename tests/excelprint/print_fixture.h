@@ -1,6 +1,8 @@
 #pragma once
 // One quotation print as the frame runs it without a window, for the tests that read its saved result.
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -39,6 +41,36 @@ inline SavedPrint printAndSave(const PrintEntryRow& row, quotation::QuotationDoc
       QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
   book.saveAs(out.xlsx);
   return out;
+}
+
+// What keeps the pages of a print, as pdftotext lays them out ("\f" between pages), from earning their
+// place: below the caption row (the one holding 項次) every page holds a line (an item number first, or a
+// cover's group with its unit 式 and a figure), a 小計 or a total, and does not open with a 小計.
+inline QStringList pageFaults(const QString& layoutText) {
+  static const QRegularExpression line(QStringLiteral("^\\s*\\d+\\s+\\S|\\s式\\s+\\d"));
+  static const QRegularExpression subtotalOrTotal(QStringLiteral("小計|合\\s+計|總\\s+計|總\\s+價"));
+  static const QRegularExpression opensWithSubtotal(QStringLiteral("^\\s*小計"));
+  QStringList faults;
+  const QStringList pages = layoutText.split(QChar('\f'));
+  for (int p = 0; p < pages.size(); ++p) {
+    QStringList lines = pages[p].split(QChar('\n'));
+    if (p == pages.size() - 1 && pages[p].trimmed().isEmpty()) break;  // after the last page's feed
+    qsizetype captions = -1;
+    for (qsizetype i = 0; i < lines.size() && captions < 0; ++i)
+      if (lines[i].contains(QStringLiteral("項次"))) captions = i;
+    lines = lines.mid(captions + 1);
+    bool earns = false;
+    bool first = true;
+    for (const QString& text : lines) {
+      if (text.trimmed().isEmpty()) continue;
+      if (first && opensWithSubtotal.match(text).hasMatch())
+        faults << QStringLiteral("page %1 opens with 小計").arg(p + 1);
+      first = false;
+      earns = earns || line.match(text).hasMatch() || subtotalOrTotal.match(text).hasMatch();
+    }
+    if (!earns) faults << QStringLiteral("page %1 holds no line, subtotal or total").arg(p + 1);
+  }
+  return faults;
 }
 
 }  // namespace tavo::excelprint

@@ -145,6 +145,26 @@ void Range::setNumberFormat(const QString& code) {
   applyStyle(*s_, {r1_, c1_, r2_, c2_}, [&](int, int) { return change; });
 }
 
+bool Range::wrapText() const {
+  s_->load();
+  return s_->book->styles().wrapText(s_->styleOf(r1_, c1_));
+}
+
+void Range::setWrapText(bool wrap) {
+  const StyleChange change{StyleChange::What::Wrap, wrap ? 1 : 0};
+  applyStyle(*s_, {r1_, c1_, r2_, c2_}, [&](int, int) { return change; });
+}
+
+bool Range::shrinkToFit() const {
+  s_->load();
+  return s_->book->styles().shrinkToFit(s_->styleOf(r1_, c1_));
+}
+
+void Range::setShrinkToFit(bool shrink) {
+  const StyleChange change{StyleChange::What::Shrink, shrink ? 1 : 0};
+  applyStyle(*s_, {r1_, c1_, r2_, c2_}, [&](int, int) { return change; });
+}
+
 Font Range::font() const { return Font(*this); }
 
 BorderWeight Range::border(Side side) const {

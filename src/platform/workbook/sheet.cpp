@@ -769,6 +769,17 @@ bool Sheet::columnHidden(int c) {
   return false;
 }
 
+double Sheet::columnWidth(int c) {
+  load();
+  for (pugi::xml_node col : root.child("cols").children("col"))
+    if (c >= col.attribute("min").as_int() && c <= col.attribute("max").as_int())
+      if (const pugi::xml_attribute width = col.attribute("width")) return width.as_double();
+  const pugi::xml_node format = root.child("sheetFormatPr");
+  if (const pugi::xml_attribute width = format.attribute("defaultColWidth")) return width.as_double();
+  // Excel's rule for a sheet that names only its base width: that many characters and 5 pixels.
+  return format.attribute("baseColWidth").as_double(8) + 5.0 / 7.0;
+}
+
 double Sheet::rowHeight(int r) {
   load();
   if (const pugi::xml_attribute ht = findRow(r).attribute("ht")) return ht.as_double();
@@ -1084,6 +1095,12 @@ bool Worksheet::columnHidden(int column) const {
   if (column < 1 || column > detail::kMaxColumn)
     detail::fail(WorkbookError::Kind::BadArgument, QStringLiteral("欄號 %1 超出範圍").arg(column));
   return d_->columnHidden(column);
+}
+
+double Worksheet::columnWidth(int column) const {
+  if (column < 1 || column > detail::kMaxColumn)
+    detail::fail(WorkbookError::Kind::BadArgument, QStringLiteral("欄號 %1 超出範圍").arg(column));
+  return d_->columnWidth(column);
 }
 
 int Range::styleIndex() const {

@@ -198,6 +198,14 @@ BorderWeight StyleSheet::border(int index, Side side) const {
   return BorderWeight::Thin;
 }
 
+bool StyleSheet::wrapText(int index) const {
+  return xf(index).child("alignment").attribute("wrapText").as_bool();
+}
+
+bool StyleSheet::shrinkToFit(int index) const {
+  return xf(index).child("alignment").attribute("shrinkToFit").as_bool();
+}
+
 int StyleSheet::numberFormatId(const QString& code) {
   if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) return 0;
   for (const BuiltinFormat& f : kBuiltinFormats)
@@ -287,6 +295,8 @@ int StyleSheet::derive(int xfId, const StyleChange& change) {
       formatId = numberFormatId(change.text);
       break;
     case StyleChange::What::HAlign:
+    case StyleChange::What::Wrap:
+    case StyleChange::What::Shrink:
       break;
   }
 
@@ -330,6 +340,15 @@ int StyleSheet::derive(int xfId, const StyleChange& change) {
         break;
     }
     if (value) alignment.prepend_attribute("horizontal") = value;
+    if (!alignment.first_attribute() && !alignment.first_child()) x.remove_child(alignment);
+    setAttr(x, "applyAlignment", 1);
+  }
+  if (change.what == StyleChange::What::Wrap || change.what == StyleChange::What::Shrink) {
+    const char* name = change.what == StyleChange::What::Wrap ? "wrapText" : "shrinkToFit";
+    pugi::xml_node alignment = x.child("alignment");
+    if (!alignment) alignment = x.prepend_child("alignment");
+    alignment.remove_attribute(name);
+    if (change.number) alignment.append_attribute(name) = 1;
     if (!alignment.first_attribute() && !alignment.first_child()) x.remove_child(alignment);
     setAttr(x, "applyAlignment", 1);
   }

@@ -15,9 +15,9 @@ namespace tavo::workbook::detail {
 
 // One change of a cell format; the cache of derived formats is keyed by it.
 struct StyleChange {
-  enum class What { HAlign, NumberFormat, Bold, Size, Borders } what;
+  enum class What { HAlign, NumberFormat, Bold, Size, Borders, Wrap, Shrink } what;
   explicit StyleChange(What w, int n = 0) : what(w), number(n) {}
-  int number = 0;   // HAlign value, bold 0/1, border side mask
+  int number = 0;   // HAlign value, bold, wrap or shrink 0/1, border side mask
   double size = 0;  // font size
   BorderWeight weight = BorderWeight::Thin;
   QString text;  // number format code
@@ -39,6 +39,8 @@ class StyleSheet {
   bool bold(int xf) const;
   double fontSize(int xf) const;
   BorderWeight border(int xf, Side side) const;
+  bool wrapText(int xf) const;
+  bool shrinkToFit(int xf) const;
   int formatCount() const { return static_cast<int>(xfs_.size()); }
   bool dirty() const { return dirty_; }
   void markDirty() { dirty_ = true; }

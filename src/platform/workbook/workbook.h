@@ -112,6 +112,11 @@ class Range {
   void setHorizontalAlignment(HAlign alignment);
   QString numberFormat() const;  // "General", "0%", "#,##0", or the template's own code
   void setNumberFormat(const QString& code);
+  // A text wider than its cell wraps onto further lines, or shrinks into the cell's width.
+  bool wrapText() const;
+  void setWrapText(bool wrap);
+  bool shrinkToFit() const;
+  void setShrinkToFit(bool shrink);
   Font font() const;
   BorderWeight border(Side side) const;  // of the top-left cell's own border record
   // One edge or the inner lines of the range, continuous, in the automatic colour.
@@ -208,6 +213,8 @@ class Worksheet {
 
   double rowHeight(int row) const;      // points; the sheet's default for rows without their own
   bool columnHidden(int column) const;  // hidden, or of width 0
+  // In characters of the workbook's default font; the sheet's default for a column without its own.
+  double columnWidth(int column) const;
   void setRowHeight(int row, double points);
   // Inserts count empty rows before row: everything from that row down moves down (cells, row
   // attributes, merged areas, page breaks, print area and titles, formula references, pictures). The

@@ -383,6 +383,34 @@ TEST_F(WorkbookTest, AFormatChangeLeavesTheCellsThatSharedItAlone) {
   EXPECT_TRUE(cellXfs.startsWith(QByteArray("<cellXfs count=\"") + QByteArray::number(before + 1) + "\""));
 }
 
+// Wrapping and shrinking are a cell's own: they survive the save, leave the cells that shared the
+// format alone, and one is cleared without the other. Column widths read as the template gives them,
+// or the sheet's default.
+TEST_F(WorkbookTest, WrapAndShrinkChangeOnlyTheirCellAndColumnWidthsReadBack) {
+  Workbook wb = Workbook::open(templatePath());
+  Worksheet& ws = wb.worksheet(1);
+  ws.cell(8, 2).setWrapText(true);
+  ws.cell(8, 2).setShrinkToFit(true);
+  ws.cell(10, 2).setShrinkToFit(true);
+  ws.cell(10, 2).setWrapText(true);
+  ws.cell(10, 2).setWrapText(false);
+
+  Workbook back = saveAndReopen(wb);
+  Worksheet& rs = back.worksheet(1);
+  EXPECT_TRUE(rs.cell(8, 2).wrapText());
+  EXPECT_TRUE(rs.cell(8, 2).shrinkToFit());
+  EXPECT_FALSE(rs.cell(9, 2).wrapText());
+  EXPECT_FALSE(rs.cell(9, 2).shrinkToFit());
+  EXPECT_FALSE(rs.cell(10, 2).wrapText());
+  EXPECT_TRUE(rs.cell(10, 2).shrinkToFit());
+  EXPECT_EQ(rs.cell(8, 2).horizontalAlignment(), ws.cell(9, 2).horizontalAlignment());
+
+  EXPECT_NEAR(rs.columnWidth(2), 24.71, 0.01);  // 24 characters and the margin
+  EXPECT_NEAR(rs.columnWidth(3), 9.71, 0.01);
+  EXPECT_NEAR(rs.columnWidth(20), 8 + 5.0 / 7, 0.01);
+  EXPECT_THROW(rs.columnWidth(0), WorkbookError);
+}
+
 // ---- copying blocks
 
 TEST_F(WorkbookTest, CopyCarriesValuesFormulasFormatsAndMerges) {
