@@ -156,6 +156,9 @@ class frmQ : public QMainWindow {
   void LayoutPanes();
   void FormatLineGrid(bool leafView);
   void ApplyColumnRights();
+  // The path column of an inner node's view as wide as its longest path, as far as the grid has room
+  // beside the other columns; never narrower than designed.
+  void fitPathColumn();
   // Twips helpers for controls on the client area.
   static int leftTwips(const QWidget* w);
   static int topTwips(const QWidget* w);

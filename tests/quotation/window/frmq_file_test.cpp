@@ -68,7 +68,7 @@ TEST_F(FrmQTest, OpenThenSaveAsGivesTheSameBytes) {
   EXPECT_EQ(pageOf(w).tv()->count(), 6);
   EXPECT_TRUE(pageOf(w).tv()->node(1).selected());
   EXPECT_EQ(pageOf(w).hfgQ()->rows(), 5);
-  EXPECT_EQ(pageOf(w).hfgQ()->colWidth(1), 1000);  // an inner view shows the path column
+  EXPECT_GE(pageOf(w).hfgQ()->colWidth(1), 1000);  // an inner view shows the path column
   EXPECT_EQ(pageOf(w).lbl()->text(), QStringLiteral("坪"));
   EXPECT_EQ(pageOf(w).txtDp()->text(), QStringLiteral("107400"));
   EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("139000"));  // stored totals are not recomputed
