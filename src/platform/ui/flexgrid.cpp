@@ -883,7 +883,7 @@ void FlexGrid::pressSelect(int r, int c, bool extend) {
     drag_ = DragMode::None;
   } else if (fixedCol) {
     row_ = rowSel_ = r;
-    col_ = firstCol;
+    col_ = std::max(shownCol(firstCol, 1), firstCol);  // a hidden column would show no current cell
     colSel_ = lastCol;
     drag_ = DragMode::Rows;
   } else if (fixedRow) {
@@ -1050,6 +1050,9 @@ int FlexGrid::shownCol(int from, int step) const {
 
 void FlexGrid::requestContextMenu() {
   QRect shown = cellRect().intersected(view_->geometry());
+  // A hidden current column: the middle of its row.
+  if (shown.isEmpty())
+    shown = QRect(0, cellRect().top(), width(), cellRect().height()).intersected(view_->geometry());
   if (shown.isEmpty()) shown = view_->geometry();
   emit contextMenuRequested(row_, col_, mapToGlobal(shown.center()));
 }

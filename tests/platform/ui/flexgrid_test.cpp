@@ -390,6 +390,11 @@ TEST_F(FlexGridTest, TheKeysPassOverHiddenColumns) {
       {0, 0, Qt::Key_Tab, Qt::NoModifier, 1, 2},
       {0, 0, Qt::Key_Right, Qt::NoModifier, 0, 2},
   };
+  // A press on a row's header makes its first shown cell current.
+  mouse(QTest::MousePress, Qt::LeftButton, 6, 0);
+  mouse(QTest::MouseRelease, Qt::LeftButton, 6, 0);
+  EXPECT_EQ(grid->row(), 6);
+  EXPECT_EQ(grid->col(), 2);
   for (const auto& c : cases) {
     grid->setRow(c.row);
     grid->setCol(c.col);
@@ -441,6 +446,15 @@ TEST_F(FlexGridTest, MenuKeyAndShiftF10AskForTheCurrentCellsMenu) {
     EXPECT_TRUE(grid->cellRect().contains(grid->mapFromGlobal(requests[0].at))) << what;
   }
   EXPECT_EQ(edits, 0);
+  // A hidden current column: the menu opens on its row.
+  grid->setColWidth(2, 0);
+  grid->setRow(3);
+  grid->setCol(2);
+  requests.clear();
+  QTest::keyClick(view, Qt::Key_Menu);
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_EQ(grid->rowAt(grid->mapFromGlobal(requests[0].at).y()), 3);
+  grid->setColWidth(2, -1);
   // A cell scrolled out of sight gets its menu inside the grid, not beyond its edge.
   grid->setTopRow(1);
   grid->setRow(39);
