@@ -331,8 +331,10 @@ void EditingController::selectRowForMenu(int row, bool showWholeRow) {
   doc.setSelRow(row);
   doc.setSelRowEnd(row);
   if (!showWholeRow) return;  // the keys' menu: the current cell stays where the user left it
+  int firstShown = grid->fixedCols();
+  while (firstShown < grid->cols() - 1 && grid->colWidth(firstShown) == 0) ++firstShown;
   grid->setRow(row);
-  grid->setCol(grid->fixedCols());
+  grid->setCol(firstShown);
   grid->setRowSel(row);
   grid->setColSel(grid->cols() - 1);
 }

@@ -108,7 +108,7 @@ void frmQ::layoutStatusRow() {
       captions += widthTwips(p.caption);
       ++shownPairs;
     }
-  const int gaps = 150 * shownPairs;
+  const int gaps = 100 * shownPairs + 200;  // before each caption, and a margin at the right edge
   // What the figures' boxes may take together: the row less its captions, gaps and the path's least width.
   const int room = std::max(0, twipsToPixelsX(W - captions - kLeastPathTwips - gaps));
   // Each box as wide as its figure needs, the path label giving way...
