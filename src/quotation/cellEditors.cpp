@@ -339,6 +339,16 @@ void CellEditors::dropList(QListWidget* list, QListWidget* other) {
   list->setGeometry(nameTop.x(), top, w_.c->width() + w_.T->width(), height);
   list->show();
   list->raise();
+  // As a drop-down: the entry the name box holds (else the first) is current and the arrows move from it.
+  const QList<QListWidgetItem*> same = list->findItems(w_.T->text(), Qt::MatchExactly);
+  list->setCurrentItem(same.isEmpty() ? list->item(0) : same.first());
+  list->scrollToItem(list->currentItem());
+  list->setFocus(Qt::PopupFocusReason);
+}
+
+void CellEditors::closeList(QListWidget* list) {
+  list->hide();
+  if (w_.T->isVisible()) w_.T->setFocus(Qt::PopupFocusReason);
 }
 
 void CellEditors::dropWorkList() { dropList(w_.Ls, w_.LsA); }
@@ -396,11 +406,21 @@ void CellEditors::PickWorkIntoLine(const QString& work) {
     for (int r = 1; r <= m_.viewRowCount(); ++r) showRow(r);
   }
   showTotals();
+  // The work is in its line: the grid takes the keys again, on the cell an Enter walk would reach next.
+  w_.grid->setRow(newRow);
+  w_.grid->setCol(nextEditColumn(ColName, m_.PricesHidden, m_.CostsHidden));
+  w_.grid->setFocus(Qt::OtherFocusReason);
 }
 
 void CellEditors::pickArea(const QString& area) {
   w_.T->setText(area);
-  w_.LsA->hide();
+  closeList(w_.LsA);
+}
+
+bool CellEditors::dropsList(const QKeyEvent* key) {
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  return (key->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
+         (key->key() == Qt::Key_Down && mods == Qt::AltModifier);
 }
 
 bool CellEditors::keyIsEnter(QEvent* event) const {
@@ -452,6 +472,7 @@ bool CellEditors::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
   if (watched == w_.Ls || watched == w_.LsA) {
     auto* list = static_cast<QListWidget*>(watched);
     if (keyIsEnter(event) && list->currentItem()) {
@@ -461,9 +482,19 @@ bool CellEditors::eventFilter(QObject* watched, QEvent* event) {
         pickArea(list->currentItem()->text());
       return true;
     }
+    // The keys that drop a list put it away again, as Esc does; the name box keeps what it holds.
+    if (key->key() == Qt::Key_Escape || dropsList(key) ||
+        (key->key() == Qt::Key_Up && (key->modifiers() & Qt::AltModifier))) {
+      closeList(list);
+      return true;
+    }
     return false;
   }
-  const auto* key = static_cast<QKeyEvent*>(event);
+  // Alt+Down or F4 in the name box drops the work list, as a drop-down box's keys do.
+  if (watched == w_.T && dropsList(key)) {
+    dropWorkList();
+    return true;
+  }
   bool inEditor = watched == w_.T || watched == w_.txt;
   for (QComboBox* combo : {w_.cbD, w_.cbU, w_.cbS, w_.cbPs})
     inEditor = inEditor || watched == combo || watched == combo->lineEdit();

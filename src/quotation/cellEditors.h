@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QWidget;
@@ -85,14 +86,17 @@ class CellEditors : public QObject {
   QLineEdit* textBox() const;
 
   // The list buttons: drop the work list (c) or the area list (ca) below the name box, or above it when
-  // the screen has no room below; the other list is hidden. An empty list drops nothing.
+  // the screen has no room below; the other list is hidden. An empty list drops nothing. The list shown
+  // takes the focus, its current entry the one the name box holds (else the first): Enter picks it, Esc
+  // puts the list away. Alt+Down or F4 in the name box drops the work list.
   void dropWorkList();
   void dropAreaList();
 
   // The library work cost of a sub-item chosen from cbD's list (its Click).
   void subItemChosen(const QString& subItem);
   // PickWorkIntoLine: a work chosen from Ls. The line is saved for the undo, named, and filled from the
-  // library when the leaf's work type holds the work; lines above without a name move to the end.
+  // library when the leaf's work type holds the work; lines above without a name move to the end. A work
+  // filled in puts the editors away and gives the grid the focus on the line's next cell to edit.
   void PickWorkIntoLine(const QString& work);
   // An area chosen from LsA becomes the name box's text, which a work chosen next is appended to.
   void pickArea(const QString& area);
@@ -114,6 +118,9 @@ class CellEditors : public QObject {
   void placeNameEditor();
   void placeOver(QWidget* editor, bool fitHeight, int extraTopPixels);
   void dropList(QListWidget* list, QListWidget* other);
+  // Hides a dropped list and gives the name box back the focus.
+  void closeList(QListWidget* list);
+  static bool dropsList(const QKeyEvent* key);
   QWidget* editorOf(int col) const;
   // A library read that fails shows its error and gives nothing.
   db::Database* library() const;

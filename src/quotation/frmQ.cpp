@@ -111,6 +111,8 @@ void frmQ::buildControls() {
   scroll->setObjectName(QStringLiteral("clientScroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  // It only scrolls: the keys go to the controls on it, it takes no Tab stop of its own.
+  scroll->setFocusPolicy(Qt::NoFocus);
   client = new QWidget;
   client->setObjectName(QStringLiteral("client"));
   scroll->setWidget(client);
@@ -268,6 +270,8 @@ void frmQ::buildEditors() {
   hidden(c, "c", 285, 285);
   ca = new QPushButton(QStringLiteral("▼"), client);
   hidden(ca, "ca", 285, 285);
+  // The list buttons leave the focus in the name box; the keys drop the lists from there.
+  for (QPushButton* b : {c, ca}) b->setFocusPolicy(Qt::NoFocus);
   Ls = new QListWidget(client);
   hidden(Ls, "Ls", 1320, 240);
   LsA = new QListWidget(client);
@@ -580,8 +584,8 @@ void frmQ::closeEvent(QCloseEvent* event) {
     return;
   }
   // A Yes whose save was cancelled or failed keeps the quotation open: nothing unsaved is thrown away
-  // without a No.
-  if (a == Answer::Yes && !SaveQuotationAs()) {
+  // without a No. The dialog offers the open file's own name, which is what a user closing it means.
+  if (a == Answer::Yes && !SaveQuotationAs(true)) {
     event->ignore();
     return;
   }

@@ -156,6 +156,9 @@ class frmQ : public QMainWindow {
   void LayoutPanes();
   void FormatLineGrid(bool leafView);
   void ApplyColumnRights();
+  // The path column of an inner node's view as wide as its longest path, as far as the grid has room
+  // beside the other columns; never narrower than designed.
+  void fitPathColumn();
   // Twips helpers for controls on the client area.
   static int leftTwips(const QWidget* w);
   static int topTwips(const QWidget* w);
@@ -196,8 +199,9 @@ class frmQ : public QMainWindow {
   void OpenQuotationFile();
   void OpenRecentFile(int index);
   // Save as / save: false when nothing was written (dialog cancelled or the save failed, after the
-  // message), so a caller that asked "save?" can stop.
-  bool SaveQuotationAs();
+  // message), so a caller that asked "save?" can stop. Save as starts in the save folder with no name,
+  // or with `startAtOpenFile` at the open file's folder and name (a new quotation's as ever).
+  bool SaveQuotationAs(bool startAtOpenFile = false);
   bool SaveQuotation();
   void WriteAutosave();
   void PushRecentFile(const QString& path);

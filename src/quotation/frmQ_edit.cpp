@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,10 @@ void EditingController::connectTree() {
           [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) { ShowTreeMenu(button); });
   connect(ui_.tv, &ui::QuoteTree::nodeClick, this,
           [this](const ui::TreeNode& node) { w_.SwitchNodeView(node.key()); });
+  // The keyboard's menu: the node selected is the node shown, which the menu acts on.
+  connect(ui_.tv, &ui::QuoteTree::contextMenuRequested, this, [this](const ui::TreeNode& node, QPoint at) {
+    if (node) popTreeMenu(at);
+  });
 
   connect(ui_.mAddA, &QAction::triggered, this, &EditingController::ShowAreaChooser);
   connect(ui_.mAddT, &QAction::triggered, this, &EditingController::ShowWorkTypeChooser);
@@ -119,8 +124,13 @@ void EditingController::ShowTreeMenu(Qt::MouseButton button) {
   editors_->HideCellEditors();
   // The tree has already selected and shown the node under the pointer: the menu acts on it.
   if (button != Qt::RightButton) return;
+  popTreeMenu(QCursor::pos());
+}
+
+void EditingController::popTreeMenu(QPoint at) {
+  editors_->HideCellEditors();
   enableTreeMenu();
-  ui_.mTV->popup(QCursor::pos());
+  ui_.mTV->popup(at);
 }
 
 void EditingController::enableTreeMenu() {
@@ -251,6 +261,9 @@ void EditingController::connectGrid() {
           [this](Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) { hfgQ_MouseMove(x, y); });
   connect(ui_.editors.grid, &ui::FlexGrid::dblClick, this, &EditingController::hfgQ_DblClick);
   connect(ui_.editors.grid, &ui::FlexGrid::editKey, this, &EditingController::hfgQ_EditKey);
+  connect(ui_.editors.grid, &ui::FlexGrid::contextMenuRequested, this,
+          [this](int row, int, QPoint at) { ShowRowMenu(row, at); });
+  if (QWidget* view = ui_.editors.grid->focusProxy()) view->installEventFilter(this);
 }
 
 void EditingController::hfgQ_MouseDown(Qt::MouseButton button) {
@@ -291,9 +304,39 @@ void EditingController::hfgQ_MouseDown(Qt::MouseButton button) {
   } else if (button == Qt::RightButton) {
     ui_.mUndo->setEnabled(m.canUndo());
     if (w_.EditCol != 0) return;
-    enableRowMenu();
-    ui_.mQ->popup(QCursor::pos());
+    popRowMenu(row, QCursor::pos(), true);
   }
+}
+
+void EditingController::ShowRowMenu(int row, QPoint at) {
+  if (row != 0 && !lineEditAllowed(row)) return;
+  w_.EditCol = 0;
+  w_.document().setEditRow(row);
+  popRowMenu(row, at, false);
+}
+
+void EditingController::popRowMenu(int row, QPoint at, bool showWholeRow) {
+  editors_->HideCellEditors();
+  selectRowForMenu(row, showWholeRow);
+  enableRowMenu();
+  ui_.mQ->popup(at);
+}
+
+void EditingController::selectRowForMenu(int row, bool showWholeRow) {
+  ui::FlexGrid* grid = ui_.editors.grid;
+  if (row < 1) return;
+  const int first = std::min(grid->row(), grid->rowSel()), last = std::max(grid->row(), grid->rowSel());
+  if (w_.model().lineSelected(row) && row >= first && row <= last) return;
+  QuotationDocument& doc = w_.document();
+  doc.setSelRow(row);
+  doc.setSelRowEnd(row);
+  if (!showWholeRow) return;  // the keys' menu: the current cell stays where the user left it
+  int firstShown = grid->fixedCols();
+  while (firstShown < grid->cols() - 1 && grid->colWidth(firstShown) == 0) ++firstShown;
+  grid->setRow(row);
+  grid->setCol(firstShown);
+  grid->setRowSel(row);
+  grid->setColSel(grid->cols() - 1);
 }
 
 bool EditingController::lineEditAllowed(int row) {
@@ -407,6 +450,18 @@ void EditingController::rowCommand(bool (QuotationDocument::*command)()) {
 // Totals row and library
 
 bool EditingController::eventFilter(QObject* watched, QEvent* event) {
+  ui::FlexGrid* grid = ui_.editors.grid;
+  if (watched == grid->focusProxy() && event->type() == QEvent::FocusIn) {
+    // Tabbed into, the grid starts on the first line's first cell shown rather than on a heading, where
+    // a typed key would edit nothing and no focus could be seen.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && grid->rows() > 1 &&
+        (grid->row() < 1 || grid->col() < ColPath || grid->colWidth(grid->col()) == 0)) {
+      grid->setRow(1);
+      grid->setCol(grid->colWidth(ColPath) > 0 ? ColPath : ColName);
+    }
+    return false;
+  }
   if (event->type() == QEvent::MouseButtonDblClick) {
     if (watched == ui_.lbSc) {
       SetRatioForAll();

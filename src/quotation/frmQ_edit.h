@@ -6,6 +6,7 @@
 // child of the window and hands it the controls it works on; the window's public members stay the state
 // every routine reads.
 #include <QObject>
+#include <QPoint>
 
 #include "quotation/cellEditors.h"
 #include "quotation/frmChooser.h"
@@ -71,6 +72,8 @@ class EditingController : public QObject {
   void ShowTreeMenu(Qt::MouseButton button);
   // Sets the entries of mTV for the node taken (what ShowTreeMenu does before it pops up).
   void enableTreeMenu();
+  // The tree's menu at `at` (global pixels) for the node shown: the right button's and the keyboard's.
+  void popTreeMenu(QPoint at);
   void ShowAreaChooser();
   void ShowWorkTypeChooser();
   void ShowAreaChooserForInsert();
@@ -97,6 +100,9 @@ class EditingController : public QObject {
   // Sets the entries of the row menu mQ (what a right press in the row-header column does before it pops
   // the menu up).
   void enableRowMenu();
+  // The row menu from the keyboard (Menu key, Shift+F10) for grid row `row`, at `at` (global pixels):
+  // the same gates and the same menu as a right press on the row's header.
+  void ShowRowMenu(int row, QPoint at);
 
   // ----- Totals row and library -----
   void SetRatioForAll();      // double-click on "比例:"
@@ -114,6 +120,11 @@ class EditingController : public QObject {
   // A row command of mQ: runs it on the document (which shows the view again) and puts the editors away
   // when it acted.
   void rowCommand(bool (QuotationDocument::*command)());
+  void popRowMenu(int row, QPoint at, bool showWholeRow);
+  // The menu of a row acts on it: a line outside the lines chosen becomes the one chosen, as a left press
+  // on its header makes it (`showWholeRow`: the grid shows the row selected, as that press does); a line
+  // among them keeps them all.
+  void selectRowForMenu(int row, bool showWholeRow);
   void showRefusedNames(const QStringList& names);
   // The refusals of a line cell at `row` (a quotation without nodes, an inner node): shows the message and
   // gives false.

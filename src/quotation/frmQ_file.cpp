@@ -35,6 +35,14 @@ FileDialogRequest quotationDialog(const QString& folder, const QString& fileName
   return r;
 }
 
+// The save dialog at the open file's folder and name; a quotation without a file starts in the save
+// folder with no name.
+FileDialogRequest dialogAtFile(const QString& filePath) {
+  if (filePath.isEmpty()) return quotationDialog(tavo::shell::session().folders.saves, QString());
+  const QFileInfo info(filePath);
+  return quotationDialog(info.path(), info.fileName());
+}
+
 // A name typed without an extension is saved as a quotation file.
 QString withExtension(const QString& path) {
   return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".tvo") : path;
@@ -88,9 +96,9 @@ bool frmQ::saveChosenFile(const QString& chosen) {
   return true;
 }
 
-bool frmQ::SaveQuotationAs() {
+bool frmQ::SaveQuotationAs(bool startAtOpenFile) {
   const std::optional<QString> chosen =
-      dialogs().saveFile(quotationDialog(tavo::shell::session().folders.saves, QString()));
+      dialogs().saveFile(dialogAtFile(startAtOpenFile ? CurrentFilePath() : QString()));
   if (!chosen) {
     msgBox(QStringLiteral("取消另存檔案"), Buttons::OK, Icon::None, kApplicationTitle);
     return false;
@@ -99,14 +107,7 @@ bool frmQ::SaveQuotationAs() {
 }
 
 bool frmQ::SaveQuotation() {
-  QString folder = tavo::shell::session().folders.saves;
-  QString name;
-  if (!CurrentFilePath().isEmpty()) {
-    const QFileInfo info(CurrentFilePath());
-    folder = info.path();
-    name = info.fileName();
-  }
-  const std::optional<QString> chosen = dialogs().saveFile(quotationDialog(folder, name));
+  const std::optional<QString> chosen = dialogs().saveFile(dialogAtFile(CurrentFilePath()));
   if (!chosen) {
     msgBox(QStringLiteral("取消存檔"), Buttons::OK, Icon::None, kApplicationTitle);
     return false;

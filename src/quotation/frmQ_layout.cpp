@@ -1,7 +1,9 @@
 // The window arranges its controls itself, in twips, as it was designed: the header follows the right
 // edge, the status row stretches the path label, and tree, splitter, grid and page-end button fill the
 // height. The line grid gets its headers, widths and cell formats from FormatLineGrid.
+#include <QFontMetrics>
 #include <QPalette>
+#include <QStyle>
 #include <algorithm>
 
 #include "platform/ui/controls.h"
@@ -89,46 +91,62 @@ void frmQ::Form_Resize() {
 void frmQ::layoutStatusRow() {
   const int W = std::max(outerWidthTwips(), kLeastWidthTwips);
   const LineTotals& t = model().lineTotals();
-  const std::pair<QLabel*, QString> figures[] = {
-      {lbSumT, t.sum}, {lbCsumT, t.costSum}, {lbProT, t.profit}, {lbScT, t.ratio}};
-  const int captions = widthTwips(lbSum) + widthTwips(lbCsum) + widthTwips(lbPro) + widthTwips(lbSc);
+  // A caption stands only beside a figure the user may see: a hidden pair takes no room in the row.
+  struct Pair {
+    QLabel* caption;
+    QLabel* value;
+    QString figure;
+    bool shown;
+  };
+  const Pair pairs[] = {{lbSum, lbSumT, t.sum, t.sumVisible},
+                        {lbCsum, lbCsumT, t.costSum, t.costSumVisible},
+                        {lbPro, lbProT, t.profit, t.profitVisible},
+                        {lbSc, lbScT, t.ratio, t.ratioVisible}};
+  int captions = 0, shownPairs = 0;
+  for (const Pair& p : pairs)
+    if (p.shown) {
+      captions += widthTwips(p.caption);
+      ++shownPairs;
+    }
+  const int gaps = 100 * shownPairs + 200;  // before each caption, and a margin at the right edge
   // What the figures' boxes may take together: the row less its captions, gaps and the path's least width.
-  const int room = std::max(0, twipsToPixelsX(W - captions - kLeastPathTwips - 600));
+  const int room = std::max(0, twipsToPixelsX(W - captions - kLeastPathTwips - gaps));
   // Each box as wide as its figure needs, the path label giving way...
   static const char* const kDesignedFont = "statusFigureFont";
   int wanted = 0;
-  for (const auto& [label, figure] : figures) {
-    if (!label->property(kDesignedFont).isValid()) label->setProperty(kDesignedFont, label->font());
-    tavo::ui::showWholeText(label, figure, room);
-    wanted += label->width();
+  for (const Pair& p : pairs) {
+    if (!p.value->property(kDesignedFont).isValid()) p.value->setProperty(kDesignedFont, p.value->font());
+    tavo::ui::showWholeText(p.value, p.figure, room);
+    if (p.shown) wanted += p.value->width();
   }
   // ...unless the row cannot hold them all: then each box keeps its share of the room and elides its
   // figure in its own font; the tool tip shows the whole figure.
   if (wanted > room && room > 0)
-    for (const auto& [label, figure] : figures) {
+    for (const Pair& p : pairs) {
+      if (!p.shown) continue;
+      QLabel* label = p.value;
       label->resize(std::max(1, int(qint64(label->width()) * room / wanted)), label->height());
       label->setFont(label->property(kDesignedFont).value<QFont>());
       const int textWidth = tavo::ui::textRoom(label).width();
-      if (label->fontMetrics().horizontalAdvance(figure) > textWidth)
-        label->setText(label->fontMetrics().elidedText(figure, Qt::ElideRight, textWidth));
+      if (label->fontMetrics().horizontalAdvance(p.figure) > textWidth)
+        label->setText(label->fontMetrics().elidedText(p.figure, Qt::ElideRight, textWidth));
     }
 
   setLeftTwips(lbPath, 0);
-  const int pathWidth =
-      W - captions - widthTwips(lbSumT) - widthTwips(lbCsumT) - widthTwips(lbProT) - widthTwips(lbScT) - 600;
+  int figures = 0;
+  for (const Pair& p : pairs)
+    if (p.shown) figures += widthTwips(p.value);
+  const int pathWidth = W - captions - figures - gaps;
   if (pathWidth > 0) setWidthTwips(lbPath, pathWidth);
-  setLeftTwips(lbSum, leftTwips(lbPath) + widthTwips(lbPath) + 100);
-  setLeftTwips(lbSumT, leftTwips(lbSum) + widthTwips(lbSum));
-  setLeftTwips(lbCsum, leftTwips(lbSumT) + widthTwips(lbSumT) + 100);
-  setLeftTwips(lbCsumT, leftTwips(lbCsum) + widthTwips(lbCsum));
-  setLeftTwips(lbPro, leftTwips(lbCsumT) + widthTwips(lbCsumT) + 100);
-  setLeftTwips(lbProT, leftTwips(lbPro) + widthTwips(lbPro));
-  setLeftTwips(lbSc, leftTwips(lbProT) + widthTwips(lbProT) + 100);
-  setLeftTwips(lbScT, leftTwips(lbSc) + widthTwips(lbSc));
-  lbSumT->setVisible(t.sumVisible);
-  lbCsumT->setVisible(t.costSumVisible);
-  lbProT->setVisible(t.profitVisible);
-  lbScT->setVisible(t.ratioVisible);
+  int left = leftTwips(lbPath) + widthTwips(lbPath);
+  for (const Pair& p : pairs) {
+    p.caption->setVisible(p.shown);
+    p.value->setVisible(p.shown);
+    if (!p.shown) continue;
+    setLeftTwips(p.caption, left + 100);
+    setLeftTwips(p.value, leftTwips(p.caption) + widthTwips(p.caption));
+    left = leftTwips(p.value) + widthTwips(p.value);
+  }
 }
 
 void frmQ::LayoutPanes() {
@@ -151,6 +169,7 @@ void frmQ::LayoutPanes() {
     if (topTwips(hfgQ) + 700 < H) setHeightTwips(hfgQ, H - topTwips(hfgQ) - 700);
     if (widthTwips(tv) + widthTwips(fme) + 100 < W)
       setWidthTwips(hfgQ, W - widthTwips(tv) - widthTwips(fme) - 100);
+    fitPathColumn();
     return;
   }
   setWidthTwips(tv, leftTwips(tv) + leftTwips(fme));
@@ -162,6 +181,7 @@ void frmQ::LayoutPanes() {
   setLeftTwips(cmdPe, leftTwips(tv));
   setTopTwips(cmdPe, topTwips(tv) + heightTwips(tv) + 50);
   setWidthTwips(cmdPe, widthTwips(tv));
+  fitPathColumn();
 }
 
 void frmQ::FormatLineGrid(bool leafView) {
@@ -208,10 +228,32 @@ void frmQ::FormatLineGrid(bool leafView) {
     }
   }
   ApplyColumnRights();
+  fitPathColumn();
   g.setRow(0);
   g.setCol(0);
   g.setUpdatesEnabled(true);
   g.setVisible(true);
+}
+
+void frmQ::fitPathColumn() {
+  tavo::ui::FlexGrid& g = *hfgQ;
+  if (model().AtLeaf() || g.colWidth(ColPath) == 0) return;  // a leaf's view hides its path
+  const int designed = PricesHidden() || CostsHidden() ? 2200 : 1000;
+  const QFontMetrics metrics(g.font());
+  constexpr int kCellPadding = 10;  // the cell's text margins and its border, with a pixel to spare
+  int needed = 0;
+  for (int r = 1; r < g.rows(); ++r)
+    if (const QString path = GTxM(r, ColPath); !path.isEmpty())
+      needed = std::max(needed, metrics.horizontalAdvance(path) + kCellPadding);
+  // The room the other columns leave, keeping space for the frame and a vertical scroll bar.
+  int others = 0;
+  for (int c = 0; c < g.cols(); ++c)
+    if (c != ColPath) others += twipsToPixelsX(g.colWidth(c));
+  const int frame = 2 * g.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &g);
+  const int scrollBar = g.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &g);
+  const int room = g.width() - frame - scrollBar - others;
+  const int width = std::max(twipsToPixelsX(designed), std::min(needed, room));
+  if (width != twipsToPixelsX(g.colWidth(ColPath))) g.setColWidth(ColPath, pixelsToTwipsX(width));
 }
 
 void frmQ::ApplyColumnRights() {

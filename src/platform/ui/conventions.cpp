@@ -239,6 +239,12 @@ void enterMovesToNextField(QWidget* field) { field->installEventFilter(sharedFil
 
 void selectAllOnFocus(QWidget* field) { field->installEventFilter(sharedFilter<SelectAllFilter>()); }
 
+bool isContextMenuKey(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (event->key() == Qt::Key_Menu) return mods == Qt::NoModifier;
+  return event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier;
+}
+
 void enterPressesButtons(QWidget* window) {
   const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
   for (QAbstractButton* b : buttons)

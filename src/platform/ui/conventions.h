@@ -13,6 +13,7 @@
 #include <QString>
 
 class QCoreApplication;
+class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
@@ -55,6 +56,10 @@ void selectAllOnFocus(QWidget* field);
 // Enter (Return or the keypad's Enter) on a focused push or tool button inside `window` presses it, as
 // the space bar does.
 void enterPressesButtons(QWidget* window);
+// The keys that ask for the focused item's context menu: the Menu key and Shift+F10. A control that has a
+// menu handles them itself, so the menu opens under every platform and from test key events alike.
+bool isContextMenuKey(const QKeyEvent* event);
+
 // Applies the three rules above to every text box and editable combo box inside `window`, and the entry
 // filter to its multi-line boxes, except for the widgets in `except` (editors with Enter handling of
 // their own); and Enter presses its buttons. Call once the window's controls exist.

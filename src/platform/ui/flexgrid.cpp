@@ -165,6 +165,7 @@ class GridView : public QTableView {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
+    if (isContextMenuKey(e)) return grid_->requestContextMenu();
     if (!grid_->handleKey(e->key(), e->modifiers()) && !grid_->handleEditKey(e)) e->ignore();
   }
   void focusInEvent(QFocusEvent* e) override {
@@ -882,7 +883,7 @@ void FlexGrid::pressSelect(int r, int c, bool extend) {
     drag_ = DragMode::None;
   } else if (fixedCol) {
     row_ = rowSel_ = r;
-    col_ = firstCol;
+    col_ = std::max(shownCol(firstCol, 1), firstCol);  // a hidden column would show no current cell
     colSel_ = lastCol;
     drag_ = DragMode::Rows;
   } else if (fixedRow) {
@@ -976,6 +977,11 @@ bool FlexGrid::handleKey(int key, Qt::KeyboardModifiers mods) {
   const int page = std::max(1, view_->viewport()->height() / std::max(1, twipsToPixelsY(defaultRowTwips_)));
   int r = mods & Qt::ShiftModifier ? rowSel_ : row_;
   int c = mods & Qt::ShiftModifier ? colSel_ : col_;
+  // A hidden column (width 0) is passed over: the keys go on to the next one shown, or stay put.
+  const auto shown = [&](int from, int step) {
+    const int to = shownCol(from, step);
+    return to < 0 ? c : to;
+  };
   switch (key) {
     case Qt::Key_Up:
       --r;
@@ -984,10 +990,10 @@ bool FlexGrid::handleKey(int key, Qt::KeyboardModifiers mods) {
       ++r;
       break;
     case Qt::Key_Left:
-      --c;
+      c = shown(c - 1, -1);
       break;
     case Qt::Key_Right:
-      ++c;
+      c = shown(c + 1, 1);
       break;
     case Qt::Key_PageUp:
       r -= page;
@@ -996,11 +1002,11 @@ bool FlexGrid::handleKey(int key, Qt::KeyboardModifiers mods) {
       r += page;
       break;
     case Qt::Key_Home:
-      c = fixedCols_;
+      c = shown(fixedCols_, 1);
       if (mods & Qt::ControlModifier) r = fixedRows_;
       break;
     case Qt::Key_End:
-      c = cols_ - 1;
+      c = shown(cols_ - 1, -1);
       if (mods & Qt::ControlModifier) r = rows_ - 1;
       break;
     default:
@@ -1036,6 +1042,21 @@ bool FlexGrid::handleEditKey(const QKeyEvent* event) {
   return true;
 }
 
+int FlexGrid::shownCol(int from, int step) const {
+  for (int c = from; c >= fixedCols_ && c < cols_; c += step)
+    if (colWidthPx(c) > 0) return c;
+  return -1;
+}
+
+void FlexGrid::requestContextMenu() {
+  QRect shown = cellRect().intersected(view_->geometry());
+  // A hidden current column: the middle of its row.
+  if (shown.isEmpty())
+    shown = QRect(0, cellRect().top(), width(), cellRect().height()).intersected(view_->geometry());
+  if (shown.isEmpty()) shown = view_->geometry();
+  emit contextMenuRequested(row_, col_, mapToGlobal(shown.center()));
+}
+
 // Tab and Shift+Tab walk the scrolling cells row by row; past the last (first) cell the focus leaves
 // the grid as it leaves any other control.
 bool FlexGrid::tabToNextCell(bool forward) {
@@ -1045,15 +1066,21 @@ bool FlexGrid::tabToNextCell(bool forward) {
   int c = std::max(col_, fixedCols_);
   const bool inFixed = row_ < fixedRows_ || col_ < fixedCols_;
   if (!inFixed) {
-    c += forward ? 1 : -1;
-    if (c >= cols_) {
-      c = fixedCols_;
-      ++r;
-    } else if (c < fixedCols_) {
-      c = cols_ - 1;
-      --r;
-    }
-    if (r >= rows_ || r * cols_ + c < first) return false;
+    // Hidden columns take no stop.
+    do {
+      c += forward ? 1 : -1;
+      if (c >= cols_) {
+        c = fixedCols_;
+        ++r;
+      } else if (c < fixedCols_) {
+        c = cols_ - 1;
+        --r;
+      }
+      if (r >= rows_ || r * cols_ + c < first) return false;
+    } while (colWidthPx(c) == 0);
+  } else if (colWidthPx(c) == 0) {
+    c = shownCol(c, 1);
+    if (c < 0) return false;
   }
   row_ = rowSel_ = r;
   col_ = colSel_ = c;

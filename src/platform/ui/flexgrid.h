@@ -180,6 +180,7 @@ class FlexGrid : public QFrame, public DragOverTarget {
   // Raised before the grid moves its current cell for the key. The arrows, Page Up and Page Down, Home and
   // End (with Ctrl: the first and last row too) move the current cell, with Shift the selection's end;
   // Tab and Shift+Tab move to the next and previous cell, row by row, and past the ends leave the grid.
+  // Columns hidden by a width of 0 are passed over.
   void keyDown(int key, Qt::KeyboardModifiers shift);
   // Raised after a key has moved the current cell (or the selection's end, with Shift).
   void keyMoved(int key, Qt::KeyboardModifiers shift);
@@ -187,6 +188,9 @@ class FlexGrid : public QFrame, public DragOverTarget {
   // without Ctrl or Alt (`text` holds it). The grid edits nothing itself; while nothing is connected these
   // keys go on to the window (Enter to its default button).
   void editKey(int key, Qt::KeyboardModifiers shift, const QString& text);
+  // The Menu key or Shift+F10 asks for the context menu of the current cell (row, col); `globalPos` is
+  // where it opens: the middle of the cell, within the part of the grid shown. The grid moves nothing.
+  void contextMenuRequested(int row, int col, QPoint globalPos);
   void scroll();
   void dragOver(QWidget* source, int x, int y, int state);
 
@@ -248,7 +252,10 @@ class FlexGrid : public QFrame, public DragOverTarget {
   void updateMouseCell(QPoint p);
   bool handleKey(int key, Qt::KeyboardModifiers mods);
   bool handleEditKey(const QKeyEvent* event);
+  void requestContextMenu();
   bool tabToNextCell(bool forward);
+  // The first scrolling column shown (width above 0) from `from` on in steps of `step`; -1 when none.
+  int shownCol(int from, int step) const;
   void setEditorText(QWidget* editor, const QString& text);
 
   // Painting, shared by the scrolling cells and the fixed ones.

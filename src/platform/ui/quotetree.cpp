@@ -40,6 +40,15 @@ class TreeWidget : public QTreeWidget {
     if (e->buttons() == Qt::LeftButton) QTreeWidget::mouseMoveEvent(e);
   }
   void keyPressEvent(QKeyEvent* e) override {
+    if (isContextMenuKey(e)) {
+      QTreeWidgetItem* item = currentItem();
+      QRect shown = item ? visualItemRect(item).intersected(viewport()->rect()) : QRect();
+      if (shown.isEmpty()) shown = viewport()->rect();
+      // On the node's text, not in the middle of an empty row.
+      const QPoint at(std::min(shown.left() + fontMetrics().height(), shown.right()), shown.center().y());
+      emit owner_->contextMenuRequested(owner_->wrap(item), viewport()->mapToGlobal(at));
+      return;
+    }
     QTreeWidgetItem* before = currentItem();
     QTreeWidget::keyPressEvent(e);
     if (currentItem() && currentItem() != before) emit owner_->nodeClick(owner_->wrap(currentItem()));

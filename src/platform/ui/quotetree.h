@@ -104,6 +104,9 @@ class QuoteTree : public QFrame, public DragOverTarget {
   // right press on a node selects it (raising nodeClick) before this is raised.
   void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
   void dragOver(QWidget* source, int x, int y, int state);
+  // The Menu key or Shift+F10 asks for the context menu of the selected node (null when none is);
+  // `globalPos` is where it opens: on the node's row, or in the tree's middle without one.
+  void contextMenuRequested(const tavo::ui::TreeNode& node, QPoint globalPos);
 
  private:
   friend class TreeNode;

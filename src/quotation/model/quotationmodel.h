@@ -150,6 +150,8 @@ class QuotationModel {
   int SelRowEnd() const { return selRowReleased_; }
   // The lines chosen are all still in the view: copy and delete may act.
   bool hasSelection() const;
+  // The line of view row `row` is among the lines chosen.
+  bool lineSelected(int row) const;
   // EditRow: the line pressed last (row 0: the header). The row commands insert and paste at this line,
   // wherever it has moved since.
   void setEditRow(int row);

@@ -56,6 +56,10 @@ bool QuotationModel::hasSelection() const {
   return !selection_.isEmpty() && !rowsOfLines(selection_).isEmpty();
 }
 
+bool QuotationModel::lineSelected(int row) const {
+  return row >= 1 && row <= int(view_.size()) && selection_.contains(view_.at(row - 1).id());
+}
+
 void QuotationModel::setEditRow(int row) { editRow_ = rowRef(row); }
 
 int QuotationModel::editRow() const { return editRow_.mark == RowMark::Line ? rowOfLine(editRow_.id) : 0; }

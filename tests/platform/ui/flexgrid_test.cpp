@@ -367,6 +367,104 @@ TEST_F(FlexGridTest, KeysMoveTheCurrentCellAndTabLeavesPastTheEnds) {
   }
 }
 
+TEST_F(FlexGridTest, TheKeysPassOverHiddenColumns) {
+  grid->setColWidth(1, 0);
+  grid->setColWidth(3, 0);
+  grid->setColWidth(5, 0);
+  auto* view = grid->findChild<QTableView*>();
+  const struct {
+    int row, col;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int toRow, toCol;
+  } cases[] = {
+      {4, 2, Qt::Key_Right, Qt::NoModifier, 4, 4},
+      {4, 4, Qt::Key_Right, Qt::NoModifier, 4, 4},  // nothing shown beyond: it stays
+      {4, 4, Qt::Key_Left, Qt::NoModifier, 4, 2},
+      {4, 2, Qt::Key_Left, Qt::NoModifier, 4, 2},
+      {4, 4, Qt::Key_Home, Qt::NoModifier, 4, 2},
+      {4, 2, Qt::Key_End, Qt::NoModifier, 4, 4},
+      {4, 2, Qt::Key_Tab, Qt::NoModifier, 4, 4},
+      {4, 4, Qt::Key_Tab, Qt::NoModifier, 5, 2},
+      {5, 2, Qt::Key_Backtab, Qt::ShiftModifier, 4, 4},
+      {0, 0, Qt::Key_Tab, Qt::NoModifier, 1, 2},
+      {0, 0, Qt::Key_Right, Qt::NoModifier, 0, 2},
+  };
+  // A press on a row's header makes its first shown cell current.
+  mouse(QTest::MousePress, Qt::LeftButton, 6, 0);
+  mouse(QTest::MouseRelease, Qt::LeftButton, 6, 0);
+  EXPECT_EQ(grid->row(), 6);
+  EXPECT_EQ(grid->col(), 2);
+  for (const auto& c : cases) {
+    grid->setRow(c.row);
+    grid->setCol(c.col);
+    view->setFocus();
+    QTest::keyClick(view, c.key, c.mods);
+    const std::string what = QStringLiteral("(%1,%2) key %3").arg(c.row).arg(c.col).arg(c.key).toStdString();
+    EXPECT_EQ(grid->row(), c.toRow) << what;
+    EXPECT_EQ(grid->col(), c.toCol) << what;
+  }
+}
+
+TEST_F(FlexGridTest, MenuKeyAndShiftF10AskForTheCurrentCellsMenu) {
+  auto* view = grid->findChild<QTableView*>();
+  struct Request {
+    int row, col;
+    QPoint at;
+  };
+  QList<Request> requests;
+  int edits = 0;
+  QObject::connect(grid, &FlexGrid::contextMenuRequested, [&](int r, int c, QPoint at) {
+    requests.append({r, c, at});
+  });
+  QObject::connect(grid, &FlexGrid::editKey, [&] { ++edits; });
+  const struct {
+    int row, col;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    bool asks;
+  } cases[] = {
+      {3, 2, Qt::Key_Menu, Qt::NoModifier, true},
+      {5, 0, Qt::Key_F10, Qt::ShiftModifier, true},
+      {0, 0, Qt::Key_Menu, Qt::NoModifier, true},
+      {3, 2, Qt::Key_F10, Qt::NoModifier, false},
+      {3, 2, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier, false},
+  };
+  for (const auto& c : cases) {
+    requests.clear();
+    grid->setRow(c.row);
+    grid->setCol(c.col);
+    view->setFocus();
+    QTest::keyClick(view, c.key, c.mods);
+    const std::string what = QStringLiteral("(%1,%2) key %3").arg(c.row).arg(c.col).arg(c.key).toStdString();
+    ASSERT_EQ(requests.size(), c.asks ? 1 : 0) << what;
+    EXPECT_EQ(grid->row(), c.row) << what;
+    EXPECT_EQ(grid->col(), c.col) << what;
+    if (!c.asks) continue;
+    EXPECT_EQ(requests[0].row, c.row) << what;
+    EXPECT_EQ(requests[0].col, c.col) << what;
+    EXPECT_TRUE(grid->cellRect().contains(grid->mapFromGlobal(requests[0].at))) << what;
+  }
+  EXPECT_EQ(edits, 0);
+  // A hidden current column: the menu opens on its row.
+  grid->setColWidth(2, 0);
+  grid->setRow(3);
+  grid->setCol(2);
+  requests.clear();
+  QTest::keyClick(view, Qt::Key_Menu);
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_EQ(grid->rowAt(grid->mapFromGlobal(requests[0].at).y()), 3);
+  grid->setColWidth(2, -1);
+  // A cell scrolled out of sight gets its menu inside the grid, not beyond its edge.
+  grid->setTopRow(1);
+  grid->setRow(39);
+  grid->setCol(1);
+  requests.clear();
+  QTest::keyClick(view, Qt::Key_Menu);
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_TRUE(grid->rect().contains(grid->mapFromGlobal(requests[0].at)));
+}
+
 TEST_F(FlexGridTest, DisabledGridTakesNoMouse) {
   int downs = 0;
   QObject::connect(grid, &FlexGrid::mouseDown, [&] { ++downs; });

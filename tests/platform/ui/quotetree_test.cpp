@@ -151,6 +151,38 @@ TEST_F(QuoteTreeTest, LeftClickAndRightPressSelectTheNodeUnderThePointer) {
   EXPECT_EQ(clicks, (QStringList{"B", "A", "B"}));
 }
 
+TEST_F(QuoteTreeTest, MenuKeyAndShiftF10AskForTheSelectedNodesMenu) {
+  const TreeNode a = addChild(root, "A");
+  const TreeNode b = addChild(root, "B");
+  root.setExpanded(true);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  auto* view = tree.findChild<QTreeWidget*>();
+  QStringList asked;
+  QPoint at;
+  QStringList clicks;
+  QObject::connect(&tree, &QuoteTree::contextMenuRequested, [&](const TreeNode& n, QPoint p) {
+    asked << n.text();
+    at = p;
+  });
+  QObject::connect(&tree, &QuoteTree::nodeClick, [&](const TreeNode& n) { clicks << n.text(); });
+  view->setFocus();
+  for (const TreeNode& node : {a, b}) {
+    node.setSelected(true);
+    for (auto [key, mods] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+                             std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+      asked.clear();
+      QTest::keyClick(view, key, mods);
+      EXPECT_EQ(asked, QStringList{node.text()}) << key;
+      QTreeWidgetItem* item = view->topLevelItem(0)->child(node == a ? 0 : 1);
+      EXPECT_TRUE(view->visualItemRect(item).contains(view->viewport()->mapFromGlobal(at))) << key;
+    }
+  }
+  // The keys change no selection and click no node.
+  EXPECT_EQ(tree.selectedItem(), b);
+  EXPECT_TRUE(clicks.isEmpty());
+}
+
 TEST_F(QuoteTreeTest, DragOverReportsThePointerInTwips) {
   int x = -1, state = -1;
   QObject::connect(&tree, &QuoteTree::dragOver, [&](QWidget*, int px, int, int s) {

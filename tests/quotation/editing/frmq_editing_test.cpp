@@ -3,6 +3,7 @@
 // work pick, the row menu, navigation by double-click, the totals-row adjustments and the names added to
 // the library.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -111,10 +112,19 @@ class Editing : public FrmQTest {
     for (int r = 1; r < pageOf(w).hfgQ()->rows(); ++r) out << pageOf(w).hfgQ()->textMatrix(r, col);
     return out;
   }
+  // The four figures of the status row, "-" for one hidden; a caption stands only beside its figure.
   static QStringList totals(const frmQ& w) {
     QStringList out;
-    for (QLabel* l : {pageOf(w).lbSumT(), pageOf(w).lbCsumT(), pageOf(w).lbProT(), pageOf(w).lbScT()})
-      out << (l->isVisible() ? l->text() : "-");
+    const std::pair<QLabel*, QLabel*> pairs[] = {{pageOf(w).lbSum(), pageOf(w).lbSumT()},
+                                                 {pageOf(w).lbCsum(), pageOf(w).lbCsumT()},
+                                                 {pageOf(w).lbPro(), pageOf(w).lbProT()},
+                                                 {pageOf(w).lbSc(), pageOf(w).lbScT()}};
+    for (const auto& [caption, value] : pairs) {
+      EXPECT_EQ(caption->isVisible(), value->isVisible()) << caption->objectName().toStdString();
+      if (value->isVisible())
+        EXPECT_LT(value->geometry().right(), pageOf(w).client()->width()) << "inside the row";
+      out << (value->isVisible() ? value->text() : "-");
+    }
     return out;
   }
 };
@@ -711,13 +721,14 @@ TEST_F(Editing, RowsThroughTheRowMenu) {
   }
   w.HideCellEditors();
 
-  // Nothing selected: copy and delete are offered disabled; a data cell opens no menu.
+  // A data cell opens no menu; a row's header offers copy and delete for that row, paste only after a
+  // copy.
   press(w, 2, ColName, Qt::RightButton);
   EXPECT_FALSE(pageOf(w).mQ()->isVisible());
   press(w, 2, 0, Qt::RightButton);
   pageOf(w).mQ()->hide();
-  EXPECT_FALSE(pageOf(w).mCpq()->isEnabled());
-  EXPECT_FALSE(pageOf(w).mDelQ()->isEnabled());
+  EXPECT_TRUE(pageOf(w).mCpq()->isEnabled());
+  EXPECT_TRUE(pageOf(w).mDelQ()->isEnabled());
   EXPECT_FALSE(pageOf(w).mPstQ()->isEnabled());
 
   // Lines 2 to 4 dragged from 4 up to 2, copied, inserted before line 1.
@@ -742,6 +753,190 @@ TEST_F(Editing, RowsThroughTheRowMenu) {
   press(w, 0, 0);
   rowMenu(w, 0, pageOf(w).mDelQ());
   EXPECT_EQ(gridColumn(w), QStringList({""}));
+}
+
+// The row menu acts on the row under the pointer: a right press on the header of a row outside the
+// lines chosen chooses that row, one inside them keeps them all.
+TEST_F(Editing, ARightPressOnARowHeaderChoosesThatRow) {
+  const struct {
+    int from, to;  // rows chosen by a left drag on the headers first
+    int pressed;   // then the header pressed with the right button
+    QStringList left;
+  } cases[] = {
+      {2, 2, 4, {"l1", "l2", "l3", "l5"}},
+      {4, 2, 2, {"l1", "l5"}},
+      {1, 3, 5, {"l1", "l2", "l3", "l4"}},
+  };
+  for (const auto& c : cases) {
+    frmQ& w = show();
+    treeMenu(w, pageOf(w).mAddT());
+    choose(w, {"木作工程"});
+    for (int r = 1; r <= 5; ++r) {
+      press(w, r, ColName);
+      typeInto(w, QString("l%1").arg(r));
+    }
+    w.HideCellEditors();
+    selectRows(w, c.from, c.to);
+    press(w, c.pressed, 0, Qt::RightButton);
+    ASSERT_TRUE(pageOf(w).mQ()->isVisible()) << c.pressed;
+    pageOf(w).mQ()->hide();
+    ASSERT_TRUE(pageOf(w).mDelQ()->isEnabled()) << c.pressed;
+    pageOf(w).mDelQ()->trigger();
+    EXPECT_EQ(gridColumn(w).mid(0, c.left.size()), c.left) << c.pressed;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialogs.answer(Answer::No);
+    w.close();
+  }
+}
+
+// Counts the mouse events the application delivers while it lives.
+class MouseWatch : public QObject {
+ public:
+  MouseWatch() { qApp->installEventFilter(this); }
+  ~MouseWatch() override { qApp->removeEventFilter(this); }
+  int events = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        ++events;
+        break;
+      case QEvent::ContextMenu:
+        if (static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Mouse) ++events;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+// The window's key paths, from the tree through a line entered with a work from the library and the
+// context menus: every key goes to the control that has the focus (or to the menu shown), no mouse.
+TEST_F(Editing, TheKeyPathsOfTheQuotationWindow) {
+  frmQ& w = show();
+  buildTree(w);
+  clickNode(w, P("客廳/木作工程"));
+  QWidget* grid = pageOf(w).hfgQ()->focusProxy();
+  ASSERT_NE(grid, nullptr);
+  treeWidget(w)->setFocus(Qt::OtherFocusReason);
+  const MouseWatch mouse;
+
+  const auto focusIn = [&w](const QWidget* control) {
+    return w.focusWidget() == control || (control && control->isAncestorOf(w.focusWidget()));
+  };
+  const auto cell = [&w](int r, int c) { return pageOf(w).hfgQ()->textMatrix(r, c); };
+  const auto at = [&w](int r, int c) { return pageOf(w).hfgQ()->row() == r && pageOf(w).hfgQ()->col() == c; };
+  QMenu* const mTV = pageOf(w).mTV();
+  QMenu* const mQ = pageOf(w).mQ();
+  const struct Step {
+    const char* what;
+    QWidget* target;  // nullptr: the window's focus widget
+    int key;
+    Qt::KeyboardModifiers mods;
+    std::function<bool()> then;
+  } steps[] = {
+      {"Menu key on the tree", nullptr, Qt::Key_Menu, {}, [&] { return mTV->isVisible(); }},
+      {"Esc puts it away", mTV, Qt::Key_Escape, {}, [&] { return !mTV->isVisible(); }},
+      {"Shift+F10 on the tree", nullptr, Qt::Key_F10, Qt::ShiftModifier,
+       [&] { return mTV->isVisible() && pageOf(w).mDelN()->isEnabled(); }},
+      {"Esc again", mTV, Qt::Key_Escape, {}, [&] { return !mTV->isVisible(); }},
+      {"Tab from the tree", nullptr, Qt::Key_Tab, {}, [&] { return focusIn(grid) && at(1, ColName); }},
+      {"a typed character opens the name box",
+       nullptr,
+       Qt::Key_X,
+       {},
+       [&] { return focusIn(pageOf(w).T()) && pageOf(w).T()->text() == "x"; }},
+      {"Alt+Down drops the work list", nullptr, Qt::Key_Down, Qt::AltModifier,
+       [&] {
+         return focusIn(pageOf(w).Ls()) && pageOf(w).Ls()->currentItem() &&
+                pageOf(w).Ls()->currentItem()->text() == "平頂天花板";
+       }},
+      {"Esc puts the list away",
+       nullptr,
+       Qt::Key_Escape,
+       {},
+       [&] {
+         return !pageOf(w).Ls()->isVisible() && focusIn(pageOf(w).T()) && pageOf(w).T()->text() == "x";
+       }},
+      {"F4 drops it again", nullptr, Qt::Key_F4, {}, [&] { return focusIn(pageOf(w).Ls()); }},
+      {"Down moves in the list",
+       nullptr,
+       Qt::Key_Down,
+       {},
+       [&] { return pageOf(w).Ls()->currentItem()->text() == "造型隔間牆"; }},
+      {"Enter picks the work: the grid, on the next cell",
+       nullptr,
+       Qt::Key_Return,
+       {},
+       [&] {
+         return cell(1, ColName) == "造型隔間牆" && cell(1, ColUnit) == "尺" && cell(1, ColCost) == "1000" &&
+                !pageOf(w).Ls()->isVisible() && !pageOf(w).T()->isVisible() && focusIn(grid) &&
+                at(1, ColSpec);
+       }},
+      {"Enter edits that cell",
+       nullptr,
+       Qt::Key_Return,
+       {},
+       [&] { return pageOf(w).cbD()->isVisible() && focusIn(pageOf(w).cbD()); }},
+      {"Esc back to the grid",
+       nullptr,
+       Qt::Key_Escape,
+       {},
+       [&] { return !pageOf(w).cbD()->isVisible() && focusIn(grid) && at(1, ColSpec); }},
+      {"Shift+F10 on the line: its row menu, the line chosen", nullptr, Qt::Key_F10, Qt::ShiftModifier,
+       [&] {
+         return mQ->isVisible() && pageOf(w).mDelQ()->isEnabled() && pageOf(w).mCpq()->isEnabled() &&
+                w.model().lineSelected(1) && !w.model().lineSelected(2);
+       }},
+      {"Esc puts the row menu away", mQ, Qt::Key_Escape, {}, [&] { return !mQ->isVisible(); }},
+      {"Down, then the Menu key", nullptr, Qt::Key_Down, {}, [&] { return at(2, ColSpec); }},
+      {"the Menu key on line 2",
+       nullptr,
+       Qt::Key_Menu,
+       {},
+       [&] { return mQ->isVisible() && w.model().lineSelected(2) && !w.model().lineSelected(1); }},
+      {"Esc", mQ, Qt::Key_Escape, {}, [&] { return !mQ->isVisible() && focusIn(grid); }},
+  };
+  for (const Step& step : steps) {
+    QWidget* target = step.target ? step.target : w.focusWidget();
+    ASSERT_NE(target, nullptr) << step.what;
+    QTest::keyClick(target, Qt::Key(step.key), step.mods);
+    EXPECT_TRUE(step.then()) << step.what << " (focus: "
+                             << (w.focusWidget() ? w.focusWidget()->objectName().toStdString() : "none")
+                             << ")";
+  }
+  EXPECT_EQ(mouse.events, 0);
+}
+
+// Tab walks the controls a user works with, each once, in the order they stand; in the grid it walks the
+// cells shown, starting from the first line's, and leaves it past the last.
+TEST_F(Editing, TheTabStopsOfTheQuotationWindow) {
+  frmQ& w = show();
+  buildTree(w);
+  clickNode(w, P("客廳/木作工程"));
+  pageOf(w).cmdC()->setFocus(Qt::TabFocusReason);
+  tavo::ui::FlexGrid* grid = pageOf(w).hfgQ();
+  QStringList stops;
+  for (int i = 0; i < 60 && (stops.isEmpty() || stops.last() != "cmdC" || stops.size() == 1); ++i) {
+    QWidget* focus = w.focusWidget();
+    ASSERT_NE(focus, nullptr);
+    // The control a user sees: the tree and the grid for the views inside them.
+    QWidget* control = focus;
+    for (QWidget* outer : std::initializer_list<QWidget*>{pageOf(w).tv(), grid})
+      if (outer->isAncestorOf(focus)) control = outer;
+    if (control == grid) {
+      EXPECT_GE(grid->row(), 1) << "a line's cell, not a heading";
+      EXPECT_GT(grid->colWidth(grid->col()), 0) << "a cell shown, col " << grid->col();
+    }
+    if (stops.isEmpty() || stops.last() != control->objectName()) stops << control->objectName();
+    QTest::keyClick(focus, Qt::Key_Tab);
+  }
+  EXPECT_EQ(stops, QStringList({"cmdC", "txtCn", "cbEcn", "cbSal", "cmdK", "cbK", "txtNo", "txtAddr", "DTP",
+                                "tv", "hfgQ", "cmdPe", "cmdC"}));
 }
 
 TEST_F(Editing, ADoubleClickOnAPathOpensThatLeaf) {

@@ -143,6 +143,49 @@ TEST_F(FrmQTest, LongTotalsKeepToTheirBoxesInANarrowWindow) {
   for (const auto& [label, figure] : figures) expectWhole(label, figure);
 }
 
+// The level cells of an inner node's view take the width their paths need where the grid has room, and
+// keep their designed width where it has none.
+TEST_F(FrmQTest, TheLevelCellsTakeTheWidthTheirPathsNeed) {
+  frmQ& w = open();
+  w.setWindowState(Qt::WindowNoState);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  openFile(w, casesDir() + "/two-areas/expected.tvo");
+  tavo::ui::FlexGrid* grid = pageOf(w).hfgQ();
+  const auto widest = [&] {
+    int most = 0;
+    for (int r = 1; r < grid->rows(); ++r)
+      most = std::max(most, grid->fontMetrics().horizontalAdvance(grid->textMatrix(r, ColPath)));
+    return most;
+  };
+  const auto columnsWidth = [&] {
+    int sum = 0;
+    for (int c = 0; c < grid->cols(); ++c) sum += grid->cellRect(0, c).width();
+    return sum;
+  };
+  struct Case {
+    int windowWidth;
+    bool roomy;
+  } cases[] = {{1280, true}, {800, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.windowWidth);
+    w.resize(c.windowWidth, 700);
+    QCoreApplication::processEvents();
+    w.selectRoot();
+    ASSERT_GT(widest(), tavo::ui::twipsToPixelsX(1000)) << "the fixture's paths are longer than designed";
+    const int shown = grid->cellRect(1, ColPath).width();
+    if (c.roomy) {
+      EXPECT_GE(shown, widest() + 6) << "the whole path shows";
+      EXPECT_LE(columnsWidth(), grid->width()) << "and every column still fits";
+    } else {
+      EXPECT_EQ(grid->colWidth(ColPath), 1000) << "no room: as designed";
+    }
+    // A leaf's view hides the column.
+    w.SwitchNodeView(Leaf);
+    EXPECT_EQ(grid->colWidth(ColPath), 0);
+  }
+}
+
 TEST_F(FrmQTest, PageEndNumberEntriesKeepFifteenSignificantDigits) {
   frmQ& w = open();
   w.show();
