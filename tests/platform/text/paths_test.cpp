@@ -76,11 +76,12 @@ TEST(SpreadsheetEnvironment, ReadsUtf8FileNamesFromALoadableLocaleAndKeepsTheUse
     const QString numbers = *c.lcAll ? QString(c.lcAll) : QString(c.lang);
     EXPECT_EQ(effective(env, "LC_NUMERIC"), numbers);
     EXPECT_EQ(effective(env, "LC_TIME"), numbers);
-    // Never a locale the machine cannot load in a category the program would load.
+    // A locale that was not the user's is one the machine can load.
     for (const char* category : {"LC_CTYPE", "LC_MESSAGES"}) {
       const QString locale = effective(env, category);
-      if (locale != c.lang && locale != c.lcAll && locale != c.lcMessages)
+      if (locale != c.lang && locale != c.lcAll && locale != c.lcMessages) {
         EXPECT_TRUE((c.chineseOnMachine ? withChinese() : kBare).contains(locale)) << category;
+      }
     }
   }
 }
