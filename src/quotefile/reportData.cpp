@@ -1,5 +1,6 @@
 #include "quotefile/reportData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,11 +23,12 @@ namespace {
 // One row of a table written by position; a null QVariant leaves the field unset.
 using Row = QVariantList;
 
-// The cover's rows fill pages of 29 and end 22 rows into the last one; the detail's fill pages of 34 and
-// end one row short of a whole page.
-int coverFillers(int groups) {
+// The cover's rows fill pages of 29 and end 22 rows into the last one, never past its 28th with the
+// `closing` rows after the groups, so the notes below them keep their room on that page; the detail's
+// fill pages of 34 and end one row short of a whole page.
+int coverFillers(int groups, int closing) {
   const int r = groups % 29;
-  return r == 0 || r >= 22 ? 0 : 22 - r;
+  return r == 0 || r >= 22 ? 0 : std::max(0, std::min(22 - r, 28 - r - closing));
 }
 int detailFillers(int rows) {
   const int r = rows % 34;
@@ -158,7 +160,7 @@ void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotation::Q
       words +=
           AmountInWords(quoted) + (taxed ? QStringLiteral(" 元整(含稅)") : QStringLiteral(" 元整(未稅)"));
     pfp.push_back({kUnset, words, kUnset, kUnset, kUnset});
-    for (int i = coverFillers(int(groups.size())); i > 0; --i)
+    for (int i = coverFillers(int(groups.size()), int(pfp.size() - groups.size())); i > 0; --i)
       pfp.push_back({kUnset, QStringLiteral(" "), kUnset, kUnset, kUnset});
     insertRows(pt, QStringLiteral("pfp"), 5, pfp);
 

@@ -151,7 +151,7 @@ TEST_F(ReportDataTest, CoverListsWorkTypesFeesTotalsAndWords) {
                                 "-|    總  計|-|-|66,001",
                                 "-|總價: 新台幣 陸萬陸仟零壹 元整(含稅)|-|-|-",
                             }));
-  EXPECT_EQ(fillers("pfp"), 20) << "the fillers follow the groups alone";
+  EXPECT_EQ(fillers("pfp"), 19) << "seven closing rows: the last page keeps room for the notes";
   EXPECT_EQ(rows("ps0"), QStringList());
   EXPECT_EQ(rows("ps1"), QStringList{"2. 付款方式: 簽約30%"}) << "notes keep their own numbers";
   for (const char* t : {"ps2", "ps3", "ps4"}) EXPECT_EQ(rows(t), QStringList()) << t;

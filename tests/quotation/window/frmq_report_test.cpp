@@ -116,7 +116,7 @@ TEST_F(FrmQReportTest, TheMenuWritesTheQuotationAndBothReportsPrintIt) {
   EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('\n').toStdString();
 }
 
-// A fee of cents, tax and a discount: the cover on paper shows each closing figure in whole NT$, and
+// Fees of cents, tax and a discount: the cover on paper shows each closing figure in whole NT$, and
 // 合計 + 稅金 + 折扣 is the 總計 the words give.
 TEST_F(FrmQReportTest, TheCoverOfADiscountedQuotationAddsUpInWholeNt) {
   frmQ& w = open();
@@ -124,8 +124,11 @@ TEST_F(FrmQReportTest, TheCoverOfADiscountedQuotationAddsUpInWholeNt) {
   PageEnd pe = w.document().pageEnd();
   pe.designCounted = 1;
   pe.designFee = {QStringLiteral("設計費"), false, QStringLiteral("30.5"), QStringLiteral("1999.9"), {}};
+  pe.supervisionCounted = 1;
+  pe.supervisionFee = {QStringLiteral("監工費"), true, {}, QStringLiteral("0.05"), {}};
   pe.taxCounted = 1;
   pe.discount = QStringLiteral("-5000");
+  pe.notes[0] = QStringLiteral("本報價有效期限30天");
   w.document().setPageEnd(pe);
   openMenu(w);
   const QString total = w.document().pageEnd().quotedTotal;
@@ -153,6 +156,9 @@ TEST_F(FrmQReportTest, TheCoverOfADiscountedQuotationAddsUpInWholeNt) {
   EXPECT_EQ(figure(QStringLiteral("總計")), tavo::shell::GroupThousands(static_cast<long long>(quoted)));
   EXPECT_EQ(sum, quoted) << cover.toStdString();
   EXPECT_TRUE(cover.contains(quotefile::AmountInWords(quoted)));
+  // Two fees, tax and a discount still leave the notes room on the page of the rows.
+  EXPECT_EQ(cover.count('\f'), 1);
+  EXPECT_TRUE(cover.contains(QStringLiteral("1. 本報價有效期限30天")));
 }
 
 TEST_F(FrmQReportTest, GroupModeFollowsTheAreaLevelAtEveryOpening) {
