@@ -1,5 +1,6 @@
 #include "quotefile/reportData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,11 +23,12 @@ namespace {
 // One row of a table written by position; a null QVariant leaves the field unset.
 using Row = QVariantList;
 
-// The cover's rows fill pages of 29 and end 22 rows into the last one; the detail's fill pages of 34 and
-// end one row short of a whole page.
-int coverFillers(int groups) {
+// The cover's rows fill pages of 29 and end 22 rows into the last one, never past its 28th with the
+// `closing` rows after the groups, so the notes below them keep their room on that page; the detail's
+// fill pages of 34 and end one row short of a whole page.
+int coverFillers(int groups, int closing) {
   const int r = groups % 29;
-  return r == 0 || r >= 22 ? 0 : 22 - r;
+  return r == 0 || r >= 22 ? 0 : std::max(0, std::min(22 - r, 28 - r - closing));
 }
 int detailFillers(int rows) {
   const int r = rows % 34;
@@ -35,9 +37,17 @@ int detailFillers(int rows) {
 
 const QVariant kUnset;
 
-QString grouped(double value) { return shell::GroupThousands(text::numberText(value)); }
 QString groupedWhole(double value) {
   return shell::GroupThousands(text::numberText(text::roundHalfEven(value, 0)));
+}
+// An amount as the spreadsheet prints show it with "#,##0": whole NT$, a half away from zero, taken on
+// the decimal value a person sees (at most 15 significant digits).
+QString amountShown(double value) {
+  return shell::GroupThousands(text::numberText(std::round(text::readNumber(text::numberText(value)))));
+}
+// A figure of the page end; one not worked out (empty) stays empty.
+QString amountShown(const QString& value) {
+  return value.isEmpty() ? QString() : amountShown(text::readNumber(value));
 }
 
 void insertRows(db::Database& pt, const QString& table, int fields, const std::vector<Row>& rows) {
@@ -121,25 +131,28 @@ void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotation::Q
     groups = readStatisticsGroups(sta, document.model().NoAreaLevel ? GroupQuery::Aot : GroupQuery::T);
     for (int i = 0; i < int(groups.size()); ++i)
       pfp.push_back({shell::ToChineseCapitalNumerals(i + 1), groups[i].name, QStringLiteral("式"),
-                     QStringLiteral("1"), price(grouped(groups[i].SumTop))});
+                     QStringLiteral("1"), price(amountShown(groups[i].SumTop))});
     // A fee's amount and its rate per 坪 are prices: the whole row stays out when totals do not show.
     const auto fee = [&](int counted, const quotation::FeeLine& f) {
       if (!ticked(counted) || !shows.totals) return;
       if (f.byTotal)
         pfp.push_back({kUnset, f.name, QStringLiteral("總價"),
-                       quotation::percentText(text::readNumber(f.rate)), shell::GroupThousands(f.amount)});
+                       quotation::percentText(text::readNumber(f.rate)), amountShown(f.amount)});
       else
         pfp.push_back({kUnset, f.name + u'\t' + f.rate + QStringLiteral("元/坪"), QStringLiteral("坪"),
-                       f.base, shell::GroupThousands(f.amount)});
+                       f.base, amountShown(f.amount)});
     };
     fee(pe.designCounted, pe.designFee);
     fee(pe.supervisionCounted, pe.supervisionFee);
-    pfp.push_back({kUnset, QStringLiteral("    合  計"), kUnset, kUnset,
-                   total(shell::GroupThousands(pe.totalBeforeTax))});
+    // The closing rows of the spreadsheet covers, so that what changes the total stands above it.
+    pfp.push_back(
+        {kUnset, QStringLiteral("    合  計"), kUnset, kUnset, total(amountShown(pe.totalBeforeTax))});
     const bool taxed = ticked(pe.taxCounted);
     if (taxed)
-      pfp.push_back(
-          {kUnset, QStringLiteral("    稅  金"), kUnset, kUnset, total(shell::GroupThousands(pe.tax))});
+      pfp.push_back({kUnset, QStringLiteral("    稅  金"), kUnset, kUnset,
+                     total(groupedWhole(text::readNumber(pe.tax)))});
+    if (const double discount = text::readNumber(pe.discount); discount != 0)
+      pfp.push_back({kUnset, QStringLiteral("    折  扣"), kUnset, kUnset, total(amountShown(discount))});
     const double quoted = text::readNumber(pe.quotedTotal);
     pfp.push_back({kUnset, QStringLiteral("    總  計"), kUnset, kUnset, total(groupedWhole(quoted))});
     QString words = QStringLiteral("總價: 新台幣 ");
@@ -147,7 +160,7 @@ void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotation::Q
       words +=
           AmountInWords(quoted) + (taxed ? QStringLiteral(" 元整(含稅)") : QStringLiteral(" 元整(未稅)"));
     pfp.push_back({kUnset, words, kUnset, kUnset, kUnset});
-    for (int i = coverFillers(int(groups.size())); i > 0; --i)
+    for (int i = coverFillers(int(groups.size()), int(pfp.size() - groups.size())); i > 0; --i)
       pfp.push_back({kUnset, QStringLiteral(" "), kUnset, kUnset, kUnset});
     insertRows(pt, QStringLiteral("pfp"), 5, pfp);
 
@@ -193,6 +206,7 @@ void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotation::
       BuildNumberedStatisticsTable(sta, document, options.GroupMode == GroupMode::ByWorkType,
                                    options.GroupMode);
 
+    const bool byWorkType = options.GroupMode == GroupMode::ByWorkType;
     const PathSumsTable pathSums(sta);
     std::vector<Row> body;
     HeadingNumbers headings;
@@ -216,7 +230,14 @@ void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotation::
               {h.numeral, headingIndent(h.level) + h.name, kUnset, kUnset, kUnset, kUnset, kUnset});
       }
       ++line;
-      body.push_back({QString::number(line), rs.text(1) + rs.text(2), rs.text(3), reportQuantity(rs.text(4)),
+      // By work type the numbering has put the line's area (field 11) in front of its name: a blank
+      // keeps the two apart on paper.
+      QString name = rs.text(1);
+      if (byWorkType) {
+        const QString area = rs.text(11);
+        if (!area.isEmpty() && name.startsWith(area)) name.insert(area.size(), u' ');
+      }
+      body.push_back({QString::number(line), name + rs.text(2), rs.text(3), reportQuantity(rs.text(4)),
                       price(shell::GroupThousands(rs.text(5))), price(shell::GroupThousands(rs.text(6))),
                       rs.text(10)});
     }

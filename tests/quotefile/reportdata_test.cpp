@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "platform/db/db.h"
 #include "quotation/model/quotationdocument.h"
+#include "quotefile/headings.h"
 #include "shell/core/firstStartDatabases.h"
 #include "shell/core/helpers.h"
 
@@ -141,15 +142,16 @@ TEST_F(ReportDataTest, CoverListsWorkTypesFeesTotalsAndWords) {
   cover();
   EXPECT_EQ(content("pfp"), (QStringList{
                                 "壹|木作|式|1|2,500",
-                                "貳|O'Neil 油漆|式|1|700.5",
+                                "貳|O'Neil 油漆|式|1|701",
                                 "-|設計費\t2000元/坪|坪|30|60,000",
                                 "-|監工費|總價|0%|",
-                                "-|    合  計|-|-|63,200.5",
+                                "-|    合  計|-|-|63,201",
                                 "-|    稅  金|-|-|3,160",
+                                "-|    折  扣|-|-|-360",
                                 "-|    總  計|-|-|66,001",
                                 "-|總價: 新台幣 陸萬陸仟零壹 元整(含稅)|-|-|-",
                             }));
-  EXPECT_EQ(fillers("pfp"), 20);
+  EXPECT_EQ(fillers("pfp"), 19) << "seven closing rows: the last page keeps room for the notes";
   EXPECT_EQ(rows("ps0"), QStringList());
   EXPECT_EQ(rows("ps1"), QStringList{"2. 付款方式: 簽約30%"}) << "notes keep their own numbers";
   for (const char* t : {"ps2", "ps3", "ps4"}) EXPECT_EQ(rows(t), QStringList()) << t;
@@ -174,7 +176,13 @@ TEST_F(ReportDataTest, CoverTotalRowsAndWordsFollowTaxAndSign) {
       {"a discount larger than the quotation",
        0,
        "-2000",
-       {"-|    合  計|-|-|1,500", "-|    總  計|-|-|-500", "-|總價: 新台幣 負伍佰 元整(未稅)|-|-|-"}},
+       {"-|    合  計|-|-|1,500", "-|    折  扣|-|-|-2,000", "-|    總  計|-|-|-500",
+        "-|總價: 新台幣 負伍佰 元整(未稅)|-|-|-"}},
+      {"a discount of cents, shown and counted as whole NT$",
+       1,
+       "-0.5",
+       {"-|    合  計|-|-|1,500", "-|    稅  金|-|-|75", "-|    折  扣|-|-|-1", "-|    總  計|-|-|1,574",
+        "-|總價: 新台幣 壹仟伍佰柒拾肆 元整(含稅)|-|-|-"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,6 +194,30 @@ TEST_F(ReportDataTest, CoverTotalRowsAndWordsFollowTaxAndSign) {
     cover();
     EXPECT_EQ(content("pfp").mid(1), c.expected);
   }
+}
+
+// A fee of cents and a discount: every closing figure is whole NT$ and the block adds up on paper.
+TEST_F(ReportDataTest, CoverClosingRowsAddUpInWholeNtWithADiscount) {
+  quotation({"A"}, {"A|n|||1|951523|951523"});
+  PageEnd pe;
+  pe.designCounted = 1;
+  pe.designFee = {"設計費", false, "30.5", "1999.9", "60996.95"};
+  pe.discount = "-5000";
+  pageEnd(pe);
+  cover();
+  EXPECT_EQ(content("pfp"), (QStringList{
+                                "壹|A|式|1|951,523",
+                                "-|設計費\t1999.9元/坪|坪|30.5|60,997",
+                                "-|    合  計|-|-|1,012,520",
+                                "-|    稅  金|-|-|50,626",
+                                "-|    折  扣|-|-|-5,000",
+                                "-|    總  計|-|-|1,058,146",
+                                "-|總價: 新台幣 " + AmountInWords(1058146) + " 元整(含稅)|-|-|-",
+                            }));
+  double sum = 0;
+  const QStringList closing = content("pfp").mid(2, 3);
+  for (const QString& row : closing) sum += row.section('|', 4).remove(',').toDouble();
+  EXPECT_EQ(sum, 1058146);
 }
 
 TEST_F(ReportDataTest, DetailListsGroupsWithHeadingsSubtotalsAndFillers) {
@@ -232,9 +264,14 @@ TEST_F(ReportDataTest, DetailByWorkTypeMergesTheAreas) {
   quotation({"客廳/木作", "臥室/木作", "臥室/油漆"},
             {"客廳/木作|櫃|||1|100|100", "臥室/木作|門|||1|200|200", "臥室/油漆|牆|||1|300|300"}, false);
   detail(PrintOptions::Group::ByWorkType);
-  EXPECT_EQ(content("pbody"), (QStringList{"壹|木作|-|-|-|-|-", "1|客廳櫃||1|100|100|",
-                                           "2|臥室門||1|200|200|", "-|小計|-|-|-|300|-", "貳|油漆|-|-|-|-|-",
-                                           "1|臥室牆||1|300|300|", "-|小計|-|-|-|300|-"}));
+  EXPECT_EQ(content("pbody"), (QStringList{"壹|木作|-|-|-|-|-", "1|客廳 櫃||1|100|100|",
+                                           "2|臥室 門||1|200|200|", "-|小計|-|-|-|300|-", "貳|油漆|-|-|-|-|-",
+                                           "1|臥室 牆||1|300|300|", "-|小計|-|-|-|300|-"}))
+      << "the area stands apart from the name";
+  // By the first level the name is the line's own, even where it starts with an area's name.
+  quotation({"客廳/木作"}, {"客廳/木作|客廳櫃|||1|100|100"}, false);
+  detail(PrintOptions::Group::ByLevelOne);
+  EXPECT_TRUE(content("pbody").contains("1|客廳櫃||1|100|100|"));
 }
 
 TEST_F(ReportDataTest, DetailNumbersAsTheReportShowsThem) {
@@ -287,6 +324,12 @@ TEST_F(ReportDataTest, NoPriceReachesTheTablesWithoutThePriceRight) {
                                          "-|    總  計|-|-|-", "-|總價: 新台幣 |-|-|-"}));
   EXPECT_EQ(content("pbody"),
             (QStringList{"壹|A|-|-|-|-|-", "1|櫃60cm|座|2|-|-|含五金", "-|小計|-|-|-|-|-"}));
+  // A discount keeps its row with the amount left out.
+  pe.discount = "-1000";
+  pageEnd(pe);
+  cover(kWithoutPrices);
+  EXPECT_TRUE(content("pfp").contains("-|    折  扣|-|-|-"));
+  EXPECT_FALSE(everyTable().join('\n').contains("1,000"));
   EXPECT_EQ(rows("ps0"), QStringList{"1. 本報價有效期限30天"});
   const QString all = everyTable().join('\n');
   for (const char* price : {"98765", "98,765", "197530", "197,530", "4321", "129630", "129,630", "19753",

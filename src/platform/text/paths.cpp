@@ -1,5 +1,8 @@
 #include "platform/text/paths.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -80,17 +83,108 @@ void lookUpSpreadsheetOpenerInBackground() {
   QThreadPool::globalInstance()->start([] { spreadsheetOpener(); });
 }
 
-QProcessEnvironment spreadsheetEnvironment(QProcessEnvironment base) {
-  // The same precedence the C library gives these variables for messages.
-  QString chosen;
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    chosen = base.value(QString::fromLatin1(name));
-    if (!chosen.isEmpty()) break;
+namespace {
+
+// The locale categories of the C library, each one a variable of its own below LC_ALL.
+const char* const kLocaleCategories[] = {
+    "LC_CTYPE", "LC_NUMERIC", "LC_TIME",    "LC_COLLATE",   "LC_MONETARY",    "LC_MESSAGES",
+    "LC_PAPER", "LC_NAME",    "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
+
+// The locale a category of a program started with `env` gets: the C library's precedence.
+QString effectiveLocale(const QProcessEnvironment& env, const char* category) {
+  for (const QString& name :
+       {QStringLiteral("LC_ALL"), QString::fromLatin1(category), QStringLiteral("LANG")}) {
+    const QString value = env.value(name);
+    if (!value.isEmpty()) return value;
   }
-  const bool noLanguage = chosen.isEmpty() || chosen == QLatin1String("C") ||
-                          chosen == QLatin1String("POSIX") || chosen.startsWith(QLatin1String("C."));
-  if (noLanguage) base.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_TW.UTF-8"));
+  return {};
+}
+
+bool isPlainC(const QString& locale) {
+  return locale.isEmpty() || locale == QLatin1String("C") || locale == QLatin1String("POSIX");
+}
+
+bool noLanguage(const QString& locale) { return isPlainC(locale) || locale.startsWith(QLatin1String("C.")); }
+
+std::optional<QString> machineCodeset(const QString& locale) {
+  const locale_t loaded =
+      ::newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, locale.toLatin1().constData(), nullptr);
+  if (!loaded) return std::nullopt;
+  const QString codeset = QString::fromLatin1(::nl_langinfo_l(CODESET, loaded));
+  ::freelocale(loaded);
+  return codeset;
+}
+
+bool isUtf8(const QString& codeset) {
+  return codeset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
+         codeset.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0;
+}
+
+// A locale name with its character set replaced by UTF-8: "zh_TW.Big5" gives "zh_TW.UTF-8".
+QString withUtf8(const QString& locale) {
+  QString name = locale.section(u'@', 0, 0).section(u'.', 0, 0);
+  const QString modifier = locale.contains(u'@') ? u'@' + locale.section(u'@', 1) : QString();
+  return name + QStringLiteral(".UTF-8") + modifier;
+}
+
+const QString kChinese = QStringLiteral("zh_TW.UTF-8");
+
+}  // namespace
+
+QProcessEnvironment spreadsheetEnvironment(QProcessEnvironment base, const LocaleCodeset& codesetOf) {
+  const QString ctype = effectiveLocale(base, "LC_CTYPE");
+  const QString messages = effectiveLocale(base, "LC_MESSAGES");
+
+  // This program writes file names in UTF-8, whatever its own locale: the other program must read its
+  // arguments as UTF-8, from a locale that loads (one that does not leaves it in plain C, reading "?").
+  QString newCtype;
+  const std::optional<QString> codeset = isPlainC(ctype) ? std::nullopt : codesetOf(ctype);
+  if (!codeset || !isUtf8(*codeset)) {
+    QStringList candidates;
+    if (!noLanguage(ctype)) candidates << withUtf8(ctype);
+    candidates << QStringLiteral("C.UTF-8") << QStringLiteral("C.utf8") << kChinese;
+    newCtype = QStringLiteral("C");
+    for (const QString& candidate : candidates)
+      if (const auto c = codesetOf(candidate); c && isUtf8(*c)) {
+        newCtype = candidate;
+        break;
+      }
+  }
+  // Its texts in Chinese where the user chose no language, from the messages alone, and only when the
+  // machine has that locale: naming one it lacks makes the C library refuse every category.
+  QString newMessages;
+  if (noLanguage(messages))
+    if (const auto c = codesetOf(kChinese); c && isUtf8(*c)) newMessages = kChinese;
+
+  if (newCtype.isEmpty() && newMessages.isEmpty()) return base;
+  // LC_ALL would hide the two categories: its value goes to each category instead, as it was in effect.
+  const QString all = base.value(QStringLiteral("LC_ALL"));
+  if (!all.isEmpty()) {
+    base.remove(QStringLiteral("LC_ALL"));
+    for (const char* category : kLocaleCategories) base.insert(QString::fromLatin1(category), all);
+  }
+  if (!newCtype.isEmpty()) base.insert(QStringLiteral("LC_CTYPE"), newCtype);
+  if (!newMessages.isEmpty()) base.insert(QStringLiteral("LC_MESSAGES"), newMessages);
   return base;
+}
+
+QProcessEnvironment spreadsheetEnvironment(QProcessEnvironment base) {
+  return spreadsheetEnvironment(std::move(base), machineCodeset);
+}
+
+SpreadsheetStart spreadsheetStart(const QStringList& opener, const QString& file,
+                                  const QProcessEnvironment& base) {
+  SpreadsheetStart start;
+  if (opener.isEmpty()) return start;
+  start.program = opener.first();
+  start.arguments = opener.mid(1);
+  const QString name = QFileInfo(start.program).fileName();
+  if ((name == QLatin1String("soffice") || name == QLatin1String("libreoffice")) &&
+      noLanguage(effectiveLocale(base, "LC_MESSAGES")))
+    start.arguments << QStringLiteral("--language=zh-TW");
+  start.arguments << file;
+  start.environment = spreadsheetEnvironment(base);
+  return start;
 }
 
 int versionMajor() { return TAVO3_VERSION_MAJOR; }

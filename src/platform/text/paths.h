@@ -2,6 +2,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 namespace tavo::text {
 
@@ -20,10 +22,26 @@ QStringList spreadsheetOpener();
 // Starts that look-up on a worker thread, so that no print waits for it; a caller that asks meanwhile
 // waits for its answer.
 void lookUpSpreadsheetOpenerInBackground();
-// The environment the spreadsheet program starts with: the program's own, and where that chooses no
-// language (no locale, C or POSIX) a Traditional Chinese one, since the prints it opens are Chinese.
-// A language the user chose stays.
+// The environment the spreadsheet program starts with: the program's own, with a character-set locale
+// that reads the UTF-8 file names this program hands it (a UTF-8 one the machine has, else C), and where
+// the user chose no language (no locale, C or POSIX) Chinese messages when the machine has zh_TW.UTF-8.
+// A language the user chose stays; LC_ALL, when set, is spread over the categories it stood for.
 QProcessEnvironment spreadsheetEnvironment(QProcessEnvironment base);
+// The same with the machine's locales given: the character set of a locale name, nullopt when the
+// machine cannot load it.
+using LocaleCodeset = std::function<std::optional<QString>(const QString&)>;
+QProcessEnvironment spreadsheetEnvironment(QProcessEnvironment base, const LocaleCodeset& codesetOf);
+
+// How the spreadsheet program starts on `file`: `opener` (spreadsheetOpener()) with `file` after its
+// arguments, in spreadsheetEnvironment(base). LibreOffice started directly is also asked for its Chinese
+// texts where the user chose no language; that option yields to a language chosen in its own settings.
+struct SpreadsheetStart {
+  QString program;
+  QStringList arguments;
+  QProcessEnvironment environment;
+};
+SpreadsheetStart spreadsheetStart(const QStringList& opener, const QString& file,
+                                  const QProcessEnvironment& base);
 
 // The program's name: the title of its boxes, its application name, the creator of its PDF files.
 inline const QString kApplicationTitle = QStringLiteral("Tavo III");

@@ -745,14 +745,16 @@ QString Workbook::show(const QString& label) {
       data);
 
   if (qEnvironmentVariable("TAVO3_NO_OPEN") == QLatin1String("1")) return saved;
-  QStringList command = tavo::text::spreadsheetOpener();
+  const QStringList command = tavo::text::spreadsheetOpener();
   if (command.isEmpty())
     fail(Kind::NoSpreadsheetProgram, QStringLiteral("找不到試算表程式，檔案已存於：%1").arg(saved));
+  const tavo::text::SpreadsheetStart start =
+      tavo::text::spreadsheetStart(command, saved, QProcessEnvironment::systemEnvironment());
   // Detached, and with nothing to read or print: its messages are not this program's.
   QProcess process;
-  process.setProgram(command.takeFirst());
-  process.setArguments(command << saved);
-  process.setProcessEnvironment(tavo::text::spreadsheetEnvironment(QProcessEnvironment::systemEnvironment()));
+  process.setProgram(start.program);
+  process.setArguments(start.arguments);
+  process.setProcessEnvironment(start.environment);
   process.setStandardInputFile(QProcess::nullDevice());
   process.setStandardOutputFile(QProcess::nullDevice());
   process.setStandardErrorFile(QProcess::nullDevice());

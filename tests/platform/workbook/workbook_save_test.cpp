@@ -192,7 +192,10 @@ TEST_F(WorkbookSave, TheSpreadsheetProgramsOutputIsDiscarded) {
   qputenv("PATH", path);
   qputenv("TAVO3_NO_OPEN", "1");
 
-  EXPECT_EQ(QString::fromUtf8(tavo::test::readFile(marker)), "--calc\n" + saved + "\n");
+  const QStringList arguments =
+      QString::fromUtf8(tavo::test::readFile(marker)).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(arguments.value(0), "--calc");
+  EXPECT_EQ(arguments.value(arguments.size() - 1), saved);
   const QByteArray printed = tavo::test::readFile(console);
   EXPECT_FALSE(printed.contains("SPREADSHEET-OUT")) << printed.toStdString();
   EXPECT_FALSE(printed.contains("SPREADSHEET-ERR")) << printed.toStdString();

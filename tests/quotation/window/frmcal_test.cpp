@@ -348,7 +348,11 @@ TEST_F(FrmCalTest, ThePrintOpensTheSavedFileInTheSpreadsheetProgram) {
   timer.start();
   while (!QFileInfo::exists(marker_) && timer.elapsed() < 10000) QThread::msleep(20);
   QThread::msleep(100);
-  EXPECT_EQ(QString::fromUtf8(tavo::test::readFile(marker_)), "--calc\n" + saved + "\n");
+  // The saved file comes last, after the options the opener gives LibreOffice.
+  const QStringList arguments =
+      QString::fromUtf8(tavo::test::readFile(marker_)).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(arguments.value(0), "--calc");
+  EXPECT_EQ(arguments.value(arguments.size() - 1), saved);
 }
 
 // A real spreadsheet program reads the print as one table on one page.

@@ -5,13 +5,16 @@
 #include <QFont>
 #include <QPointer>
 #include <QPrintPreviewWidget>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "frmq_fixture.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
+#include "platform/text/numbers.h"
 #include "platform/text/settingsfile.h"
 #include "quotefile/headings.h"
+#include "shell/core/helpers.h"
 
 namespace tavo::quotation::test {
 namespace {
@@ -90,7 +93,7 @@ TEST_F(FrmQReportTest, TheMenuWritesTheQuotationAndBothReportsPrintIt) {
   EXPECT_EQ(w.model().NodeKey(), QuoteTree::RootKey);
   const QStringList data = tables();
   EXPECT_TRUE(data.contains("pfp|壹|木作工程|式|1|89,400")) << data.join('\n').toStdString();
-  EXPECT_TRUE(data.contains("pbody|1|客廳平頂天花板矽酸鈣板 6mm|坪|10|3,500|35,000|含角材"));
+  EXPECT_TRUE(data.contains("pbody|1|客廳 平頂天花板矽酸鈣板 6mm|坪|10|3,500|35,000|含角材"));
 
   const QString cover = print(pageOf(w).mPfp(), "fp");
   for (const QString& t : {QStringLiteral("King's 裝修工坊"), QStringLiteral("林美華"),
@@ -101,7 +104,7 @@ TEST_F(FrmQReportTest, TheMenuWritesTheQuotationAndBothReportsPrintIt) {
     EXPECT_TRUE(cover.contains(t)) << t.toStdString() << "\n" << cover.toStdString();
   const QString detail = print(pageOf(w).mPdt(), "pb");
   for (const QString& t : {QStringLiteral("King's 裝修工坊"), QStringLiteral("壹"),
-                           QStringLiteral("木作工程"), QStringLiteral("客廳平頂天花板"),
+                           QStringLiteral("木作工程"), QStringLiteral("客廳 平頂天花板"),
                            QStringLiteral("35,000"), QStringLiteral("小計"), QStringLiteral("89,400")})
     EXPECT_TRUE(detail.contains(t)) << t.toStdString() << "\n" << detail.toStdString();
 
@@ -111,6 +114,51 @@ TEST_F(FrmQReportTest, TheMenuWritesTheQuotationAndBothReportsPrintIt) {
   EXPECT_EQ(print(pageOf(w).mPfp(), "fp"), cover);
   EXPECT_EQ(print(pageOf(w).mPdt(), "pb"), detail);
   EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('\n').toStdString();
+}
+
+// Fees of cents, tax and a discount: the cover on paper shows each closing figure in whole NT$, and
+// 合計 + 稅金 + 折扣 is the 總計 the words give.
+TEST_F(FrmQReportTest, TheCoverOfADiscountedQuotationAddsUpInWholeNt) {
+  frmQ& w = open();
+  openFile(w, sample("two-areas/expected.tvo"));
+  PageEnd pe = w.document().pageEnd();
+  pe.designCounted = 1;
+  pe.designFee = {QStringLiteral("設計費"), false, QStringLiteral("30.5"), QStringLiteral("1999.9"), {}};
+  pe.supervisionCounted = 1;
+  pe.supervisionFee = {QStringLiteral("監工費"), true, {}, QStringLiteral("0.05"), {}};
+  pe.taxCounted = 1;
+  pe.discount = QStringLiteral("-5000");
+  pe.notes[0] = QStringLiteral("本報價有效期限30天");
+  w.document().setPageEnd(pe);
+  openMenu(w);
+  const QString total = w.document().pageEnd().quotedTotal;
+  ASSERT_FALSE(total.isEmpty());
+
+  print(pageOf(w).mPfp(), "fp");
+  const QString cover = tavo::test::pdfText(pdfOf("fp"), true);
+  // The figure at the end of the line whose label is the two characters, blanks between them allowed.
+  const auto figure = [&](const QString& label) -> QString {
+    const QRegularExpression line(
+        label.at(0) + QStringLiteral("\\s*") + label.at(1) + QStringLiteral("\\s+(-?[0-9][0-9,.]*)\\s*$"),
+        QRegularExpression::MultilineOption);
+    return line.match(cover).captured(1);
+  };
+  double sum = 0;
+  for (const QString& label : {QStringLiteral("合計"), QStringLiteral("稅金"), QStringLiteral("折扣")}) {
+    const QString shown = figure(label);
+    EXPECT_TRUE(!shown.isEmpty() && !shown.contains('.'))
+        << label.toStdString() << ": " << shown.toStdString() << "\n"
+        << cover.toStdString();
+    sum += QString(shown).remove(',').toDouble();
+  }
+  EXPECT_EQ(figure(QStringLiteral("折扣")), QStringLiteral("-5,000"));
+  const double quoted = tavo::text::roundHalfEven(total.toDouble());
+  EXPECT_EQ(figure(QStringLiteral("總計")), tavo::shell::GroupThousands(static_cast<long long>(quoted)));
+  EXPECT_EQ(sum, quoted) << cover.toStdString();
+  EXPECT_TRUE(cover.contains(quotefile::AmountInWords(quoted)));
+  // Two fees, tax and a discount still leave the notes room on the page of the rows.
+  EXPECT_EQ(cover.count('\f'), 1);
+  EXPECT_TRUE(cover.contains(QStringLiteral("1. 本報價有效期限30天")));
 }
 
 TEST_F(FrmQReportTest, GroupModeFollowsTheAreaLevelAtEveryOpening) {
