@@ -89,6 +89,20 @@ void setFileVersion(db::Database& db, int version) {
   db.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
+// Table 統計 is rebuilt from the open quotation before every use, so its rows need not outlive the
+// connection: they live in the connection's temporary database, held in memory, with the stored queries
+// over it as temporary views of the same names, which SQLite finds before the stored ones. sta.mdb itself
+// is then only read after its upgrade, so no rebuild waits on the disk and no kill or power cut during a
+// rebuild or a print can damage it. The stored table and queries stay, so the file keeps its structure.
+void useScratchStatistics(db::Database& db) {
+  db.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+  QString script =
+      deliveredText(QStringLiteral("db/sta.sql")) + deliveredText(QStringLiteral("db/sta-views.sql"));
+  script.replace(QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE TEMP TABLE "))
+      .replace(QStringLiteral("CREATE VIEW "), QStringLiteral("CREATE TEMP VIEW "));
+  db.executeScript(script);
+}
+
 bool sameFolder(const QString& a, const QString& b) {
   const QString ca = QFileInfo(a).canonicalFilePath();
   return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
@@ -184,6 +198,7 @@ std::shared_ptr<db::Database> openDeliveredDatabase(DeliveredDatabase which, con
       }
     }
   }
+  if (which == DeliveredDatabase::Statistics) useScratchStatistics(*db);
   return db;
 }
 
