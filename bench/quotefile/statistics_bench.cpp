@@ -1,17 +1,26 @@
 // Rebuilding table 統計 from a 20,000-line quotation in 500 leaves and numbering its groups, as every
-// group print does first, in each group mode, on a sta.mdb as first start creates it. Bar: 100 ms.
+// group print does first, in each group mode, on a sta.mdb as first start creates it and as the program
+// opens it. Bar: 50 ms by wall time (the median run; the machine is shared), with no disk sync at all,
+// since the rows are rebuilt before every use: a sync is an error, a median over the bar is labelled so
+// that its figures stay in the report.
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
 
 #include "../shared/quotation20000.h"
 #include "platform/db/db.h"
 #include "quotefile/statistics.h"
 #include "shell/core/firstStartDatabases.h"
+#include "synccount.h"
 
 using namespace tavo::quotefile;
 
 namespace {
+
+constexpr double kBarMs = 50;
 
 // The big quotation, shown at its root, and a sta.mdb as first start creates it.
 struct Fixture {
@@ -26,27 +35,50 @@ struct Fixture {
   }
 };
 
+template <typename Rebuild>
+void timeRebuilds(benchmark::State& state, Fixture& f, Rebuild rebuild) {
+  std::vector<double> runs;
+  tavo::test::startCountingSyncs();
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    rebuild();
+    runs.push_back(timer.nsecsElapsed() / 1e6);
+  }
+  const qsizetype syncs = tavo::test::syncedFiles().size();
+  std::sort(runs.begin(), runs.end());
+  const double medianMs = runs[runs.size() / 2];
+  state.counters["median_ms"] = medianMs;
+  state.counters["syncs"] = double(syncs);
+  state.counters["rows"] = f.sta->openRecordset("統計").recordCount();
+  state.SetItemsProcessed(state.iterations() * f.model.viewRowCount());
+  if (syncs)
+    state.SkipWithError("the rebuild waited on the disk");
+  else if (medianMs > kBarMs)
+    state.SetLabel("over 50 ms");
+}
+
 // What a print runs: the rebuild writes each row numbered.
 void BM_RebuildAndNumberStatistics(benchmark::State& state) {
   const auto mode = GroupMode(state.range(0));
   Fixture f;
-  for (auto _ : state) BuildNumberedStatisticsTable(*f.sta, f.model, mode != GroupMode::ByLevelOne, mode);
-  state.counters["rows"] = f.sta->openRecordset("統計").recordCount();
-  state.SetItemsProcessed(state.iterations() * f.model.viewRowCount());
+  timeRebuilds(state, f,
+               [&] { BuildNumberedStatisticsTable(*f.sta, f.model, mode != GroupMode::ByLevelOne, mode); });
 }
 BENCHMARK(BM_RebuildAndNumberStatistics)
     ->ArgName("GroupMode")
     ->Arg(int(GroupMode::ByLevelOne))
     ->Arg(int(GroupMode::ByWorkType))
     ->Arg(int(GroupMode::ByWorkTypePerArea))
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The rebuild alone, as the report prints run it.
 void BM_RebuildOnly(benchmark::State& state) {
   Fixture f;
-  for (auto _ : state) BuildStatisticsTable(*f.sta, f.model);
+  timeRebuilds(state, f, [&] { BuildStatisticsTable(*f.sta, f.model); });
 }
-BENCHMARK(BM_RebuildOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

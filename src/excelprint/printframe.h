@@ -45,7 +45,7 @@ class PrintHost {
   // The root shown (the lines on view stored first) and selected.
   virtual void selectRoot(quotation::QuotationDocument& document);
   virtual void busyCursor(bool /*on*/) {}
-  // The progress box, from the template's opening to the save.
+  // The progress box, from the template's opening until the saved file is handed on.
   virtual void progressStart() {}
   virtual void progress(int /*done*/, int /*total*/) {}
   virtual void progressStop() {}

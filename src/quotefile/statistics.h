@@ -1,6 +1,8 @@
 #pragma once
 // Table 統計 of sta.mdb: a scratch copy of every line of the open quotation, rebuilt before every
 // statistics view and print, numbered by group for the group prints, and read through its stored queries.
+// A connection opened by shell::openDeliveredDatabase holds the table and the queries in memory, so a
+// rebuild never writes the file.
 // No window is involved: the callers select the root first and show what these return or throw.
 //
 // Every routine throws tavo::db::DbError on a database failure; the caller shows its number and

@@ -56,7 +56,7 @@ std::optional<Group> print(quotation::QuotationDocument& document, const PrintOp
   const QString staPath = QFileInfo(out).dir().filePath(QFileInfo(out).baseName() + ".mdb");
   QFile::remove(staPath);
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
-  auto sta = db::Database::open(staPath);
+  auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
   PrintRun run(input, *sta);
   PrintHost host;
   std::optional<Group> set;

@@ -75,7 +75,7 @@ struct ContinuousPrint {
                      false,
                      {}};
     shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, dir.filePath("sta.mdb"));
-    sta = db::Database::open(dir.filePath("sta.mdb"));
+    sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, dir.filePath("sta.mdb"));
     PrintRun run(input, *sta);
     PrintHost host;
     preparePrint(row.procedure, run, host);
@@ -230,8 +230,8 @@ TEST(ContinuousFrame, EachFailureShowsItsMessageAndLeavesNothingInOutput) {
         p.document, entryOptions(printEntry(PrintEntry::mPscon), {}, false, false, true), {}, false, {}};
     if (c.fault == LineAreaBelowRow9) input.ranges.detail.output.top = "10";
     shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, p.dir.filePath("sta.mdb"));
-    auto sta = db::Database::open(p.dir.filePath("sta.mdb"));
-    if (c.fault == NoLineList) sta->execute("DROP VIEW AlbyP");
+    auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, p.dir.filePath("sta.mdb"));
+    if (c.fault == NoLineList) sta->executeScript("DROP VIEW temp.AlbyP; DROP VIEW main.AlbyP");
     if (c.fault == OutputBlocked) tavo::test::writeFile(output, "a file where the folder belongs");
     Host host;
     host.installed = c.fault != NoProgram;

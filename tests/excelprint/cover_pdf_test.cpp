@@ -33,7 +33,9 @@ QString printSixtyAreas(const QTemporaryDir& dir, PrintEntry entry, bool pricesH
   EXPECT_TRUE(document.fromFileData(read.data));
   return printAndSave(printEntry(entry), document, pricesHidden, dir.path(),
                       [&](db::Database& sta) {
-                        if (!dropView.isEmpty()) sta.execute("DROP VIEW " + dropView);
+                        // The connection's own query and the stored one behind it.
+                        if (!dropView.isEmpty())
+                          sta.executeScript("DROP VIEW temp." + dropView + "; DROP VIEW main." + dropView);
                       })
       .xlsx;
 }

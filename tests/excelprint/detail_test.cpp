@@ -54,7 +54,7 @@ class Detail {
   explicit Detail(const QString& templateName) {
     const QString sta = dir_.filePath("sta.mdb");
     shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, sta);
-    sta_ = db::Database::open(sta);
+    sta_ = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, sta);
     book_ =
         std::make_unique<Workbook>(Workbook::open(QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + templateName));
   }
@@ -287,7 +287,8 @@ TEST(DetailSheet, ReportsProgressPerLine) {
 TEST(DetailSheet, AMissingLineQueryIsTheDatabasesError) {
   Detail d(kEstimate);
   d.lines(2);
-  d.execute(QStringLiteral("DROP VIEW AlbyP"));
+  d.execute(QStringLiteral("DROP VIEW temp.AlbyP"));  // the connection's own query
+  d.execute(QStringLiteral("DROP VIEW main.AlbyP"));  // and the stored one behind it
   EXPECT_THROW(d.print({}), db::DbError);
 }
 

@@ -230,7 +230,7 @@ QStringList runCase(const QString& dir, const QString& outPath) {
   const QString staPath = QFileInfo(outPath).dir().filePath("sta.mdb");
   QFile::remove(staPath);
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
-  auto sta = db::Database::open(staPath);
+  auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
   PrintRun run(input, *sta);
   const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + ini.value("template");
   {

@@ -89,7 +89,7 @@ Printed print(PrintEntry entry, const quotefile::QuotationFileData& data, const 
   const QString staPath = out + ".mdb";
   QFile::remove(staPath);
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
-  auto sta = db::Database::open(staPath);
+  auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
   PrintRun run(input, *sta);
   Printed printed{out, {}};
   run.progress = [&](int done, int total) { printed.progress.emplace_back(done, total); };
@@ -203,7 +203,7 @@ TEST(PagedPrints, TheFirstAreaPrintAfterTheWindowOpensEqualsTheSecond) {
   qputenv("TAVO3_NO_OPEN", "1");
   const QString staPath = home.filePath("sta.mdb");
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
-  auto sta = db::Database::open(staPath);
+  auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
   quotation::QuotationDocument document;
   ASSERT_TRUE(document.fromFileData(
       quotation({{"客廳‧木作工程", 20}, {"客廳‧油漆工程", 15}, {"主臥室‧木作工程‧天花板", 3}})));

@@ -31,7 +31,8 @@ inline SavedPrint printAndSave(const PrintEntryRow& row, quotation::QuotationDoc
       document, entryOptions(row, {}, pricesHidden, false, document.model().NoAreaLevel), {}, false, {}};
   const QString staPath = dir + QStringLiteral("/sta-%1.mdb").arg(row.name);
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
-  SavedPrint out{dir + QStringLiteral("/%1.xlsx").arg(row.name), db::Database::open(staPath)};
+  SavedPrint out{dir + QStringLiteral("/%1.xlsx").arg(row.name),
+                 shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath)};
   PrintRun run(input, *out.sta);
   PrintHost host;
   preparePrint(row.procedure, run, host);

@@ -122,7 +122,7 @@ TEST(PrintRights, NoPriceOrCostFigureReachesACellWithoutItsRight) {
   QTemporaryDir dir;
   const QString staPath = dir.filePath("sta.mdb");
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
-  auto sta = db::Database::open(staPath);
+  auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Print, dir.filePath("pt.mdb"));
   auto pt = quotefile::openPrintDatabase(dir.filePath("pt.mdb"));
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
 #include <stdexcept>
@@ -154,6 +156,30 @@ TEST_F(StatisticsTest, FailedRebuildLeavesTheTableEmpty) {
   BuildStatisticsTable(*sta, model);
   EXPECT_EQ(rows("統計").size(), 150);
   EXPECT_EQ(rows("select count(*) from 統計 where sn = 1"), QStringList{"150"});
+}
+
+// The rows are the connection's own, in memory: rebuilding and reading them leaves sta.mdb byte for byte
+// as it was and beside it no journal, so no kill or power cut in the middle can damage it; a file that
+// cannot be written serves as well, and another connection (another window) keeps its own rows.
+TEST_F(StatisticsTest, RebuildsNeverWriteTheFile) {
+  const QString path = dir.path() + "/sta.mdb";
+  const QByteArray before = tavo::test::readFile(path);
+  load(model, {"A/x", "B/y"}, {"A/x|first|||1|10|10", "B/y|second|||2|10|20"});
+  for (GroupMode mode : {GroupMode::ByLevelOne, GroupMode::ByWorkType, GroupMode::ByWorkTypePerArea})
+    BuildNumberedStatisticsTable(*sta, model, mode != GroupMode::ByLevelOne, mode);
+  BuildStatisticsTable(*sta, model);
+  EXPECT_EQ(rows("TOTAL"), QStringList{"30|0|30|1"});
+  EXPECT_EQ(tavo::test::readFile(path), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sta.mdb"});
+
+  auto other = tavo::shell::openDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
+  EXPECT_EQ(other->openRecordset("統計").recordCount(), 0);
+
+  QFile::setPermissions(path, QFileDevice::ReadOwner);
+  auto readOnly = tavo::shell::openDeliveredDatabase(tavo::shell::DeliveredDatabase::Statistics, path);
+  BuildStatisticsTable(*readOnly, model);
+  EXPECT_EQ(readOnly->openRecordset("統計").recordCount(), 2);
+  EXPECT_EQ(rows("LC"), (QStringList{"Ｑ‧A‧x|1", "Ｑ‧B‧y|1"})) << "the first connection's rows stay";
 }
 
 TEST_F(StatisticsTest, NumberingAndGroupModeRewrites) {

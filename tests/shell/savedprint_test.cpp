@@ -59,7 +59,7 @@ Workbook filledTemplate() {
 }
 
 // Every failure of the fill or the save: an error message, nothing in output/, and the caller told once
-// that the long part is over.
+// that the job is over.
 TEST_F(SavedPrintTest, EachFailureGivesItsMessageAndLeavesNothingInOutput) {
   enum Fault { MissingTemplate, DatabaseError, WorkbookFault, OtherError, OutputBlocked };
   struct Case {
@@ -115,12 +115,17 @@ TEST_F(SavedPrintTest, EachFailureGivesItsMessageAndLeavesNothingInOutput) {
   }
 }
 
+// The caller's progress stays up until the file is saved and handed on.
 TEST_F(SavedPrintTest, ASavedPrintIsNamedAfterTheTemplateAndTheLabelAndShowsNothing) {
   int filled = 0;
-  const SavedPrint result =
-      runSavedPrint(kTemplate, filledTemplate, QStringLiteral("1151212_"), [&] { ++filled; });
+  qsizetype filesWhenFinished = -1;
+  const SavedPrint result = runSavedPrint(kTemplate, filledTemplate, QStringLiteral("1151212_"), [&] {
+    ++filled;
+    filesWhenFinished = outputFiles().size();
+  });
   EXPECT_EQ(result.status, SavedPrintStatus::Saved);
   EXPECT_EQ(filled, 1);
+  EXPECT_EQ(filesWhenFinished, 1);
   EXPECT_FALSE(result.message.has_value());
   ASSERT_EQ(outputFiles().size(), 1);
   EXPECT_EQ(result.savedPath, outputFolder() + "/" + outputFiles()[0]);
@@ -133,9 +138,14 @@ TEST_F(SavedPrintTest, ASavedPrintIsNamedAfterTheTemplateAndTheLabelAndShowsNoth
 TEST_F(SavedPrintTest, AProgramThatCannotStartAfterTheSaveIsAWarningNamingTheSavedFile) {
   brokenProgram();
   int filled = 0;
-  const SavedPrint result = runSavedPrint(kTemplate, filledTemplate, {}, [&] { ++filled; });
+  qsizetype filesWhenFinished = -1;
+  const SavedPrint result = runSavedPrint(kTemplate, filledTemplate, {}, [&] {
+    ++filled;
+    filesWhenFinished = outputFiles().size();
+  });
   EXPECT_EQ(result.status, SavedPrintStatus::LaunchFailed);
   EXPECT_EQ(filled, 1);
+  EXPECT_EQ(filesWhenFinished, 1);
   EXPECT_TRUE(result.savedPath.isEmpty());
   ASSERT_EQ(outputFiles().size(), 1);
   ASSERT_TRUE(result.message.has_value());

@@ -37,9 +37,11 @@ class StructureVersion : public ::testing::Test {
     db->execute("insert into 統計 values ('Ｑ', 'r', '', '', 0, 0, 7, 0, 3, 0, '', null, null, 1, 1)");
     return path;
   }
+  // The stored query over the stored rows: the connection's own statistics live apart from the file.
   QString aotGroups(Database& db) {
     QStringList out;
-    for (auto rs = db.openRecordset("Aot"); !rs.eof(); rs.moveNext()) out << rs.text(0) + "|" + rs.text(1);
+    for (auto rs = db.openRecordset("SELECT * FROM main.Aot"); !rs.eof(); rs.moveNext())
+      out << rs.text(0) + "|" + rs.text(1);
     return out.join(',');
   }
   QTemporaryDir dir;
@@ -74,7 +76,7 @@ TEST_F(StructureVersion, AnOlderStatisticsFileGetsTheNewViews) {
   auto db = openDeliveredDatabase(DeliveredDatabase::Statistics, path);
   EXPECT_EQ(versionOf(*db), 3);
   EXPECT_EQ(aotGroups(*db), "|7");
-  EXPECT_EQ(db->openRecordset("統計").recordCount(), 1) << "the rows stay";
+  EXPECT_EQ(db->openRecordset("SELECT count(*) FROM main.統計").number(0), 1) << "the rows stay";
   // Opened again: nothing left to do.
   db.reset();
   const QByteArray upgraded = tavo::test::readFile(path);
@@ -110,7 +112,7 @@ TEST_F(StructureVersion, EveryOlderStatisticsFileGetsExactlyTheViewsOfANewOne) {
     auto db = openDeliveredDatabase(DeliveredDatabase::Statistics, path);
     EXPECT_EQ(versionOf(*db), structureVersion(DeliveredDatabase::Statistics)) << c.version;
     EXPECT_EQ(views(*db), expected) << c.version;
-    EXPECT_EQ(db->openRecordset("AlbyP").recordCount(), 1) << "the rows stay";
+    EXPECT_EQ(db->openRecordset("SELECT count(*) FROM main.AlbyP").number(0), 1) << "the rows stay";
   }
 }
 

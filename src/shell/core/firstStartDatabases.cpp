@@ -89,6 +89,28 @@ void setFileVersion(db::Database& db, int version) {
   db.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
+// Table 統計 is rebuilt from the open quotation before every use, so its rows need not outlive the
+// connection: they live in the connection's temporary database, held in memory, with the stored queries
+// over it as temporary views of the same names, which SQLite finds before the stored ones. Both are made
+// from the file's own (upgraded) structure. sta.mdb itself is then only read, so no rebuild waits on the
+// disk and no kill or power cut during a rebuild or a print can damage it. The stored table and queries
+// stay, so the file keeps its structure for every program version.
+void useScratchStatistics(db::Database& db) {
+  db.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+  const QStringList scratch = QStringList{QStringLiteral("統計")} + kStatisticsViews;
+  QStringList statements;
+  for (auto rs = db.openRecordset(QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type IN "
+                                                 "('table', 'view') ORDER BY type = 'view', rowid"),
+                                  {}, db::RecordsetType::Snapshot);
+       !rs.eof(); rs.moveNext()) {
+    const QString sql = rs.text(1);
+    static const QString kCreate = QStringLiteral("CREATE ");
+    if (scratch.contains(rs.text(0)) && sql.startsWith(kCreate, Qt::CaseInsensitive))
+      statements << QStringLiteral("CREATE TEMP ") + sql.mid(kCreate.size());
+  }
+  db.executeScript(statements.join(QStringLiteral(";\n")));
+}
+
 bool sameFolder(const QString& a, const QString& b) {
   const QString ca = QFileInfo(a).canonicalFilePath();
   return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
@@ -184,6 +206,7 @@ std::shared_ptr<db::Database> openDeliveredDatabase(DeliveredDatabase which, con
       }
     }
   }
+  if (which == DeliveredDatabase::Statistics) useScratchStatistics(*db);
   return db;
 }
 

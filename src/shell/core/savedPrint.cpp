@@ -28,11 +28,11 @@ std::optional<QString> failureOf(const std::function<void()>& step) {
 }
 
 SavedPrint runSavedPrint(const QString& templatePath, const std::function<workbook::Workbook()>& fill,
-                         const QString& label, const std::function<void()>& filled) {
+                         const QString& label, const std::function<void()>& finished) {
   SavedPrint result;
   bool pending = true;
   const auto done = [&] {
-    if (pending && filled) filled();
+    if (pending && finished) finished();
     pending = false;
   };
   if (!QFileInfo::exists(templatePath)) {
@@ -41,16 +41,18 @@ SavedPrint runSavedPrint(const QString& templatePath, const std::function<workbo
     return result;
   }
   try {
-    workbook::Workbook book = fill();
+    {
+      workbook::Workbook book = fill();
+      try {
+        result.savedPath = book.show(label);
+        result.status = SavedPrintStatus::Saved;
+      } catch (const WorkbookError& e) {
+        if (e.kind() != WorkbookError::Kind::NoSpreadsheetProgram) throw;
+        result.status = SavedPrintStatus::LaunchFailed;
+        result.message = PrintMessage{e.message(), PrintMessageKind::Warning};
+      }
+    }  // a big workbook takes a moment to free: still part of the job
     done();
-    try {
-      result.savedPath = book.show(label);
-      result.status = SavedPrintStatus::Saved;
-    } catch (const WorkbookError& e) {
-      if (e.kind() != WorkbookError::Kind::NoSpreadsheetProgram) throw;
-      result.status = SavedPrintStatus::LaunchFailed;
-      result.message = PrintMessage{e.message(), PrintMessageKind::Warning};
-    }
   } catch (const std::exception& e) {
     done();
     result = SavedPrint{SavedPrintStatus::Failed, {}, PrintMessage{failureText(e), PrintMessageKind::Error}};

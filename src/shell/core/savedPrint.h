@@ -46,10 +46,11 @@ struct SavedPrint {
 };
 
 // A missing `templatePath` is refused with a warning before `fill` runs; `fill` opens the template and
-// writes the copy, which is then saved under `label` in output/ and opened. `filled` is called once
-// the long part is over, before the save and before any message is due, so the caller stops its
-// progress first. Every error `fill` or the save throws becomes an error message.
+// writes the copy, which is then saved under `label` in output/ and opened. `finished` is called once,
+// when the file is saved and handed to the spreadsheet program (or the run has failed), before any
+// message is due: the caller's busy cursor and progress stay up for the whole job and are gone before a
+// message box. Every error `fill` or the save throws becomes an error message.
 SavedPrint runSavedPrint(const QString& templatePath, const std::function<workbook::Workbook()>& fill,
-                         const QString& label = {}, const std::function<void()>& filled = {});
+                         const QString& label = {}, const std::function<void()>& finished = {});
 
 }  // namespace tavo::shell

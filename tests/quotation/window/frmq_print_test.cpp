@@ -411,7 +411,7 @@ TEST_F(FrmQPrintTest, WithoutTheStatisticsDatabaseThePrintRefusesWithItsError) {
 
 TEST_F(FrmQPrintTest, ADatabaseErrorOfTheStatisticsIsShownAndLeavesNoFile) {
   frmQ& w = openTwoAreas();
-  w.StatDb->execute("drop table 統計");
+  w.StatDb->executeScript("drop table temp.統計; drop table main.統計");
   dialogs.answer(Answer::OK);
   tavo::test::actionNamed(w, "mPa")->trigger();
   ASSERT_EQ(dialogs.shown().size(), 1u);
