@@ -145,6 +145,8 @@ struct Sheet {
   void copyBlock(const Rect& source, Sheet& target, int row, int column);
   double rowHeight(int r);
   bool columnHidden(int c);
+  double columnWidth(int c);
+  void setColumnWidth(int c, double width);
   void setRowHeight(int r, double points);
 
   // Called before the sheet is written out: recomputes the used range.

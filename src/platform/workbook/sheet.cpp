@@ -769,6 +769,51 @@ bool Sheet::columnHidden(int c) {
   return false;
 }
 
+double Sheet::columnWidth(int c) {
+  load();
+  for (pugi::xml_node col : root.child("cols").children("col"))
+    if (c >= col.attribute("min").as_int() && c <= col.attribute("max").as_int() && col.attribute("width"))
+      return col.attribute("width").as_double();
+  // A sheet without its own default has 8.43 characters and the padding of the Calibri 11 digit.
+  return root.child("sheetFormatPr").attribute("defaultColWidth").as_double(9.140625);
+}
+
+void Sheet::setColumnWidth(int c, double width) {
+  touch();
+  pugi::xml_node cols = ensureChild("cols");
+  pugi::xml_node at;  // the entry that covers c, or the first one to its right
+  for (pugi::xml_node col : cols.children("col")) {
+    if (col.attribute("max").as_int() < c) continue;
+    at = col;
+    break;
+  }
+  pugi::xml_node entry;
+  if (at && at.attribute("min").as_int() <= c) {
+    // Split a range so that c has an entry of its own with every other attribute of the range.
+    const int first = at.attribute("min").as_int(), last = at.attribute("max").as_int();
+    if (first < c) {
+      pugi::xml_node left = cols.insert_copy_before(at, at);
+      left.attribute("max") = c - 1;
+    }
+    if (last > c) {
+      pugi::xml_node right = cols.insert_copy_after(at, at);
+      right.attribute("min") = c + 1;
+    }
+    entry = at;
+    entry.attribute("min") = c;
+    entry.attribute("max") = c;
+  } else {
+    entry = at ? cols.insert_child_before("col", at) : cols.append_child("col");
+    entry.append_attribute("min") = c;
+    entry.append_attribute("max") = c;
+  }
+  char text[32];
+  *std::to_chars(text, text + sizeof text - 1, width).ptr = '\0';
+  (entry.attribute("width") ? entry.attribute("width") : entry.append_attribute("width")).set_value(text);
+  if (!entry.attribute("customWidth")) entry.append_attribute("customWidth");
+  entry.attribute("customWidth").set_value("1");
+}
+
 double Sheet::rowHeight(int r) {
   load();
   if (const pugi::xml_attribute ht = findRow(r).attribute("ht")) return ht.as_double();
@@ -1079,6 +1124,20 @@ void Sheet::finish() {
 }  // namespace tavo::workbook::detail
 
 namespace tavo::workbook {
+
+double Worksheet::columnWidth(int column) const {
+  if (column < 1 || column > detail::kMaxColumn)
+    detail::fail(WorkbookError::Kind::BadArgument, QStringLiteral("欄號 %1 超出範圍").arg(column));
+  return d_->columnWidth(column);
+}
+
+void Worksheet::setColumnWidth(int column, double width) {
+  if (column < 1 || column > detail::kMaxColumn)
+    detail::fail(WorkbookError::Kind::BadArgument, QStringLiteral("欄號 %1 超出範圍").arg(column));
+  if (!(width >= 0 && width <= 255))
+    detail::fail(WorkbookError::Kind::BadArgument, QStringLiteral("欄寬 %1 不在 0 到 255 之間").arg(width));
+  d_->setColumnWidth(column, width);
+}
 
 bool Worksheet::columnHidden(int column) const {
   if (column < 1 || column > detail::kMaxColumn)

@@ -180,6 +180,10 @@ double StyleSheet::fontSize(int index) const {
   return sz ? sz.attribute("val").as_double(11) : 11;
 }
 
+bool StyleSheet::wrapText(int index) const {
+  return xf(index).child("alignment").attribute("wrapText").as_bool();
+}
+
 BorderWeight StyleSheet::border(int index, Side side) const {
   pugi::xml_node b = borderRecord(xf(index).attribute("borderId").as_int());
   const char* name = side == Side::Left    ? "left"

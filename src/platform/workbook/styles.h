@@ -38,6 +38,7 @@ class StyleSheet {
   QString numberFormat(int xf) const;
   bool bold(int xf) const;
   double fontSize(int xf) const;
+  bool wrapText(int xf) const;
   BorderWeight border(int xf, Side side) const;
   int formatCount() const { return static_cast<int>(xfs_.size()); }
   bool dirty() const { return dirty_; }

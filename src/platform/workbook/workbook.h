@@ -110,6 +110,7 @@ class Range {
 
   HAlign horizontalAlignment() const;
   void setHorizontalAlignment(HAlign alignment);
+  bool wrapText() const;         // whether the format wraps a long text onto more lines
   QString numberFormat() const;  // "General", "0%", "#,##0", or the template's own code
   void setNumberFormat(const QString& code);
   Font font() const;
@@ -181,6 +182,9 @@ class PageSetup {
   void setPrintTitleColumns(const QString& columns);
   QString printArea() const;
   void setPrintArea(const QString& area);
+  // Points across the paper between the left and right margins, from the paper size (A4 for a size the
+  // layer does not know), the orientation and the margins.
+  double printableWidth() const;
 
  private:
   friend class Worksheet;
@@ -208,6 +212,10 @@ class Worksheet {
 
   double rowHeight(int row) const;      // points; the sheet's default for rows without their own
   bool columnHidden(int column) const;  // hidden, or of width 0
+  // Column widths as the file stores them: characters of the default font's digit, padding included.
+  // A column without a width of its own has the sheet's default.
+  double columnWidth(int column) const;
+  void setColumnWidth(int column, double width);  // 0..255; the column keeps its format
   void setRowHeight(int row, double points);
   // Inserts count empty rows before row: everything from that row down moves down (cells, row
   // attributes, merged areas, page breaks, print area and titles, formula references, pictures). The
