@@ -469,6 +469,11 @@ void Sheet::unpack() {
   for (const PackedRow& packedRow : packed) {
     pugi::xml_node row = sheetData.append_child("row");
     setAttribute(row, "r", std::to_string(packedRow.r).c_str());
+    if (packedRow.height > 0) {
+      *std::to_chars(buf, buf + sizeof buf - 1, packedRow.height).ptr = '\0';
+      row.append_attribute("ht").set_value(buf);
+      row.append_attribute("customHeight").set_value("1");
+    }
     rows.push_back({packedRow.r, row});
     for (const PackedCell& c : packedRow.cells) {
       pugi::xml_node cell = row.append_child("c");
@@ -489,6 +494,15 @@ void Sheet::writePacked(size_t i, std::string& out) const {
   char buf[32];
   out += "<row r=\"";
   out.append(buf, std::to_chars(buf, buf + sizeof buf, row.r).ptr);
+  if (row.height > 0) {
+    out += "\" ht=\"";
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, row.height).ptr);
+    out += "\" customHeight=\"1";
+  }
+  if (row.cells.empty()) {
+    out += "\"/>";
+    return;
+  }
   out += "\">";
   for (const PackedCell& c : row.cells) {
     out += "<c r=\"";
@@ -814,8 +828,15 @@ void Sheet::setColumnWidth(int c, double width) {
   entry.attribute("customWidth").set_value("1");
 }
 
+PackedRow* Sheet::findPackedRow(int r) {
+  auto it =
+      std::lower_bound(packed.begin(), packed.end(), r, [](const PackedRow& e, int v) { return e.r < v; });
+  return it != packed.end() && it->r == r ? &*it : nullptr;
+}
+
 double Sheet::rowHeight(int r) {
   load();
+  if (const PackedRow* row = findPackedRow(r); row && row->height > 0) return row->height;
   if (const pugi::xml_attribute ht = findRow(r).attribute("ht")) return ht.as_double();
   return root.child("sheetFormatPr").attribute("defaultRowHeight").as_double(15);
 }
@@ -824,6 +845,18 @@ void Sheet::setRowHeight(int r, double points) {
   if (!(points >= 0 && points <= 409.5))
     fail(WorkbookError::Kind::BadArgument, QStringLiteral("列高 %1 不在 0 到 409.5 之間").arg(points));
   touch();
+  // A row filled below the document keeps its height packed, so that a long list of rows of their own
+  // heights is written out as fast as one without.
+  if (points > 0 && !packed.empty() && r >= packed.front().r) {
+    PackedRow* row = findPackedRow(r);
+    if (!row) {
+      auto at = std::lower_bound(packed.begin(), packed.end(), r,
+                                 [](const PackedRow& e, int v) { return e.r < v; });
+      row = &*packed.insert(at, PackedRow{r, {}});
+    }
+    row->height = points;
+    return;
+  }
   pugi::xml_node row = ensureRow(r);
   // One pass over the row's attributes finds the first of each name, as separate look-ups would.
   pugi::xml_attribute ht, custom, hidden;
@@ -1111,6 +1144,7 @@ void Sheet::finish() {
     c2 = std::max(c2, columnOfCell(row.node.last_child()));
   }
   for (const PackedRow& row : packed) {
+    if (row.cells.empty()) continue;  // a row given only its height
     if (r1 == 0) r1 = row.r;
     r2 = row.r;
     c1 = std::min<int>(c1, row.cells.front().column);

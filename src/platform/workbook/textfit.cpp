@@ -1,8 +1,8 @@
 #include "platform/workbook/textfit.h"
 
 #include <QChar>
-#include <QList>
 #include <QString>
+#include <QVarLengthArray>
 #include <cmath>
 
 namespace tavo::workbook {
@@ -63,6 +63,22 @@ double advance(char32_t c) {
   return 1.0;  // Chinese, and other letters at the widest any font here draws them
 }
 
+// The text's characters, decoded without touching the heap for texts of a cell's usual length.
+using Characters = QVarLengthArray<char32_t, 256>;
+Characters characters(QStringView text) {
+  Characters out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      out.append(QChar::surrogateToUcs4(c, text[i + 1]));
+      ++i;
+    } else {
+      out.append(c.unicode());
+    }
+  }
+  return out;
+}
+
 // Lays the text out line by line, calling line(latin) for each line it makes.
 template <typename Line>
 void layOut(QStringView text, double fontPoints, double columnPoints, Line line) {
@@ -74,50 +90,50 @@ void layOut(QStringView text, double fontPoints, double columnPoints, Line line)
     x = 0;
     used = latin = false;
   };
-  // A token is what may not be split between lines: a word, or one Chinese character with the
-  // punctuation that clings to it. Blanks after it may hang past the line's end.
-  QList<char32_t> token;
-  const QList<uint> all = text.toUcs4();
-  qsizetype i = 0;
+  const Characters all = characters(text);
   const qsizetype n = all.size();
+  qsizetype i = 0;
+  auto breaks = [&](qsizetype at) { return all[at] == U'\n' || all[at] == U'\r'; };
   while (i < n) {
-    if (all[i] == U'\n' || all[i] == U'\r') {
+    if (breaks(i)) {
       if (all[i] == U'\r' && i + 1 < n && all[i + 1] == U'\n') ++i;
       ++i;
       endLine();
       continue;
     }
-    // Blanks at the start of a line take their room; elsewhere they follow the token before them.
+    // Blanks at the start of a line take their room; elsewhere they follow the token before them and
+    // may hang past the line's end.
     if (isBlank(all[i])) {
       x += kBlank * fontPoints;
       used = true;
       ++i;
       continue;
     }
-    token.clear();
-    while (i < n && opens(all[i])) token << all[i++];
-    if (i < n && isWide(all[i]) && !isBlank(all[i])) {
-      token << all[i++];
+    // A token is what may not be split between lines: a word, or one Chinese character, with the
+    // punctuation that clings to it.
+    const qsizetype first = i;
+    while (i < n && opens(all[i])) ++i;
+    if (i < n && isWide(all[i])) {
+      ++i;
     } else {
-      while (i < n && !isBlank(all[i]) && !isWide(all[i]) && all[i] != U'\n' && all[i] != U'\r')
-        token << all[i++];
+      while (i < n && !isBlank(all[i]) && !isWide(all[i]) && !breaks(i)) ++i;
     }
-    while (i < n && closes(all[i])) token << all[i++];
+    while (i < n && closes(all[i])) ++i;
     double width = 0;
     bool tokenLatin = false;
-    for (char32_t c : token) {
-      width += advance(c) * fontPoints;
-      tokenLatin = tokenLatin || !isWide(c);
+    for (qsizetype k = first; k < i; ++k) {
+      width += advance(all[k]) * fontPoints;
+      tokenLatin = tokenLatin || !isWide(all[k]);
     }
     if (used && x + width > room) endLine();
     if (width > room) {
       // Too wide for any line: broken between its characters.
-      for (char32_t c : token) {
-        const double w = advance(c) * fontPoints;
+      for (qsizetype k = first; k < i; ++k) {
+        const double w = advance(all[k]) * fontPoints;
         if (used && x + w > room) endLine();
         x += w;
         used = true;
-        latin = latin || !isWide(c);
+        latin = latin || !isWide(all[k]);
       }
       continue;
     }
@@ -134,7 +150,7 @@ double columnPoints(double width) { return width * kPointsPerWidthUnit; }
 
 double textWidth(QStringView text, double fontPoints) {
   double width = 0;
-  for (char32_t c : text.toUcs4()) width += advance(c) * fontPoints;
+  for (char32_t c : characters(text)) width += advance(c) * fontPoints;
   return width;
 }
 
