@@ -271,9 +271,10 @@ void subItemsTemplate(lxw_workbook* wb) {
 }
 
 // The record books' lists: the title in row 1; the print writes the chosen field names into row 2 (bold,
-// bordered by the print itself) and the records as text below. Each column is as wide as the field the
-// book's table keeps in that place (the order the column chooser offers); a text longer than its column
-// wraps in a row that grows with it, so an address is never cut.
+// bordered by the print itself) and the records as text below. Each column here is as wide as the field
+// the book's table keeps in that place (the order the column chooser offers): the print gives every
+// chosen field's column that width, whatever place the user chose for it, and makes a row as tall as its
+// wrapped texts need. The captions repeat on every page, down and across.
 struct FieldWidth {
   const char* field;  // the table's field at this column, for the reader
   double width;
@@ -286,6 +287,8 @@ void recordList(lxw_workbook* wb, const char* sheet, const char* title, const Fi
   worksheet_repeat_rows(ws, 1, 1);
   lxw_format* heading = workbook_add_format(wb);
   format_set_bold(heading);
+  format_set_text_wrap(heading);
+  format_set_align(heading, LXW_ALIGN_VERTICAL_CENTER);
   lxw_format* text = workbook_add_format(wb);
   format_set_num_format(text, "@");
   format_set_align(text, LXW_ALIGN_VERTICAL_TOP);
@@ -295,14 +298,17 @@ void recordList(lxw_workbook* wb, const char* sheet, const char* title, const Fi
   worksheet_write_string(ws, 0, 0, title, f.title);
 }
 
-// Widths shared by the customer and vendor books, whose first 33 fields agree but for two.
-constexpr double kName = 24, kCode = 10, kAddress = 36, kPhone = 13, kPerson = 10, kDate = 10, kNote = 30;
+// Widths shared by the customer and vendor books, whose first 33 fields agree but for two. A long name,
+// address or note wraps rather than widening its column, so that the usual choice of eight or so fields
+// fits a landscape page at a readable size.
+constexpr double kName = 20, kCode = 10, kAddress = 28, kPhone = 13, kPerson = 10, kDate = 10, kNote = 22,
+                 kMail = 20;
 
 void customerListTemplate(lxw_workbook* wb) {
   static const FieldWidth fields[] = {
       {"客戶編號", kCode},      {"客戶名稱", kName},        {"客戶代號", kCode},
       {"統一編號", kCode},      {"公司地址", kAddress},     {"郵遞區號", 8},
-      {"發票地址", kAddress},   {"施工地址", kAddress},     {"電子郵件", 24},
+      {"發票地址", kAddress},   {"施工地址", kAddress},     {"電子郵件", kMail},
       {"電話1", kPhone},        {"電話2", kPhone},          {"公司傳真", kPhone},
       {"負責人", kPerson},      {"負責人身分證號", 12},     {"負責人公司電話", kPhone},
       {"負責人大哥大", kPhone}, {"負責人住家電話", kPhone}, {"負責人職稱", kPerson},
@@ -325,7 +331,7 @@ void vendorListTemplate(lxw_workbook* wb) {
       {"公司地址", kAddress},
       {"郵遞區號", 8},
       {"發票地址", kAddress},
-      {"電子郵件", 24},
+      {"電子郵件", kMail},
       {"電話1", kPhone},
       {"電話2", kPhone},
       {"公司傳真", kPhone},
@@ -363,7 +369,7 @@ void staffListTemplate(lxw_workbook* wb) {
   static const FieldWidth fields[] = {
       {"員工編號", kCode},  {"中文姓名", kPerson},  {"英文姓名", 16},
       {"部門", kPerson},    {"身分字號", 12},       {"地址", kAddress},
-      {"郵遞區號", 8},      {"電子郵件", 24},       {"住家電話", kPhone},
+      {"郵遞區號", 8},      {"電子郵件", kMail},    {"住家電話", kPhone},
       {"行動電話", kPhone}, {"生日", kDate},        {"僱用日期", kDate},
       {"薪水", 10},         {"緊急連絡人姓名", 12}, {"緊急連絡人電話", kPhone},
       {"備註", kNote},      {"職稱", kPerson},
@@ -378,7 +384,9 @@ void staffListTemplate(lxw_workbook* wb) {
 // is given its height (a program sizes rows without one to their text): 4,000 bands, 12,000 labels. The
 // column width suits the spreadsheet program's fallback for the default font, whose digits are wider than
 // Calibri's: a third of the printable width each there, a little less under Calibri. Left aligned: the
-// labels indent with blanks.
+// labels indent with blanks. A line wraps at the label's edge and starts at the top of its row: the print
+// makes a row taller where a label needs it, out of the spare height of the band, and sets a line smaller
+// where the band is not tall enough.
 void labelTemplate(lxw_workbook* wb) {
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Label");
   worksheet_set_paper(ws, 9);
@@ -391,7 +399,8 @@ void labelTemplate(lxw_workbook* wb) {
   lxw_format* label = workbook_add_format(wb);
   format_set_font_size(label, 12);
   format_set_align(label, LXW_ALIGN_LEFT);
-  format_set_align(label, LXW_ALIGN_VERTICAL_CENTER);
+  format_set_align(label, LXW_ALIGN_VERTICAL_TOP);
+  format_set_text_wrap(label);
   format_set_num_format(label, "@");
   worksheet_set_column(ws, 0, 2, 25, label);
 }

@@ -5,6 +5,8 @@
 #include <QListWidget>
 #include <QStandardPaths>
 
+#include "pdfboxes.h"
+#include "platform/workbook/textfit.h"
 #include "printfixture.h"
 #include "records/frmPrt.h"
 
@@ -135,6 +137,36 @@ TEST_F(ListExportTest, ASecondExportIsANewFileWithoutTheFirstOnesRows) {
   EXPECT_EQ(outputFiles().size(), 2);
 }
 
+// Each column takes the width the template gives its field, wherever the user put the field; a row grows
+// to show its wrapped texts; a list too wide for one readable page prints at the smallest readable zoom.
+TEST_F(ListExportTest, ColumnsTakeTheirFieldsWidthsAndRowsGrowWithTheirTexts) {
+  threeCustomers();
+  const QString note(60, QChar(0x6797));
+  files.db->execute("update 客戶 set 備註 = ? where 客戶編號 = ?", {note, "01A002"});
+  const QStringList order = records::listPrintFields(*files.db, Book::Customers);
+  Workbook delivered = Workbook::open(path(records::listTemplate(Book::Customers)));
+  auto width = [&](const QString& field) {
+    return delivered.worksheet(1).columnWidth(order.indexOf(field) + 1);
+  };
+  ASSERT_GT(width("公司地址"), width("客戶代號")) << "the address is a wide column";
+
+  const QStringList chosen = {"備註", "客戶編號", "公司地址"};
+  Workbook wb = Workbook::open(exportList(Book::Customers, chosen));
+  auto& ws = wb.worksheet(1);
+  for (int i = 0; i < chosen.size(); ++i)
+    EXPECT_EQ(ws.columnWidth(i + 1), width(chosen[i])) << chosen[i].toStdString();
+  // 01A002 in row 4: the note takes several lines at 11 pt, and its row shows them all.
+  EXPECT_EQ(ws.cell(4, 1).font().size(), 11);
+  const double needed = workbook::wrappedHeight(note, 11, workbook::columnPoints(width("備註")));
+  EXPECT_GT(needed, 3 * 11);
+  EXPECT_GE(ws.rowHeight(4), needed);
+  EXPECT_EQ(ws.rowHeight(3), delivered.worksheet(1).rowHeight(3)) << "a row of one line keeps its height";
+  EXPECT_EQ(ws.pageSetup().zoom(), 100) << "three fields fit one page";
+
+  Workbook wide = Workbook::open(exportList(Book::Customers, order));
+  EXPECT_EQ(wide.worksheet(1).pageSetup().zoom(), 73) << "11 pt text printed at 8 pt";
+}
+
 // The delivered templates: a title over an empty sheet whose row 2 alone repeats on every page, text
 // cells for the data; the labels' spacer row repeats and every band row has one height.
 TEST_F(ListExportTest, TheTemplatesAreLaidOutForThePrints) {
@@ -187,6 +219,53 @@ TEST_F(LabelTest, FourCustomersLandInTwoBandsThreeAcross) {
                                     {"趙  君 啟     A004", "", "", ""},
                                     {"", "", "", ""},
                                 }));
+}
+
+// A label's lines stay inside it: an address of 20 characters wraps in a taller row, a name of 139 is set
+// smaller but never below 8 pt, and a name too long even then is cut at its row. Every band keeps its
+// height, so the labels stay where the sheet of labels has them, and only the label columns print.
+TEST_F(LabelTest, LongLinesStayInsideTheirLabelAndEveryBandKeepsItsHeight) {
+  const QStringList fields = {"客戶編號", "客戶名稱", "公司地址", "郵遞區號", "連絡人"};
+  QString long139;
+  while (long139.size() < 139) long139 += QStringLiteral("臺灣室內裝修設計工程股份有限公司");
+  long139.truncate(139);
+  const QString address20 = QStringLiteral("臺北市;中山區中山北路二段一百二十三巷4號");
+  ASSERT_EQ(QString(address20).remove(';').size(), 20);
+  // Bands at rows 2, 7 and 12.
+  insert("客戶", fields, {"A1", "甲", "台北市;一路", "100", "林"});
+  insert("客戶", fields, {"A2", "乙", address20, "104", "王"});
+  insert("客戶", fields, {"A3", "丙", "台北市;三路", "100", "張"});
+  insert("客戶", fields, {"A4", long139, "台北市;四路", "104", "陳"});
+  insert("客戶", fields, {"A5", "戊", "台中市;五路", "400", "吳"});
+  insert("客戶", fields, {"A6", "己", "台中市;六路", "400", "周"});
+  insert("客戶", fields, {"A7", QString(400, QChar(0x6797)), "台中市;二路", "400", "李"});
+  insert("客戶", fields, {"A8", "辛", "高雄市;三路", "800", "鄭"});
+  QString saved;
+  ASSERT_TRUE(records::PrintMailingLabels(Book::Customers, &saved));
+  Workbook wb = Workbook::open(saved);
+  auto& ws = wb.worksheet(1);
+  const int cutRow = 14;  // A7's name
+  for (int top : {2, 7, 12}) {
+    double band = 0;
+    for (int r = top; r < top + 5; ++r) band += ws.rowHeight(r);
+    EXPECT_EQ(band, 5 * 18.75) << "band at row " << top;
+    for (int r = top; r < top + 4; ++r)
+      for (int c = 1; c <= 3; ++c) {
+        const QString text = ws.cell(r, c).text();
+        if (text.isEmpty()) continue;
+        const double size = ws.cell(r, c).font().size();
+        EXPECT_GE(size, 8) << r << " " << c;
+        const double needed = workbook::wrappedHeight(text, size, workbook::columnPoints(ws.columnWidth(c)));
+        if (r != cutRow) EXPECT_GE(ws.rowHeight(r), needed) << "row " << r << " column " << c;
+      }
+  }
+  EXPECT_EQ(ws.cell(3, 2).font().size(), 12) << "an address of 20 characters wraps at full size";
+  EXPECT_GT(ws.rowHeight(3), 18.75);
+  EXPECT_LT(ws.cell(9, 1).font().size(), 12) << "a name of 139 characters is set smaller";
+  EXPECT_EQ(ws.cell(cutRow, 1).font().size(), 8);
+  for (int r : {12, 13, 15}) EXPECT_EQ(ws.cell(r, 2).font().size(), 12) << "beside a cut name, row " << r;
+  EXPECT_EQ(ws.cell(14, 2).font().size(), 8) << "the cut row is set at the readable size";
+  EXPECT_EQ(ws.pageSetup().printArea(), "$A$1:$C$16");
 }
 
 TEST_F(LabelTest, VendorsPrintTheSameWayAndAnEmptyTableGivesTheTemplateAlone) {
@@ -290,40 +369,117 @@ TEST_F(ListExportTest, WithoutASpreadsheetProgramOnlyItsWarningIsShown) {
   EXPECT_TRUE(outputFiles().isEmpty());
 }
 
-// A real spreadsheet program opens the outputs: the export one page wide, every label whole on a page.
-TEST_F(ListExportTest, LibreOfficePrintsTheWideExportOnOnePageAndNeverSplitsALabel) {
+// Customers as a firm keeps them, every field of the book filled: addresses of 20 characters, notes that
+// run over a line; the customers in `longNames` have names of 139 characters.
+class PrintedPagesTest : public ListExportTest {
+ protected:
+  static QString longName(int i) {
+    QString name;
+    while (name.size() < 139) name += QStringLiteral("臺灣室內裝修設計工程股份有限公司");
+    return name.left(138) + QString::number(i % 10);
+  }
+  static QVariant valueFor(const QString& field, int i, bool longNamed) {
+    const QString digit = QString::number(i % 10);
+    if (field == "客戶編號") return QStringLiteral("01A%1").arg(i, 3, 10, QChar('0'));
+    if (field == "客戶名稱")
+      return longNamed ? longName(i) : QStringLiteral("宏達室內裝修設計有限公司%1").arg(i);
+    if (field.endsWith("地址")) return QStringLiteral("臺北市;中山區中山北路二段一百二十三巷%1號").arg(digit);
+    if (field == "郵遞區號") return "104";
+    if (field == "電子郵件") return QStringLiteral("service%1@example.com.tw").arg(i);
+    if (field.contains("電話") || field.contains("傳真") || field.contains("大哥大")) return "02;2345-6789";
+    if (field == "備註") return QStringLiteral("每月二十五日結帳，請款前先以電話確認對帳單內容");
+    if (field.contains("日")) return QStringLiteral("115/01/%1").arg(i % 28 + 1, 2, 10, QChar('0'));
+    if (field.contains("編號") || field.contains("證號")) return QStringLiteral("A12345678") + digit;
+    return field.left(2) + digit;
+  }
+  void customers(int count, const QList<int>& longNames) {
+    const QStringList fields = records::listPrintFields(*files.db, Book::Customers);
+    for (int i = 1; i <= count; ++i) {
+      QVariantList values;
+      for (const QString& field : fields) values << valueFor(field, i, longNames.contains(i));
+      insert("客戶", fields, values);
+    }
+  }
+  static QString pageText(const QList<PdfBox>& boxes, int page) {
+    QString text;
+    for (const PdfBox& b : boxes)
+      if (b.page == page) text += b.text;
+    return text.remove(' ');
+  }
+  static int pageCount(const QList<PdfBox>& boxes) {
+    int pages = 0;
+    for (const PdfBox& b : boxes) pages = std::max(pages, b.page);
+    return pages;
+  }
+};
+
+// What LibreOffice prints: every text at 8 pt or more and none over another, in a list of eight fields
+// with the address third, in a list of all 34 that runs onto pages across with its captions on each, and
+// on labels with 20-character addresses and 139-character names, which stay inside their own labels
+// on the pages the bands fill.
+TEST_F(PrintedPagesTest, ListsAndLabelsReadAtEightPointsWithNoTextOverAnother) {
   qputenv("PATH", originalPath_);
-  if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
-  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+  for (const char* tool : {"soffice", "pdftohtml"})
+    if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
   qputenv("PATH", bin_.path().toUtf8());
-  for (int i = 1; i <= 40; ++i)
-    customer({QStringLiteral("01A0%1").arg(i, 2, 10, QChar('0')), QStringLiteral("客戶%1").arg(i),
-              QStringLiteral("台北市;中山路%1號").arg(i), QStringLiteral("8%1").arg(i, 2, 10, QChar('0')),
-              QStringLiteral("聯絡%1").arg(i), "02;0000", "備註"});
-  const QStringList names = records::listPrintFields(*files.db, Book::Customers);
-  const QString list = exportList(Book::Customers, names);
+  customers(40, {5, 9});
+  const QStringList eight = {"客戶編號", "客戶名稱",     "公司地址", "電話1",
+                             "連絡人",   "連絡人大哥大", "電子郵件", "備註"};
+  const QStringList all = records::listPrintFields(*files.db, Book::Customers);
+  const QString list8 = exportList(Book::Customers, eight);
+  const QString list34 = exportList(Book::Customers, all);
   QString labels;
   ASSERT_TRUE(records::PrintMailingLabels(Book::Customers, &labels));
   qputenv("PATH", originalPath_);
   QString error;
-  const QStringList pdfs = convertToPdf({list, labels}, bin_.path() + "/pdf", &error);
-  ASSERT_EQ(pdfs.size(), 2) << error.toStdString();
+  const QStringList pdfs = convertToPdf({list8, list34, labels}, bin_.path() + "/pdf", &error);
+  ASSERT_EQ(pdfs.size(), 3) << error.toStdString();
 
-  const QStringList listPages = pdfText(pdfs[0], true).split('\f', Qt::SkipEmptyParts);
-  ASSERT_FALSE(listPages.isEmpty());
-  for (const QString& name : names) EXPECT_TRUE(listPages[0].contains(name)) << name.toStdString();
-  EXPECT_EQ(listPages.size(), 1) << "one page wide, and 40 rows fit on it";
+  QList<QList<PdfBox>> printed;
+  for (const QString& pdf : pdfs) {
+    SCOPED_TRACE(QFileInfo(pdf).fileName().toStdString());
+    printed << pdfBoxes(pdf);
+    ASSERT_FALSE(printed.last().isEmpty());
+    EXPECT_EQ(smallerThan(printed.last(), 8), QStringList());
+    EXPECT_EQ(overprints(printed.last()), QStringList());
+  }
 
-  QStringList pages = pdfText(pdfs[1], true).split('\f');
-  while (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-  ASSERT_EQ(pages.size(), 2) << "14 bands, 8 to a page";
+  // Eight fields fit one page width: every page holds every caption.
+  for (int page = 1; page <= pageCount(printed[0]); ++page)
+    for (const QString& name : eight)
+      EXPECT_TRUE(pageText(printed[0], page).contains(name)) << page << name.toStdString();
+  // All 34 run across: each page holds the captions of its own columns, and every caption is printed.
+  QString captions;
+  int firstColumnPages = 0;
+  for (int page = 1; page <= pageCount(printed[1]); ++page) {
+    const QString text = pageText(printed[1], page);
+    firstColumnPages += text.contains("客戶編號");
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const QString& n) { return text.contains(n); }))
+        << page;
+    captions += text;
+  }
+  for (const QString& name : all) EXPECT_TRUE(captions.contains(name)) << name.toStdString();
+  EXPECT_LT(firstColumnPages, pageCount(printed[1])) << "the list runs onto pages across";
+
+  // 14 bands of labels, eight to a page: two pages, each label on its band's page and inside its column.
+  const QList<PdfBox>& label = printed[2];
+  EXPECT_EQ(pageCount(label), 2);
   for (int i = 1; i <= 40; ++i) {
-    const int band = (i - 1) / 3, page = band / 8;
-    SCOPED_TRACE(i);
-    for (const QString& line :
-         {QStringLiteral("8%1").arg(i, 2, 10, QChar('0')), QStringLiteral("中山路%1號").arg(i),
-          QStringLiteral("客戶%1").arg(i), QStringLiteral("01A0%1").arg(i, 2, 10, QChar('0'))})
-      EXPECT_TRUE(pages[page].contains(line)) << line.toStdString() << " not on page " << page + 1;
+    const int page = 1 + (i - 1) / 3 / 8;
+    EXPECT_TRUE(pageText(label, page).contains(QStringLiteral("01A%1").arg(i, 3, 10, QChar('0')))) << i;
+  }
+  for (int i : {5, 9}) EXPECT_TRUE(pageText(label, 1).contains(longName(i))) << "the whole name is printed";
+  QList<double> lefts;  // where each label column starts: at its postcode
+  for (const PdfBox& b : label)
+    if (b.text.trimmed() == "104" &&
+        std::none_of(lefts.begin(), lefts.end(), [&](double l) { return std::abs(l - b.left) < 1; }))
+      lefts << b.left;
+  std::sort(lefts.begin(), lefts.end());
+  ASSERT_EQ(lefts.size(), 3);
+  const double pitch = lefts[1] - lefts[0];
+  for (const PdfBox& b : label) {
+    const double start = *std::prev(std::upper_bound(lefts.begin(), lefts.end(), b.left + 1));
+    EXPECT_LE(b.right(), start + pitch - 1) << b.text.toStdString() << " runs out of its label";
   }
 }
 

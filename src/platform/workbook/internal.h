@@ -44,11 +44,12 @@ struct PackedCell {
   PackedCell() : number(0) {}
 };
 
-// A row written below every row of the document, with no attributes of its own and its cells in
-// column order.
+// A row written below every row of the document, with no attributes of its own but a height, and its
+// cells in column order.
 struct PackedRow {
   int r;
   std::vector<PackedCell> cells;
+  double height = 0;  // points; 0: the sheet's default
 };
 
 struct Sheet {
@@ -103,6 +104,7 @@ struct Sheet {
   PackedCell* packedCell(int r, int c);
   // The packed cell of (r, c) when there is one.
   PackedCell* findPacked(int r, int c);
+  PackedRow* findPackedRow(int r);
   PackedCell& cellIn(PackedRow& row, int c);
   // Moves the packed rows into the document, for the edits that work on its XML.
   void unpack();
@@ -146,6 +148,7 @@ struct Sheet {
   double rowHeight(int r);
   bool columnHidden(int c);
   double columnWidth(int c);
+  void setColumnWidth(int c, double width);
   void setRowHeight(int r, double points);
 
   // Called before the sheet is written out: recomputes the used range.

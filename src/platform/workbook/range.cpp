@@ -433,6 +433,27 @@ void PageSetup::setPrintArea(const QString& area) {
   s_->book->setDefinedName(kPrintArea, s_->position, areas.join(QLatin1Char(',')));
 }
 
+double PageSetup::printableWidth() const {
+  s_->load();
+  const pugi::xml_node setup = s_->root.child("pageSetup");
+  // Short and long edges in points of the paper sizes the templates use; the file's default is Letter.
+  struct Paper {
+    int code;
+    double shortEdge, longEdge;
+  };
+  static constexpr Paper kPapers[] = {{1, 612, 792},       {5, 612, 1008},       {8, 841.89, 1190.55},
+                                      {9, 595.28, 841.89}, {11, 419.53, 595.28}, {12, 708.66, 1000.63},
+                                      {13, 515.91, 728.5}, {70, 297.64, 419.53}};
+  const int code = setup.attribute("paperSize").as_int(1);
+  Paper paper = kPapers[3];
+  for (const Paper& p : kPapers)
+    if (p.code == code) paper = p;
+  const bool landscape = std::string_view(setup.attribute("orientation").value()) == "landscape";
+  const pugi::xml_node margins = s_->root.child("pageMargins");
+  const double inches = margins.attribute("left").as_double(0.7) + margins.attribute("right").as_double(0.7);
+  return (landscape ? paper.longEdge : paper.shortEdge) - 72 * inches;
+}
+
 // ---- Worksheet
 
 Worksheet::Worksheet(std::unique_ptr<Sheet> sheet) : d_(std::move(sheet)) {}

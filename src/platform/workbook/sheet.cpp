@@ -469,6 +469,11 @@ void Sheet::unpack() {
   for (const PackedRow& packedRow : packed) {
     pugi::xml_node row = sheetData.append_child("row");
     setAttribute(row, "r", std::to_string(packedRow.r).c_str());
+    if (packedRow.height > 0) {
+      *std::to_chars(buf, buf + sizeof buf - 1, packedRow.height).ptr = '\0';
+      row.append_attribute("ht").set_value(buf);
+      row.append_attribute("customHeight").set_value("1");
+    }
     rows.push_back({packedRow.r, row});
     for (const PackedCell& c : packedRow.cells) {
       pugi::xml_node cell = row.append_child("c");
@@ -489,6 +494,15 @@ void Sheet::writePacked(size_t i, std::string& out) const {
   char buf[32];
   out += "<row r=\"";
   out.append(buf, std::to_chars(buf, buf + sizeof buf, row.r).ptr);
+  if (row.height > 0) {
+    out += "\" ht=\"";
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, row.height).ptr);
+    out += "\" customHeight=\"1";
+  }
+  if (row.cells.empty()) {
+    out += "\"/>";
+    return;
+  }
   out += "\">";
   for (const PackedCell& c : row.cells) {
     out += "<c r=\"";
@@ -776,12 +790,60 @@ double Sheet::columnWidth(int c) {
       if (const pugi::xml_attribute width = col.attribute("width")) return width.as_double();
   const pugi::xml_node format = root.child("sheetFormatPr");
   if (const pugi::xml_attribute width = format.attribute("defaultColWidth")) return width.as_double();
-  // Excel's rule for a sheet that names only its base width: that many characters and 5 pixels.
-  return format.attribute("baseColWidth").as_double(8) + 5.0 / 7.0;
+  // The spreadsheet programs' rule for a sheet that names at most its base width (8 characters when it
+  // names none): the base in digits of 7 pixels and 5 pixels of padding, rounded up to 8 pixels, which is
+  // the familiar 8.43 characters stored as 9.140625.
+  const double base = format.attribute("baseColWidth").as_double(8);
+  const double pixels = std::ceil((base * 7 + 5) / 8) * 8;
+  const double characters = std::floor((pixels - 5) / 7 * 100 + 0.5) / 100;
+  return std::floor((characters * 7 + 5) / 7 * 256) / 256;
+}
+
+void Sheet::setColumnWidth(int c, double width) {
+  touch();
+  pugi::xml_node cols = ensureChild("cols");
+  pugi::xml_node at;  // the entry that covers c, or the first one to its right
+  for (pugi::xml_node col : cols.children("col")) {
+    if (col.attribute("max").as_int() < c) continue;
+    at = col;
+    break;
+  }
+  pugi::xml_node entry;
+  if (at && at.attribute("min").as_int() <= c) {
+    // Split a range so that c has an entry of its own with every other attribute of the range.
+    const int first = at.attribute("min").as_int(), last = at.attribute("max").as_int();
+    if (first < c) {
+      pugi::xml_node left = cols.insert_copy_before(at, at);
+      left.attribute("max") = c - 1;
+    }
+    if (last > c) {
+      pugi::xml_node right = cols.insert_copy_after(at, at);
+      right.attribute("min") = c + 1;
+    }
+    entry = at;
+    entry.attribute("min") = c;
+    entry.attribute("max") = c;
+  } else {
+    entry = at ? cols.insert_child_before("col", at) : cols.append_child("col");
+    entry.append_attribute("min") = c;
+    entry.append_attribute("max") = c;
+  }
+  char text[32];
+  *std::to_chars(text, text + sizeof text - 1, width).ptr = '\0';
+  (entry.attribute("width") ? entry.attribute("width") : entry.append_attribute("width")).set_value(text);
+  if (!entry.attribute("customWidth")) entry.append_attribute("customWidth");
+  entry.attribute("customWidth").set_value("1");
+}
+
+PackedRow* Sheet::findPackedRow(int r) {
+  auto it =
+      std::lower_bound(packed.begin(), packed.end(), r, [](const PackedRow& e, int v) { return e.r < v; });
+  return it != packed.end() && it->r == r ? &*it : nullptr;
 }
 
 double Sheet::rowHeight(int r) {
   load();
+  if (const PackedRow* row = findPackedRow(r); row && row->height > 0) return row->height;
   if (const pugi::xml_attribute ht = findRow(r).attribute("ht")) return ht.as_double();
   return root.child("sheetFormatPr").attribute("defaultRowHeight").as_double(15);
 }
@@ -790,6 +852,18 @@ void Sheet::setRowHeight(int r, double points) {
   if (!(points >= 0 && points <= 409.5))
     fail(WorkbookError::Kind::BadArgument, QStringLiteral("列高 %1 不在 0 到 409.5 之間").arg(points));
   touch();
+  // A row filled below the document keeps its height packed, so that a long list of rows of their own
+  // heights is written out as fast as one without.
+  if (points > 0 && !packed.empty() && r >= packed.front().r) {
+    PackedRow* row = findPackedRow(r);
+    if (!row) {
+      auto at = std::lower_bound(packed.begin(), packed.end(), r,
+                                 [](const PackedRow& e, int v) { return e.r < v; });
+      row = &*packed.insert(at, PackedRow{r, {}});
+    }
+    row->height = points;
+    return;
+  }
   pugi::xml_node row = ensureRow(r);
   // One pass over the row's attributes finds the first of each name, as separate look-ups would.
   pugi::xml_attribute ht, custom, hidden;
@@ -1077,6 +1151,7 @@ void Sheet::finish() {
     c2 = std::max(c2, columnOfCell(row.node.last_child()));
   }
   for (const PackedRow& row : packed) {
+    if (row.cells.empty()) continue;  // a row given only its height
     if (r1 == 0) r1 = row.r;
     r2 = row.r;
     c1 = std::min<int>(c1, row.cells.front().column);
@@ -1091,16 +1166,24 @@ void Sheet::finish() {
 
 namespace tavo::workbook {
 
-bool Worksheet::columnHidden(int column) const {
-  if (column < 1 || column > detail::kMaxColumn)
-    detail::fail(WorkbookError::Kind::BadArgument, QStringLiteral("欄號 %1 超出範圍").arg(column));
-  return d_->columnHidden(column);
-}
-
 double Worksheet::columnWidth(int column) const {
   if (column < 1 || column > detail::kMaxColumn)
     detail::fail(WorkbookError::Kind::BadArgument, QStringLiteral("欄號 %1 超出範圍").arg(column));
   return d_->columnWidth(column);
+}
+
+void Worksheet::setColumnWidth(int column, double width) {
+  if (column < 1 || column > detail::kMaxColumn)
+    detail::fail(WorkbookError::Kind::BadArgument, QStringLiteral("欄號 %1 超出範圍").arg(column));
+  if (!(width >= 0 && width <= 255))
+    detail::fail(WorkbookError::Kind::BadArgument, QStringLiteral("欄寬 %1 不在 0 到 255 之間").arg(width));
+  d_->setColumnWidth(column, width);
+}
+
+bool Worksheet::columnHidden(int column) const {
+  if (column < 1 || column > detail::kMaxColumn)
+    detail::fail(WorkbookError::Kind::BadArgument, QStringLiteral("欄號 %1 超出範圍").arg(column));
+  return d_->columnHidden(column);
 }
 
 int Range::styleIndex() const {

@@ -186,6 +186,9 @@ class PageSetup {
   void setPrintTitleColumns(const QString& columns);
   QString printArea() const;
   void setPrintArea(const QString& area);
+  // Points across the paper between the left and right margins, from the paper size (A4 for a size the
+  // layer does not know), the orientation and the margins.
+  double printableWidth() const;
 
  private:
   friend class Worksheet;
@@ -213,8 +216,10 @@ class Worksheet {
 
   double rowHeight(int row) const;      // points; the sheet's default for rows without their own
   bool columnHidden(int column) const;  // hidden, or of width 0
-  // In characters of the workbook's default font; the sheet's default for a column without its own.
+  // Column widths as the file stores them: characters of the default font's digit, padding included.
+  // A column without a width of its own has the sheet's default.
   double columnWidth(int column) const;
+  void setColumnWidth(int column, double width);  // 0..255; the column keeps its format
   void setRowHeight(int row, double points);
   // Inserts count empty rows before row: everything from that row down moves down (cells, row
   // attributes, merged areas, page breaks, print area and titles, formula references, pictures). The

@@ -407,7 +407,7 @@ TEST_F(WorkbookTest, WrapAndShrinkChangeOnlyTheirCellAndColumnWidthsReadBack) {
 
   EXPECT_NEAR(rs.columnWidth(2), 24.71, 0.01);  // 24 characters and the margin
   EXPECT_NEAR(rs.columnWidth(3), 9.71, 0.01);
-  EXPECT_NEAR(rs.columnWidth(20), 8 + 5.0 / 7, 0.01);
+  EXPECT_DOUBLE_EQ(rs.columnWidth(20), 9.140625);  // 8.43 characters, the default of a sheet
   EXPECT_THROW(rs.columnWidth(0), WorkbookError);
 }
 
@@ -864,7 +864,13 @@ TEST_F(WorkbookTest, RowsFilledBelowTheTemplateSaveAsTheDocumentWritesThem) {
     ws.range("A45:H46").setBorders();
     ws.range("B41:B46").setNumberFormat(QStringLiteral("0%"));
     ws.cell(42, 1).font().setBold(true);
+    // Heights of filled rows and of one below them all, which holds nothing.
+    for (const auto& [row, height] : {std::pair{42, 30.0}, {46, 24.75}, {48, 12.0}})
+      ws.setRowHeight(row, height);
 
+    EXPECT_EQ(ws.rowHeight(42), 30);
+    EXPECT_EQ(ws.rowHeight(48), 12);
+    EXPECT_EQ(ws.rowHeight(47), 15);
     EXPECT_EQ(ws.cell(42, 1).text(), QStringLiteral(" 前後空白 "));
     EXPECT_EQ(ws.cell(42, 2).value(), QVariant(-1.0));
     EXPECT_EQ(ws.cell(42, 4).value(), QVariant(true));
@@ -892,6 +898,8 @@ TEST_F(WorkbookTest, RowsFilledBelowTheTemplateSaveAsTheDocumentWritesThem) {
     EXPECT_EQ(filledRows(back.worksheet(1)), filled) << "the saved file reads back as filled";
     EXPECT_EQ(back.worksheet(1).cell(45, 3).styleIndex(), ws.cell(45, 3).styleIndex());
     EXPECT_EQ(back.worksheet(1).cell(43, 5).styleIndex(), ws.cell(43, 5).styleIndex());
+    EXPECT_EQ(back.worksheet(1).rowHeight(46), 24.75);
+    EXPECT_EQ(back.worksheet(1).rowHeight(48), 12);
     if (first.empty()) {
       firstListing = filled;
       for (const char* part : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml"})
