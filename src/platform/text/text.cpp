@@ -248,7 +248,10 @@ int TextBlock::decodeCp950Pieces(QByteArrayView line, char separator, QString* p
   return count;
 }
 
-qsizetype appendCp950(QStringView text, QByteArray* out) {
+namespace {
+
+template <bool Watch>
+qsizetype appendCp950(QStringView text, QByteArray* out, const AsciiMarks* marks, quint8* seen) {
   const Cp950Tables& t = detail::cp950Tables();
   const qsizetype start = out->size();
   out->resize(start + text.size() * 2);
@@ -256,9 +259,11 @@ qsizetype appendCp950(QStringView text, QByteArray* out) {
   char* dst = begin + start;
   const char16_t* const units = reinterpret_cast<const char16_t*>(text.data());
   const qsizetype n = text.size();
+  quint8 found = 0;
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t u = units[i];
     if (u < 0x80) {
+      if constexpr (Watch) found |= (*marks)[u];
       *dst++ = char(u);
       continue;
     }
@@ -274,10 +279,22 @@ qsizetype appendCp950(QStringView text, QByteArray* out) {
       continue;
     }
     out->resize(dst - begin);
+    if constexpr (Watch) *seen |= found;
     return i;
   }
   out->resize(dst - begin);
+  if constexpr (Watch) *seen |= found;
   return -1;
+}
+
+}  // namespace
+
+qsizetype appendCp950(QStringView text, QByteArray* out) {
+  return appendCp950<false>(text, out, nullptr, nullptr);
+}
+
+qsizetype appendCp950(QStringView text, QByteArray* out, const AsciiMarks& marks, quint8* seen) {
+  return appendCp950<true>(text, out, &marks, seen);
 }
 
 QByteArray toCp950(const QString& text) {
