@@ -97,6 +97,47 @@ void checkRefused(quint8 refused, const QString& value, const Where& where, cons
     throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("是空的"));
 }
 
+// The bytes of the file as they are written: one block grown only when the next piece would not fit,
+// written through a pointer rather than resized for every value.
+class FileBuffer {
+ public:
+  explicit FileBuffer(qsizetype reserve) : bytes_(std::max<qsizetype>(reserve, 64), Qt::Uninitialized) {
+    p_ = bytes_.data();
+  }
+  void append(const char* s, qsizetype n) {
+    room(n);
+    std::memcpy(p_, s, size_t(n));
+    p_ += n;
+  }
+  void append(const char* s) { append(s, qsizetype(std::strlen(s))); }
+  void append(const QByteArray& b) { append(b.constData(), b.size()); }
+  void append(char c) {
+    room(1);
+    *p_++ = c;
+  }
+  // text::appendCp950 with its marks.
+  qsizetype appendCp950(QStringView text, const text::AsciiMarks& marks, quint8* seen) {
+    room(2 * text.size());
+    qsizetype bad = -1;
+    p_ = text::writeCp950(text, p_, &bad, marks, seen);
+    return bad;
+  }
+  QByteArray take() {
+    bytes_.truncate(p_ - bytes_.data());
+    return std::move(bytes_);
+  }
+
+ private:
+  void room(qsizetype n) {
+    const qsizetype used = p_ - bytes_.data();
+    if (bytes_.size() - used >= n) return;
+    bytes_.resize(std::max(2 * bytes_.size(), used + n));
+    p_ = bytes_.data() + used;
+  }
+  QByteArray bytes_;
+  char* p_ = nullptr;
+};
+
 // The file's bytes, each value encoded straight into one buffer and checked for the characters it may
 // not hold in the same pass. Throws SaveError naming the first value (in file order) that holds a
 // character its place refuses; failing that, the first that holds a character CP950 cannot.
@@ -105,14 +146,13 @@ QByteArray buildBytes(const QuotationFileData& d) {
     throw SaveError(ErrOverflow,
                     QStringLiteral("報價單有 %1 列，超過檔案可存的 %2 列").arg(d.rows.size()).arg(MaxRows));
   if (d.leafPaths.isEmpty()) throw SaveError(ErrInvalidValue, QStringLiteral("報價單沒有樹狀結構"));
-  QByteArray out;
   qsizetype estimate = 512;
   for (const QString& p : d.leafPaths) estimate += 2 * p.size() + 2;
   for (const FileRow& row : d.rows) {
     estimate += 13;
     for (const QString& cell : row) estimate += 2 * cell.size();
   }
-  out.reserve(estimate);
+  FileBuffer out(estimate);
   // A character CP950 lacks is named only once no later value holds a refused separator, which names
   // its own value first.
   std::optional<SaveError> unencodable;
@@ -123,7 +163,7 @@ QByteArray buildBytes(const QuotationFileData& d) {
       return;
     }
     quint8 refused = 0;
-    const qsizetype bad = text::appendCp950(text, &out, marks, &refused);
+    const qsizetype bad = out.appendCp950(text, marks, &refused);
     if (bad >= 0) refused |= refusedIn(QStringView(text).mid(bad));
     if (refused) checkRefused(refused, text, where, d);
     if (bad < 0 || unencodable) return;
@@ -196,7 +236,7 @@ QByteArray buildBytes(const QuotationFileData& d) {
              QByteArray::number(d.checks[2]));
   end();
   if (unencodable) throw *unencodable;
-  return out;
+  return out.take();
 }
 
 // ---- reading ----
