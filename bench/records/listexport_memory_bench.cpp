@@ -1,12 +1,16 @@
 // Peak memory of the list of all 34 customer fields over 20,000 customers, from the template to the saved
 // file: bar 300 MB of resident memory at the peak (the process's high-water mark, reset before the
-// export, so the customers' database does not count).
+// export, so the customers' database does not count). Five such exports in one process, as a user makes
+// them one after another: the fifth peaks within 10 % of the first, so nothing an export leaves behind
+// piles up.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "../shared/qt_main.h"
 #include "customers.h"
@@ -57,6 +61,37 @@ void BM_ExportAllCustomerFieldsPeak(benchmark::State& state) {
   if (peak > 300) state.SkipWithError("the export peaked above 300 MB");
 }
 BENCHMARK(BM_ExportAllCustomerFieldsPeak)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FiveExportsInOneProcess(benchmark::State& state) {
+  bench::Customers customers(kCustomers);
+  db::Database* db = customers.db.get();
+  const QStringList& fields = customers.fields;
+  const QString out = customers.dir.path() + "/list.xlsx";
+  std::vector<double> before, peaks;
+  for (auto _ : state) {
+    // Only the high-water mark is reset here: whatever the program keeps or does not give back counts.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    for (int i = 0; i < 5; ++i) {
+      if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+        clear.close();
+      }
+      before.push_back(statusMb("VmRSS:"));
+      records::fillRecordList(*db, records::Book::Customers, fields).saveAs(out);
+      peaks.push_back(statusMb("VmHWM:"));
+    }
+  }
+  for (size_t i = 0; i < peaks.size(); ++i) {
+    state.counters["before" + std::to_string(i + 1) + "_MB"] = before[i];
+    state.counters["peak" + std::to_string(i + 1) + "_MB"] = peaks[i];
+  }
+  const double ratio = peaks.back() / peaks.front();
+  state.counters["fifth_over_first"] = ratio;
+  std::fprintf(stderr, "five list exports: peaks %.0f %.0f %.0f %.0f %.0f MB, fifth/first %.2f, bar 1.10\n",
+               peaks[0], peaks[1], peaks[2], peaks[3], peaks[4], ratio);
+  if (ratio > 1.10) state.SkipWithError("the fifth export peaked more than 10 % above the first");
+}
+BENCHMARK(BM_FiveExportsInOneProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

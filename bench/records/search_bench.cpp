@@ -1,12 +1,14 @@
 // 全文搜尋 over 10,000 customers with all 35 fields filled: the search's statements, the reading of their
 // rows and the sort of the hits, for a text that about 1% of the customers hold, one that none holds, one
 // that every customer holds (in its name) and one that a ninth of them hold whose digit the bytes alone
-// cannot settle (width is ignored), so those rows are decoded. Bar: 100 ms each. A text in nearly every
-// field of every customer (over 300,000 hits) is timed beside them.
+// cannot settle (width is ignored), so those rows are decoded. Bar: 100 ms each, 60 ms for the text that
+// every customer holds. A text in nearly every field of every customer (over 300,000 hits) is timed beside
+// them. An answer of 32,767 unclosed "[" (the longest the box takes) over 2,000 customers: bar 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 
 #include "../shared/qt_main.h"
@@ -24,7 +26,7 @@ constexpr size_t kAnyNumber = size_t(-1);
 struct Customers {
   QTemporaryDir dir;
   std::shared_ptr<db::Database> db;
-  Customers() {
+  explicit Customers(int count) {
     const QString path = dir.path() + "/tavo3.mdb";
     shell::createDeliveredDatabase(shell::DeliveredDatabase::Main, path);
     db = shell::openDeliveredDatabase(shell::DeliveredDatabase::Main, path);
@@ -34,7 +36,7 @@ struct Customers {
     const QString sql =
         QStringLiteral("insert into 客戶 (%1) values (%2)").arg(fields.join(", "), marks.join(", "));
     db::Transaction tx(*db);
-    for (int i = 0; i < kCustomers; ++i) {
+    for (int i = 0; i < count; ++i) {
       QVariantList values;
       for (qsizetype f = 0; f < fields.size(); ++f)
         values << QStringLiteral("%1 資料%2 欄%3").arg(fields[f]).arg(i).arg(f);
@@ -49,13 +51,15 @@ struct Customers {
   }
 };
 
-Customers& customers() {
-  static Customers c;
-  return c;
+Customers& customers(int count = kCustomers) {
+  static std::map<int, std::unique_ptr<Customers>> made;
+  auto& c = made[count];
+  if (!c) c = std::make_unique<Customers>(count);
+  return *c;
 }
 
-void search(benchmark::State& state, const QString& answer, size_t expected) {
-  Customers& c = customers();
+void search(benchmark::State& state, const QString& answer, size_t expected, int count = kCustomers) {
+  Customers& c = customers(count);
   size_t hits = 0;
   for (auto _ : state) {
     hits = records::searchAllFields(*c.db, QStringLiteral("客戶"), QStringLiteral("客戶名稱"), {}, answer)
@@ -89,6 +93,9 @@ void BM_SearchFoundInEveryField(benchmark::State& state) {
   search(state, QStringLiteral("資料"), kAnyNumber);
 }
 BENCHMARK(BM_SearchFoundInEveryField)->Unit(benchmark::kMillisecond);
+
+void BM_SearchUnclosedBrackets(benchmark::State& state) { search(state, QString(32767, u'['), 0, 2000); }
+BENCHMARK(BM_SearchUnclosedBrackets)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/registerWindows.h"
+#include "platform/text/memory.h"
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
@@ -13,6 +14,7 @@
 #include "shell/withDialogs.h"
 
 int main(int argc, char** argv) {
+  tavo::text::keepLargeBlocksOutOfTheHeap();
   const QString version = QStringLiteral("%1.5 build %2.%3")
                               .arg(tavo::text::versionMajor())
                               .arg(tavo::text::versionMinor())

@@ -95,7 +95,11 @@ QString checkPrintRanges(PrintProcedure procedure, const shell::PrintRanges& ran
     if (!reads(procedure, outputBottom, fixedHeader) || !reads(procedure, footerTop, fixedHeader)) continue;
     if (rangeRow(t[footerTop - 1]) <= rangeRow(t[outputBottom - 1]))
       return message(footerTop, t[footerTop - 1]);
-    if (rangeRow(t[footerBottom - 1]) - rangeRow(t[outputTop - 1]) + 1 > kMaxBlockRows)
+    const int blockRows = rangeRow(t[footerBottom - 1]) - rangeRow(t[outputTop - 1]) + 1;
+    if (blockRows > kMaxBlockRows) return message(footerBottom, t[footerBottom - 1]);
+    // A second page is a copy of the block right below it: a block without room for one on the sheet
+    // would fail halfway through the print instead of here.
+    if (rangeRow(t[footerBottom - 1]) + blockRows > kMaxRow)
       return message(footerBottom, t[footerBottom - 1]);
   }
   if (procedure == PrintProcedure::Continuous) {

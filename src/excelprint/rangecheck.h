@@ -16,7 +16,8 @@ QString rangeBoxCaption(int number);
 // box and its text. A column is one capital letter A-Z, a row a whole number 1..1048576 (blanks around
 // either are allowed); a range's first row or column must not follow its last; the placeholder ranges
 // count only when the placeholders are replaced; no range and no page block (the output rows down to the
-// footer's last row) may span more than 200 rows, and the footer must begin below the output rows; the
+// footer's last row) may span more than 200 rows, the footer must begin below the output rows, and a page
+// block must leave room below it for its copy, the next page, before the sheet's last row; the
 // continuous print inserts its rows at row 10 with the
 // format of row 9, so both must lie inside the detail output rows.
 QString checkPrintRanges(PrintProcedure procedure, const shell::PrintRanges& ranges, bool fixedHeader);

@@ -117,6 +117,43 @@ TEST(PrintRangeCheck, EachBadRangeTextGivesItsMessageAndNothingElse) {
   }
 }
 
+// A page block at the foot of the sheet: its copy for the next page would pass the last row (1,048,576),
+// so the footer's last row is named before the print starts. A block with exactly one copy's room passes.
+TEST(PrintRangeCheck, APageBlockWithoutRoomForItsCopyIsRefused) {
+  const struct {
+    PrintProcedure procedure;
+    int topBox;  // t10 (cover) or t26 (detail): the box of the first output row
+    int firstOutput, lastOutput, footerTop, footerBottom;
+    int namedBox;
+  } cases[] = {
+      {Q, 26, 1048541, 1048570, 1048571, 1048572, 32},
+      {PrintProcedure::TypePages, 26, 1048541, 1048570, 1048571, 1048572, 32},
+      {Q, 10, 1048541, 1048570, 1048571, 1048572, 16},
+      {C, 10, 1048541, 1048570, 1048571, 1048572, 16},
+      {Q, 26, 1048513, 1048542, 1048543, 1048544, 0},
+      {Q, 26, 1048513, 1048542, 1048543, 1048545, 32},
+      {Q, 10, 1048513, 1048542, 1048543, 1048544, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("t%1 = %2, footer to %3")
+                     .arg(c.topBox)
+                     .arg(c.firstOutput)
+                     .arg(c.footerBottom)
+                     .toStdString());
+    QStringList lines = shell::PrintRanges().lines();
+    lines[c.topBox - 1] = QString::number(c.firstOutput);
+    lines[c.topBox + 1] = QString::number(c.lastOutput);
+    lines[c.topBox + 3] = QString::number(c.footerTop);
+    lines[c.topBox + 5] = QString::number(c.footerBottom);
+    const QString message = checkPrintRanges(c.procedure, shell::PrintRanges::fromLines(lines), false);
+    if (c.namedBox == 0)
+      EXPECT_EQ(message, QString());
+    else
+      EXPECT_EQ(message, QStringLiteral("列印範圍設定錯誤\r\n%1：「%2」")
+                             .arg(rangeBoxCaption(c.namedBox), lines[c.namedBox - 1]));
+  }
+}
+
 TEST(PrintRangeCheck, BoxesAreNamedAsTheSettingsWindowLabelsThem) {
   EXPECT_EQ(rangeBoxCaption(1), QStringLiteral("首頁設定 表頭範圍 左上 行"));
   EXPECT_EQ(rangeBoxCaption(8), QStringLiteral("首頁設定 變數範圍 右下 列"));

@@ -107,6 +107,21 @@ TEST(QuotationFileWriter, RefusesValuesTheFileCannotHold) {
       {"colon in the discount", [](auto& d) { d.tax.discount = "1:2"; }, ErrInvalidValue,
        "「折扣」含有「:」"},
       {"colon in the tax rate", [](auto& d) { d.tax.rate = "5:"; }, ErrInvalidValue, "「稅率」含有「:」"},
+      // A refused separator is named before a character outside CP950, wherever either stands.
+      {"bar in a cell after a character outside CP950",
+       [](auto& d) {
+         d.customerName = "张";
+         d.rows[3][1] = "A|B";
+       },
+       ErrInvalidValue, "第 4 列的「品名」含有「|」"},
+      {"bar after a character outside CP950 in one value", [](auto& d) { d.rows[2][2] = "报|价"; },
+       ErrInvalidValue, "第 3 列的「規格」含有「|」"},
+      {"line break in the tax line after a character outside CP950",
+       [](auto& d) {
+         d.notes[0] = "😀";
+         d.tax.rate = "5\n";
+       },
+       ErrInvalidValue, "「稅率」含有換行"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,6 +155,8 @@ TEST(QuotationFileWriter, WritesSeparatorsOfOtherFieldsAsTheyAre) {
   d.customerName = "A|B,C:D";
   d.notes[0] = "x|y";
   d.rows[0][1] = "甲,乙:丙‧丁";
+  // Characters whose second Big5 byte is that of "|": the bar is looked for in the text, not the bytes.
+  d.rows[1][1] = "四坑尚帆";
   const ReadResult back = readQuotationFile(writeQuotationFile(d));
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back.data, d);

@@ -121,7 +121,8 @@ std::vector<SearchHit> searchOneByOne(db::Database& db, const QString& table, co
 
 // Many customers whose fields hold the answer in every way a text can: as stored bytes (Chinese), with
 // other case or width, around characters outside the BMP, in Null and empty fields, under names that are
-// numbers; the fast search finds what the field-by-field reading found, in the same order.
+// numbers (some of equal value); the fast search finds what the field-by-field reading found, in the same
+// order.
 TEST_F(SearchEngine, ManyHitsComeOutAsTheFieldByFieldReadingGaveThem) {
   const QString cust = QStringLiteral("客戶");
   const QStringList fields = files.db->fieldNames(cust);
@@ -140,8 +141,10 @@ TEST_F(SearchEngine, ManyHitsComeOutAsTheFieldByFieldReadingGaveThem) {
       values << (piece.isEmpty() && f % 2 ? QVariant() : QVariant(QStringLiteral("%1%2").arg(f).arg(piece)));
     }
     values[0] = QStringLiteral("Z%1").arg(i, 3, 10, QChar(u'0'));
-    values[1] = i % 3 == 0 ? QString::number(200 - i)
-                           : QStringLiteral("%1%2").arg(i % 3 == 1 ? "報價" : "Name").arg(i);
+    // Names that are numbers, half of them the value of an earlier name written with a leading zero, so
+    // that two records sort alike and their hits interleave by field.
+    const QString number = i < 30 ? QString::number(200 - i) : u'0' + QString::number(230 - i);
+    values[1] = i % 3 == 0 ? number : QStringLiteral("%1%2").arg(i % 3 == 1 ? "報價" : "Name").arg(i);
     files.db->execute(insert, values);
   }
   for (const char* answer :

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/db/db.h"
+#include "platform/text/settingsfile.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/firstStartDatabases.h"
 #include "shell/core/mdM.h"
@@ -226,4 +227,55 @@ TEST_F(OpenMainDatabaseTest, AProgramFolderBig5CannotNameStillStartsAndOpens) {
   EXPECT_EQ(dbFolder, folder);
   EXPECT_EQ(dbPath, folder + "/tavo3.mdb");
   EXPECT_EQ(readFile(folder + "/Mdbpath.ini"), QByteArray("\r\n\r\n\r\n"));
+}
+
+// The databases of the program folder refuse a symbolic link with the reason every other file of the folder
+// gives, and the file it names is neither written nor upgraded nor changed in mode. A main database in a
+// folder the user chose is still opened through a link.
+TEST(FirstStart, LinkedDatabasesOfTheProgramFolderAreRefusedAndTheirTargetsLeftAlone) {
+  using tavo::shell::DeliveredDatabase;
+  ASSERT_TRUE(tavo::shell::prepareProgramFolder());
+  QTemporaryDir elsewhere;
+  for (DeliveredDatabase which :
+       {DeliveredDatabase::Statistics, DeliveredDatabase::Print, DeliveredDatabase::Main}) {
+    const QString name = tavo::shell::databaseFileName(which);
+    const QString target = elsewhere.path() + "/" + name;
+    tavo::shell::createDeliveredDatabase(which, target);
+    {
+      // An older file: opening it would write the upgrade steps.
+      auto db = tavo::db::Database::open(target);
+      db->execute("PRAGMA user_version = 0");
+    }
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                      QFileDevice::ReadOther);
+    const QByteArray before = readFile(target);
+    const QString link = programFolder() + "/" + name;
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(target, link)) << name.toStdString();
+
+    QString settingsReason;
+    try {
+      tavo::text::writeFileAtomic(link, "x");
+    } catch (const std::runtime_error& e) {
+      settingsReason = QString::fromUtf8(e.what());
+    }
+    try {
+      tavo::shell::openDeliveredDatabase(which, link);
+      ADD_FAILURE() << "a linked " << name.toStdString() << " was opened";
+    } catch (const tavo::db::DbError& e) {
+      EXPECT_EQ(e.number(), tavo::db::err::DiskError) << name.toStdString();
+      EXPECT_EQ(e.description(), settingsReason) << name.toStdString();
+      EXPECT_TRUE(e.description().contains(QStringLiteral("符號連結"))) << name.toStdString();
+    }
+    EXPECT_EQ(readFile(target), before) << name.toStdString();
+    EXPECT_EQ(tavo::test::fileMode(target), 0644u) << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target + "-journal")) << name.toStdString();
+    QFile::remove(link);
+  }
+  // The program folder made again for the tests that follow.
+  ASSERT_TRUE(tavo::shell::createMissingDatabases());
+
+  QTemporaryDir chosen;
+  ASSERT_TRUE(QFile::link(elsewhere.path() + "/tavo3.mdb", chosen.path() + "/tavo3.mdb"));
+  EXPECT_NO_THROW(tavo::shell::openDeliveredDatabase(DeliveredDatabase::Main, chosen.path() + "/tavo3.mdb"));
 }

@@ -69,24 +69,18 @@ QString valueText(sqlite3_value* v) {
   return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
-// like(pattern, text): the LIKE operator with the patterns of likeMatch. The compiled pattern
-// is kept with the statement while the pattern stays the same.
+// like(pattern, text): the LIKE operator with the patterns of likeMatch. The compiled pattern is kept
+// with the statement while the pattern stays the same, and shared by every LIKE of the statement.
 void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
     sqlite3_result_null(ctx);
     return;
   }
-  auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
-  if (!pattern) {
-    pattern = new LikePattern(valueText(argv[0]));
-    sqlite3_set_auxdata(ctx, 0, pattern, [](void* p) { delete static_cast<LikePattern*>(p); });
-    // SQLite may drop the aux data at once; then it is gone and must be fetched again.
-    pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
-    if (!pattern) {
-      sqlite3_result_int(ctx, LikePattern(valueText(argv[0])).matches(valueText(argv[1])) ? 1 : 0);
-      return;
-    }
-  }
+  using Compiled = std::shared_ptr<const LikePattern>;
+  const auto* kept = static_cast<const Compiled*>(sqlite3_get_auxdata(ctx, 0));
+  Compiled pattern = kept ? *kept : LikePattern::shared(valueText(argv[0]));
+  if (!kept)
+    sqlite3_set_auxdata(ctx, 0, new Compiled(pattern), [](void* p) { delete static_cast<Compiled*>(p); });
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
   sqlite3_result_int(ctx, pattern->matchesUtf8(QByteArrayView(text, sqlite3_value_bytes(argv[1]))) ? 1 : 0);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/db.h"
+#include "platform/text/settingsfile.h"
 
 namespace tavo::db {
 namespace {
@@ -21,15 +22,19 @@ void initializeOnce() {
   });
 }
 
-std::shared_ptr<detail::Connection> connect(const QString& path, OpenMode mode = OpenMode::ReadWrite) {
+std::shared_ptr<detail::Connection> connect(const QString& path, OpenMode mode = OpenMode::ReadWrite,
+                                            SymLinks links = SymLinks::Follow) {
   auto c = std::make_shared<detail::Connection>();
   c->path = path;
   // A connection, like its statement cache, serves one thread at a time: SQLite need not lock each call.
-  const int flags =
-      (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  // NOFOLLOW also refuses a file swapped for a link after the check in open().
+  const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                    SQLITE_OPEN_NOMUTEX | (links == SymLinks::Refuse ? SQLITE_OPEN_NOFOLLOW : 0);
   const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c->handle, flags, nullptr);
   if (rc != SQLITE_OK) {
     const QString message = c->handle ? QString::fromUtf8(sqlite3_errmsg(c->handle)) : QString();
+    if (c->handle && sqlite3_extended_errcode(c->handle) == SQLITE_CANTOPEN_SYMLINK)
+      throw DbError(err::DiskError, text::linkRefusedMessage(path));
     throw detail::sqliteError(rc, message, path);
   }
   c->configure();
@@ -43,9 +48,11 @@ Database::Database(QString path, std::shared_ptr<detail::Connection> connection)
 
 Database::~Database() = default;
 
-std::shared_ptr<Database> Database::open(const QString& path, OpenMode mode) {
+std::shared_ptr<Database> Database::open(const QString& path, OpenMode mode, SymLinks links) {
   initializeOnce();
   const QFileInfo file(path);
+  if (links == SymLinks::Refuse && file.isSymLink())
+    throw DbError(err::DiskError, text::linkRefusedMessage(path));
   const QString folder = file.absolutePath();
   if (!QFileInfo(folder).isDir())
     throw DbError(
@@ -55,7 +62,7 @@ std::shared_ptr<Database> Database::open(const QString& path, OpenMode mode) {
   if (!file.exists()) throw DbError(err::FileNotFound, QStringLiteral("找不到檔案 '%1'。").arg(path));
   if (file.isDir() || !file.isReadable())
     throw DbError(err::DiskError, QStringLiteral("磁碟或網路錯誤：無法讀取檔案 '%1'。").arg(path));
-  auto c = connect(path, mode);
+  auto c = connect(path, mode, links);
   // SQLite reads the file only at the first statement; read it now so that a file that is no database
   // (or a damaged one) fails here.
   {

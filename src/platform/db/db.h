@@ -75,6 +75,10 @@ class Recordset;
 // How a database file is opened: ReadOnly never writes the file (nor creates a journal beside it).
 enum class OpenMode { ReadWrite, ReadOnly };
 
+// Whether a path that is a symbolic link is opened: the program folder's own databases refuse one, since
+// their writes would land in whatever file it names.
+enum class SymLinks { Follow, Refuse };
+
 enum class RecordsetType {
   Dynaset,   // a table or a single-table SELECT can be edited; anything else reads only
   Snapshot,  // reads only
@@ -84,9 +88,10 @@ class Database {
  public:
   // Opens an existing database file for reading and writing (read only when the file is write
   // protected). Never creates a file. Throws DbError: 3044 when the folder does not exist, 3024 when the
-  // file does not, 3043 when it cannot be read, 3343 when it is no database. In ReadOnly mode every
-  // statement that would write throws 3027.
-  static std::shared_ptr<Database> open(const QString& path, OpenMode mode = OpenMode::ReadWrite);
+  // file does not, 3043 when it cannot be read or is a refused symbolic link, 3343 when it is no database.
+  // In ReadOnly mode every statement that would write throws 3027.
+  static std::shared_ptr<Database> open(const QString& path, OpenMode mode = OpenMode::ReadWrite,
+                                        SymLinks links = SymLinks::Follow);
   // Creates a new, empty database file readable and writable by its owner only; throws DbError when
   // the file exists or cannot be made.
   static std::shared_ptr<Database> create(const QString& path);

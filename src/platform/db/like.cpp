@@ -43,6 +43,10 @@ char32_t charAt(QStringView text, qsizetype i, qsizetype* units) {
 LikePattern::LikePattern(const QString& pattern) {
   const QList<uint> p = pattern.toUcs4();
   const qsizetype n = p.size();
+  // The first "]" at or after each position, found in one pass from the end: a pattern of many unclosed
+  // "[" then compiles in time linear in its length instead of searching the rest of it for each one.
+  std::vector<qsizetype> nextClose(size_t(n) + 1, n);
+  for (qsizetype i = n - 1; i >= 0; --i) nextClose[size_t(i)] = p[i] == ']' ? i : nextClose[size_t(i) + 1];
   for (qsizetype i = 0; i < n; ++i) {
     const char32_t c = p[i];
     Token t;
@@ -54,8 +58,7 @@ LikePattern::LikePattern(const QString& pattern) {
     } else if (c == '#') {
       t.kind = Token::Digit;
     } else if (c == '[') {
-      qsizetype close = i + 1;
-      while (close < n && p[close] != ']') ++close;
+      const qsizetype close = nextClose[size_t(i) + 1];
       if (close >= n) {  // no closing bracket: the "[" stands for itself
         t.c = fold(c);
       } else {
@@ -101,6 +104,16 @@ LikePattern::LikePattern(const QString& pattern) {
     required_ += QString::fromUcs4(&tokens_[i].c, 1).toUtf8();
   requiredDecides_ = bestLength > 0 && tokens_.size() == bestLength + 2 && bestFrom == 1 &&
                      tokens_.front().kind == Token::Star && tokens_.back().kind == Token::Star;
+}
+
+std::shared_ptr<const LikePattern> LikePattern::shared(const QString& pattern) {
+  thread_local QString lastText;
+  thread_local std::shared_ptr<const LikePattern> last;
+  if (!last || lastText != pattern) {
+    last = std::make_shared<const LikePattern>(pattern);
+    lastText = pattern;
+  }
+  return last;
 }
 
 bool LikePattern::matchesOne(const Token& t, char32_t c) const {

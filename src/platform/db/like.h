@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <memory>
 #include <vector>
 
 namespace tavo::db::detail {
@@ -12,6 +13,9 @@ namespace tavo::db::detail {
 class LikePattern {
  public:
   explicit LikePattern(const QString& pattern);
+  // The pattern compiled once for every caller of this thread that asks for the same text in a row: the
+  // statements of one search, whatever number of fields they test, and its own matching of the fields.
+  static std::shared_ptr<const LikePattern> shared(const QString& pattern);
   bool matches(QStringView text) const;
   // The same answer for a text given as UTF-8, decoded only when its bytes cannot settle it.
   bool matchesUtf8(QByteArrayView utf8) const;

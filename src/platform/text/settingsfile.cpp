@@ -239,11 +239,14 @@ void removeStaleTemporaries(const QString& folder) {
   }
 }
 
+QString linkRefusedMessage(const QString& path) {
+  return QStringLiteral("cannot write %1: 它是符號連結，為免覆寫它所指向的檔案，程式不寫入").arg(path);
+}
+
 namespace {
 
 [[noreturn]] void linkRefused(const QString& path) {
-  throw std::runtime_error("cannot write " + path.toStdString() +
-                           ": 它是符號連結，為免覆寫它所指向的檔案，程式不寫入");
+  throw std::runtime_error(linkRefusedMessage(path).toStdString());
 }
 
 // The file a save of `path` replaces: the path itself, or for a link the policy allows, its final target.

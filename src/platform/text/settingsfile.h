@@ -39,6 +39,9 @@ enum class LinkPolicy {
 // failure or refused link, leaving the previous file byte for byte and no temporary file.
 void writeFileAtomic(const QString& path, const QByteArray& bytes, LinkPolicy links = LinkPolicy::Refuse);
 
+// The reason given when a file of the program folder is refused for being a symbolic link.
+QString linkRefusedMessage(const QString& path);
+
 // A new file being written in a folder before it takes its name: unnamed (O_TMPFILE) where the file system
 // allows, else a hidden ".tavo3-XXXXXX.part" that stays locked while this object lives, so no start takes
 // it for a leftover. Owner-only. Removed unless it was given its name. Opening it first removes the

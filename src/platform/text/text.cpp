@@ -248,17 +248,19 @@ int TextBlock::decodeCp950Pieces(QByteArrayView line, char separator, QString* p
   return count;
 }
 
-qsizetype appendCp950(QStringView text, QByteArray* out) {
+namespace {
+
+template <bool Watch>
+char* writeCp950(QStringView text, char* dst, qsizetype* bad, const AsciiMarks* marks, quint8* seen) {
   const Cp950Tables& t = detail::cp950Tables();
-  const qsizetype start = out->size();
-  out->resize(start + text.size() * 2);
-  char* const begin = out->data();
-  char* dst = begin + start;
   const char16_t* const units = reinterpret_cast<const char16_t*>(text.data());
   const qsizetype n = text.size();
+  quint8 found = 0;
+  *bad = -1;
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t u = units[i];
     if (u < 0x80) {
+      if constexpr (Watch) found |= (*marks)[u];
       *dst++ = char(u);
       continue;
     }
@@ -273,11 +275,36 @@ qsizetype appendCp950(QStringView text, QByteArray* out) {
       ++i;
       continue;
     }
-    out->resize(dst - begin);
-    return i;
+    *bad = i;
+    break;
   }
-  out->resize(dst - begin);
-  return -1;
+  if constexpr (Watch) *seen |= found;
+  return dst;
+}
+
+template <bool Watch>
+qsizetype appendCp950(QStringView text, QByteArray* out, const AsciiMarks* marks, quint8* seen) {
+  const qsizetype start = out->size();
+  out->resize(start + text.size() * 2);
+  char* const begin = out->data();
+  qsizetype bad = -1;
+  char* const end = writeCp950<Watch>(text, begin + start, &bad, marks, seen);
+  out->resize(end - begin);
+  return bad;
+}
+
+}  // namespace
+
+char* writeCp950(QStringView text, char* dst, qsizetype* bad, const AsciiMarks& marks, quint8* seen) {
+  return writeCp950<true>(text, dst, bad, &marks, seen);
+}
+
+qsizetype appendCp950(QStringView text, QByteArray* out) {
+  return appendCp950<false>(text, out, nullptr, nullptr);
+}
+
+qsizetype appendCp950(QStringView text, QByteArray* out, const AsciiMarks& marks, quint8* seen) {
+  return appendCp950<true>(text, out, &marks, seen);
 }
 
 QByteArray toCp950(const QString& text) {

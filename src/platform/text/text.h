@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <stdexcept>
 
 namespace tavo::text {
@@ -52,6 +53,14 @@ QByteArray toCp950(const QString& text);
 // Appends text's CP950 bytes to out; returns -1, or the position of the first character CP950 cannot hold
 // (out then ends with the bytes of the text before it). For writers that fill one buffer.
 qsizetype appendCp950(QStringView text, QByteArray* out);
+// The same, and in the same pass ORs into *seen the mark that `marks` gives each ASCII character of the
+// text (0 for a character the caller does not watch), up to the first character CP950 cannot hold: a
+// writer learns which of its separators a value holds without reading it twice.
+using AsciiMarks = std::array<quint8, 128>;
+qsizetype appendCp950(QStringView text, QByteArray* out, const AsciiMarks& marks, quint8* seen);
+// The same into a buffer the caller keeps with room for 2 * text.size() bytes at dst: returns the end of
+// the bytes written and sets *bad to -1 or the position of the first character CP950 cannot hold.
+char* writeCp950(QStringView text, char* dst, qsizetype* bad, const AsciiMarks& marks, quint8* seen);
 // True when every character of text can be written in CP950; otherwise false and, when asked, the first
 // offending character.
 bool fitsCp950(const QString& text, QString* firstBad = nullptr);

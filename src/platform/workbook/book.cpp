@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/text/memory.h"
 #include "platform/text/paths.h"
 #include "platform/workbook/deflate.h"
 #include "platform/workbook/filewrite.h"
@@ -631,7 +632,12 @@ QByteArray Book::pack(const std::map<std::string, std::string>& parts,
 Workbook::Workbook() : d_(std::make_unique<Book>()) {}
 Workbook::Workbook(Workbook&&) noexcept = default;
 Workbook& Workbook::operator=(Workbook&&) noexcept = default;
-Workbook::~Workbook() = default;
+Workbook::~Workbook() {
+  if (!d_) return;  // moved from
+  d_.reset();
+  // A filled workbook is the largest thing a print holds: what it freed goes back to the system.
+  text::returnFreeMemory();
+}
 
 Workbook Workbook::open(const QString& path) {
   using Kind = WorkbookError::Kind;

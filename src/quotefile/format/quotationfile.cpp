@@ -53,101 +53,123 @@ QString describe(const Where& w, const QuotationFileData& d) {
   return {};
 }
 
-// Calls f(value, where) for every free text of the file, in file order.
-template <class F>
-void forEachValue(const QuotationFileData& d, F&& f) {
-  const QString* header[7] = {&d.customerName, &d.caseName,    &d.salesperson, &d.category,
-                              &d.quoteNumber,  &d.siteAddress, &d.quoteDate};
-  for (int i = 0; i < 7; ++i) f(*header[i], Where{Where::Header, i});
-  for (int i = 0; i < d.leafPaths.size(); ++i) f(d.leafPaths.at(i), Where{Where::Tree, i});
-  for (int r = 0; r < d.rows.size(); ++r)
-    for (int c = 0; c < CellCount; ++c) f(d.rows.at(r)[c], Where{Where::Cell, r, c});
-  for (int i = 0; i < NoteCount; ++i) f(d.notes[i], Where{Where::Note, i});
-  const FeeLine* fees[2] = {&d.designFee, &d.supervisionFee};
-  for (int k = 0; k < 2; ++k) {
-    const auto kind = k == 0 ? Where::DesignFee : Where::SupervisionFee;
-    f(fees[k]->name, Where{kind, 0});
-    f(fees[k]->base, Where{kind, 2});
-    f(fees[k]->rate, Where{kind, 3});
-    f(fees[k]->amount, Where{kind, 4});
-  }
-  const QString* tax[6] = {&d.tax.totalBeforeTax, &d.tax.rate,     &d.tax.tax,
-                           &d.tax.totalWithTax,   &d.tax.discount, &d.tax.quotedTotal};
-  for (int i = 0; i < 6; ++i) f(*tax[i], Where{Where::Tax, i});
+// The characters a value may not hold: a line break anywhere, and by where the value sits a "|", a ","
+// or a ":". The encoding pass marks which of them each value holds.
+enum Refused : quint8 { LineBreak = 1, Bar = 2, Comma = 4, Colon = 8 };
+
+const text::AsciiMarks& refusedMarks() {
+  static const text::AsciiMarks marks = [] {
+    text::AsciiMarks m{};
+    m['\r'] = m['\n'] = LineBreak;
+    m['|'] = Bar;
+    m[','] = Comma;
+    m[':'] = Colon;
+    return m;
+  }();
+  return marks;
 }
 
-// The characters a value may not hold, found in one scan: a line break anywhere, and by where the value
-// sits a "|", a "," or a ":".
-enum Refused { LineBreak = 1, Bar = 2, Comma = 4, Colon = 8 };
-int refusedIn(QStringView value) {
-  int found = 0;
-  for (const QChar ch : value) {
-    switch (ch.unicode()) {
-      case u'\r':
-      case u'\n':
-        found |= LineBreak;
-        break;
-      case u'|':
-        found |= Bar;
-        break;
-      case u',':
-        found |= Comma;
-        break;
-      case u':':
-        found |= Colon;
-        break;
-      default:
-        break;
-    }
-  }
+// The marks of the characters of a text: the rest of a value that the encoding stopped in.
+quint8 refusedIn(QStringView value) {
+  quint8 found = 0;
+  for (const QChar ch : value)
+    if (ch.unicode() < 0x80) found |= refusedMarks()[ch.unicode()];
   return found;
 }
 
 // Refuses what would make the file read back as something else: a line break anywhere moves every later
 // line, a bar in a cell moves the cells after it, a "," in a fee or a ":" in the tax line the fields
 // after it.
-void checkValues(const QuotationFileData& d) {
+void checkRefused(quint8 refused, const QString& value, const Where& where, const QuotationFileData& d) {
+  if (refused & LineBreak)
+    throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有換行，無法存入報價單檔案"));
+  // A bar in a tree path would reach the path cells of its rows, and the reader refuses it there too.
+  if ((where.kind == Where::Cell || where.kind == Where::Tree) && (refused & Bar))
+    throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有「|」，無法存入報價單檔案"));
+  // A fee line is cut at "," and the tax line at ":" on reading: either character would shift the later
+  // fields, and the fees and totals would come back wrong.
+  const bool feeField = where.kind == Where::DesignFee || where.kind == Where::SupervisionFee;
+  if (feeField && (refused & Comma))
+    throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有「,」，無法存入報價單檔案"));
+  if (where.kind == Where::Tax && (refused & Colon))
+    throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有「:」，無法存入報價單檔案"));
+  if (where.kind == Where::Tree && value.isEmpty())
+    throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("是空的"));
+}
+
+// The bytes of the file as they are written: one block grown only when the next piece would not fit,
+// written through a pointer rather than resized for every value.
+class FileBuffer {
+ public:
+  explicit FileBuffer(qsizetype reserve) : bytes_(std::max<qsizetype>(reserve, 64), Qt::Uninitialized) {
+    p_ = bytes_.data();
+  }
+  void append(const char* s, qsizetype n) {
+    room(n);
+    std::memcpy(p_, s, size_t(n));
+    p_ += n;
+  }
+  void append(const char* s) { append(s, qsizetype(std::strlen(s))); }
+  void append(const QByteArray& b) { append(b.constData(), b.size()); }
+  void append(char c) {
+    room(1);
+    *p_++ = c;
+  }
+  // text::appendCp950 with its marks.
+  qsizetype appendCp950(QStringView text, const text::AsciiMarks& marks, quint8* seen) {
+    room(2 * text.size());
+    qsizetype bad = -1;
+    p_ = text::writeCp950(text, p_, &bad, marks, seen);
+    return bad;
+  }
+  QByteArray take() {
+    bytes_.truncate(p_ - bytes_.data());
+    return std::move(bytes_);
+  }
+
+ private:
+  void room(qsizetype n) {
+    const qsizetype used = p_ - bytes_.data();
+    if (bytes_.size() - used >= n) return;
+    bytes_.resize(std::max(2 * bytes_.size(), used + n));
+    p_ = bytes_.data() + used;
+  }
+  QByteArray bytes_;
+  char* p_ = nullptr;
+};
+
+// The file's bytes, each value encoded straight into one buffer and checked for the characters it may
+// not hold in the same pass. Throws SaveError naming the first value (in file order) that holds a
+// character its place refuses; failing that, the first that holds a character CP950 cannot.
+QByteArray buildBytes(const QuotationFileData& d) {
   if (d.rows.size() > MaxRows)
     throw SaveError(ErrOverflow,
                     QStringLiteral("報價單有 %1 列，超過檔案可存的 %2 列").arg(d.rows.size()).arg(MaxRows));
   if (d.leafPaths.isEmpty()) throw SaveError(ErrInvalidValue, QStringLiteral("報價單沒有樹狀結構"));
-  forEachValue(d, [&](const QString& value, const Where& where) {
-    const int refused = value.isEmpty() ? 0 : refusedIn(value);
-    if (refused & LineBreak)
-      throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有換行，無法存入報價單檔案"));
-    // A bar in a tree path would reach the path cells of its rows, and the reader refuses it there too.
-    if ((where.kind == Where::Cell || where.kind == Where::Tree) && (refused & Bar))
-      throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有「|」，無法存入報價單檔案"));
-    // A fee line is cut at "," and the tax line at ":" on reading: either character would shift the later
-    // fields, and the fees and totals would come back wrong.
-    const bool feeField = where.kind == Where::DesignFee || where.kind == Where::SupervisionFee;
-    if (feeField && (refused & Comma))
-      throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有「,」，無法存入報價單檔案"));
-    if (where.kind == Where::Tax && (refused & Colon))
-      throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("含有「:」，無法存入報價單檔案"));
-    if (where.kind == Where::Tree && value.isEmpty())
-      throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("是空的"));
-  });
-}
-
-// The file's bytes, each value encoded straight into one buffer. Throws SaveError naming the first value
-// (in file order) that holds a character CP950 cannot.
-QByteArray buildBytes(const QuotationFileData& d) {
-  QByteArray out;
   qsizetype estimate = 512;
   for (const QString& p : d.leafPaths) estimate += 2 * p.size() + 2;
   for (const FileRow& row : d.rows) {
     estimate += 13;
     for (const QString& cell : row) estimate += 2 * cell.size();
   }
-  out.reserve(estimate);
+  FileBuffer out(estimate);
+  // A character CP950 lacks is named only once no later value holds a refused separator, which names
+  // its own value first.
+  std::optional<SaveError> unencodable;
+  const text::AsciiMarks& marks = refusedMarks();
   const auto value = [&](const QString& text, const Where& where) {
-    if (text.isEmpty()) return;
-    const qsizetype bad = text::appendCp950(text, &out);
-    if (bad < 0) return;
+    if (text.isEmpty()) {
+      if (where.kind == Where::Tree) checkRefused(0, text, where, d);
+      return;
+    }
+    quint8 refused = 0;
+    const qsizetype bad = out.appendCp950(text, marks, &refused);
+    if (bad >= 0) refused |= refusedIn(QStringView(text).mid(bad));
+    if (refused) checkRefused(refused, text, where, d);
+    if (bad < 0 || unencodable) return;
     QString character;
     text::fitsCp950(text.mid(bad), &character);
-    throw SaveError(
+    unencodable.emplace(
         ErrInvalidValue,
         describe(where, d) + QStringLiteral("含有 Big5 沒有的字元「%1」，無法存檔").arg(character),
         character);
@@ -213,7 +235,8 @@ QByteArray buildBytes(const QuotationFileData& d) {
   out.append(QByteArray::number(d.checks[0]) + ',' + QByteArray::number(d.checks[1]) + ',' +
              QByteArray::number(d.checks[2]));
   end();
-  return out;
+  if (unencodable) throw *unencodable;
+  return out.take();
 }
 
 // ---- reading ----
@@ -331,10 +354,7 @@ QString saveErrorMessage(const SaveError& error) {
   return QStringLiteral("存檔錯誤") + CrLf + QString::number(error.number()) + CrLf + error.description();
 }
 
-QByteArray writeQuotationFile(const QuotationFileData& data) {
-  checkValues(data);
-  return buildBytes(data);
-}
+QByteArray writeQuotationFile(const QuotationFileData& data) { return buildBytes(data); }
 
 namespace {
 void saveQuotation(const QString& path, const QuotationFileData& data, text::LinkPolicy links) {

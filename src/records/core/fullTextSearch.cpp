@@ -1,7 +1,6 @@
 #include "records/core/fullTextSearch.h"
 
 #include <algorithm>
-#include <iterator>
 #include <optional>
 
 #include "platform/db/db.h"
@@ -64,33 +63,87 @@ std::vector<SearchHit> searchAllFields(db::Database& db, const QString& table, c
     texts << identifier(field);
   }
   const QString pattern = u'*' + answer + u'*';
-  const db::LikePattern compiled(pattern);
-  // By field, then by stored row: what one statement per field would give.
+  // The same compiled pattern as the statement's LIKE tests use.
+  const std::shared_ptr<const db::LikePattern> shared = db::LikePattern::shared(pattern);
+  const db::LikePattern& compiled = *shared;
+  // The hits are gathered row by row into one list, the rows sorted by name, and the hits built once in
+  // their final order: for each run of rows whose names sort alike, by field, then by stored row, which is
+  // what one statement per field followed by a stable sort of the hits by name would give.
+  struct Row {
+    QString name;
+    std::optional<double> number;  // the name read as a number, once
+    qsizetype firstCell = 0;       // its hits in `cells`, in field order
+    qsizetype cellCount = 0;
+  };
+  struct Cell {
+    qsizetype field = 0;
+    QString text;
+  };
+  std::vector<Row> found;
+  std::vector<Cell> cells;
   const qsizetype n = fields.size();
-  std::vector<std::vector<SearchHit>> byField{size_t(n)};
   db::RowReader rows(
       db,
       QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
           .arg(identifier(keyField), texts.join(u','), identifier(table), tests.join(QStringLiteral(" OR "))),
       {pattern});
   while (rows.next()) {
-    const QString name = rows.text(0);
+    Row row;
+    row.firstCell = qsizetype(cells.size());
     for (qsizetype j = 0; j < n; ++j) {
       const int column = int(1 + j);
       // Text is tested on its stored bytes and decoded only for a hit.
       if (const std::optional<QByteArrayView> utf8 = rows.storedUtf8(column)) {
-        if (compiled.matchesUtf8(*utf8)) byField[size_t(j)].push_back({name, fields[j], rows.text(column)});
+        if (compiled.matchesUtf8(*utf8)) cells.push_back({j, rows.text(column)});
         continue;
       }
       if (rows.isNull(column)) continue;
-      const QString text = rows.text(column);
-      if (compiled.matches(text)) byField[size_t(j)].push_back({name, fields[j], text});
+      QString text = rows.text(column);
+      if (compiled.matches(text)) cells.push_back({j, std::move(text)});
     }
+    row.cellCount = qsizetype(cells.size()) - row.firstCell;
+    if (row.cellCount == 0) continue;
+    row.name = rows.text(0);
+    row.number = wholeNumber(row.name);
+    found.push_back(std::move(row));
   }
+
+  auto less = [](const Row& a, const Row& b) {
+    if (a.number && b.number) return *a.number < *b.number;
+    if (a.number || b.number) return bool(a.number);
+    return text::compareBig5(a.name, b.name) < 0;
+  };
+  std::vector<qsizetype> order(found.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](qsizetype a, qsizetype b) { return less(found[size_t(a)], found[size_t(b)]); });
+
   std::vector<SearchHit> hits;
-  for (auto& field : byField) std::move(field.begin(), field.end(), std::back_inserter(hits));
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const SearchHit& a, const SearchHit& b) { return searchNameLess(a.name, b.name); });
+  hits.reserve(cells.size());
+  auto addHit = [&](const Row& row, Cell& cell) {
+    hits.push_back({row.name, fields[cell.field], std::move(cell.text)});
+  };
+  for (size_t from = 0; from < order.size();) {
+    size_t to = from + 1;
+    while (to < order.size() && !less(found[size_t(order[to - 1])], found[size_t(order[to])])) ++to;
+    if (to == from + 1) {
+      const Row& row = found[size_t(order[from])];
+      for (qsizetype c = 0; c < row.cellCount; ++c) addHit(row, cells[size_t(row.firstCell + c)]);
+    } else {
+      // Rows whose names sort alike: their hits by field, then by stored row (the order kept by the
+      // stable sort).
+      std::vector<qsizetype> next(to - from, 0);
+      for (qsizetype j = 0; j < n; ++j) {
+        for (size_t r = from; r < to; ++r) {
+          const Row& row = found[size_t(order[r])];
+          qsizetype& k = next[r - from];
+          if (k < row.cellCount && cells[size_t(row.firstCell + k)].field == j)
+            addHit(row, cells[size_t(row.firstCell + k++)]);
+        }
+      }
+    }
+    from = to;
+  }
   return hits;
 }
 

@@ -173,7 +173,12 @@ void createDeliveredDatabase(DeliveredDatabase which, const QString& path) {
 int structureVersion(DeliveredDatabase which) { return int(upgradeSteps(which).size()); }
 
 std::shared_ptr<db::Database> openDeliveredDatabase(DeliveredDatabase which, const QString& path) {
-  auto db = db::Database::open(path);
+  // The databases of the program folder refuse a link, as its other files do; a main database in a
+  // folder of the user's choosing is opened where its path leads.
+  const bool ownFolder =
+      which != DeliveredDatabase::Main || sameFolder(QFileInfo(path).absolutePath(), programFolder());
+  auto db = db::Database::open(path, db::OpenMode::ReadWrite,
+                               ownFolder ? db::SymLinks::Refuse : db::SymLinks::Follow);
   const std::vector<UpgradeStep> steps = upgradeSteps(which);
   const int current = int(steps.size());
   const int version = fileVersion(*db);

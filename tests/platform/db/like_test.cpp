@@ -58,6 +58,13 @@ TEST(LikeMatch, WildcardsListsAndRanges) {
       // "[" without "]" is a plain character; "[]" stands for nothing
       {"[x", "[x", true},
       {"ab", "a[]b", true},
+      // a "[" takes the first "]" after it, however many "[" stand between
+      {"[", "[[a]", true},
+      {"a", "[[a]", true},
+      {"[[a]", "[[a]", false},
+      {"a[", "[a][", true},
+      {"[[", "[[", true},
+      {"[b", "[[[b", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(likeMatch(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)), c.match)
@@ -111,5 +118,17 @@ TEST(LikeMatch, OperatorLikeUsesThePatternsWithThePatternBound) {
   for (auto rs = db->openRecordset("select no from c where name like ?", {"a[*]b"}); !rs.eof(); rs.moveNext())
     ++count;
   EXPECT_EQ(count, 1);
+  // Patterns compiled once are shared only by the same text: two patterns in one statement, and a pattern
+  // that changes with the row, each keep their own meaning.
+  QStringList both;
+  for (auto rs = db->openRecordset("select name from c where no like ? and name like ?", {"01*", "*b"});
+       !rs.eof(); rs.moveNext())
+    both << rs.text(0);
+  EXPECT_EQ(both, QStringList{"a*b"});
+  int selfMatches = 0;
+  for (auto rs = db->openRecordset("select a.no from c a, c b where a.no like b.no || '*'"); !rs.eof();
+       rs.moveNext())
+    ++selfMatches;
+  EXPECT_EQ(selfMatches, 5);  // each number matches only itself
   EXPECT_EQ(db->execute("delete from c where name not like ?", {"*[a-z]*"}), 1);  // 甲 only; the null stays
 }
