@@ -5,6 +5,7 @@
 #include "app/registerWindows.h"
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
+#include "platform/ui/windows.h"
 #include "quotation/model/quotationworkspace.h"
 #include "records/core/recordsworkspace.h"
 #include "shell/frmSplash.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
   // splash or login closed.
   app.setQuitOnLastWindowClosed(false);
   tavo::ui::installTranslations(app);
+  // Every window opens whole on the screen and clear of the toolbar.
+  tavo::ui::keepWindowsClear(&app);
   tavo::shell::installFonts();
   // The prints ask which program opens their result; the answer is ready before the first print.
   tavo::text::lookUpSpreadsheetOpenerInBackground();
