@@ -389,18 +389,22 @@ void RecordEditor::SetPageMode(bool on) {
   pageMode_ = on;
   Command2->setText(on ? QStringLiteral("簡單模式<<") : QStringLiteral("整頁模式>>"));
   ui::resizeWindowTwips(this, w.width, on ? w.pageHeight : w.simpleHeight);
-  if (!on) fitSimpleMode();
+  fitMode();
   // The page's detail form may reach past the bottom of the screen where the window stands.
   if (isVisible()) ui::keepClear(this);
 }
 
-// The simple mode shows the list and its buttons and ends where the detail form begins, whatever the
-// desktop's title bar takes of the window's outer height.
-void RecordEditor::fitSimpleMode() { resize(width(), ui::twipsToPixelsY(windowSpec(book_).frame1.top)); }
+// The simple mode shows the list and its buttons and ends where the detail form begins; the page mode
+// ends a margin below the detail form: whatever the desktop's title bar takes of the window's outer
+// height, neither cuts the form nor leaves an empty strip under it.
+void RecordEditor::fitMode() {
+  const Rect& form = windowSpec(book_).frame1;
+  resize(width(), ui::twipsToPixelsY(pageMode_ ? form.top + form.height + form.left : form.top));
+}
 
 void RecordEditor::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!pageMode_) fitSimpleMode();
+  fitMode();
 }
 
 void RecordEditor::SetListGridHeader() {

@@ -223,6 +223,10 @@ TEST_F(LayoutTest, RecordBooksInBothModes) {
     EXPECT_GE(page(w).Frame1()->y(), w.height()) << b.name;
     w.SetPageMode(true);
     check(&w, QString::fromLatin1(b.name) + "-page");
+    // The page mode ends a margin below the detail form: no empty strip under it.
+    const int below = w.height() - (page(w).Frame1()->y() + page(w).Frame1()->height());
+    EXPECT_GE(below, 0) << b.name;
+    EXPECT_LE(below, ui::twipsToPixelsY(150)) << b.name;
     w.SetPageMode(false);
     QApplication::processEvents();
     EXPECT_GE(page(w).Frame1()->y(), w.height()) << b.name << " back in the simple mode";

@@ -120,11 +120,16 @@ inline QStringList layoutProblems(const QWidget* window, const QList<const QWidg
   for (const QWidget* other : QApplication::topLevelWidgets())
     if (other != window && other->isVisible() && other->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
       toolbars << other->frameGeometry();
-  // A window as large as the screen (the quotation window restored from maximised) cannot clear it.
-  if (!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && frame.size() != available.size() &&
+  // A window too large to stand either below or beside the toolbar (the quotation window restored from
+  // maximised) cannot clear it.
+  const auto roomFor = [&](const QRect& toolbar) {
+    return frame.height() <= available.bottom() - toolbar.bottom() ||
+           frame.width() <= toolbar.left() - available.left();
+  };
+  if (!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
       !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
     for (const QRect& toolbar : toolbars)
-      if (covered.intersects(toolbar)) {
+      if (roomFor(toolbar) && covered.intersects(toolbar)) {
         problems << QStringLiteral("%1: frame at (%2,%3) %4x%5 under the toolbar at (%6,%7) %8x%9")
                         .arg(layout_detail::nameOf(window))
                         .arg(frame.x())

@@ -16,14 +16,23 @@ ModalRunner modalRunner;
 QPointer<const QWidget> reservedOwner;
 QRect reservedArea;
 
+QMargins desktopAllowance() { return QMargins(3, 32, 3, 3); }
+
+// The frame a window's outer size and place in twips include: its real frame, or the last one seen before
+// it is shown, and at least what a desktop draws. A platform with a thin frame (offscreen) or one not
+// known yet (before the window manager reports it) would otherwise leave the title bar's height as an
+// empty strip at the bottom of every window.
 QMargins frameOf(const QWidget* w) {
-  if (w->isVisible() && w->isWindow()) {
+  if (!w->isWindow() || w->windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
+  if (w->isVisible()) {
     const QRect outer = w->frameGeometry();
     const QRect inner = w->geometry();
     lastFrame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
   }
-  return w->isWindow() ? lastFrame : QMargins();
+  const QMargins a = desktopAllowance();
+  return QMargins(std::max(a.left(), lastFrame.left()), std::max(a.top(), lastFrame.top()),
+                  std::max(a.right(), lastFrame.right()), std::max(a.bottom(), lastFrame.bottom()));
 }
 
 QRect screenRect() {
@@ -110,7 +119,7 @@ void makeTopmostToolbar(QWidget* window) {
   window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
 }
 
-QMargins desktopFrameAllowance() { return QMargins(4, 32, 4, 4); }
+QMargins desktopFrameAllowance() { return desktopAllowance(); }
 
 QRect outerRect(const QWidget* window) {
   const QRect client = window->geometry();
