@@ -79,8 +79,9 @@ int screenWidthTwips() { return pixelsToTwipsX(screenRect().width()); }
 int screenHeightTwips() { return pixelsToTwipsY(screenRect().height()); }
 
 QRect windowRectTwips(const QWidget* window) {
-  const QMargins f = frameOf(window);
-  const QRect outer = window->geometry().marginsAdded(f);
+  // From the frame's corner, where move() puts it; the size with the frame a desktop draws.
+  const QRect outer(window->isWindow() ? window->frameGeometry().topLeft() : window->pos(),
+                    window->size().grownBy(frameOf(window)));
   return QRect(pixelsToTwipsX(outer.x()), pixelsToTwipsY(outer.y()), pixelsToTwipsX(outer.width()),
                pixelsToTwipsY(outer.height()));
 }
