@@ -7,6 +7,7 @@
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/windows.h"
 #include "quotation/model/quotationworkspace.h"
 #include "quotefile/format/autosave.h"
 #include "records/core/recordsworkspace.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
   // splash or login closed.
   app.setQuitOnLastWindowClosed(false);
   tavo::ui::installTranslations(app);
+  // Every window opens whole on the screen and clear of the toolbar.
+  tavo::ui::keepWindowsClear(&app);
   tavo::shell::installFonts();
   // The prints ask which program opens their result; the answer is ready before the first print.
   tavo::text::lookUpSpreadsheetOpenerInBackground();

@@ -1,9 +1,12 @@
 // 全文搜尋 of every book: asks for a text, runs the search and lays its hits into the list grid.
+#include <QSet>
+
 #include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "records/core/fullTextSearch.h"
 #include "records/recordBooks.h"
+#include "shell/core/helpers.h"
 
 namespace tavo::records {
 
@@ -34,10 +37,21 @@ void RecordEditor::SearchAllFields(QString& lastText) {
   for (int c = 0; c < 3; ++c) HFG->setColWidth(c, widths[c]);
   HFG->setTextMatrix(0, 1, spec().keyField);
   HFG->setTextMatrix(0, 2, QStringLiteral("搜尋結果:  (欄位名稱)  -->   找到字串"));
+  // A pair field (city and address, area code and number) reads as the list shows it: the stored ";"
+  // between its parts is a blank.
+  QSet<QString> pairFields;
+  try {
+    const QStringList names = store_->database().fieldNames(spec().table);
+    for (const FieldSlot& f : slots_)
+      if (f.second && f.position < names.size()) pairFields.insert(names.at(f.position));
+  } catch (const db::DbError&) {
+    // The hits were found; without the names the texts show as stored.
+  }
   int r = 1;
   for (const SearchHit& hit : hits) {
     HFG->setTextMatrix(r, 1, hit.name);
-    HFG->setTextMatrix(r, 2, QStringLiteral("在 (") + hit.field + QStringLiteral(") 有  -->    ") + hit.text);
+    const QString text = pairFields.contains(hit.field) ? shell::PairForDisplay(hit.text) : hit.text;
+    HFG->setTextMatrix(r, 2, QStringLiteral("在 (") + hit.field + QStringLiteral(") 有  -->    ") + text);
     ++r;
   }
   HFG->setRow(1);

@@ -1,8 +1,10 @@
 #include "records/frmPsel.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/ui/conventions.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
 #include "records/printCommand.h"
@@ -34,7 +36,34 @@ frmPsel::frmPsel(Book book, QWidget* parent)
 
   ui::resizeWindowTwips(this, 5310, 1125);
   ui::centerWindow(this);
+  // 列印標籤 opens selected, with the focus: 下一步 or Enter prints labels unless the user moves on.
+  oPsel0->setChecked(true);
   oPsel0->setFocus();
+  ui::enterPressesButtons(this);
+  // Enter on a choice goes on with it, as 下一步 does; the arrows choose.
+  oPsel0->installEventFilter(this);
+  oPsel1->installEventFilter(this);
+}
+
+bool frmPsel::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == oPsel0 || watched == oPsel1) && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      cmdNext->click();
+      return true;
+    }
+    // The two choices stand side by side; every arrow moves between them, as in a list of choices.
+    QRadioButton* to = nullptr;
+    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right) to = oPsel1;
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left) to = oPsel0;
+    if (to) {
+      to->setChecked(true);
+      to->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void frmPsel::ChooseListPrintKind() {

@@ -23,6 +23,9 @@ class frmPsel : public QWidget {
   // 下一步: the column chooser when 列印報表 is chosen, otherwise the labels; then the chooser closes.
   void ChooseListPrintKind();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   Book book_;
 };

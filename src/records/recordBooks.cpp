@@ -15,7 +15,6 @@
 #include "records/bookbehaviour.h"
 #include "records/core/recordnumbers.h"
 #include "records/kindboxes.h"
-#include "records/core/recordnumbers.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/helpers.h"
 #include "shell/core/mdM.h"
@@ -226,6 +225,8 @@ void RecordEditor::buildControls() {
   const WindowSpec& w = windowSpec(book_);
   setObjectName(w.objectName);
   setWindowTitle(w.caption);
+  // Esc closes the book as its close box does, from any control that does not use the key itself.
+  ui::closeOnEscape(this);
   auto button = [this](QPushButton*& b, const char* name, const QString& caption, QWidget* parent,
                        const Rect& r) {
     b = new QPushButton(caption, parent);
@@ -338,12 +339,10 @@ void RecordEditor::load() {
   const WindowSpec& w = windowSpec(book_);
   ui::resizeWindowTwips(this, w.width, w.simpleHeight);
   const QRect r = ui::windowRectTwips(this);
-  // Below the always-on-top toolbar, whose height follows the fonts and the scale: never under it.
-  int top = 615;
-  for (QWidget* other : QApplication::topLevelWidgets())
-    if (other != this && other->isVisible() && other->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-      top = std::max(top, ui::pixelsToTwipsY(other->frameGeometry().bottom() + 1));
-  ui::moveWindowTwips(this, (ui::screenWidthTwips() - r.width()) / 2, top);
+  // The toolbar's height below the top of the screen; ui::keepClear moves the window on when its title
+  // bar would still reach the toolbar or a page would run off the screen.
+  ui::moveWindowTwips(this, (ui::screenWidthTwips() - r.width()) / 2, 615);
+  ui::keepClear(this);
 
   // Books open after the login; one loaded without the main database opens it as the other windows do.
   if (!shell::session().mainDatabase) {
@@ -390,16 +389,22 @@ void RecordEditor::SetPageMode(bool on) {
   pageMode_ = on;
   Command2->setText(on ? QStringLiteral("簡單模式<<") : QStringLiteral("整頁模式>>"));
   ui::resizeWindowTwips(this, w.width, on ? w.pageHeight : w.simpleHeight);
-  if (!on) fitSimpleMode();
+  fitMode();
+  // The page's detail form may reach past the bottom of the screen where the window stands.
+  if (isVisible()) ui::keepClear(this);
 }
 
-// The simple mode shows the list and its buttons and ends where the detail form begins, whatever the
-// desktop's title bar takes of the window's outer height.
-void RecordEditor::fitSimpleMode() { resize(width(), ui::twipsToPixelsY(windowSpec(book_).frame1.top)); }
+// The simple mode shows the list and its buttons and ends where the detail form begins; the page mode
+// ends a margin below the detail form: whatever the desktop's title bar takes of the window's outer
+// height, neither cuts the form nor leaves an empty strip under it.
+void RecordEditor::fitMode() {
+  const Rect& form = windowSpec(book_).frame1;
+  resize(width(), ui::twipsToPixelsY(pageMode_ ? form.top + form.height + form.left : form.top));
+}
 
 void RecordEditor::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!pageMode_) fitSimpleMode();
+  fitMode();
 }
 
 void RecordEditor::SetListGridHeader() {

@@ -195,7 +195,7 @@ class RecordEditor : public QWidget {
   QComboBox* makeFilterBox(const char* name, const QString& text, int left, int top, int width, int height);
   // The detail members the frame built, found by their object names; absent ones stay null.
   void bindDetailMembers();
-  void fitSimpleMode();
+  void fitMode();
   // Names and places the control of one field, puts its caption at its left and records the control for
   // the field's position; the caption, when the field has one.
   QLabel* addField(const pane::ControlSpec& c, QWidget* control);

@@ -154,6 +154,8 @@ void StaffBook::buildFrame() {
   ui::placeTwips(w.cmdY, 9720, 3825, 915, 315);
   ui::placeTwips(w.cmdN, 9720, 4320, 915, 315);
   w.bindDetailMembers();
+  // 薪水 is an amount: typed as the program's other number boxes take one.
+  ui::takeNumbersOnly(w.field<QLineEdit>("T15"));
   // The number and the two dates are the program's to fill: never enabled.
   for (QLineEdit* own : {w.T1, w.field<QLineEdit>("T13"), w.T14}) own->setEnabled(false);
 

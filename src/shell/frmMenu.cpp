@@ -94,7 +94,12 @@ frmMenu::frmMenu(QWidget* parent) : QWidget(parent) {
   connect(Command2, &QPushButton::clicked, this, &frmMenu::Command2_Click);
 }
 
-void frmMenu::placeAtAnchor() { ui::moveWindowTwips(this, ui::screenWidthTwips() - kWidth - 900, 0); }
+void frmMenu::placeAtAnchor() {
+  ui::moveWindowTwips(this, ui::screenWidthTwips() - kWidth - 900, 0);
+  // Windows open clear of the strip at its full height, which a touch of the pointer brings back.
+  ui::reserveScreenArea(this,
+                        QRect(pos(), QSize(ui::twipsToPixelsX(kWidth), ui::twipsToPixelsY(kFullHeight))));
+}
 
 void frmMenu::setHeightTwips(int h) {
   heightTwips_ = h;

@@ -198,6 +198,9 @@ frmSet::frmSet(QWidget* parent) : QWidget(parent) {
   SSTab->addTab(settingsTab, QStringLiteral("SuperUserPWD，公司資料， 路徑"));
 
   ui::applyFieldConventions(this, {txtAutosv});
+  // Installed after Enter's own filter, so it runs first: the old password is checked at once, and Enter
+  // then finds 新密碼 open rather than skipping it while the check still waits for a pause in typing.
+  opstxt->installEventFilter(this);
   ui::resizeWindowTwips(this, 11280, 6015);
   ui::centerWindow(this);
 
@@ -234,6 +237,16 @@ frmSet::frmSet(QWidget* parent) : QWidget(parent) {
   ckAutosv->setChecked(s.autoSave.on);
   txtAutosv->setText(QString::number(s.autoSave.minutes()));
   SSTab->setTab(1);
+  // The window opens on its second tab, at its first box.
+  opstxt->setFocus();
+}
+
+bool frmSet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == opstxt && event->type() == QEvent::KeyPress && passwordCheck_->isActive()) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) checkOldPassword();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void frmSet::LoadRightsGrid() {

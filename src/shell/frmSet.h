@@ -54,6 +54,9 @@ class frmSet : public QWidget {
   void Command4_Click();
   void Command5_Click();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void InitRightsGridLayout();
   void loadCompany();

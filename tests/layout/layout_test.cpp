@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <memory>
 
 #include "layout_check.h"
 #include "library/frmEm.h"
@@ -56,6 +57,12 @@ class LayoutTest : public ::testing::Test {
     ASSERT_TRUE(shell::prepareProgramFolder());
     session_->mainDatabase = openMainDatabaseIn(test::programFolder());
     session_->user.rights = 4095;
+    ui::keepWindowsClear(qApp);
+    // The toolbar over every window, as after a login: no window may open under it.
+    toolbar_ = std::make_unique<shell::frmMenu>();
+    toolbar_->setAttribute(Qt::WA_DeleteOnClose, false);
+    toolbar_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbar_.get()));
   }
 
   // "100" or "150", for the pictures' names.
@@ -82,6 +89,7 @@ class LayoutTest : public ::testing::Test {
 
   SessionGuard session_;
   ui::ScopedScriptedDialogs dialogs;
+  std::unique_ptr<shell::frmMenu> toolbar_;
 };
 
 // The check itself: it finds a window too large for the screen and two controls over each other, and
@@ -133,6 +141,39 @@ TEST_F(LayoutTest, TheCheckFindsOverlapsAndOversizedWindows) {
   EXPECT_EQ(test::layoutProblems(&window, {cancel}).size(), 1) << "taller than the screen";
 }
 
+// A window whose frame reaches one pixel row into the toolbar is found; shown again, it is placed below
+// the toolbar, clear of it even for a desktop that draws the title bar above the client area; one too
+// tall for the room below goes beside it.
+TEST_F(LayoutTest, TheCheckFindsAFrameUnderTheToolbarAndTheShowMovesItClear) {
+  const QRect toolbar = ui::reservedScreenArea();
+  ASSERT_FALSE(toolbar.isEmpty());
+  QWidget window;
+  window.resize(500, 200);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.move(toolbar.x() - 250, toolbar.bottom());
+  QApplication::processEvents();
+  const QStringList problems = test::layoutProblems(&window);
+  ASSERT_EQ(problems.size(), 1) << problems.join(" / ").toStdString();
+  EXPECT_TRUE(problems[0].contains(QStringLiteral("under the toolbar"))) << problems[0].toStdString();
+
+  window.hide();
+  window.show();
+  QApplication::processEvents();
+  EXPECT_EQ(test::layoutProblems(&window), QStringList());
+  EXPECT_GT(window.geometry().top() - ui::desktopFrameAllowance().top(), toolbar.bottom());
+
+  const QRect available = window.screen()->availableGeometry();
+  window.hide();
+  window.resize(300, available.height() - ui::desktopFrameAllowance().top() -
+                         ui::desktopFrameAllowance().bottom() - 20);
+  window.move(toolbar.x(), 0);
+  window.show();
+  QApplication::processEvents();
+  EXPECT_EQ(test::layoutProblems(&window), QStringList());
+  EXPECT_LT(ui::outerRect(&window).right(), toolbar.left());
+}
+
 TEST_F(LayoutTest, LoginAndToolbar) {
   auto* login = new shell::frmLogin;
   check(login, "frmLogin");
@@ -182,6 +223,10 @@ TEST_F(LayoutTest, RecordBooksInBothModes) {
     EXPECT_GE(page(w).Frame1()->y(), w.height()) << b.name;
     w.SetPageMode(true);
     check(&w, QString::fromLatin1(b.name) + "-page");
+    // The page mode ends a margin below the detail form: no empty strip under it.
+    const int below = w.height() - (page(w).Frame1()->y() + page(w).Frame1()->height());
+    EXPECT_GE(below, 0) << b.name;
+    EXPECT_LE(below, ui::twipsToPixelsY(150)) << b.name;
     w.SetPageMode(false);
     QApplication::processEvents();
     EXPECT_GE(page(w).Frame1()->y(), w.height()) << b.name << " back in the simple mode";

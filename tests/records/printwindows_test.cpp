@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "layout_check.h"
 #include "platform/ui/conventions.h"
@@ -159,6 +160,44 @@ TEST_F(PrintWindowTest, NextWithoutAnOptionPrintsLabels) {
   ASSERT_EQ(outputFiles().size(), 1);
   EXPECT_TRUE(outputFiles().first().startsWith("Label"));
   EXPECT_EQ(grid(output() + "/" + outputFiles().first(), 4, 1)[3][0], "    甲");
+}
+
+// The kind chooser opens with 列印標籤 chosen and focused: Enter prints labels, an arrow then Enter the
+// column list, Esc closes it having done nothing.
+TEST_F(PrintWindowTest, TheKindChooserOpensOnLabelsAndTakesItsKeys) {
+  insert("客戶", {"客戶編號", "客戶名稱"}, {"01A001", "甲"});
+  const struct {
+    const char* name;
+    QList<Qt::Key> keys;
+    QString opened;  // the window shown over the chooser
+    qsizetype labels;
+  } cases[] = {
+      {"Enter", {Qt::Key_Return}, "", 1},
+      {"Down, Enter", {Qt::Key_Down, Qt::Key_Return}, "frmPrt", 0},
+      {"Right, Enter", {Qt::Key_Right, Qt::Key_Return}, "frmPrt", 0},
+      {"Down, Up, Enter", {Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, "", 1},
+      {"Esc", {Qt::Key_Escape}, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    records::frmPsel kind(Book::Customers);
+    kind.show();
+    kind.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&kind));
+    EXPECT_TRUE(kind.oPsel0->isChecked());
+    EXPECT_FALSE(kind.oPsel1->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), kind.oPsel0);
+    QString opened;
+    ui::setModalRunner([&](QWidget* w) {
+      opened = w->objectName();
+      w->close();
+    });
+    const qsizetype before = outputFiles().size();
+    for (Qt::Key key : c.keys) QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_FALSE(kind.isVisible());
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(outputFiles().size() - before, c.labels);
+  }
 }
 
 // Without the book's edit character the print button is hidden, and the prints reached any other way

@@ -219,8 +219,9 @@ TEST_F(BookSearch, EachBookListsItsHitsSharesTheTextAndCancelKeepsTheGrid) {
               QStringLiteral("在 (") + b.firstField + QStringLiteral(") 有  -->    信義"));
     EXPECT_EQ(page(w).HFG()->textMatrix(2, 1), b.second);
     const QString address = b.book == Book::Staff ? QStringLiteral("地址") : QStringLiteral("公司地址");
+    // A pair reads as in the list, its two parts apart, without the ";" it is stored with.
     EXPECT_EQ(page(w).HFG()->textMatrix(2, 2),
-              QStringLiteral("在 (") + address + QStringLiteral(") 有  -->    臺北市;信義路"));
+              QStringLiteral("在 (") + address + QStringLiteral(") 有  -->    臺北市 信義路"));
     EXPECT_EQ(page(w).HFG()->row(), 1);
     EXPECT_EQ(page(w).HFG()->col(), 1);
 

@@ -8,6 +8,7 @@
 #include "bookfixture.h"
 #include "db_helpers.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/conventions.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "records/recordBooks.h"
@@ -63,6 +64,27 @@ class Staff : public test::BookWindowTest {
     return open;
   }
 };
+
+// 薪水 takes an amount as the program's number boxes do: digits and "." are typed, anything else beeps
+// and is dropped; a stored text is shown as it is.
+TEST_F(Staff, TheSalaryTakesANumberAsTheOtherNumberBoxesDo) {
+  files.db->execute("update 員工 set 薪水 = '4萬' where 中文姓名 = '戊'");
+  RecordEditor w(Book::Staff, workspace);
+  show(w);
+  select(w, QStringLiteral("戊"));
+  EXPECT_EQ(page(w).T15()->text(), QStringLiteral("4萬"));
+  page(w).cmdAdd()->click();
+  page(w).T15()->setFocus();
+  const int beeps = ui::beepCount();
+  QTest::keyClicks(page(w).T15(), "3a2,5.5 x");
+  EXPECT_EQ(page(w).T15()->text(), "325.5");
+  EXPECT_EQ(ui::beepCount(), beeps + 4);
+  // Editing keys and shortcuts still work.
+  QTest::keyClick(page(w).T15(), Qt::Key_Backspace);
+  QTest::keyClick(page(w).T15(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(page(w).T15(), Qt::Key_Delete);
+  EXPECT_EQ(page(w).T15()->text(), "");
+}
 
 TEST_F(Staff, TheFrameShowsAnEmployeeByPositionWithoutItsPassword) {
   RecordEditor w(Book::Staff, workspace);

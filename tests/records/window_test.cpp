@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 
@@ -158,6 +159,48 @@ TEST_F(Window, SelectionByClickDoubleClickAndArrows) {
   page(w).Command2()->click();
   EXPECT_FALSE(w.pageMode());
   EXPECT_TRUE(dialogs.shown().empty());
+}
+
+// Esc closes each book as its close box does, from the list and from a box of the detail form, while
+// browsing and while a record is added; the book's pick mode (modal) closes the same way.
+TEST_F(Window, EscClosesEachBookFromAnyControl) {
+  fourCustomers();
+  const struct {
+    Book book;
+    const char* start;  // where the focus is when Esc comes
+    bool adding;
+  } cases[] = {
+      {Book::Customers, "HFG", false}, {Book::Customers, "T2", true},  {Book::Vendors, "HFG", false},
+      {Book::Vendors, "T3", true},     {Book::Staff, "Combo1", false}, {Book::Staff, "T2", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " of book " + std::to_string(int(c.book)));
+    dialogs.clear();
+    dialogs.answer(Answer::OK).answer(Answer::OK);  // the empty books say so
+    QPointer<QWidget> w = c.book == Book::Customers ? makeCustomerBook(workspace)
+                          : c.book == Book::Vendors ? makeVendorBook(workspace)
+                                                    : makeStaffBook(workspace);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto& editor = static_cast<RecordEditor&>(*w);
+    if (c.adding) page(editor).cmdAdd()->click();
+    QWidget* start = c.start == std::string("HFG") ? page(editor).HFG()->findChild<QTableView*>()
+                                                   : editor.field(QString::fromLatin1(c.start));
+    ASSERT_NE(start, nullptr);
+    start->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(w.isNull() || !w->isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull()) << "closed as the close box closes it, and gone";
+    delete w.data();
+  }
+  ui::setModalRunner([](QWidget* book) {
+    QTest::keyClick(book->focusWidget() ? book->focusWidget() : book, Qt::Key_Escape);
+    EXPECT_FALSE(book->isVisible());
+  });
+  EXPECT_EQ(pickCustomer(workspace), std::nullopt);
+  ui::setModalRunner(nullptr);
 }
 
 TEST_F(Window, PageModeAsksForARecordFirstAndTheSelectionOutlivesTheWindow) {

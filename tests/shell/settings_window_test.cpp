@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTest>
 
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
@@ -106,6 +107,40 @@ TEST_F(SettingsWindowTest, EscClosesTheWindowFromAnyControl) {
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(target, &esc);
     EXPECT_FALSE(w.isVisible()) << control;
+  }
+}
+
+// The window opens at its first box, and Enter walks the boxes in their order: into 新密碼 as soon as the
+// typed old password is right (checked at the Enter, not only after a pause in typing), past the closed
+// boxes when it is wrong.
+TEST_F(SettingsWindowTest, KeyPathsWalkTheBoxesInTheirOrder) {
+  const struct {
+    const char* name;
+    const char* start;  // the box given the focus first; none: as the window opens
+    const char* typed;
+    int enters;
+    const char* lands;
+  } cases[] = {
+      {"opening", nullptr, "", 0, "opstxt"},
+      {"right old password", nullptr, "tavo3", 1, "npstxt"},
+      {"new to confirm", nullptr, "tavo3", 2, "cpstxt"},
+      {"confirm to change", nullptr, "tavo3", 3, "cmdCp"},
+      {"wrong old password", nullptr, "tavo", 1, "txtCo_name"},
+      {"company boxes", "txtCo_name", "", 5, "txtCo_email"},
+      {"company to its apply", "txtCo_email", "", 1, "Command3"},
+      {"print folder to save folder", "txtPrpath", "", 1, "txtFlpath"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell::frmSet w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    if (c.start) w.findChild<QWidget*>(c.start)->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), c.typed);
+    for (int i = 0; i < c.enters; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), c.lands);
   }
 }
 

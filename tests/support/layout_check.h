@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/windows.h"
 
 namespace tavo::test {
 
@@ -80,21 +81,19 @@ inline void collect(const QWidget* window, const QWidget* parent, const QRect& c
 
 }  // namespace layout_detail
 
-// The height of the title bar a desktop adds above a window, in the windows' pixels.
-inline constexpr int kTitleBarHeight = 32;
-
 // What is wrong with the layout of `window` as shown now; empty when nothing is. Controls in `except`
 // (one laid over others on purpose) are left out. Overlaps of a single pixel row or column, where two
 // edges placed in twips round onto the same pixel, are not counted.
+//
+// The window's frame is what a desktop draws (ui::outerRect: a real window manager's title bar and
+// borders as a fixed allowance where the platform's own frame is thinner, as offscreen's is); it must lie
+// in the screen's available area and clear of the toolbar (the reserved screen area and any window
+// that stays on top of the others), the title bar's place in either reading of a window's position.
 inline QStringList layoutProblems(const QWidget* window, const QList<const QWidget*>& except = {}) {
   QStringList problems;
   const QScreen* screen = window->screen();
   const QRect available = screen->availableGeometry();
-  // A real desktop draws a title bar above a window that has one; the offscreen screen's frame is thin.
-  QRect frame = window->frameGeometry();
-  if (!(window->windowFlags() & Qt::FramelessWindowHint))
-    frame.setTop(frame.top() - (kTitleBarHeight - (window->geometry().top() - frame.top())));
-  frame.moveTop(std::max(frame.top(), available.top()));
+  const QRect frame = ui::outerRect(window);
   if (frame.width() > available.width() || frame.height() > available.height())
     problems << QStringLiteral("%1: %2x%3 larger than the screen's %4x%5")
                     .arg(layout_detail::nameOf(window))
@@ -111,6 +110,38 @@ inline QStringList layoutProblems(const QWidget* window, const QList<const QWidg
                     .arg(frame.height())
                     .arg(available.width())
                     .arg(available.height());
+  // Clear of the toolbar also for a desktop that keeps the client area where it was asked and draws the
+  // title bar above it.
+  QRect covered = frame;
+  if (window->isWindow() && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
+    covered |= window->geometry().marginsAdded(QMargins(0, ui::desktopFrameAllowance().top(), 0, 0));
+  QList<QRect> toolbars;
+  if (!ui::reservedScreenArea().isEmpty()) toolbars << ui::reservedScreenArea();
+  for (const QWidget* other : QApplication::topLevelWidgets())
+    if (other != window && other->isVisible() && other->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+      toolbars << other->frameGeometry();
+  // A window too large to stand either below or beside the toolbar (the quotation window restored from
+  // maximised) cannot clear it.
+  const auto roomFor = [&](const QRect& toolbar) {
+    return frame.height() <= available.bottom() - toolbar.bottom() ||
+           frame.width() <= toolbar.left() - available.left();
+  };
+  if (!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+      !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    for (const QRect& toolbar : toolbars)
+      if (roomFor(toolbar) && covered.intersects(toolbar)) {
+        problems << QStringLiteral("%1: frame at (%2,%3) %4x%5 under the toolbar at (%6,%7) %8x%9")
+                        .arg(layout_detail::nameOf(window))
+                        .arg(frame.x())
+                        .arg(frame.y())
+                        .arg(frame.width())
+                        .arg(frame.height())
+                        .arg(toolbar.x())
+                        .arg(toolbar.y())
+                        .arg(toolbar.width())
+                        .arg(toolbar.height());
+        break;
+      }
 
   QList<layout_detail::Control> controls;
   layout_detail::collect(window, window, window->rect(), controls);

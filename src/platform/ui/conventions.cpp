@@ -127,6 +127,43 @@ class EnterClicksFilter : public QObject {
   }
 };
 
+class NumberKeys : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString typed = key->text();
+    if (typed.isEmpty() || typed.front() < u' ' || typed.front() == QChar(0x7f) ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+      return false;  // Enter, Backspace, Delete, the arrows and the shortcuts
+    for (const QChar c : typed)
+      if (!((c >= u'0' && c <= u'9') || c == u'.')) {
+        beep();
+        return true;
+      }
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    return field && !numberEntryFits(field, typed);
+  }
+};
+
+// The pattern with every unquoted run of "B" (CLDR's day period) as "AP".
+QString withQtDayPeriod(const QString& pattern) {
+  QString out;
+  bool quoted = false;
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    const QChar c = pattern.at(i);
+    if (c == u'\'') quoted = !quoted;
+    if (quoted || c != u'B') {
+      out += c;
+      continue;
+    }
+    while (i + 1 < pattern.size() && pattern.at(i + 1) == u'B') ++i;
+    out += QStringLiteral("AP");
+  }
+  return out;
+}
+
 class SelectAllFilter : public QObject {
  public:
   using QObject::QObject;
@@ -235,6 +272,8 @@ bool numberEntryFits(const QLineEdit* field, const QString& typed) {
   return false;
 }
 
+void takeNumbersOnly(QLineEdit* field) { field->installEventFilter(sharedFilter<NumberKeys>()); }
+
 void enterMovesToNextField(QWidget* field) { field->installEventFilter(sharedFilter<EnterFilter>()); }
 
 void selectAllOnFocus(QWidget* field) { field->installEventFilter(sharedFilter<SelectAllFilter>()); }
@@ -281,6 +320,14 @@ bool installTranslations(QCoreApplication& app) {
     return false;
   }
   return QCoreApplication::installTranslator(translator);
+}
+
+QString dateTimeFormat(const QLocale& locale, QLocale::FormatType type) {
+  return withQtDayPeriod(locale.dateTimeFormat(type));
+}
+
+QString timeFormat(const QLocale& locale, QLocale::FormatType type) {
+  return withQtDayPeriod(locale.timeFormat(type));
 }
 
 }  // namespace tavo::ui

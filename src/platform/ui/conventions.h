@@ -49,6 +49,11 @@ void installEntryFilter(QWidget* field, EntryKind kind = EntryKind::Field);
 // them; otherwise beeps and returns false, and the caller drops the key.
 bool numberEntryFits(const QLineEdit* field, const QString& typed);
 
+// A text box for a number, as the program's number boxes are: digits and "." are typed, within what
+// numberEntryFits allows; any other character beeps and is dropped. A text the program sets is shown
+// as it is.
+void takeNumbersOnly(QLineEdit* field);
+
 // Enter (Return or the keypad's Enter) in `field` moves the focus to the next field, as Tab does.
 void enterMovesToNextField(QWidget* field);
 // A text box or editable combo box that gets the focus selects its whole text.
@@ -74,5 +79,11 @@ bool installTranslations(QCoreApplication& app);
 
 // The default locale installTranslations sets.
 QLocale chineseLocale();
+
+// The date and time pattern of `locale` in a form Qt's formatter reads. Taiwan's patterns name the day
+// period with CLDR's "B" ("Bh:mm"), a letter Qt does not know: it printed the "B" itself and lost
+// 上午/下午 ("B9:35"). Qt's own AM/PM text ("AP") takes its place.
+QString dateTimeFormat(const QLocale& locale, QLocale::FormatType type = QLocale::ShortFormat);
+QString timeFormat(const QLocale& locale, QLocale::FormatType type = QLocale::ShortFormat);
 
 }  // namespace tavo::ui

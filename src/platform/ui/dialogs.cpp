@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSpacerItem>
+#include <algorithm>
 
 #include "platform/ui/conventions.h"
 
@@ -92,11 +96,24 @@ class ChineseFileTexts : public QIdentityProxyModel {
         if (info.isDir()) return QStringLiteral("資料夾");
         break;
       case 3:  // date modified
-        return locale.toString(info.lastModified(), QLocale::ShortFormat);
+        return locale.toString(info.lastModified(), dateTimeFormat(locale));
     }
     return QIdentityProxyModel::data(index, role);
   }
 };
+
+// A window manager cuts a title its title bar has no room for beside its buttons ("Ta...III" over a
+// short message): the box is at least as wide as its title needs there. QMessageBox sizes itself from
+// its layout, so the room is a spacer across the layout's last row.
+void widenForTitle(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  QFont titleFont = box.font();
+  titleFont.setBold(true);
+  const int room = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarButtonsWidth;
+  grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                std::max(1, grid->columnCount()));
+}
 
 // The extension of a filter that lists one kind of file ("*.tvo" gives "tvo"); empty for "*.*" and lists.
 QString filterSuffix(const FileFilter& f) {
@@ -195,6 +212,7 @@ Answer QtDialogs::messageBox(const QString& prompt, Buttons buttons, Icon icon, 
   const QList<Answer> answers = buttonAnswers(buttons);
   for (Answer a : answers) box.addButton(standardButton(a));
   box.setDefaultButton(standardButton(defaultAnswer(buttons, defaultButton)));
+  widenForTitle(box);
   // Esc and the close box answer Cancel where there is one, the only button of an OK box, and No of a
   // Yes/No question (Qt picks that button itself).
   box.exec();

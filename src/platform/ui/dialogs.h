@@ -13,6 +13,10 @@ namespace tavo::ui {
 // The title every box shows when its caller gives none.
 using text::kApplicationTitle;
 
+// What a desktop's title bar takes beside a title: its icon, its buttons and their margins. A message
+// box is at least its title's width and this wide, so its title shows whole.
+inline constexpr int kTitleBarButtonsWidth = 160;
+
 enum class Buttons { OK, OKCancel, YesNo, YesNoCancel };
 enum class Icon { None, Critical, Question, Exclamation, Information };
 // Which of the box's buttons, counted from the left, takes Enter.

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <algorithm>
 
 #include "platform/ui/conventions.h"
 
@@ -12,15 +13,26 @@ namespace {
 
 QMargins lastFrame;
 ModalRunner modalRunner;
+QPointer<const QWidget> reservedOwner;
+QRect reservedArea;
 
+QMargins desktopAllowance() { return QMargins(3, 32, 3, 3); }
+
+// The frame a window's outer size and place in twips include: its real frame, or the last one seen before
+// it is shown, and at least what a desktop draws. A platform with a thin frame (offscreen) or one not
+// known yet (before the window manager reports it) would otherwise leave the title bar's height as an
+// empty strip at the bottom of every window.
 QMargins frameOf(const QWidget* w) {
-  if (w->isVisible() && w->isWindow()) {
+  if (!w->isWindow() || w->windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
+  if (w->isVisible()) {
     const QRect outer = w->frameGeometry();
     const QRect inner = w->geometry();
     lastFrame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
   }
-  return w->isWindow() ? lastFrame : QMargins();
+  const QMargins a = desktopAllowance();
+  return QMargins(std::max(a.left(), lastFrame.left()), std::max(a.top(), lastFrame.top()),
+                  std::max(a.right(), lastFrame.right()), std::max(a.bottom(), lastFrame.bottom()));
 }
 
 QRect screenRect() {
@@ -67,8 +79,9 @@ int screenWidthTwips() { return pixelsToTwipsX(screenRect().width()); }
 int screenHeightTwips() { return pixelsToTwipsY(screenRect().height()); }
 
 QRect windowRectTwips(const QWidget* window) {
-  const QMargins f = frameOf(window);
-  const QRect outer = window->geometry().marginsAdded(f);
+  // From the frame's corner, where move() puts it; the size with the frame a desktop draws.
+  const QRect outer(window->isWindow() ? window->frameGeometry().topLeft() : window->pos(),
+                    window->size().grownBy(frameOf(window)));
   return QRect(pixelsToTwipsX(outer.x()), pixelsToTwipsY(outer.y()), pixelsToTwipsX(outer.width()),
                pixelsToTwipsY(outer.height()));
 }
@@ -105,6 +118,98 @@ void centerWindow(QWidget* window, bool vertically) {
 
 void makeTopmostToolbar(QWidget* window) {
   window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+}
+
+QMargins desktopFrameAllowance() { return desktopAllowance(); }
+
+QRect outerRect(const QWidget* window) {
+  const QRect client = window->geometry();
+  const QRect frame = window->frameGeometry();
+  if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint)) return frame;
+  const QMargins a = desktopFrameAllowance();
+  const QMargins m(std::max(a.left(), client.left() - frame.left()),
+                   std::max(a.top(), client.top() - frame.top()),
+                   std::max(a.right(), frame.right() - client.right()),
+                   std::max(a.bottom(), frame.bottom() - client.bottom()));
+  // A window's position is its frame's (QWidget::move), where the window manager puts the frame's corner.
+  return QRect(frame.topLeft(), client.size().grownBy(m));
+}
+
+void reserveScreenArea(const QWidget* owner, const QRect& area) {
+  reservedOwner = area.isEmpty() ? nullptr : owner;
+  reservedArea = area;
+}
+
+QRect reservedScreenArea() { return reservedOwner ? reservedArea : QRect(); }
+
+void keepClear(QWidget* window) {
+  if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+      (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+    return;
+  QScreen* screen = window->screen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  const QRect reserved = reservedScreenArea();
+  const QRect outer = outerRect(window);
+  // A desktop that keeps the client area where it was asked and draws the title bar above it: where
+  // there is room the window clears the toolbar in that reading too.
+  const QRect titleAbove =
+      window->geometry().marginsAdded(QMargins(0, desktopFrameAllowance().top(), 0, 0)).united(outer);
+  QRect r = outer;
+  // Into the available area: the right and bottom edges first, so a window too large keeps its
+  // title bar and its left edge on the screen.
+  if (r.right() > available.right()) r.moveRight(available.right());
+  if (r.bottom() > available.bottom()) r.moveBottom(available.bottom());
+  if (r.left() < available.left()) r.moveLeft(available.left());
+  if (r.top() < available.top()) r.moveTop(available.top());
+  QPoint shift = r.topLeft() - outer.topLeft();
+  if (!reserved.isEmpty() && titleAbove.translated(shift).intersects(reserved)) {
+    const auto fits = [&](const QPoint& d, const QRect& covered) {
+      return available.contains(outer.translated(d)) && available.contains(covered.translated(d)) &&
+             !covered.translated(d).intersects(reserved);
+    };
+    const auto below = [&](const QRect& covered) {
+      return QPoint(shift.x(), reserved.bottom() + 1 - covered.top());
+    };
+    const auto beside = [&](const QRect& covered) {
+      return QPoint(reserved.left() - 1 - covered.right(), shift.y());
+    };
+    for (const QRect& covered : {titleAbove, outer}) {
+      if (fits(below(covered), covered)) {
+        shift = below(covered);
+        break;
+      }
+      if (fits(beside(covered), covered)) {
+        shift = beside(covered);
+        break;
+      }
+    }
+  }
+  if (!shift.isNull()) window->move(window->pos() + shift);
+}
+
+namespace {
+// Keeps every window and dialog clear as it is shown; the Show event comes before the platform maps it.
+class KeepClearOnShow : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      const Qt::WindowType type = w->windowType();
+      if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog)) keepClear(w);
+    }
+    return false;
+  }
+};
+}  // namespace
+
+void keepWindowsClear(QObject* app) {
+  for (QObject* child : app->children())
+    if (dynamic_cast<KeepClearOnShow*>(child)) return;
+  app->installEventFilter(new KeepClearOnShow(app));
 }
 
 void showModal(QWidget* window) {

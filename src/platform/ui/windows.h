@@ -1,6 +1,7 @@
 #pragma once
 // Windows placed and sized in twips, one instance of a modeless window, application-modal windows and the
 // topmost toolbar window.
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -29,6 +30,27 @@ void closeOnEscape(QWidget* window);
 
 // Frameless, above every other window, without a task-bar entry: the toolbar.
 void makeTopmostToolbar(QWidget* window);
+
+// The least frame a desktop's window manager draws around a window that has one: a title bar above and
+// thin borders, in the windows' pixels. Before a window is shown, and on a platform that draws a thinner
+// frame (offscreen), this stands in for the real one.
+QMargins desktopFrameAllowance();
+// The screen area `window` covers on a desktop, title bar and borders included: its client area grown by
+// its real frame or the allowance above, whichever is larger on each side, from its position (which is
+// its frame's, where a window manager puts the frame's corner). A frameless window covers its geometry.
+QRect outerRect(const QWidget* window);
+// An area no window opens over, owned by `owner` (the toolbar's strip at its full height); it lapses
+// when the owner is destroyed. An empty area removes it.
+void reserveScreenArea(const QWidget* owner, const QRect& area);
+// The reserved area, or an empty rectangle when there is none.
+QRect reservedScreenArea();
+// Moves `window` by the least amount that puts its outer rectangle inside its screen's available area
+// and clear of the reserved area: below it, else beside it; where there is room, clear of it also for a
+// desktop that draws the title bar above the client area. A window too large for that keeps to the
+// available area only. A maximised, full-screen or frameless window is left where it is.
+void keepClear(QWidget* window);
+// From now on every window and dialog of `app` is kept clear as it is shown.
+void keepWindowsClear(QObject* app);
 
 // Shows the one instance of a modeless window held in `slot`, creating it with `create` when there is
 // none (after a close the window is gone: it is created with WA_DeleteOnClose, so the next showing loads

@@ -99,10 +99,27 @@ TEST(ChineseTexts, FileDialogListsSizesTypesDatesAndButtonsInChinese) {
       EXPECT_EQ(r.size, QStringLiteral("4.9 kB")) << r.name.toStdString();
     }
     EXPECT_TRUE(r.date.contains(QString::number(QDate::currentDate().year()))) << r.date.toStdString();
+    // The time with its day period in words, no pattern letter left over ("B9:35").
+    EXPECT_TRUE(r.date.contains(QRegularExpression(QStringLiteral("[上下]午\\d{1,2}:\\d{2}$"))))
+        << r.date.toStdString();
+    EXPECT_FALSE(r.date.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << r.date.toStdString();
   }
   EXPECT_EQ(englishIn(texts), QStringList());
   EXPECT_TRUE(accept.startsWith(QStringLiteral("開啟"))) << accept.toStdString();
   EXPECT_EQ(reject, QStringLiteral("取消"));
+}
+
+// Taiwan's patterns carry CLDR's day period "B", which Qt's formatter does not read: the program's
+// patterns put Qt's AM/PM text in its place and leave other locales' patterns alone.
+TEST(ChineseTexts, DateTimePatternsNameTheDayPeriodInWords) {
+  const QLocale taiwan = chineseLocale();
+  const QDate day(2026, 12, 13);
+  EXPECT_EQ(taiwan.toString(QDateTime(day, QTime(9, 35)), dateTimeFormat(taiwan)),
+            QStringLiteral("2026/12/13 上午9:35"));
+  EXPECT_EQ(taiwan.toString(QTime(21, 5), timeFormat(taiwan)), QStringLiteral("下午9:05"));
+  EXPECT_FALSE(taiwan.toString(QTime(21, 5, 7), timeFormat(taiwan, QLocale::LongFormat)).contains(u'B'));
+  const QLocale c = QLocale::c();
+  EXPECT_EQ(dateTimeFormat(c), c.dateTimeFormat(QLocale::ShortFormat));
 }
 
 TEST(ChineseTexts, DatePickerCalendarNamesDaysAndMonthsInChinese) {

@@ -129,6 +129,27 @@ TEST(QtDialogs, MessageBoxShowsTitleIconButtonsInChineseAndDefault) {
   EXPECT_EQ(defaultText, no);
 }
 
+// A short message without an icon still gives its title bar room for the whole title beside the
+// title bar's buttons, rather than the few pixels a desktop cuts it to ("Ta...III").
+TEST(QtDialogs, AShortMessageBoxIsWideEnoughForItsTitle) {
+  QtDialogs qt;
+  for (const QString& title : {QString(), QStringLiteral("這是一個相當長的訊息標題文字")}) {
+    int width = 0;
+    QString shown;
+    QFont font;
+    whenModalShown([&](QWidget* w) {
+      width = w->width();
+      shown = w->windowTitle();
+      font = w->font();
+      static_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+    });
+    qt.messageBox(QStringLiteral("取消列印"), Buttons::OK, Icon::None, DefaultButton::First, title);
+    font.setBold(true);
+    EXPECT_EQ(shown, title.isEmpty() ? QStringLiteral("Tavo III") : title);
+    EXPECT_GE(width, QFontMetrics(font).horizontalAdvance(shown) + 120) << shown.toStdString();
+  }
+}
+
 TEST(QtDialogs, EnterTakesTheDefaultButtonAndEscapeAnswersNoToAQuestion) {
   QtDialogs qt;
   whenModalShown([](QWidget* w) {
