@@ -18,7 +18,6 @@
 #include "records/core/recordnumbers.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/helpers.h"
-#include "shell/core/mdM.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
 
