@@ -100,12 +100,12 @@ class ReportRenderer {
   // The report definition file.
   void setReportFile(const QString& path) { reportFile_ = path; }
   // Where run() writes a PDF named after the report file ("fp.rpt" gives "fp.pdf"), replacing one of that
-  // name; the folder is made when missing. Empty: run() prints on the default printer.
+  // name; the folder is made when missing. Empty: run() prints on systemPrinter().
   void setPdfFolder(const QString& folder) { pdfFolder_ = folder; }
   void setPrinterLookup(PrinterLookup lookup) { printerLookup_ = std::move(lookup); }
   const QString& pdfFolder() const { return pdfFolder_; }
 
-  // Runs the report now: on the default printer without a dialog, or to the PDF folder (made owner-only
+  // Runs the report now: on the looked-up printer without a dialog, or to the PDF folder (made owner-only
   // when missing). Throws ReportError: nothing is printed or written when the definition or the data are
   // wrong, and "no printer" when the look-up finds none; a PDF is written as writePdf() writes it.
   void run();
