@@ -42,7 +42,9 @@ include(GoogleTest)
 # widgets. Its sources compile with cmake/widgetfree ahead of Qt's headers, where the first header every
 # Qt Widgets, Gui and PrintSupport header includes stops the compile: a widget header reached directly
 # or through one of our headers fails the build. When configuring ends, a library it links that brings
-# Qt6::Widgets, Qt6::Gui or Qt6::PrintSupport fails the configuration too.
+# Qt6::Widgets, Qt6::Gui or Qt6::PrintSupport fails the configuration too. Before the library compiles,
+# a header of ours that it includes from a folder no library of its link list owns (a Core-only header
+# of the UI layer, say) fails its build (cmake/widgetfree_includes.cmake).
 function(tavo_widget_free target)
   target_include_directories(${target} BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/cmake/widgetfree)
   cmake_language(EVAL CODE
@@ -52,6 +54,7 @@ endfunction()
 function(_tavo_check_widget_free_links target)
   set(pending ${target})
   set(seen)
+  set(folders)
   while(pending)
     list(POP_FRONT pending current)
     if(current IN_LIST seen)
@@ -61,6 +64,11 @@ function(_tavo_check_widget_free_links target)
     get_target_property(imported ${current} IMPORTED)
     if(imported)
       continue()
+    endif()
+    get_target_property(source_dir ${current} SOURCE_DIR)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/src ${source_dir})
+    if(NOT folder MATCHES "^\\.\\./")
+      list(APPEND folders ${folder})
     endif()
     get_target_property(links ${current} LINK_LIBRARIES)
     get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
@@ -74,4 +82,34 @@ function(_tavo_check_widget_free_links target)
       endif()
     endforeach()
   endwhile()
+  _tavo_check_widget_free_includes(${target} "${folders}")
+endfunction()
+
+# The build step that checks a widget-free library's includes against the folders of its link list; it
+# runs again when any file it read changes.
+function(_tavo_check_widget_free_includes target folders)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(files)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "^\\$<")
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE)
+      list(APPEND files ${source})
+    endif()
+  endforeach()
+  set(dir ${CMAKE_BINARY_DIR}/widgetfree)
+  file(CONFIGURE OUTPUT ${dir}/${target}.cmake CONTENT [==[
+set(TARGET [[@target@]])
+set(SRC_ROOT [[@CMAKE_SOURCE_DIR@/src]])
+set(ALLOWED [[@folders@]])
+set(SOURCES [[@files@]])
+]==] @ONLY)
+  add_custom_command(OUTPUT ${dir}/${target}.stamp
+    COMMAND ${CMAKE_COMMAND} -DCONFIG=${dir}/${target}.cmake -DSTAMP=${dir}/${target}.stamp
+            -DDEPFILE=${dir}/${target}.d -P ${CMAKE_SOURCE_DIR}/cmake/widgetfree_includes.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/cmake/widgetfree_includes.cmake ${dir}/${target}.cmake
+    DEPFILE ${dir}/${target}.d
+    COMMENT "Checking the includes of widget-free ${target}" VERBATIM)
+  add_custom_target(${target}_includes DEPENDS ${dir}/${target}.stamp)
+  add_dependencies(${target} ${target}_includes)
 endfunction()

@@ -7,7 +7,6 @@
 #include "excelprint/pagedprints.h"
 #include "excelprint/rangecheck.h"
 #include "excelprint/sheetframe.h"
-#include "platform/ui/dialogs.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/model/quotationdocument.h"
 #include "quotefile/statistics.h"

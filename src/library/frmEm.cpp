@@ -13,7 +13,6 @@
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
-#include "shell/core/mdM.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
 

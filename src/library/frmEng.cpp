@@ -23,7 +23,6 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
 #include "shell/core/OpenMainDatabase.h"
-#include "shell/core/mdM.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
 #include "shell/withDialogs.h"

@@ -29,6 +29,7 @@
 #include "shell/core/mdM.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
+#include "shell/withDialogs.h"
 
 namespace tavo::quotation {
 
@@ -525,11 +526,7 @@ void frmQ::runOpening() {
 
   mdM::LoadPrintRanges();
   mdM::OpenMainDatabase(
-      [](const QString& prompt) -> std::optional<QString> {
-        const QString answer = tavo::ui::inputBox(prompt);
-        if (answer.isEmpty()) return std::nullopt;
-        return answer;
-      },
+      tavo::shell::askDatabaseFolder,
       [this](const QString& message) { openingProblem(QStringLiteral("主資料庫：") + message); });
 
   LoadCategoryList();

@@ -292,7 +292,8 @@ class frmQ : public QMainWindow {
   void headerFromBoxes();
   // Shows view rows first..last and the totals row: the window's answer to linesChanged.
   void showLines(int first, int last);
-  // New quotation without the save question (the opening and NewQuotation's steps 4..15).
+  // A new, empty quotation with today's date and number, without the save question: what the opening
+  // and NewQuotation share.
   void resetToNewQuotation();
   void connectStatisticsMenu();
   void showStatisticsView(bool byWorkType);

@@ -11,7 +11,6 @@
 #include "records/frmPsel.h"
 #include "records/recordBooks.h"
 #include "shell/core/helpers.h"
-#include "shell/core/mdM.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
 #include "shell/printMessages.h"

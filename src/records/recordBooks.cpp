@@ -17,9 +17,9 @@
 #include "records/kindboxes.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/helpers.h"
-#include "shell/core/mdM.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
+#include "shell/withDialogs.h"
 
 namespace tavo::records {
 
@@ -347,11 +347,7 @@ void RecordEditor::load() {
   // Books open after the login; one loaded without the main database opens it as the other windows do.
   if (!shell::session().mainDatabase) {
     mdM::OpenMainDatabase(
-        [](const QString& prompt) -> std::optional<QString> {
-          const QString answer = ui::inputBox(prompt);
-          if (answer.isEmpty()) return std::nullopt;
-          return answer;
-        },
+        shell::askDatabaseFolder,
         [this](const QString& message) {
           openError_ = message;
           ui::msgBox(message);

@@ -18,7 +18,6 @@
 #include "records/frmWP.h"
 #include "records/kindboxes.h"
 #include "records/recordBooks.h"
-#include "shell/core/mdM.h"
 
 namespace tavo::records {
 

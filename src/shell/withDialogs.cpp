@@ -29,18 +29,19 @@ bool startProgramFolder() {
   return true;
 }
 
+std::optional<QString> askDatabaseFolder(const QString& prompt) {
+  const QString answer = ui::inputBox(prompt);
+  if (answer.isEmpty()) return std::nullopt;
+  return answer;
+}
+
 }  // namespace tavo::shell
 
 namespace mdM {
 
 bool OpenMainDatabase() {
-  return OpenMainDatabase(
-      [](const QString& prompt) -> std::optional<QString> {
-        const QString answer = tavo::ui::inputBox(prompt);
-        if (answer.isEmpty()) return std::nullopt;
-        return answer;
-      },
-      [](const QString& message) { tavo::ui::msgBox(message); });
+  return OpenMainDatabase(tavo::shell::askDatabaseFolder,
+                          [](const QString& message) { tavo::ui::msgBox(message); });
 }
 
 }  // namespace mdM

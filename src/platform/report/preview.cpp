@@ -7,7 +7,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QSpinBox>
 #include <QToolBar>
@@ -29,13 +28,6 @@ QPageLayout reportLayout(const PageSetup& page) {
 }
 
 }  // namespace
-
-QString systemPrinter() {
-  const QString preferred = QPrinterInfo::defaultPrinterName();
-  if (!preferred.isEmpty()) return preferred;
-  const QStringList installed = QPrinterInfo::availablePrinterNames();
-  return installed.isEmpty() ? QString() : installed.first();
-}
 
 ReportPreview::ReportPreview(ReportDocument document, Options options, QWidget* parent)
     : QDialog(parent),

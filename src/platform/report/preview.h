@@ -52,8 +52,4 @@ class ReportPreview : public QDialog {
   QLabel* pageTotal_ = nullptr;
 };
 
-// The printer a print goes to when the user names none: the default one, else the first installed;
-// empty when the system has none.
-QString systemPrinter();
-
 }  // namespace tavo::report

@@ -17,7 +17,12 @@
 
 namespace tavo::report {
 
-QString systemDefaultPrinter() { return QPrinterInfo::defaultPrinterName(); }
+QString systemPrinter() {
+  const QString preferred = QPrinterInfo::defaultPrinterName();
+  if (!preferred.isEmpty()) return preferred;
+  const QStringList installed = QPrinterInfo::availablePrinterNames();
+  return installed.isEmpty() ? QString() : installed.first();
+}
 
 ReportError noPrinterError() {
   return ReportError(err::NoPrinter,
@@ -409,7 +414,7 @@ void ReportDocument::writePdf(const QString& path, const std::optional<QPageLayo
 }
 
 ReportRenderer::ReportRenderer()
-    : pdfFolder_(qEnvironmentVariable("TAVO3_REPORT_PDF")), printerLookup_(systemDefaultPrinter) {}
+    : pdfFolder_(qEnvironmentVariable("TAVO3_REPORT_PDF")), printerLookup_(systemPrinter) {}
 
 ReportDocument ReportRenderer::prepare() const {
   auto data = std::make_shared<ReportDocument::Data>();

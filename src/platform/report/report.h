@@ -41,15 +41,16 @@ inline constexpr int DataFileMissing = 8004;       // the data file (or its fold
 inline constexpr int DataFileNotDatabase = 8005;   // the data file is no database or cannot be read
 inline constexpr int MissingTable = 8006;          // the definition names a table the data file lacks
 inline constexpr int MissingField = 8007;          // ... or a field its table lacks
-inline constexpr int NoPrinter = 8008;             // no default printer is installed
+inline constexpr int NoPrinter = 8008;             // no printer is installed
 inline constexpr int PdfNotWritten = 8009;         // the PDF file could not be written
 inline constexpr int PrintFailed = 8010;           // the printer could not be started
 }  // namespace err
 
 // Gives the name of the printer a print goes to, empty when there is none.
 using PrinterLookup = std::function<QString()>;
-// The system's default printer through Qt print support.
-QString systemDefaultPrinter();
+// The printer a print goes to when the user names none: the default one, else the first installed;
+// empty when the system has none. Both the direct print and the preview's 列印 ask this one.
+QString systemPrinter();
 // The error of a print that finds no printer.
 ReportError noPrinterError();
 
@@ -99,12 +100,12 @@ class ReportRenderer {
   // The report definition file.
   void setReportFile(const QString& path) { reportFile_ = path; }
   // Where run() writes a PDF named after the report file ("fp.rpt" gives "fp.pdf"), replacing one of that
-  // name; the folder is made when missing. Empty: run() prints on the default printer.
+  // name; the folder is made when missing. Empty: run() prints on systemPrinter().
   void setPdfFolder(const QString& folder) { pdfFolder_ = folder; }
   void setPrinterLookup(PrinterLookup lookup) { printerLookup_ = std::move(lookup); }
   const QString& pdfFolder() const { return pdfFolder_; }
 
-  // Runs the report now: on the default printer without a dialog, or to the PDF folder (made owner-only
+  // Runs the report now: on the looked-up printer without a dialog, or to the PDF folder (made owner-only
   // when missing). Throws ReportError: nothing is printed or written when the definition or the data are
   // wrong, and "no printer" when the look-up finds none; a PDF is written as writePdf() writes it.
   void run();

@@ -1,7 +1,6 @@
 #pragma once
-// Hand-over values that some windows pass to others, under the names the routines use. What the program
-// shares for the whole run (folders, database, user, settings) is the session (shell/session.h).
-#include <QString>
+// The routines that read the autosave and print-range settings files into the session, under the names
+// the windows call. The session itself (folders, database, user, settings) is shell/core/session.h.
 
 namespace mdM {
 
@@ -11,4 +10,3 @@ void ReadAutoSaveSettings();
 void LoadPrintRanges();
 
 }  // namespace mdM
-
