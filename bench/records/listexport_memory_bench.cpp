@@ -17,20 +17,11 @@
 #include "platform/workbook/workbook.h"
 
 using namespace tavo;
+#include "../shared/proc_status.h"
 
 namespace {
 
 constexpr int kCustomers = 20000;
-
-// A line of /proc/self/status in MB ("VmHWM", "VmRSS").
-double statusMb(const char* key) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(key))
-      return line.mid(qsizetype(strlen(key)) + 1).trimmed().split(' ').first().toDouble() / 1024;
-  return -1;
-}
 
 // Starts a new high-water mark at the current resident size.
 void resetPeak() {

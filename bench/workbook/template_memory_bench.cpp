@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../shared/proc_status.h"
 #include "platform/text/memory.h"
 #include "platform/workbook/workbook.h"
 
@@ -18,15 +19,6 @@ namespace {
 
 constexpr int kRows = 1000000;
 constexpr int kColumns = 7;
-
-double statusMb(const char* key) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(key))
-      return line.mid(qsizetype(strlen(key)) + 1).trimmed().split(' ').first().toDouble() / 1024;
-  return -1;
-}
 
 // A template whose first sheet has every cell of A1:G1000000 bordered, as a template drawn down to its
 // last line would; written in libxlsxwriter's row-at-a-time mode, so making it holds little.

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <functional>
 
+#include "mouse_watch.h"
 #include "windowfixture.h"
 
 using namespace tavo;
@@ -16,28 +17,7 @@ namespace {
 
 constexpr int kUnits = 0, kCrews = 6;
 
-// Counts the mouse events the application delivers, to prove a path used none.
-class MouseWatch : public QObject {
- public:
-  MouseWatch() { qApp->installEventFilter(this); }
-  ~MouseWatch() override { qApp->removeEventFilter(this); }
-  int events = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    switch (e->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::ContextMenu:
-        ++events;
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-};
+using tavo::test::MouseWatch;
 
 class KeysTest : public LibraryWindowTest {
  protected:

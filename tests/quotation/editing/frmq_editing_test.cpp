@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "../window/frmq_fixture.h"
+#include "mouse_watch.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/quotetree.h"
 #include "quotation/frmAddw.h"
@@ -789,30 +790,7 @@ TEST_F(Editing, ARightPressOnARowHeaderChoosesThatRow) {
   }
 }
 
-// Counts the mouse events the application delivers while it lives.
-class MouseWatch : public QObject {
- public:
-  MouseWatch() { qApp->installEventFilter(this); }
-  ~MouseWatch() override { qApp->removeEventFilter(this); }
-  int events = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    switch (e->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-        ++events;
-        break;
-      case QEvent::ContextMenu:
-        if (static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Mouse) ++events;
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-};
+using tavo::test::MouseWatch;
 
 // The window's key paths, from the tree through a line entered with a work from the library and the
 // context menus: every key goes to the control that has the focus (or to the menu shown), no mouse.
