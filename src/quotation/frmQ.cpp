@@ -21,6 +21,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/quotetree.h"
 #include "platform/ui/windows.h"
+#include "quotation/frmQ_edit.h"
 #include "quotation/frmXlSet.h"
 #include "quotefile/format/autosave.h"
 #include "quotefile/format/recentfiles.h"
@@ -288,19 +289,6 @@ void frmQ::buildEditors() {
   hidden(txt, "txt", 1065, 300);
   combo(cbS, "cbS", 765, 315);
   combo(cbPs, "cbPs", 840, 315);
-
-  lstAK = new QListWidget(client);
-  lstAK->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lstAK->setFont(pointFont(9.75));
-  lstAK->setStyleSheet(QStringLiteral("QListWidget { background: rgb(255, 255, 192); }"));
-  hidden(lstAK, "lstAK", 1800, 3000);
-  mADAK = new QMenu(this);
-  mADAK->setObjectName(QStringLiteral("mADAK"));
-  mADakO = mADAK->addAction(QStringLiteral("確定"));
-  mADakO->setObjectName(QStringLiteral("mADakO"));
-  mADAK->addSeparator();
-  mADakC = mADAK->addAction(QStringLiteral("取消"));
-  mADakC->setObjectName(QStringLiteral("mADakC"));
 }
 
 void frmQ::buildMenus() {
@@ -309,10 +297,6 @@ void frmQ::buildMenus() {
     a->setObjectName(QLatin1String(name));
     menu->addAction(a);
     return a;
-  };
-  auto submenu = [&](QMenu* parent, QMenu*& m, const char* name, const QString& text) {
-    m = parent->addMenu(text);
-    m->setObjectName(QLatin1String(name));
   };
   QMenuBar* bar = menuBar();
 
@@ -367,42 +351,6 @@ void frmQ::buildMenus() {
   action(mCalset, mPagend, "mPagend", QStringLiteral("頁尾備註"));
 
   action(bar, mClose, "mClose", QStringLiteral("關閉(&E)"));
-
-  // Pop-up menus (hidden top-level menus of the original).
-  mTV = new QMenu(this);
-  mTV->setObjectName(QStringLiteral("mTV"));
-  submenu(mTV, mAddN, "mAddN", QStringLiteral("新增"));
-  action(mAddN, mAddA, "mAddA", QStringLiteral("新增區域"));
-  mAddN->addSeparator();
-  action(mAddN, mAddT, "mAddT", QStringLiteral("新增工種"));
-  mTV->addSeparator();
-  submenu(mTV, mInsN, "mInsN", QStringLiteral("插入"));
-  action(mInsN, mInsA, "mInsA", QStringLiteral("插入區域"));
-  mInsN->addSeparator();
-  action(mInsN, mInsT, "mInsT", QStringLiteral("插入工種"));
-  mTV->addSeparator();
-  action(mTV, mDelN, "mDelN", QStringLiteral("刪除"));
-  mTV->addSeparator();
-  submenu(mTV, mCal, "mCal", QStringLiteral("統計"));
-  action(mCal, mCalT, "mCalT", QStringLiteral("依工種..."));
-  mCal->addSeparator();
-  action(mCal, mCalA, "mCalA", QStringLiteral("依區域..."));
-  connectStatisticsMenu();
-
-  mQ = new QMenu(this);
-  mQ->setObjectName(QStringLiteral("mQ"));
-  action(mQ, mInsQ, "mInsQ", QStringLiteral("插入一空白列"));
-  action(mQ, mInsQcp, "mInsQcp", QStringLiteral("插入複製資料"));
-  mQ->addSeparator();
-  action(mQ, mDelQ, "mDelQ", QStringLiteral("刪除"));
-  mQ->addSeparator();
-  action(mQ, mCpq, "mCpq", QStringLiteral("複製"));
-  mQ->addSeparator();
-  action(mQ, mPstQ, "mPstQ", QStringLiteral("貼上"));
-  mQ->addSeparator();
-  action(mQ, mUndo, "mUndo", QStringLiteral("退回當筆(修改)"));
-  mQ->addSeparator();
-  action(mQ, mAdd2W, "mAdd2W", QStringLiteral("品名加入施工資料庫"));
 }
 
 void frmQ::setNoAreaLevel(bool on) {
@@ -539,7 +487,6 @@ void frmQ::runOpening() {
   LoadLineNoteList();
   LoadPageEndNoteLists();
 
-  TreeNodes = tv;
   // Restored from maximized, the window still fits the screen with the title bar and the borders a
   // desktop adds.
   constexpr int titleBarRoom = 32, borderRoom = 4;
@@ -600,7 +547,7 @@ void frmQ::closeEvent(QCloseEvent* event) {
 
 void frmQ::mousePressEvent(QMouseEvent* event) {
   // A click on the window's own surface puts the chooser away.
-  lstAK->hide();
+  if (EditingController* editing = EditingController::of(*this)) editing->chooser().hide();
   QMainWindow::mousePressEvent(event);
 }
 
@@ -677,8 +624,6 @@ void frmQ::UpdateLineTotals() { document().UpdateLineTotals(); }
 QString frmQ::GTxM(int row, int col) const { return model().GTxM(row, col); }
 
 void frmQ::SetLineCell(int row, int col, const QString& value) { document().SetLineCell(row, col, value); }
-
-void frmQ::SetLineCell(int row, int col, double value) { document().SetLineCell(row, col, value); }
 
 void frmQ::setCellAndRecalc(int row, int col, const QString& text) {
   document().setCellAndRecalc(row, col, text);

@@ -87,17 +87,12 @@ class frmQ : public QMainWindow {
   // The lines and the tree, read only: edits go through document().
   const QuotationModel& model() const { return workspace_.document.model(); }
 
-  tavo::ui::QuoteTree* TreeNodes = nullptr;  // the node collection of tv
-  QString PrevPrefix;                        // scratch of a tree rebuild
-
   int EditCol = 0;
-  bool PlacingEditor = false;
   bool ChooserTypes = false;
   bool ChooserInserts = false;
 
-  // The node shown has no child; the view holds data (both the model's).
+  // The node shown has no child (the model's).
   bool AtLeaf() const { return model().AtLeaf(); }
-  bool ViewHasData() const { return model().ViewHasData(); }
   bool NoAreaLevel() const { return model().NoAreaLevel; }
   // Sets the model's flag and disables (true) or enables (false) the eight area print entries.
   void setNoAreaLevel(bool on);
@@ -142,11 +137,8 @@ class frmQ : public QMainWindow {
   // GTxM / SetLineCell: a cell of the view, through the document.
   QString GTxM(int row, int col) const;
   void SetLineCell(int row, int col, const QString& value);
-  void SetLineCell(int row, int col, double value);
   // A typed value in a cell and what follows it under the calculation modes; grid row and totals shown.
   void setCellAndRecalc(int row, int col, const QString& text);
-  // lndname: a path's own name.
-  static QString lndname(const QString& path) { return QuoteTree::lndname(path); }
 
   // ===== Layout (frmQ_layout.cpp) =====
   void Form_Resize();
@@ -295,12 +287,11 @@ class frmQ : public QMainWindow {
   // A new, empty quotation with today's date and number, without the save question: what the opening
   // and NewQuotation share.
   void resetToNewQuotation();
-  void connectStatisticsMenu();
   void showStatisticsView(bool byWorkType);
 
   // ===== Controls =====
   // Private: tests find them by object name (each is named as its member), the editing half gets the ones
-  // it works on through EditingControls.
+  // it works on through EditingControls and builds the pop-up menus and the chooser it alone uses.
   QWidget* client = nullptr;  // the client area; every control below is placed on it in twips
 
   // Header row 1
@@ -354,12 +345,6 @@ class frmQ : public QMainWindow {
   QComboBox* cbPs = nullptr;   // 備註
   QLineEdit* txt = nullptr;    // 數量, 單價, 成本
 
-  // Chooser of areas and work types
-  QListWidget* lstAK = nullptr;
-  QMenu* mADAK = nullptr;
-  QAction* mADakO = nullptr;  // 確定
-  QAction* mADakC = nullptr;  // 取消
-
   // Page end
   QPushButton* cmdPe = nullptr;  // 頁尾備註 >>
   QGroupBox* frmPe = nullptr;    // 頁尾備註 設計 監工費
@@ -410,27 +395,6 @@ class frmQ : public QMainWindow {
   QAction* mErCc = nullptr;
   QAction* mPagend = nullptr;  // 頁尾備註
   QAction* mClose = nullptr;   // 關閉(&E)
-
-  // Pop-up menus
-  QMenu* mTV = nullptr;
-  QMenu* mAddN = nullptr;
-  QAction* mAddA = nullptr;
-  QAction* mAddT = nullptr;
-  QMenu* mInsN = nullptr;
-  QAction* mInsA = nullptr;
-  QAction* mInsT = nullptr;
-  QAction* mDelN = nullptr;
-  QMenu* mCal = nullptr;
-  QAction* mCalT = nullptr;
-  QAction* mCalA = nullptr;
-  QMenu* mQ = nullptr;
-  QAction* mInsQ = nullptr;
-  QAction* mInsQcp = nullptr;
-  QAction* mDelQ = nullptr;
-  QAction* mCpq = nullptr;
-  QAction* mPstQ = nullptr;
-  QAction* mUndo = nullptr;
-  QAction* mAdd2W = nullptr;
 
   QuotationWorkspace& workspace_;
   // The window writes the document into its controls: their change handlers write nothing back.

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/quotetree.h"
+#include "platform/ui/windows.h"
 #include "quotation/frmAddw.h"
 #include "quotation/frmQ.h"
 #include "quotation/frmQ_editLibrary.h"
@@ -40,33 +42,11 @@ void warn(const QString& message, const QString& title = ui::kApplicationTitle) 
 
 void frmQ::attachEditing() {
   if (EditingController::of(*this)) return;
-  const EditorControls editors{hfgQ, T, c, ca, Ls, LsA, cbD, cbU, cbS, cbPs, txt};
-  new EditingController(*this, {.editors = editors,
+  new EditingController(*this, {.editors = {hfgQ, T, c, ca, Ls, LsA, cbD, cbU, cbS, cbPs, txt},
                                 .tv = tv,
                                 .cbK = cbK,
                                 .lbSc = lbSc,
-                                .lbSum = lbSum,
-                                .lstAK = lstAK,
-                                .mADAK = mADAK,
-                                .mADakO = mADakO,
-                                .mADakC = mADakC,
-                                .mTV = mTV,
-                                .mAddA = mAddA,
-                                .mAddT = mAddT,
-                                .mInsN = mInsN,
-                                .mInsA = mInsA,
-                                .mInsT = mInsT,
-                                .mDelN = mDelN,
-                                .mCal = mCal,
-                                .mCalA = mCalA,
-                                .mQ = mQ,
-                                .mInsQ = mInsQ,
-                                .mInsQcp = mInsQcp,
-                                .mDelQ = mDelQ,
-                                .mCpq = mCpq,
-                                .mPstQ = mPstQ,
-                                .mUndo = mUndo,
-                                .mAdd2W = mAdd2W});
+                                .lbSum = lbSum});
 }
 
 EditingController* EditingController::of(const frmQ& window) {
@@ -82,18 +62,11 @@ EditingController::EditingController(frmQ& window, const EditingControls& contro
   hooks.showTotals = [] {};
   hooks.loadDescriptions = [this] { w_.LoadDescriptionList(); };
   hooks.library = [] { return shell::session().mainDatabase.get(); };
-  editors_ =
-      new CellEditors(w_.document(), ui_.editors, EditState{w_.EditCol, w_.PlacingEditor}, hooks, this);
-  chooser_ = new frmChooser(ui_.lstAK, ui_.mADAK, ui_.mADakO, ui_.mADakC, this);
-  connect(chooser_, &frmChooser::confirmed, this, [this] {
-    if (w_.ChooserInserts)
-      InsertSiblingNodes();
-    else
-      AddChildNodes();
-  });
+  editors_ = new CellEditors(w_.document(), ui_.editors, EditState{w_.EditCol, placingEditor_}, hooks, this);
+  buildMenus();
+  buildChooser();
   connectTree();
   connectGrid();
-  connectMenus();
   ui_.lbSc->installEventFilter(this);
   ui_.lbSum->installEventFilter(this);
 }
@@ -112,12 +85,6 @@ void EditingController::connectTree() {
   connect(ui_.tv, &ui::QuoteTree::contextMenuRequested, this, [this](const ui::TreeNode& node, QPoint at) {
     if (node) popTreeMenu(at);
   });
-
-  connect(ui_.mAddA, &QAction::triggered, this, &EditingController::ShowAreaChooser);
-  connect(ui_.mAddT, &QAction::triggered, this, &EditingController::ShowWorkTypeChooser);
-  connect(ui_.mInsA, &QAction::triggered, this, &EditingController::ShowAreaChooserForInsert);
-  connect(ui_.mInsT, &QAction::triggered, this, &EditingController::ShowWorkTypeChooserForInsert);
-  connect(ui_.mDelN, &QAction::triggered, this, &EditingController::DeleteTreeNode);
 }
 
 void EditingController::ShowTreeMenu(Qt::MouseButton button) {
@@ -130,7 +97,7 @@ void EditingController::ShowTreeMenu(Qt::MouseButton button) {
 void EditingController::popTreeMenu(QPoint at) {
   editors_->HideCellEditors();
   enableTreeMenu();
-  ui_.mTV->popup(at);
+  mTV->popup(at);
 }
 
 void EditingController::enableTreeMenu() {
@@ -139,22 +106,22 @@ void EditingController::enableTreeMenu() {
   const bool rootAlone = m.tree().isRootAlone();
   const bool noAreas = m.NoAreaLevel;
   if (depth == 0) {
-    ui_.mAddA->setEnabled(!noAreas);
-    ui_.mAddT->setEnabled(noAreas || rootAlone);
-    ui_.mInsN->setEnabled(false);
-    ui_.mDelN->setEnabled(false);
+    mAddA->setEnabled(!noAreas);
+    mAddT->setEnabled(noAreas || rootAlone);
+    mInsN->setEnabled(false);
+    mDelN->setEnabled(false);
   } else {
-    ui_.mAddA->setEnabled(false);
-    ui_.mAddT->setEnabled(true);
-    ui_.mInsN->setEnabled(true);
-    ui_.mInsA->setEnabled(depth == 1 && !noAreas);
-    ui_.mInsT->setEnabled(!(depth == 1 && !noAreas));
-    ui_.mDelN->setEnabled(true);
+    mAddA->setEnabled(false);
+    mAddT->setEnabled(true);
+    mInsN->setEnabled(true);
+    mInsA->setEnabled(depth == 1 && !noAreas);
+    mInsT->setEnabled(!(depth == 1 && !noAreas));
+    mDelN->setEnabled(true);
   }
-  ui_.mInsN->menuAction()->setEnabled(ui_.mInsN->isEnabled());
-  ui_.mCal->setEnabled(!rootAlone);
-  ui_.mCal->menuAction()->setEnabled(!rootAlone);
-  ui_.mCalA->setEnabled(!noAreas);
+  mInsN->menuAction()->setEnabled(mInsN->isEnabled());
+  mCal->setEnabled(!rootAlone);
+  mCal->menuAction()->setEnabled(!rootAlone);
+  mCalA->setEnabled(!noAreas);
 }
 
 void EditingController::fillChooser(bool areas, bool inserts) {
@@ -174,7 +141,7 @@ void EditingController::fillChooser(bool areas, bool inserts) {
   QStringList used;
   for (const QString& k : inserts ? tree.children(tree.parent(key)) : tree.children(key))
     used << QuoteTree::lndname(k);
-  const QRect place(ui_.tv->x() + ui_.tv->width(), ui_.tv->y(), ui_.lstAK->width(),
+  const QRect place(ui_.tv->x() + ui_.tv->width(), ui_.tv->y(), lstAK->width(),
                     std::max(0, ui_.tv->height() - ui::twipsToPixelsY(200)));
   w_.ChooserInserts = inserts;
   w_.ChooserTypes = !inserts && !areas;
@@ -302,7 +269,7 @@ void EditingController::hfgQ_MouseDown(Qt::MouseButton button) {
       openCellEditor(row, col);
     }
   } else if (button == Qt::RightButton) {
-    ui_.mUndo->setEnabled(m.canUndo());
+    mUndo->setEnabled(m.canUndo());
     if (w_.EditCol != 0) return;
     popRowMenu(row, QCursor::pos(), true);
   }
@@ -319,7 +286,7 @@ void EditingController::popRowMenu(int row, QPoint at, bool showWholeRow) {
   editors_->HideCellEditors();
   selectRowForMenu(row, showWholeRow);
   enableRowMenu();
-  ui_.mQ->popup(at);
+  mQ->popup(at);
 }
 
 void EditingController::selectRowForMenu(int row, bool showWholeRow) {
@@ -386,14 +353,14 @@ void EditingController::enableRowMenu() {
   const QuotationModel& m = w_.model();
   const bool editable = m.canEditLines();
   const bool selected = m.SelRow() != -1 && !(m.SelRow() == 0 && m.SelRowEnd() == 0) && m.hasSelection();
-  ui_.mCpq->setEnabled(selected);
+  mCpq->setEnabled(selected);
   // A view that cannot be edited (the root, an inner node) takes no line.
-  ui_.mDelQ->setEnabled(selected && editable);
-  ui_.mPstQ->setEnabled(m.ClipFull() && editable);
-  ui_.mInsQcp->setEnabled(m.ClipFull() && editable);
-  ui_.mInsQ->setEnabled(editable);
-  ui_.mUndo->setEnabled(m.canUndo());
-  ui_.mAdd2W->setEnabled(shell::hasRight(shell::session().user.rights, int(shell::Right::LibraryEdit)));
+  mDelQ->setEnabled(selected && editable);
+  mPstQ->setEnabled(m.ClipFull() && editable);
+  mInsQcp->setEnabled(m.ClipFull() && editable);
+  mInsQ->setEnabled(editable);
+  mUndo->setEnabled(m.canUndo());
+  mAdd2W->setEnabled(shell::hasRight(shell::session().user.rights, int(shell::Right::LibraryEdit)));
 }
 
 void EditingController::hfgQ_MouseUp() { w_.document().setSelRowEnd(ui_.editors.grid->rowSel()); }
@@ -430,16 +397,108 @@ bool EditingController::GetL(const QString& nodeKey, const QString& text) {
 // ---------------------------------------------------------------------------------------------------
 // Menus
 
-void EditingController::connectMenus() {
-  connect(ui_.mInsQ, &QAction::triggered, this, [this] { rowCommand(&QuotationDocument::InsertBlankLine); });
-  connect(ui_.mInsQcp, &QAction::triggered, this,
-          [this] { rowCommand(&QuotationDocument::InsertCopiedLines); });
-  connect(ui_.mDelQ, &QAction::triggered, this,
-          [this] { rowCommand(&QuotationDocument::DeleteSelectedLines); });
-  connect(ui_.mCpq, &QAction::triggered, this, [this] { w_.document().CopySelectedLines(); });
-  connect(ui_.mPstQ, &QAction::triggered, this, [this] { rowCommand(&QuotationDocument::PasteLines); });
-  connect(ui_.mUndo, &QAction::triggered, this, [this] { rowCommand(&QuotationDocument::UndoLineEdit); });
-  connect(ui_.mAdd2W, &QAction::triggered, this, &EditingController::AddLineNamesToLibrary);
+void EditingController::buildMenus() {
+  using C = EditingController;
+  enum Kind { Popup, Submenu, Entry, Separator };
+  // One row a menu entry, in menu order.
+  struct Row {
+    Kind kind;
+    const char* in;  // the object name of the menu the row goes into; null for a pop-up of the window
+    const char* name = nullptr;
+    const char* caption = nullptr;
+    QMenu* C::*menu = nullptr;     // where the controller keeps the menu the row makes
+    QAction* C::*entry = nullptr;  // where the controller keeps the entry
+    void (*run)(C&) = nullptr;     // what the entry does
+  };
+  static const Row rows[] = {
+      {Popup, nullptr, "mTV", nullptr, &C::mTV},
+      {Submenu, "mTV", "mAddN", "新增"},
+      {Entry, "mAddN", "mAddA", "新增區域", nullptr, &C::mAddA, [](C& e) { e.ShowAreaChooser(); }},
+      {Separator, "mAddN"},
+      {Entry, "mAddN", "mAddT", "新增工種", nullptr, &C::mAddT, [](C& e) { e.ShowWorkTypeChooser(); }},
+      {Separator, "mTV"},
+      {Submenu, "mTV", "mInsN", "插入", &C::mInsN},
+      {Entry, "mInsN", "mInsA", "插入區域", nullptr, &C::mInsA, [](C& e) { e.ShowAreaChooserForInsert(); }},
+      {Separator, "mInsN"},
+      {Entry, "mInsN", "mInsT", "插入工種", nullptr, &C::mInsT,
+       [](C& e) { e.ShowWorkTypeChooserForInsert(); }},
+      {Separator, "mTV"},
+      {Entry, "mTV", "mDelN", "刪除", nullptr, &C::mDelN, [](C& e) { e.DeleteTreeNode(); }},
+      {Separator, "mTV"},
+      {Submenu, "mTV", "mCal", "統計", &C::mCal},
+      {Entry, "mCal", "mCalT", "依工種...", nullptr, nullptr, [](C& e) { e.w_.mCalT_Click(); }},
+      {Separator, "mCal"},
+      {Entry, "mCal", "mCalA", "依區域...", nullptr, &C::mCalA, [](C& e) { e.w_.mCalA_Click(); }},
+
+      {Popup, nullptr, "mQ", nullptr, &C::mQ},
+      {Entry, "mQ", "mInsQ", "插入一空白列", nullptr, &C::mInsQ,
+       [](C& e) { e.rowCommand(&QuotationDocument::InsertBlankLine); }},
+      {Entry, "mQ", "mInsQcp", "插入複製資料", nullptr, &C::mInsQcp,
+       [](C& e) { e.rowCommand(&QuotationDocument::InsertCopiedLines); }},
+      {Separator, "mQ"},
+      {Entry, "mQ", "mDelQ", "刪除", nullptr, &C::mDelQ,
+       [](C& e) { e.rowCommand(&QuotationDocument::DeleteSelectedLines); }},
+      {Separator, "mQ"},
+      {Entry, "mQ", "mCpq", "複製", nullptr, &C::mCpq, [](C& e) { e.w_.document().CopySelectedLines(); }},
+      {Separator, "mQ"},
+      {Entry, "mQ", "mPstQ", "貼上", nullptr, &C::mPstQ,
+       [](C& e) { e.rowCommand(&QuotationDocument::PasteLines); }},
+      {Separator, "mQ"},
+      {Entry, "mQ", "mUndo", "退回當筆(修改)", nullptr, &C::mUndo,
+       [](C& e) { e.rowCommand(&QuotationDocument::UndoLineEdit); }},
+      {Separator, "mQ"},
+      {Entry, "mQ", "mAdd2W", "品名加入施工資料庫", nullptr, &C::mAdd2W,
+       [](C& e) { e.AddLineNamesToLibrary(); }},
+
+      // The chooser runs 確定 and 取消 itself.
+      {Popup, nullptr, "mADAK", nullptr, &C::mADAK},
+      {Entry, "mADAK", "mADakO", "確定", nullptr, &C::mADakO},
+      {Separator, "mADAK"},
+      {Entry, "mADAK", "mADakC", "取消", nullptr, &C::mADakC},
+  };
+  QHash<QString, QMenu*> menus;
+  for (const Row& row : rows) {
+    const QString name = QString::fromLatin1(row.name), caption = QString::fromUtf8(row.caption);
+    QMenu* in = row.in ? menus.value(QString::fromLatin1(row.in)) : nullptr;
+    switch (row.kind) {
+      case Popup:
+      case Submenu: {
+        QMenu* menu = row.kind == Popup ? new QMenu(&w_) : in->addMenu(caption);
+        menu->setObjectName(name);
+        menus.insert(name, menu);
+        if (row.menu) this->*row.menu = menu;
+        break;
+      }
+      case Entry: {
+        QAction* action = in->addAction(caption);
+        action->setObjectName(name);
+        if (row.entry) this->*row.entry = action;
+        if (row.run) connect(action, &QAction::triggered, this, [this, run = row.run] { run(*this); });
+        break;
+      }
+      case Separator:
+        in->addSeparator();
+        break;
+    }
+  }
+}
+
+void EditingController::buildChooser() {
+  // Beside the tree, on the window's client area, hidden until a tree menu entry fills it.
+  lstAK = new QListWidget(ui_.tv->parentWidget());
+  lstAK->setObjectName(QStringLiteral("lstAK"));
+  lstAK->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lstAK->setFont(ui_.tv->font());
+  lstAK->setStyleSheet(QStringLiteral("QListWidget { background: rgb(255, 255, 192); }"));
+  ui::placeTwips(lstAK, 0, 0, 1800, 3000);
+  lstAK->hide();
+  chooser_ = new frmChooser(lstAK, mADAK, mADakO, mADakC, this);
+  connect(chooser_, &frmChooser::confirmed, this, [this] {
+    if (w_.ChooserInserts)
+      InsertSiblingNodes();
+    else
+      AddChildNodes();
+  });
 }
 
 void EditingController::rowCommand(bool (QuotationDocument::*command)()) {

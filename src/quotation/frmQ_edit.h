@@ -2,9 +2,10 @@
 // The editing half of the quotation window: the tree's pop-up menu with its adds, inserts and deletes
 // through the chooser, the line grid's mouse (gates, row selection, row menu, tooltip, double-click), the
 // in-cell editors and the work pick, the ratio and total adjustments of the totals row, and the names
-// added to the library. frmQ::attachEditing() creates one controller as a
-// child of the window and hands it the controls it works on; the window's public members stay the state
-// every routine reads.
+// added to the library. frmQ::attachEditing() creates one controller as a child of the window and hands it
+// the window's controls it works on; the controller builds the tree's menu, the row menu and the chooser,
+// which nothing else uses, under the object names tests find them by. The window's public members stay
+// the state every routine reads.
 #include <QObject>
 #include <QPoint>
 
@@ -14,6 +15,7 @@
 
 class QAction;
 class QLabel;
+class QListWidget;
 class QMenu;
 namespace tavo::ui {
 class QuoteTree;
@@ -23,37 +25,14 @@ namespace tavo::quotation {
 
 class frmQ;
 
-// The controls of the quotation window that the editing half works on, as the window hands them over.
+// The window's own controls that the editing half works on, as the window hands them over; the menus and
+// the chooser it alone uses it builds itself.
 struct EditingControls {
   EditorControls editors;  // the line grid hfgQ and its in-cell editors
   ui::QuoteTree* tv = nullptr;
   QComboBox* cbK = nullptr;  // 工程類別: the chooser's areas come from it
   QLabel* lbSc = nullptr;    // 比例: (double-click: one ratio for all)
   QLabel* lbSum = nullptr;   // 合計: (double-click: scale to a total)
-  // Chooser of areas and work types
-  QListWidget* lstAK = nullptr;
-  QMenu* mADAK = nullptr;
-  QAction* mADakO = nullptr;
-  QAction* mADakC = nullptr;
-  // The tree's pop-up menu
-  QMenu* mTV = nullptr;
-  QAction* mAddA = nullptr;
-  QAction* mAddT = nullptr;
-  QMenu* mInsN = nullptr;
-  QAction* mInsA = nullptr;
-  QAction* mInsT = nullptr;
-  QAction* mDelN = nullptr;
-  QMenu* mCal = nullptr;
-  QAction* mCalA = nullptr;
-  // The row menu of the grid
-  QMenu* mQ = nullptr;
-  QAction* mInsQ = nullptr;
-  QAction* mInsQcp = nullptr;
-  QAction* mDelQ = nullptr;
-  QAction* mCpq = nullptr;
-  QAction* mPstQ = nullptr;
-  QAction* mUndo = nullptr;
-  QAction* mAdd2W = nullptr;
 };
 
 class EditingController : public QObject {
@@ -113,9 +92,12 @@ class EditingController : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The tree's menu mTV, the row menu mQ and the chooser's menu mADAK from their table, each entry
+  // connected to what it runs; then the chooser's list lstAK beside the tree.
+  void buildMenus();
+  void buildChooser();
   void connectTree();
   void connectGrid();
-  void connectMenus();
   void fillChooser(bool areas, bool inserts);
   // A row command of mQ: runs it on the document (which shows the view again) and puts the editors away
   // when it acted.
@@ -136,8 +118,34 @@ class EditingController : public QObject {
 
   frmQ& w_;
   EditingControls ui_;
+  bool placingEditor_ = false;  // an editor is being placed over its cell: the text it gets computes nothing
   CellEditors* editors_ = nullptr;
   frmChooser* chooser_ = nullptr;
+
+  // The tree's pop-up menu
+  QMenu* mTV = nullptr;
+  QAction* mAddA = nullptr;
+  QAction* mAddT = nullptr;
+  QMenu* mInsN = nullptr;
+  QAction* mInsA = nullptr;
+  QAction* mInsT = nullptr;
+  QAction* mDelN = nullptr;
+  QMenu* mCal = nullptr;
+  QAction* mCalA = nullptr;
+  // The row menu of the grid
+  QMenu* mQ = nullptr;
+  QAction* mUndo = nullptr;
+  QAction* mInsQ = nullptr;
+  QAction* mInsQcp = nullptr;
+  QAction* mDelQ = nullptr;
+  QAction* mCpq = nullptr;
+  QAction* mPstQ = nullptr;
+  QAction* mAdd2W = nullptr;
+  // The chooser's list and its menu 確定, 取消
+  QListWidget* lstAK = nullptr;
+  QMenu* mADAK = nullptr;
+  QAction* mADakO = nullptr;
+  QAction* mADakC = nullptr;
 };
 
 }  // namespace tavo::quotation

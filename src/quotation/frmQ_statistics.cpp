@@ -11,11 +11,6 @@
 
 namespace tavo::quotation {
 
-void frmQ::connectStatisticsMenu() {
-  connect(mCalA, &QAction::triggered, this, [this] { mCalA_Click(); });
-  connect(mCalT, &QAction::triggered, this, [this] { mCalT_Click(); });
-}
-
 frmCal* frmQ::statisticsWindow() const { return statisticsWindow_.data(); }
 
 void frmQ::mCalA_Click() { showStatisticsView(false); }
