@@ -246,7 +246,7 @@ TEST(Cover, BlankPricesWriteLabelsOnlyAndNoFeeLines) {
 
 TEST(Cover, CostColumnsShowCostAndProfit) {
   Sheets s;
-  write(s, {groups(1), pageEnd(0, false, false, false), quotefile::PrintShows{}, 6000});
+  write(s, {groups(1), pageEnd(0, false, false, false), quotefile::PrintShows{true, true, true, true}, 6000});
   const QMap<QString, QString> changed = s.changed();
   EXPECT_EQ(changed.value("F8"), "n:600");
   EXPECT_EQ(changed.value("G8"), "n:400");
@@ -254,7 +254,8 @@ TEST(Cover, CostColumnsShowCostAndProfit) {
   EXPECT_EQ(changed.value("G9"), "n:4500.5");
   CoverStyle paged{false, true, false};
   Sheets p;
-  write(p, {groups(1), pageEnd(0, false, false, false), quotefile::PrintShows{}, 6000}, paged);
+  write(p, {groups(1), pageEnd(0, false, false, false), quotefile::PrintShows{true, true, true, true}, 6000},
+        paged);
   EXPECT_FALSE(p.changed().contains("F8"));
   EXPECT_FALSE(p.changed().contains("G9"));
 }
