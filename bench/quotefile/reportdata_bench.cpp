@@ -78,8 +78,8 @@ void BM_ReportDataAndBothReportsToPdf(benchmark::State& state) {
   options.GroupMode = tavo::quotation::PrintOptions::Group::ByWorkType;
   int pages = 0;
   for (auto _ : state) {
-    WriteCoverPrintData(*f.pt, *f.sta, f.document, f.company, PrintShows{});
-    WriteDetailPrintData(*f.pt, *f.sta, f.document, options, f.company, PrintShows{});
+    WriteCoverPrintData(*f.pt, *f.sta, f.document, f.company, PrintShows::ofRights(false, false));
+    WriteDetailPrintData(*f.pt, *f.sta, f.document, options, f.company, PrintShows::ofRights(false, false));
     pages = 0;
     for (const char* report : {"fp.rpt", "pb.rpt"}) {
       tavo::report::ReportRenderer crPt;
@@ -101,8 +101,8 @@ void BM_ReportDataOnly(benchmark::State& state) {
   tavo::quotation::PrintOptions options;
   options.GroupMode = tavo::quotation::PrintOptions::Group::ByWorkType;
   for (auto _ : state) {
-    WriteCoverPrintData(*f.pt, *f.sta, f.document, f.company, PrintShows{});
-    WriteDetailPrintData(*f.pt, *f.sta, f.document, options, f.company, PrintShows{});
+    WriteCoverPrintData(*f.pt, *f.sta, f.document, f.company, PrintShows::ofRights(false, false));
+    WriteDetailPrintData(*f.pt, *f.sta, f.document, options, f.company, PrintShows::ofRights(false, false));
   }
 }
 BENCHMARK(BM_ReportDataOnly)->Unit(benchmark::kMillisecond);

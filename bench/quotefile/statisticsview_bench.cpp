@@ -27,8 +27,8 @@ void BM_WorkTypeViewAndPrint(benchmark::State& state) {
   size_t rows = 0;
   for (auto _ : state) {
     BuildStatisticsTable(*sta, model);
-    const StatisticsView view =
-        readStatisticsView(*sta, StatisticsBy::WorkType, model.NoAreaLevel, PrintShows{});
+    const StatisticsView view = readStatisticsView(*sta, StatisticsBy::WorkType, model.NoAreaLevel,
+                                                   PrintShows::ofRights(false, false));
     auto book = tavo::workbook::Workbook::open(templatePath);
     fillStatisticsSheet(book.worksheet(1), view);
     book.saveAs(saved);

@@ -1,7 +1,6 @@
 #include "excelprint/areacover.h"
 
 #include <QHash>
-#include <QVariant>
 #include <algorithm>
 #include <vector>
 
@@ -26,12 +25,6 @@ struct Area {
   double SumTop = 0;
 };
 
-struct AreaLine {
-  QString area;
-  QString name;  // Des and Siz joined
-  QVariant Uni, Qua, Unp, Top;
-};
-
 std::vector<Area> readAreas(db::Database& sta) {
   std::vector<Area> areas;
   for (const quotefile::StatisticsGroup& g : quotefile::readStatisticsGroups(sta, quotefile::GroupQuery::Aot))
@@ -39,22 +32,14 @@ std::vector<Area> readAreas(db::Database& sta) {
   return areas;
 }
 
-std::vector<AreaLine> readLines(db::Database& sta) {
-  std::vector<AreaLine> lines;
-  for (quotefile::PrintedLine& line :
-       quotefile::readPrintedLines(sta, quotefile::PrintedLineOrder::GroupedWithArea))
-    lines.push_back({std::move(line.area), std::move(line.name), line.Uni, line.Qua, line.Unp, line.Top});
-  return lines;
-}
-
 // The lines of each area, in the order the lines come. A line belongs to the area whose name its own
 // area equals under the comparison the area query groups by (a missing area reads as the empty name), so
 // every line lands once and the list ends after the last area; a line of no listed area is left out.
-std::vector<std::vector<const AreaLine*>> linesByArea(const std::vector<Area>& areas,
-                                                      const std::vector<AreaLine>& lines) {
-  std::vector<std::vector<const AreaLine*>> byArea(areas.size());
+std::vector<std::vector<const PrintedLine*>> linesByArea(const std::vector<Area>& areas,
+                                                         const std::vector<PrintedLine>& lines) {
+  std::vector<std::vector<const PrintedLine*>> byArea(areas.size());
   QHash<QString, int> indexOf;  // a line's exact area text -> its area, -1 for none
-  for (const AreaLine& line : lines) {
+  for (const PrintedLine& line : lines) {
     auto it = indexOf.constFind(line.area);
     if (it == indexOf.cend()) {
       int found = -1;
@@ -67,76 +52,39 @@ std::vector<std::vector<const AreaLine*>> linesByArea(const std::vector<Area>& a
   return byArea;
 }
 
-// One row of the area list, in the order it is written.
-struct Entry {
-  ListRow::Kind kind;
-  const Area* area = nullptr;
-  const AreaLine* line = nullptr;
-  int number = 0;  // the heading's numeral or the line's item number
-  int row = 0;
-};
-
 }  // namespace
 
 void writeAreaDetailSheet(PrintRun& run) {
   const PrintInput& in = run.input;
   const shell::SheetRanges& ranges = in.ranges.detail;
   Worksheet& sheet = run.book->worksheet(2);
-  // Unit prices, amounts and subtotals are prices.
-  const bool prices = run.shows.prices;
-
   const std::vector<Area> areas = readAreas(run.sta);
-  const std::vector<AreaLine> lines = readLines(run.sta);
-  const std::vector<std::vector<const AreaLine*>> byArea = linesByArea(areas, lines);
+  const std::vector<PrintedLine> lines =
+      quotefile::readPrintedLines(run.sta, quotefile::PrintedLineOrder::GroupedWithArea);
+  const std::vector<std::vector<const PrintedLine*>> byArea = linesByArea(areas, lines);
 
-  // The list with its rows: the first heading steps without the page-end test, every later row with it;
-  // nothing follows the final subtotal.
-  std::vector<Entry> list;
+  // The list with its rows: the first heading steps without the page-end test, every later row with it.
+  std::vector<ListRow> list;
   int AreaNumber = 1;
   for (std::size_t a = 0; a < areas.size(); ++a) {
-    list.push_back({ListRow::Heading, &areas[a], nullptr, AreaNumber++});
+    const int number = AreaNumber++;
+    list.push_back({ListRow::Heading,
+                    a == 0 ? ListRow::PlainCounted : ListRow::Page,
+                    {1, number, shell::ToChineseNumerals(static_cast<long long>(number)), areas[a].name}});
     int ItemNumber = a == 0 ? run.ItemNumber : 1;
-    for (const AreaLine* line : byArea[a]) list.push_back({ListRow::Line, &areas[a], line, ItemNumber++});
-    list.push_back({ListRow::Subtotal, &areas[a]});
+    for (const PrintedLine* line : byArea[a])
+      list.push_back({ListRow::Line, ListRow::Page, {}, line, ItemNumber++});
+    list.push_back({ListRow::Subtotal, ListRow::Page, {}, nullptr, 0, {areas[a].SumTop}});
   }
-  DetailRowCounter rows(ranges, false);
-  std::vector<ListRow::Kind> kinds;
-  for (const Entry& e : list) kinds.push_back(e.kind);
-  const std::vector<int> at = placeListRows(rows, kinds, [](DetailRowCounter& c, std::size_t i) {
-    if (i == 0)
-      c.plainStep(true);
-    else
-      c.pageStep();
-  });
-  for (std::size_t i = 0; i < list.size(); ++i) list[i].row = at[i];
 
   // The page blocks the list fills.
-  const int blocks = blocksReached(at, ranges);
-  setUpDetailPages(sheet, ranges, blocks);
+  setUpDetailPages(sheet, ranges, pagesReached(list, ranges));
   if (list.empty()) return;
 
-  const int c = columnNumber(ranges.output.left);
-  const int total = static_cast<int>(lines.size());
-  int done = 0;
-  for (const Entry& e : list) {
-    switch (e.kind) {
-      case ListRow::Heading:
-        sheet.cell(e.row, c + DetailCol::Number)
-            .setValue(shell::ToChineseNumerals(static_cast<long long>(e.number)));
-        sheet.cell(e.row, c + DetailCol::Name).setValue(e.area->name);
-        fitLongText(sheet, e.row, c + DetailCol::Name, LongText::Cut);
-        break;
-      case ListRow::Line:
-        writeItemCells(sheet, e.row, c, e.number, e.line->name, e.line->Uni, e.line->Qua, e.line->Unp,
-                       e.line->Top, prices);
-        fitLongText(sheet, e.row, c + DetailCol::Name, LongText::Cut);
-        if (run.progress) run.progress(++done, total);
-        break;
-      case ListRow::Subtotal:
-        writeSubtotalRow(sheet, e.row, c, e.area->SumTop, prices);
-        break;
-    }
-  }
+  // Unit prices, amounts and subtotals are prices; the sheet has neither cost columns nor notes.
+  DetailRowCounter rows(ranges, false);
+  writeListRows(sheet, columnNumber(ranges.output.left), rows, list, {.prices = run.shows.prices},
+                std::nullopt, run.progress);
   setPageSetupFromHeader(sheet, ranges.header);
 }
 

@@ -62,15 +62,14 @@ void writeContinuousSheet(PrintRun& run) {
   const quotefile::PathSumsTable pathSums(run.sta);
   DetailRowCounter rows(ranges, true);
   const std::vector<ListRow> list = pathListRows(linesOf(run), &pathSums);
-  writeListRows(sheet, columnNumber(ranges.output.left), rows, list, run.shows.prices, run.progress);
+  // No cost columns on this sheet.
+  writeListRows(sheet, columnNumber(ranges.output.left), rows, list, {.prices = run.shows.prices},
+                DetailCol::Note, run.progress);
 
   const int r = rows.row();
   WriteContinuousClosingBlock(sheet, run, r);
 
-  std::vector<ListRow::Kind> kinds;
-  kinds.reserve(list.size());
-  for (const ListRow& row : list) kinds.push_back(row.kind);
-  breakRunningPages(sheet, rowNumber(ranges.output.top), kinds,
+  breakRunningPages(sheet, rowNumber(ranges.output.top), list,
                     r + continuousClosingRows(in.document.pageEnd()) - 1, pageHeight);
 }
 

@@ -36,8 +36,8 @@ struct CoverStyle {
 struct CoverContent {
   std::vector<CoverGroup> groups;
   quotation::PageEnd pageEnd;
-  // Prices show, costs only on a print with cost columns.
-  quotefile::PrintShows shows{true, true, false, false};
+  // What the cover may show; nothing unless set.
+  quotefile::PrintShows shows;
   double totalCost = 0;
 };
 

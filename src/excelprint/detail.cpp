@@ -21,94 +21,26 @@ using tavo::workbook::Worksheet;
 
 namespace {
 
-// One row of AlbyP as the list writes it.
-using DetailLine = PrintedLine;
-
-// One row of the detail list, in the order it is written.
-struct DetailEntry {
-  ListRow::Kind kind = ListRow::Line;
-  bool firstGroupHeading = false;  // steps without the page-end test
-  quotefile::Heading heading;
-  const DetailLine* line = nullptr;
-  int item = 0;
-  quotefile::PathSums sums;
-};
-
-// Headings at every change of path, each group's lines numbered from 1 and closed by its subtotal with
-// the sums of every line of its path.
-std::vector<DetailEntry> hierarchicalList(const std::vector<DetailLine>& lines, db::Database& sta,
-                                          int firstItem) {
-  std::vector<DetailEntry> list;
-  quotefile::HeadingNumbers headings;
-  quotefile::PathSums sums;
+// The detail list: numbered headings at every change of path, each group's lines numbered from 1 (the
+// first group's from `firstItem`) and closed by its subtotal with the sums of every line of its path. The
+// first group's headings step without the page-end test. The flat list numbers the lines alone and runs
+// on without counting them.
+std::vector<ListRow> detailList(const std::vector<PrintedLine>& lines, db::Database& sta, int firstItem,
+                                bool flat) {
+  if (flat) {
+    std::vector<ListRow> list;
+    list.reserve(lines.size());
+    int item = firstItem;
+    for (const PrintedLine& line : lines) list.push_back({ListRow::Line, ListRow::Plain, {}, &line, item++});
+    return list;
+  }
   const quotefile::PathSumsTable pathSums(sta);
-  int item = firstItem;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const DetailLine& line = lines[i];
-    const bool first = i == 0;
-    if (first || line.tre != lines[i - 1].tre) {
-      if (!first) list.push_back({ListRow::Subtotal, false, {}, nullptr, 0, sums});
-      sums = pathSums.sums(line.tre);
-      for (const quotefile::Heading& h : headings.next(line.tre))
-        list.push_back({ListRow::Heading, first, h, nullptr, 0, {}});
-      if (!first) item = 1;
-    } else {
-      ++item;
-    }
-    list.push_back({ListRow::Line, false, {}, &line, item, {}});
+  std::vector<ListRow> list = pathListRows(lines, &pathSums, firstItem);
+  for (ListRow& row : list) {
+    if (row.kind != ListRow::Heading) break;
+    row.step = ListRow::PlainCounted;
   }
-  if (!lines.empty()) list.push_back({ListRow::Subtotal, false, {}, nullptr, 0, sums});
   return list;
-}
-
-std::vector<DetailEntry> flatList(const std::vector<DetailLine>& lines, int firstItem) {
-  std::vector<DetailEntry> list;
-  int item = firstItem;
-  for (const DetailLine& line : lines) list.push_back({ListRow::Line, false, {}, &line, item++, {}});
-  return list;
-}
-
-void step(DetailRowCounter& rows, const DetailEntry& entry, bool flat) {
-  if (flat)
-    rows.plainStep(false);
-  else if (entry.firstGroupHeading)
-    rows.plainStep(true);
-  else
-    rows.pageStep();
-}
-
-// The sheet row of every entry of the list, on the detail sheet's page blocks or running on.
-std::vector<int> placeList(DetailRowCounter& rows, const std::vector<DetailEntry>& list, bool flat) {
-  std::vector<ListRow::Kind> kinds;
-  kinds.reserve(list.size());
-  for (const DetailEntry& entry : list) kinds.push_back(entry.kind);
-  return placeListRows(rows, kinds, [&](DetailRowCounter& c, std::size_t i) { step(c, list[i], flat); });
-}
-
-void writeLine(Worksheet& sheet, int row, int c, const DetailEntry& entry, const quotefile::PrintShows& shows,
-               bool costLayout, bool flat) {
-  const DetailLine& line = *entry.line;
-  writeItemCells(sheet, row, c, entry.item, line.name, line.Uni, line.Qua, line.Unp, line.Top, shows.prices);
-  if (flat) return;
-  if (shows.costs) {
-    sheet.cell(row, c + DetailCol::UnitCost).setValue(line.Unc);
-    sheet.cell(row, c + DetailCol::CostAmount).setValue(line.Toc);
-    if (shows.profit) sheet.cell(row, c + DetailCol::Ratio).setValue(line.Rat);
-  }
-  sheet.cell(row, c + (costLayout ? DetailCol::CostLayoutNote : DetailCol::Note)).setValue(line.Rem);
-}
-
-void writeSubtotal(Worksheet& sheet, int row, int c, const DetailEntry& entry,
-                   const quotefile::PrintShows& shows) {
-  writeSubtotalRow(sheet, row, c, entry.sums.SumTop, shows.prices);
-  // A group's cost sum and profit follow the price right, not the blank-price flag.
-  if (shows.costs && shows.totals) {
-    sheet.cell(row, c + DetailCol::CostAmount).setValue(entry.sums.SumToc);
-    // The profit is an amount standing in the ratio column.
-    auto profit = sheet.cell(row, c + DetailCol::Ratio);
-    profit.setValue(entry.sums.Profit);
-    profit.setNumberFormat(QStringLiteral("#,##0"));
-  }
 }
 
 // The rows from the one after the list to the words when they follow the totals: fees, 合計, 稅金, 折扣
@@ -196,13 +128,9 @@ void writeDetailSheet(PrintRun& run) {
   Worksheet& sheet = run.book->worksheet(o.NoCover ? 1 : 2);
   const bool flat = o.NoCover && o.FlatList;
 
-  const std::vector<DetailLine> lines = quotefile::readPrintedLines(run.sta);
-  const std::vector<DetailEntry> list =
-      flat ? flatList(lines, run.ItemNumber) : hierarchicalList(lines, run.sta, run.ItemNumber);
-
-  DetailRowCounter rows(ranges, o.NoCover);
-  const std::vector<int> at = placeList(rows, list, flat);
-  setUpDetailPages(sheet, ranges, o.NoCover ? 1 : blocksReached(at, ranges));
+  const std::vector<PrintedLine> lines = quotefile::readPrintedLines(run.sta);
+  const std::vector<ListRow> list = detailList(lines, run.sta, run.ItemNumber, flat);
+  setUpDetailPages(sheet, ranges, o.NoCover ? 1 : pagesReached(list, ranges));
 
   const int c = columnNumber(ranges.output.left);
   const double pageHeight = runningPageHeight(sheet, ranges);
@@ -215,35 +143,18 @@ void writeDetailSheet(PrintRun& run) {
     if (last > bottom)
       sheet.copyRowFormats(std::min(top + 1, bottom), bottom + 1, last, c, columnNumber(ranges.output.right));
   }
-  const int total = static_cast<int>(lines.size());
-  const LongText longText = o.NoCover ? LongText::Wrap : LongText::Cut;
-  int done = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const DetailEntry& entry = list[i];
-    const int row = at[i];
-    switch (entry.kind) {
-      case ListRow::Heading:
-        writeHeading(sheet, row, c, entry.heading);
-        fitLongText(sheet, row, c + DetailCol::Name, longText);
-        break;
-      case ListRow::Line:
-        writeLine(sheet, row, c, entry, run.shows, o.CostLayout, flat);
-        fitLongText(sheet, row, c + DetailCol::Name, longText);
-        if (run.progress) run.progress(++done, total);
-        break;
-      case ListRow::Subtotal:
-        writeSubtotal(sheet, row, c, entry, run.shows);
-        break;
-    }
-  }
+  // The flat list has neither cost columns nor notes.
+  DetailRowCounter rows(ranges, o.NoCover);
+  if (flat)
+    writeListRows(sheet, c, rows, list, {.prices = run.shows.prices}, std::nullopt, run.progress);
+  else
+    writeListRows(sheet, c, rows, list, run.shows, o.CostLayout ? DetailCol::CostLayoutNote : DetailCol::Note,
+                  run.progress);
 
   if (o.NoCover) {
     const int e = rows.row();
     const int last = writeSingleSheetTotals(sheet, run, e);
-    std::vector<ListRow::Kind> kinds;
-    kinds.reserve(list.size());
-    for (const DetailEntry& entry : list) kinds.push_back(entry.kind);
-    breakRunningPages(sheet, rowNumber(ranges.output.top), kinds, last, pageHeight);
+    breakRunningPages(sheet, rowNumber(ranges.output.top), list, last, pageHeight);
   }
 }
 

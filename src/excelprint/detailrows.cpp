@@ -117,12 +117,14 @@ void writeSubtotalRow(Worksheet& sheet, int row, int c, double amount, bool pric
   if (prices) sheet.cell(row, c + DetailCol::Amount).setValue(amount);
 }
 
-std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines,
-                                  const quotefile::PathSumsTable* sums) {
+std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines, const quotefile::PathSumsTable* sums,
+                                  int firstItem) {
   std::vector<ListRow> rows;
   quotefile::HeadingNumbers headings;
   const auto subtotal = [&](const QString& path) {
-    rows.push_back({ListRow::Subtotal, ListRow::Page, {}, nullptr, 0, sums ? sums->sums(path).SumTop : 0});
+    ListRow row{ListRow::Subtotal};
+    if (sums) row.sums = sums->sums(path);
+    rows.push_back(row);
   };
   int item = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -131,7 +133,7 @@ std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines,
       if (i > 0) subtotal(lines[i - 1].tre);
       for (const quotefile::Heading& h : headings.next(path))
         rows.push_back({ListRow::Heading, ListRow::Page, h});
-      item = 0;
+      item = i == 0 ? firstItem - 1 : 0;
     }
     rows.push_back({ListRow::Line, ListRow::Page, {}, &lines[i], ++item});
   }
@@ -140,38 +142,52 @@ std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines,
 }
 
 void stepPast(DetailRowCounter& counter, ListRow::Step step) {
-  if (step == ListRow::Page)
-    counter.pageStep();
-  else if (step == ListRow::GroupEnd)
-    counter.groupEnd();
+  switch (step) {
+    case ListRow::Page:
+      counter.pageStep();
+      break;
+    case ListRow::GroupEnd:
+      counter.groupEnd();
+      break;
+    case ListRow::None:
+      break;
+    case ListRow::Plain:
+      counter.plainStep(false);
+      break;
+    case ListRow::PlainCounted:
+      counter.plainStep(true);
+      break;
+  }
 }
 
-std::vector<int> placeListRows(DetailRowCounter& counter, const std::vector<ListRow::Kind>& kinds,
-                               const std::function<void(DetailRowCounter&, std::size_t)>& step) {
-  std::vector<int> rows;
-  rows.reserve(kinds.size());
-  const std::size_t n = kinds.size();
+std::vector<int> placeListRows(DetailRowCounter& counter, const std::vector<ListRow>& rows) {
+  std::vector<int> at;
+  at.reserve(rows.size());
+  const std::size_t n = rows.size();
+  const auto kind = [&](std::size_t i) { return rows[i].kind; };
   for (std::size_t i = 0; i < n; ++i) {
     // At the first row of a run of headings and lines that ends a group: the rows up to the group's
     // last line, and whether a 小計 follows them.
-    if (counter.paged() && kinds[i] != ListRow::Subtotal && (i == 0 || kinds[i - 1] != ListRow::Heading)) {
+    if (counter.paged() && kind(i) != ListRow::Subtotal && (i == 0 || kind(i - 1) != ListRow::Heading)) {
       std::size_t j = i;
-      while (j < n && kinds[j] == ListRow::Heading) ++j;
-      if (j + 1 < n && kinds[j] == ListRow::Line && kinds[j + 1] == ListRow::Subtotal) {
+      while (j < n && kind(j) == ListRow::Heading) ++j;
+      if (j + 1 < n && kind(j) == ListRow::Line && kind(j + 1) == ListRow::Subtotal) {
         const int tail = static_cast<int>(j - i) + 1;
         const int used = counter.rowsOnPage();
         if (used != 0 && used + tail == counter.rowsPerPage()) counter.newPage();
       }
     }
-    rows.push_back(counter.row());
-    step(counter, i);
+    at.push_back(counter.row());
+    stepPast(counter, rows[i].step);
   }
-  return rows;
+  return at;
 }
 
-int blocksReached(const std::vector<int>& rows, const shell::SheetRanges& ranges) {
+int pagesReached(const std::vector<ListRow>& rows, const shell::SheetRanges& ranges) {
   if (rows.empty()) return 1;
-  return std::max(0, rows.back() - rowNumber(ranges.output.top)) / detailBlockHeight(ranges) + 1;
+  DetailRowCounter counter(ranges, false);
+  const int last = placeListRows(counter, rows).back();
+  return std::max(0, last - rowNumber(ranges.output.top)) / detailBlockHeight(ranges) + 1;
 }
 
 double runningPageHeight(Worksheet& sheet, const shell::SheetRanges& detail) {
@@ -181,12 +197,12 @@ double runningPageHeight(Worksheet& sheet, const shell::SheetRanges& detail) {
   return height;
 }
 
-void breakRunningPages(Worksheet& sheet, int firstRow, const std::vector<ListRow::Kind>& kinds, int lastRow,
+void breakRunningPages(Worksheet& sheet, int firstRow, const std::vector<ListRow>& rows, int lastRow,
                        double pageHeight) {
   const auto kindAt = [&](int row) {
     const int i = row - firstRow;
-    return i >= 0 && i < static_cast<int>(kinds.size()) ? std::optional<ListRow::Kind>(kinds[i])
-                                                        : std::nullopt;
+    return i >= 0 && i < static_cast<int>(rows.size()) ? std::optional<ListRow::Kind>(rows[i].kind)
+                                                       : std::nullopt;
   };
   int pageStart = firstRow;
   double used = 0;
@@ -195,7 +211,7 @@ void breakRunningPages(Worksheet& sheet, int firstRow, const std::vector<ListRow
     if (used + height > pageHeight && r > pageStart) {
       int at = r;
       // The closing block opens no page: it goes with the list's last row.
-      const int lastListRow = firstRow + static_cast<int>(kinds.size()) - 1;
+      const int lastListRow = firstRow + static_cast<int>(rows.size()) - 1;
       if (at > lastListRow && lastListRow > pageStart) at = lastListRow;
       if (kindAt(at) == ListRow::Subtotal) {
         int moved = at - 1;
@@ -212,14 +228,11 @@ void breakRunningPages(Worksheet& sheet, int firstRow, const std::vector<ListRow
 }
 
 void writeListRows(Worksheet& sheet, int c, DetailRowCounter& counter, const std::vector<ListRow>& rows,
-                   bool prices, const std::function<void(int done, int total)>& progress) {
+                   const quotefile::PrintShows& shows, std::optional<int> noteColumn,
+                   const std::function<void(int done, int total)>& progress) {
   const int total = static_cast<int>(
       std::count_if(rows.begin(), rows.end(), [](const ListRow& r) { return r.kind == ListRow::Line; }));
-  std::vector<ListRow::Kind> kinds;
-  kinds.reserve(rows.size());
-  for (const ListRow& r : rows) kinds.push_back(r.kind);
-  const std::vector<int> at =
-      placeListRows(counter, kinds, [&](DetailRowCounter& c, std::size_t i) { stepPast(c, rows[i].step); });
+  const std::vector<int> at = placeListRows(counter, rows);
   const LongText longText = counter.paged() ? LongText::Cut : LongText::Wrap;
   int done = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -232,14 +245,28 @@ void writeListRows(Worksheet& sheet, int c, DetailRowCounter& counter, const std
         break;
       case ListRow::Line: {
         const PrintedLine& line = *entry.line;
-        writeItemCells(sheet, row, c, entry.item, line.name, line.Uni, line.Qua, line.Unp, line.Top, prices);
+        writeItemCells(sheet, row, c, entry.item, line.name, line.Uni, line.Qua, line.Unp, line.Top,
+                       shows.prices);
         fitLongText(sheet, row, c + DetailCol::Name, longText);
-        sheet.cell(row, c + DetailCol::Note).setValue(line.Rem);
+        if (shows.costs) {
+          sheet.cell(row, c + DetailCol::UnitCost).setValue(line.Unc);
+          sheet.cell(row, c + DetailCol::CostAmount).setValue(line.Toc);
+          if (shows.profit) sheet.cell(row, c + DetailCol::Ratio).setValue(line.Rat);
+        }
+        if (noteColumn) sheet.cell(row, c + *noteColumn).setValue(line.Rem);
         if (progress) progress(++done, total);
         break;
       }
       case ListRow::Subtotal:
-        writeSubtotalRow(sheet, row, c, entry.subtotal, prices);
+        writeSubtotalRow(sheet, row, c, entry.sums.SumTop, shows.prices);
+        // A group's cost sum and profit follow the price right, not the blank-price flag.
+        if (shows.costs && shows.totals) {
+          sheet.cell(row, c + DetailCol::CostAmount).setValue(entry.sums.SumToc);
+          // The profit is an amount standing in the ratio column.
+          auto profit = sheet.cell(row, c + DetailCol::Ratio);
+          profit.setValue(entry.sums.Profit);
+          profit.setNumberFormat(QStringLiteral("#,##0"));
+        }
         break;
     }
   }

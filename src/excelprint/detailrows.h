@@ -4,9 +4,11 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "quotefile/headings.h"
+#include "quotefile/printShows.h"
 #include "quotefile/statistics.h"
 #include "shell/core/settings.h"
 
@@ -70,51 +72,55 @@ void fitLongText(workbook::Worksheet& sheet, int row, int column, LongText longT
 // A subtotal row: "小計" and, when prices show, its amount.
 void writeSubtotalRow(workbook::Worksheet& sheet, int row, int c, double amount, bool prices);
 
-// One row of a paged or continuous list, in the order it is written, with the step that follows it.
+// One row of a list of lines, in the order it is written, with the step that follows it.
 struct ListRow {
   enum Kind { Heading, Line, Subtotal } kind = Line;
-  enum Step { Page, GroupEnd, None } step = Page;
-  quotefile::Heading heading;
+  // Page: counted, with the footer jump at each page end; GroupEnd: the group's page closes; None: the
+  // counter stays; Plain and PlainCounted: the next row without the page-end test, uncounted or counted.
+  enum Step { Page, GroupEnd, None, Plain, PlainCounted } step = Page;
+  quotefile::Heading heading{};
   const PrintedLine* line = nullptr;
   int item = 0;
-  double subtotal = 0;
+  // A subtotal's price sum and, where the sheet has cost columns, its cost sum and profit.
+  quotefile::PathSums sums{};
 };
 
 // The rows of lines grouped by path (in print order): at every change of path the previous path's
-// subtotal, the headings of the levels that changed, then the lines numbered from 1; the last path's
-// subtotal at the end; every row with the page step. No row for no line. Subtotals carry their path's
-// price sum from `sums`, 0 without it.
-std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines,
-                                  const quotefile::PathSumsTable* sums);
+// subtotal, the headings of the levels that changed, then the lines numbered from 1 (the first group's
+// from `firstItem`); the last path's subtotal at the end; every row with the page step. No row for no
+// line. Subtotals carry their path's sums from `sums`, none without it.
+std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines, const quotefile::PathSumsTable* sums,
+                                  int firstItem = 1);
 
 // Moves `counter` past a row with `step`.
 void stepPast(DetailRowCounter& counter, ListRow::Step step);
 
-// The sheet row of each row of a list, from the counter's row on: `kinds` in the order they are written,
-// `step(counter, i)` moves the counter past row i. On page blocks a 小計 never opens a page: where the
-// group's last line, with the headings right above it, would end a page, they open the next one with
-// their 小計.
-std::vector<int> placeListRows(DetailRowCounter& counter, const std::vector<ListRow::Kind>& kinds,
-                               const std::function<void(DetailRowCounter&, std::size_t)>& step);
-// The page blocks a list placed from the top of a sheet with `ranges` reaches: the block of its last
+// The sheet row of each of `rows` from the counter's row on, moving the counter past each with its step.
+// On page blocks a 小計 never opens a page: where the group's last line, with the headings right above
+// it, would end a page, they open the next one with their 小計.
+std::vector<int> placeListRows(DetailRowCounter& counter, const std::vector<ListRow>& rows);
+// The page blocks `rows` reach when placed from the top of a sheet with `ranges`: the block of the last
 // row, counted from 1 (1 for no row).
-int blocksReached(const std::vector<int>& rows, const shell::SheetRanges& ranges);
+int pagesReached(const std::vector<ListRow>& rows, const shell::SheetRanges& ranges);
 
 // A sheet that runs on (single and continuous sheets) has no page blocks: the spreadsheet program breaks
 // its pages. Each page holds at least as many rows below the titles as the template's page block, the
 // output and footer rows, is tall; runningPageHeight gives that height, read before any row is written.
 double runningPageHeight(workbook::Worksheet& sheet, const shell::SheetRanges& detail);
 // Page breaks that fill each page up to `pageHeight` with the rows from `firstRow` to `lastRow`, where
-// row firstRow + i of the list has kinds[i] and the closing block follows the list: a 小計 never opens a
-// page (its group's last line, with the headings right above that line, goes with it), and the closing
-// block never opens one either (the list's last row goes with it).
-void breakRunningPages(workbook::Worksheet& sheet, int firstRow, const std::vector<ListRow::Kind>& kinds,
+// row firstRow + i holds rows[i] and the closing block follows the list: a 小計 never opens a page (its
+// group's last line, with the headings right above that line, goes with it), and the closing block never
+// opens one either (the list's last row goes with it).
+void breakRunningPages(workbook::Worksheet& sheet, int firstRow, const std::vector<ListRow>& rows,
                        int lastRow, double pageHeight);
 
-// Writes `rows` from the counter's row on: headings, items (number, name, unit, quantity, unit price,
-// amount, note) and subtotals; prices only when they show. `progress` hears of every item written.
+// Writes `rows` from the counter's row on: headings, items (number, name, unit, quantity) and subtotals,
+// with what `shows` allows: unit prices, amounts and subtotals' sums under `prices`; unit costs and cost
+// amounts under `costs`, ratios under `profit` too; subtotals' cost sums and profits under `costs` and
+// `totals`. A default `shows` writes no figure. Notes go in `noteColumn` (counted from the list's first
+// column) when given. `progress` hears of every item written.
 void writeListRows(workbook::Worksheet& sheet, int c, DetailRowCounter& counter,
-                   const std::vector<ListRow>& rows, bool prices,
-                   const std::function<void(int done, int total)>& progress);
+                   const std::vector<ListRow>& rows, const quotefile::PrintShows& shows,
+                   std::optional<int> noteColumn, const std::function<void(int done, int total)>& progress);
 
 }  // namespace tavo::excelprint

@@ -46,18 +46,6 @@ void assignSteps(std::vector<ListRow>& rows) {
   if (!rows.empty()) rows.back().step = ListRow::None;
 }
 
-// The page blocks the walk fills: the block of its last row, counted from 1.
-int pagesUsed(const PagedWalk& walk, const shell::SheetRanges& detail) {
-  DetailRowCounter counter(detail, false);
-  std::vector<ListRow::Kind> kinds;
-  kinds.reserve(walk.rows.size());
-  for (const ListRow& row : walk.rows) kinds.push_back(row.kind);
-  return blocksReached(
-      placeListRows(counter, kinds,
-                    [&](DetailRowCounter& c, std::size_t i) { stepPast(c, walk.rows[i].step); }),
-      detail);
-}
-
 // ----- The area walk -----
 
 using quotefile::AreaTotal;
@@ -85,7 +73,7 @@ PagedWalk areaWalk(db::Database& sta) {
   for (const PrintedLine& line : walk.lines) {
     const bool newArea = !previous || !sameArea(line.area, previous->area);
     if (newArea) {
-      if (previous) walk.rows.push_back({ListRow::Subtotal, ListRow::Page, {}, nullptr, 0, area.SumTop});
+      if (previous) walk.rows.push_back({ListRow::Subtotal, ListRow::Page, {}, nullptr, 0, {area.SumTop}});
       const auto found = std::find_if(areas.begin(), areas.end(),
                                       [&](const AreaTotal& a) { return sameArea(a.name, line.area); });
       area = found != areas.end() ? *found : AreaTotal{line.area, 0, 0};
@@ -94,7 +82,6 @@ PagedWalk areaWalk(db::Database& sta) {
                            ListRow::Page,
                            {1, areaNumber, quotefile::headingNumeral(1, areaNumber), area.name},
                            nullptr,
-                           0,
                            0});
       below = {};
     }
@@ -110,7 +97,6 @@ PagedWalk areaWalk(db::Database& sta) {
                              ListRow::Page,
                              {level, h.number, quotefile::headingNumeral(level, h.number), h.name},
                              nullptr,
-                             0,
                              0});
       }
       item = 1;
@@ -118,10 +104,10 @@ PagedWalk areaWalk(db::Database& sta) {
     } else {
       ++item;
     }
-    walk.rows.push_back({ListRow::Line, ListRow::Page, {}, &line, item, 0});
+    walk.rows.push_back({ListRow::Line, ListRow::Page, {}, &line, item});
     previous = &line;
   }
-  if (previous) walk.rows.push_back({ListRow::Subtotal, ListRow::Page, {}, nullptr, 0, area.SumTop});
+  if (previous) walk.rows.push_back({ListRow::Subtotal, ListRow::Page, {}, nullptr, 0, {area.SumTop}});
   assignSteps(walk.rows);
   return walk;
 }
@@ -150,7 +136,9 @@ void writeWalk(PrintRun& run, const PagedWalk& walk) {
   setUpDetailPages(sheet, detail, run.DetailPageCount);
 
   DetailRowCounter counter(detail, false);
-  writeListRows(sheet, columnNumber(detail.output.left), counter, walk.rows, run.shows.prices, run.progress);
+  // No cost columns on these sheets.
+  writeListRows(sheet, columnNumber(detail.output.left), counter, walk.rows, {.prices = run.shows.prices},
+                DetailCol::Note, run.progress);
 }
 
 // The walk the page count was made with, or a new one where the print was not prepared by the frame.
@@ -163,7 +151,7 @@ const PagedWalk& walkOf(PrintRun& run, PagedWalk (*walk)(db::Database&)) {
 
 void prepareAreaPages(PrintRun& run) {
   run.pagedWalk.reset();
-  run.DetailPageCount = pagesUsed(walkOf(run, areaWalk), run.input.ranges.detail);
+  run.DetailPageCount = pagesReached(walkOf(run, areaWalk).rows, run.input.ranges.detail);
 }
 
 void writeAreaPagesPrint(PrintRun& run) {
@@ -173,7 +161,7 @@ void writeAreaPagesPrint(PrintRun& run) {
 
 void prepareTypePages(PrintRun& run) {
   run.pagedWalk.reset();
-  run.DetailPageCount = pagesUsed(walkOf(run, typeWalk), run.input.ranges.detail);
+  run.DetailPageCount = pagesReached(walkOf(run, typeWalk).rows, run.input.ranges.detail);
 }
 
 void writeTypePagesPrint(PrintRun& run) {

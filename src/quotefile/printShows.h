@@ -7,11 +7,12 @@
 
 namespace tavo::quotefile {
 
+// Nothing shows unless set, so a layout that forgets the value prints no figure.
 struct PrintShows {
-  bool prices = true;  // unit prices, amounts and price sums of lines and groups
-  bool totals = true;  // the page end's fees, totals, tax and discount: the price right alone decides
-  bool costs = true;   // unit costs and cost sums
-  bool profit = true;  // profits and ratios: shown only with both prices and costs
+  bool prices = false;  // unit prices, amounts and price sums of lines and groups
+  bool totals = false;  // the page end's fees, totals, tax and discount: the price right alone decides
+  bool costs = false;   // unit costs and cost sums
+  bool profit = false;  // profits and ratios: shown only with both prices and costs
 
   // The rights alone: statistics views and report data, which have no blank-price or cost-column flag.
   static PrintShows ofRights(bool pricesHidden, bool costsHidden) {

@@ -84,6 +84,9 @@ struct Sheets {
   QList<int> breaks() { return sheet().hPageBreaks().positions(); }
 };
 
+// A print with prices and without cost columns.
+constexpr quotefile::PrintShows kPrices{.prices = true, .totals = true};
+
 void write(Sheets& s, const CoverContent& content, const CoverStyle& style = {},
            const shell::SheetRanges& ranges = {}) {
   writeCover(s.sheet(), ranges, content, style);
@@ -99,7 +102,7 @@ TEST(Cover, FitsOnePageUpToTheTailRowsAndOverflowsOneGroupLater) {
         Case{20, 5, true, true, true}, Case{26, 0, false, true, false}, Case{27, 0, false, true, true}}) {
     SCOPED_TRACE(c.groups);
     Sheets s;
-    write(s, {groups(c.groups), pageEnd(c.notes, c.fees, c.fees, c.tax)});
+    write(s, {groups(c.groups), pageEnd(c.notes, c.fees, c.fees, c.tax), kPrices});
     const int words = c.overflow ? 69 : 37;
     EXPECT_EQ(s.changed().value(address(words, 1)).left(10), "t:總價合計:新台幣");
     EXPECT_EQ(s.breaks().contains(40), c.overflow);
@@ -112,7 +115,7 @@ TEST(Cover, TheOverflowCopiesThePageBlockAndPutsTheClosingRowsOnThePageFoot) {
   s.sheet().setRowHeight(39, 9.25);
   s.original.worksheet(1).setRowHeight(8, 21.5);
   s.original.worksheet(1).setRowHeight(39, 9.25);
-  write(s, {groups(31), pageEnd(5, false, false, true)});
+  write(s, {groups(31), pageEnd(5, false, false, true), kPrices});
   const QMap<QString, QString> changed = s.changed();
   EXPECT_EQ(changed.value("A37"), "t:參拾");
   EXPECT_EQ(changed.value("A40"), "t:參拾壹");
@@ -139,7 +142,7 @@ TEST(Cover, TheOverflowCopiesThePageBlockAndPutsTheClosingRowsOnThePageFoot) {
 TEST(Cover, FitsWithoutTouchingThePageSetup) {
   Sheets s;
   const QString area = s.sheet().pageSetup().printArea();
-  write(s, {groups(2), pageEnd(0, false, false, false)});
+  write(s, {groups(2), pageEnd(0, false, false, false), kPrices});
   EXPECT_TRUE(s.breaks().isEmpty());
   EXPECT_EQ(s.sheet().pageSetup().printArea(), area);
 }
@@ -147,7 +150,7 @@ TEST(Cover, FitsWithoutTouchingThePageSetup) {
 TEST(Cover, LinesFeesTotalsNotesAndWordsOnTheirRows) {
   Sheets s;
   quotation::PageEnd pe = pageEnd(2, true, true, true);
-  write(s, {groups(10), pe});
+  write(s, {groups(10), pe, kPrices});
   const QMap<QString, QString> changed = s.changed();
   EXPECT_EQ(changed.value("A17"), "t:壹拾");
   EXPECT_EQ(changed.value("C17"), "t:式");
@@ -183,7 +186,7 @@ TEST(Cover, PagedFeeByPingShowsBaseTimesRate) {
   Sheets s;
   quotation::PageEnd pe = pageEnd(0, false, true, true);
   pe.supervisionFee = {QStringLiteral("設計費"), false, "30", "1500.0", "45000"};
-  write(s, {{}, pe}, CoverStyle{false, true, false});
+  write(s, {{}, pe, kPrices}, CoverStyle{false, true, false});
   const QMap<QString, QString> changed = s.changed();
   EXPECT_EQ(changed.value("B8"), "t:設計費\t1500.0元/坪");
   EXPECT_EQ(changed.value("D8"), "t:30 X 1500");
@@ -207,7 +210,7 @@ TEST(Cover, TotalsRoundHalfToEvenAndWordsFollowTheSign) {
     Sheets s;
     quotation::PageEnd pe = pageEnd(0, false, false, c.tax);
     pe.quotedTotal = c.total;
-    write(s, {groups(1), pe});
+    write(s, {groups(1), pe, kPrices});
     const QMap<QString, QString> changed = s.changed();
     // Without tax 總計 follows 合計 directly.
     EXPECT_EQ(changed.value(c.tax ? "B11" : "B10"), "t:    總  計");
@@ -246,7 +249,7 @@ TEST(Cover, BlankPricesWriteLabelsOnlyAndNoFeeLines) {
 
 TEST(Cover, CostColumnsShowCostAndProfit) {
   Sheets s;
-  write(s, {groups(1), pageEnd(0, false, false, false), quotefile::PrintShows{}, 6000});
+  write(s, {groups(1), pageEnd(0, false, false, false), quotefile::PrintShows{true, true, true, true}, 6000});
   const QMap<QString, QString> changed = s.changed();
   EXPECT_EQ(changed.value("F8"), "n:600");
   EXPECT_EQ(changed.value("G8"), "n:400");
@@ -254,7 +257,8 @@ TEST(Cover, CostColumnsShowCostAndProfit) {
   EXPECT_EQ(changed.value("G9"), "n:4500.5");
   CoverStyle paged{false, true, false};
   Sheets p;
-  write(p, {groups(1), pageEnd(0, false, false, false), quotefile::PrintShows{}, 6000}, paged);
+  write(p, {groups(1), pageEnd(0, false, false, false), quotefile::PrintShows{true, true, true, true}, 6000},
+        paged);
   EXPECT_FALSE(p.changed().contains("F8"));
   EXPECT_FALSE(p.changed().contains("G9"));
 }
@@ -263,7 +267,7 @@ TEST(Cover, OnlyTheMiddleNoteLandsOnItsOwnRow) {
   Sheets s;
   quotation::PageEnd pe = pageEnd(0, false, false, false);
   pe.notes[2] = QStringLiteral("  ");
-  write(s, {groups(1), pe});
+  write(s, {groups(1), pe, kPrices});
   const QMap<QString, QString> changed = s.changed();
   EXPECT_EQ(changed.value("A34"), "t:  ");
   for (const char* row : {"A32", "A33", "A35", "A36"}) EXPECT_FALSE(changed.contains(row)) << row;
@@ -275,7 +279,7 @@ TEST(Cover, AnEarlyNoteNeverLandsOnAGroupLine) {
   Sheets s;
   quotation::PageEnd pe = pageEnd(0, false, false, true);
   pe.notes[0] = QStringLiteral("註0");
-  write(s, {groups(25), pe});
+  write(s, {groups(25), pe, kPrices});
   const QMap<QString, QString> changed = s.changed();
   EXPECT_EQ(changed.value("A32"), "t:貳拾伍");
   EXPECT_EQ(changed.value("A64"), "t:註0");
@@ -284,7 +288,7 @@ TEST(Cover, AnEarlyNoteNeverLandsOnAGroupLine) {
 
 TEST(Cover, ManyGroupsTakeFurtherPagesWithNothingOverwritten) {
   Sheets s;
-  write(s, {groups(60), pageEnd(5, true, true, true)});
+  write(s, {groups(60), pageEnd(5, true, true, true), kPrices});
   const QMap<QString, QString> changed = s.changed();
   EXPECT_EQ(s.breaks(), (QList<int>{40, 72}));
   // Groups 1-30 on rows 8-37, 31-60 on rows 40-69; fees on 72 and 73; closing rows of the third page.
@@ -308,7 +312,7 @@ TEST(Cover, EmptyGroupNameAndLaterOrdinals) {
   Sheets s;
   std::vector<CoverGroup> list = groups(20);
   list[0].name.clear();
-  write(s, {list, pageEnd(0, false, false, false)});
+  write(s, {list, pageEnd(0, false, false, false), kPrices});
   const QMap<QString, QString> changed = s.changed();
   EXPECT_EQ(changed.value("A8"), "t:壹");
   EXPECT_FALSE(changed.contains("B8"));
@@ -320,7 +324,7 @@ TEST(Cover, OutputColumnBMovesLinesButNotTheWords) {
   Sheets s;
   shell::SheetRanges ranges;
   ranges.output.left = "B";
-  write(s, {groups(1), pageEnd(1, false, false, true)}, {}, ranges);
+  write(s, {groups(1), pageEnd(1, false, false, true), kPrices}, {}, ranges);
   const QMap<QString, QString> changed = s.changed();
   EXPECT_EQ(changed.value("B8"), "t:壹");
   EXPECT_EQ(changed.value("C8"), "t:區1");
@@ -332,7 +336,7 @@ TEST(Cover, OutputColumnBMovesLinesButNotTheWords) {
 TEST(Cover, BoldWordsOnlyWhenTheCoverFits) {
   for (const int count : {1, 40}) {
     Sheets s;
-    write(s, {groups(count), pageEnd(0, false, false, true)}, CoverStyle{true, true, true});
+    write(s, {groups(count), pageEnd(0, false, false, true), kPrices}, CoverStyle{true, true, true});
     const int row = count == 1 ? 37 : 69;
     EXPECT_EQ(s.sheet().cell(row, 1).font().bold(), count == 1);
     if (count == 1) {

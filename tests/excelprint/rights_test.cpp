@@ -4,11 +4,16 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
+#include "excelprint/cover.h"
+#include "excelprint/detailrows.h"
 #include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
+#include "excelprint/sheetframe.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/workbook/workbook.h"
@@ -118,6 +123,16 @@ QStringList leaks(const Rights& r, const QString& where, const QVariant& value, 
   return out;
 }
 
+// What may not show under `r` in any cell of `book`, and what did.
+QStringList leaksIn(workbook::Workbook& book, const Rights& r, std::set<Figure>* seen) {
+  QStringList found;
+  for (int s = 1; s <= book.worksheetCount(); ++s)
+    for (const workbook::UsedCell& cell : book.worksheet(s).usedCells())
+      found << leaks(r, QStringLiteral("sheet %1 R%2C%3").arg(s).arg(cell.row).arg(cell.column), cell.value,
+                     seen);
+  return found;
+}
+
 TEST(PrintRights, NoPriceOrCostFigureReachesACellWithoutItsRight) {
   QTemporaryDir dir;
   const QString staPath = dir.filePath("sta.mdb");
@@ -146,11 +161,7 @@ TEST(PrintRights, NoPriceOrCostFigureReachesACellWithoutItsRight) {
       workbook::Workbook book = fillTemplate(
           row.procedure, run,
           QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
-      QStringList found;
-      for (int s = 1; s <= book.worksheetCount(); ++s)
-        for (const workbook::UsedCell& cell : book.worksheet(s).usedCells())
-          found << leaks(r, QStringLiteral("sheet %1 R%2C%3").arg(s).arg(cell.row).arg(cell.column),
-                         cell.value, &seen);
+      const QStringList found = leaksIn(book, r, &seen);
       EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
     }
 
@@ -179,6 +190,72 @@ TEST(PrintRights, NoPriceOrCostFigureReachesACellWithoutItsRight) {
 
     // The fixture shows every kind of figure to a user who may see them, so the scan can find each.
     if (!r.pricesHidden && !r.costsHidden) {
+      EXPECT_TRUE(seen.count(Figure::Price));
+      EXPECT_TRUE(seen.count(Figure::Cost));
+      EXPECT_TRUE(seen.count(Figure::Profit));
+    }
+  }
+}
+
+// A layout that writes its cover and its list with the shared writers and says what may show only when
+// given `shows`, as a new layout might forget to.
+void writePlantedLayout(PrintRun& run, const std::optional<quotefile::PrintShows>& shows) {
+  CoverContent content;
+  for (const quotefile::StatisticsGroup& g :
+       quotefile::readStatisticsGroups(run.sta, quotefile::GroupQuery::T))
+    content.groups.push_back({g.name, g.SumTop, g.SumToc, g.Profit});
+  content.pageEnd = run.input.document.pageEnd();
+  content.totalCost = run.TotalCost;
+  if (shows) content.shows = *shows;
+  writeCover(run.book->worksheet(1), run.input.ranges.cover, content, {});
+
+  const shell::SheetRanges& detail = run.input.ranges.detail;
+  const std::vector<PrintedLine> lines = quotefile::readPrintedLines(run.sta);
+  const quotefile::PathSumsTable sums(run.sta);
+  DetailRowCounter counter(detail, false);
+  writeListRows(run.book->worksheet(2), columnNumber(detail.output.left), counter, pathListRows(lines, &sums),
+                shows.value_or(quotefile::PrintShows{}), DetailCol::CostLayoutNote, {});
+}
+
+TEST(PrintRights, ALayoutThatForgetsWhatMayShowPrintsNoFigure) {
+  QTemporaryDir dir;
+  const QString staPath = dir.filePath("sta.mdb");
+  shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
+  auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
+  // The cost print: a cover and a detail sheet with cost columns.
+  const auto entry = std::find_if(printEntries().begin(), printEntries().end(),
+                                  [](const PrintEntryRow& row) { return row.entry == PrintEntry::mPwc; });
+  ASSERT_NE(entry, printEntries().end());
+  // Every right granted: only the layout's own value can keep a figure off the page.
+  constexpr Rights kEveryRight{false, false};
+  constexpr Rights kNoRight{true, true};
+  const quotefile::PrintShows everything{true, true, true, true};
+
+  for (const bool forgets : {true, false}) {
+    SCOPED_TRACE(forgets ? "shows forgotten" : "shows given");
+    quotation::QuotationDocument document;
+    loadFixture(document, kEveryRight.pricesHidden, kEveryRight.costsHidden);
+    PrintInput input{document, entryOptions(*entry, {}, false, false, false), {}, false, {}};
+    PrintRun run(input, *sta);
+    PrintHost host;
+    preparePrint(entry->procedure, run, host);
+    workbook::Workbook book =
+        workbook::Workbook::open(QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2")
+                                     .arg(entry->folder, QString::fromUtf8(entry->templateName)));
+    run.book = &book;
+    writePlantedLayout(run, forgets ? std::nullopt : std::optional(everything));
+
+    std::set<Figure> seen;
+    const QStringList found = leaksIn(book, kNoRight, &seen);
+    if (forgets) {
+      EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+      // The names were written: the figures alone stayed off.
+      bool named = false;
+      for (const workbook::UsedCell& cell : book.worksheet(2).usedCells())
+        named = named || cell.value.toString().contains(QStringLiteral("甲"));
+      EXPECT_TRUE(named);
+    } else {
+      // The same layout given the value shows every kind of figure, so the scan above would find them.
       EXPECT_TRUE(seen.count(Figure::Price));
       EXPECT_TRUE(seen.count(Figure::Cost));
       EXPECT_TRUE(seen.count(Figure::Profit));
