@@ -1,7 +1,7 @@
 #pragma once
 // What the books' detail frames share: the field controls and their captions, pane colours, the number
 // and date boxes that only the program fills. Each frame lists its controls in a table of ControlSpec
-// (ascending field position) and builds them with RecordEditor::addField.
+// (ascending field position) and builds them into its host's field slots (BookHost::addField).
 #include <QColor>
 #include <QString>
 
