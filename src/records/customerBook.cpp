@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
@@ -142,11 +141,6 @@ void CustomerBook::buildFrame() {
   DTP1 = pane::datePicker(P1, "DTP1", 10050, 1275);
   pane::lockProgramBoxes(control<QLineEdit>("T1"), T34);
   connectCompanyEntryRules({cb2, cb3});
-}
-
-void CustomerBook::filled() {
-  const QDate stored = text::parseRocDate(T34->text());
-  if (stored.isValid()) DTP1->setValue(stored);
 }
 
 void CustomerBook::enablePanes(bool enabled) {

@@ -26,8 +26,7 @@ class CustomerBook : public RecordBook {
   void loadLookups() override { loadCompanyLists(3); }  // receipt terms
   void opened() override { cmd2Q->setVisible(host.picking()); }
   void save() override { host.storeRecord(T3, T7); }
-  // The calendar opens at the stored date, so opening and closing it keeps that date.
-  void filled() override;
+  void filled() override { pane::pickerFollows(DTP1, T34); }
   QWidget* editFocus() override { return T3; }
   void enablePanes(bool enabled) override;
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/windows.h"
 
@@ -82,6 +83,11 @@ ui::DatePicker* datePicker(QWidget* parent, const char* name, int left, int top)
   picker->setObjectName(name);
   ui::placeTwips(picker, left, top, 315, 315);
   return picker;
+}
+
+void pickerFollows(ui::DatePicker* picker, const QLineEdit* box) {
+  const QDate stored = text::parseRocDate(box->text());
+  if (stored.isValid()) picker->setValue(stored);
 }
 
 }  // namespace pane

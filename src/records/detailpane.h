@@ -38,5 +38,8 @@ void textColour(QWidget* w, const QColor& colour);
 void lockProgramBoxes(QLineEdit* number, QLineEdit* date);
 // The calendar button beside a date box, at twips.
 ui::DatePicker* datePicker(QWidget* parent, const char* name, int left, int top);
+// The calendar opens at the ROC date stored in `box`, so opening and closing it keeps that date; an
+// empty or unreadable date leaves it where it was.
+void pickerFollows(ui::DatePicker* picker, const QLineEdit* box);
 
 }  // namespace tavo::records::pane

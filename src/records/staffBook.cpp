@@ -202,10 +202,8 @@ void StaffBook::buildFrame() {
 }
 
 void StaffBook::filled() {
-  for (auto [picker, box] : {std::pair{DTP1, T13}, std::pair{DTP2, T14}}) {
-    const QDate stored = text::parseRocDate(box->text());
-    if (stored.isValid()) picker->setValue(stored);
-  }
+  pane::pickerFollows(DTP1, T13);
+  pane::pickerFollows(DTP2, T14);
 }
 
 bool StaffBook::saveEmployee() {

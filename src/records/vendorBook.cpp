@@ -6,7 +6,6 @@
 #include <QStyle>
 
 #include "platform/db/db.h"
-#include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
@@ -144,11 +143,6 @@ void VendorBook::loadLookups() {
   loadCompanyLists(4);  // payment terms
   // Every opening starts on the crews and materials; afterwards the tab stays where the user puts it.
   SSTab1->setTab(3);
-}
-
-void VendorBook::filled() {
-  const QDate stored = text::parseRocDate(T34->text());
-  if (stored.isValid()) DTP1->setValue(stored);
 }
 
 void VendorBook::cleared() {

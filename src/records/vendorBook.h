@@ -39,8 +39,7 @@ class VendorBook : public RecordBook {
     if (host.fillSelected(false)) showLinks();
   }
   void save() override { host.storeRecord(T3, T7); }
-  // The calendar opens at the stored date, so opening and closing it keeps that date.
-  void filled() override;
+  void filled() override { pane::pickerFollows(DTP1, T34); }
   void cleared() override;
   // An add unticks and disables the kind boxes, hides the frames and empties their lists.
   void addStarted() override;
