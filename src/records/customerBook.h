@@ -25,6 +25,7 @@ class CustomerBook : public RecordBook {
   void loadTypes() override { loadList(cbTp, 9); }
   void loadLookups() override { loadCompanyLists(3); }  // receipt terms
   void opened() override { cmd2Q->setVisible(host.picking()); }
+  // Refused without the short name T3; an edit stores the invoice street T7 trimmed.
   void save() override { host.storeRecord(T3, T7); }
   void filled() override { pane::pickerFollows(DTP1, T34); }
   QWidget* editFocus() override { return T3; }

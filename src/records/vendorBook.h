@@ -38,6 +38,7 @@ class VendorBook : public RecordBook {
   void show() override {
     if (host.fillSelected(false)) showLinks();
   }
+  // Refused without the short name T3; an edit stores the invoice street T7 trimmed.
   void save() override { host.storeRecord(T3, T7); }
   void filled() override { pane::pickerFollows(DTP1, T34); }
   void cleared() override;
