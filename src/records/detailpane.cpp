@@ -8,7 +8,6 @@
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/windows.h"
-#include "records/recordBooks.h"
 
 namespace tavo::records {
 namespace pane {
@@ -86,37 +85,11 @@ ui::DatePicker* datePicker(QWidget* parent, const char* name, int left, int top)
   return picker;
 }
 
+void pickerFollows(ui::DatePicker* picker, const QLineEdit* box) {
+  const QDate stored = text::parseRocDate(box->text());
+  if (stored.isValid()) picker->setValue(stored);
+}
+
 }  // namespace pane
-
-QLabel* RecordEditor::addField(const pane::ControlSpec& c, QWidget* control) {
-  control->setObjectName(c.name);
-  ui::placeTwips(control, c.left, c.top, c.width, c.height);
-  if (!slots_.empty() && slots_.back().position == c.position)
-    slots_.back().second = control;
-  else
-    slots_.push_back({c.position, control, nullptr});
-  return c.label ? pane::labelLeftOf(control, QString::fromUtf8(c.label)) : nullptr;
-}
-
-void RecordEditor::connectEntryRules(const QList<QComboBox*>& cityCopies) {
-  // The city rule follows a pick from the list only (activated), never a load or a typed city, so a
-  // stored area code is never replaced by a copied one. A typed city that matches an entry stays typed:
-  // Enter and leaving the box choose nothing.
-  disconnect(cb1->lineEdit(), &QLineEdit::editingFinished, cb1, nullptr);
-  disconnect(cb1->lineEdit(), &QLineEdit::returnPressed, cb1, nullptr);
-  connect(cb1, &QComboBox::activated, this, [this, cityCopies](int i) {
-    for (QComboBox* city : cityCopies) city->setEditText(cb1->itemText(i));
-    const QString code = areaCodes_.value(i);
-    for (const char* name : {"T10", "T12", "T14", "T18", "T21", "T32", "T25"})
-      field<QLineEdit>(name)->setText(code);
-    cb1->setFocus();
-    focusNextChild();
-  });
-  connect(T11, &QLineEdit::textChanged, this, [this](const QString& t) {
-    for (const char* name : {"T19", "T26", "T33"}) field<QLineEdit>(name)->setText(t);
-  });
-  connect(DTP1, &ui::DatePicker::closeUp, this, [this] { T34->setText(text::rocDate(DTP1->value())); });
-  connect(T2, &QLineEdit::textChanged, this, [this](const QString& t) { T3->setText(t.left(4)); });
-}
 
 }  // namespace tavo::records

@@ -1,7 +1,7 @@
 #pragma once
 // What the books' detail frames share: the field controls and their captions, pane colours, the number
 // and date boxes that only the program fills. Each frame lists its controls in a table of ControlSpec
-// (ascending field position) and builds them with RecordEditor::addField.
+// (ascending field position) and builds them into its host's field slots (BookHost::addField).
 #include <QColor>
 #include <QString>
 
@@ -38,5 +38,8 @@ void textColour(QWidget* w, const QColor& colour);
 void lockProgramBoxes(QLineEdit* number, QLineEdit* date);
 // The calendar button beside a date box, at twips.
 ui::DatePicker* datePicker(QWidget* parent, const char* name, int left, int top);
+// The calendar opens at the ROC date stored in `box`, so opening and closing it keeps that date; an
+// empty or unreadable date leaves it where it was.
+void pickerFollows(ui::DatePicker* picker, const QLineEdit* box);
 
 }  // namespace tavo::records::pane

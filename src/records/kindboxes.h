@@ -10,6 +10,8 @@ namespace tavo::records {
 
 class KindBoxes : public QWidget {
   Q_OBJECT
+  // The stored kind, through which the record editor shows and stores the field.
+  Q_PROPERTY(QString text READ text WRITE setText USER true)
  public:
   // The boxes sit side by side at twips (0, 0) and (gap, 0) of the holder.
   KindBoxes(QWidget* parent, int firstWidth, int gap, int secondWidth, int height);

@@ -8,8 +8,7 @@
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
 #include "records/frmPrt.h"
-#include "records/frmPsel.h"
-#include "records/recordBooks.h"
+#include "records/windowSpec.h"
 #include "shell/core/helpers.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
@@ -17,35 +16,9 @@
 
 namespace tavo::records {
 
-namespace {
+QString printCaption(Book book) { return windowSpec(book).printCaption; }
 
-shell::Gate editGate(Book book) {
-  switch (book) {
-    case Book::Customers:
-      return shell::Gate::CustomersEditHidden;
-    case Book::Vendors:
-      return shell::Gate::VendorsEditHidden;
-    case Book::Staff:
-      break;
-  }
-  return shell::Gate::StaffEditHidden;
-}
-
-}  // namespace
-
-QString printCaption(Book book) {
-  switch (book) {
-    case Book::Customers:
-      return QStringLiteral("客戶資料列印");
-    case Book::Vendors:
-      return QStringLiteral("廠商資料列印");
-    case Book::Staff:
-      break;
-  }
-  return QStringLiteral("員工資料列印");
-}
-
-bool mayPrint(Book book) { return !shell::blocked(editGate(book), shell::session().user.rights); }
+bool mayPrint(Book book) { return !shell::blocked(windowSpec(book).editGate, shell::session().user.rights); }
 
 bool runRecordPrint(Book book, const QString& templatePath,
                     const std::function<workbook::Workbook(db::Database&, const PrintProgress&)>& fill,
@@ -61,7 +34,7 @@ bool runRecordPrint(Book book, const QString& templatePath,
 
 bool PrintMailingLabels(Book book, QString* savedPath) {
   if (savedPath) savedPath->clear();
-  if (book == Book::Staff || !mayPrint(book) || !spreadsheetProgramPresent()) return false;
+  if (!windowSpec(book).mailingLabels || !mayPrint(book) || !spreadsheetProgramPresent()) return false;
   return runRecordPrint(
       book, labelTemplate(),
       [book](db::Database& db, const PrintProgress& progress) {
@@ -84,17 +57,6 @@ void showColumnChooser(Book book, QWidget* parent) {
   window.setWindowTitle(printCaption(book));
   window.lstOr->addItems(names);
   ui::showModal(&window);
-}
-
-void RecordEditor::cmdPp_Click() {
-  if (!mayPrint(book_)) return;
-  if (book_ == Book::Staff) {
-    showColumnChooser(Book::Staff, this);
-    return;
-  }
-  frmPsel chooser(book_, this);
-  chooser.setWindowTitle(printCaption(book_));
-  ui::showModal(&chooser);
 }
 
 }  // namespace tavo::records

@@ -2,19 +2,20 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QMetaProperty>
+#include <QPlainTextEdit>
 #include <memory>
 #include <tuple>
 
 #include "platform/db/db.h"
-#include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
-#include "records/bookbehaviour.h"
 #include "records/core/recordnumbers.h"
-#include "records/kindboxes.h"
+#include "records/printCommand.h"
+#include "records/windowSpec.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/helpers.h"
 #include "shell/core/rights.h"
@@ -26,154 +27,6 @@ namespace tavo::records {
 using ui::placeTwips;
 
 namespace {
-
-// What differs between the three windows: captions, heights and places in twips.
-struct Rect {
-  int left, top, width, height;
-};
-struct WindowSpec {
-  const char* objectName;
-  const char* labelName;  // of the strip's caption 搜尋條件:
-  QString caption;
-  QString showAllCaption;
-  int width, simpleHeight, pageHeight;
-  Rect label1, combo1, combo2, cmdPp, hfg, cmdAdd, cmdDel, lbf, command1, command3, command2, frame1;
-  int headerWidths[7];
-  QString headers[7];
-  ui::Icon noRowsIcon;
-  shell::Gate editGate;
-  bool headerResetsRow;  // setting the list's header moves the cursor to the header row
-};
-
-const WindowSpec& windowSpec(Book book) {
-  static const WindowSpec specs[] = {
-      {"frmCus",
-       "Label1",
-       QStringLiteral("客戶資料"),
-       QStringLiteral("全部客戶"),
-       11100,
-       3600,
-       8400,
-       {75, 45, 1000, 255},
-       {1125, 0, 1230, 300},
-       {2520, 0, 1680, 300},
-       {10125, 45, 870, 255},
-       {0, 300, 10995, 2490},
-       {75, 2850, 915, 315},
-       {1200, 2850, 915, 315},
-       {4800, 2850, 1200, 315},
-       {7800, 2850, 915, 315},
-       {8775, 2850, 915, 315},
-       {9750, 2850, 1215, 315},
-       {75, 3300, 10890, 4665},
-       {300, 550, 2800, 3300, 1500, 800, 1300},
-       {"", QStringLiteral("編 號"), QStringLiteral("公司名稱"), QStringLiteral("公司地址"),
-        QStringLiteral("公司電話"), QStringLiteral("聯 絡 人"), QStringLiteral("聯絡人行動")},
-       ui::Icon::Exclamation,
-       shell::Gate::CustomersEditHidden,
-       true},
-      {"frmPrv",
-       "Label2",
-       QStringLiteral("廠商資料"),
-       QStringLiteral("全部廠商"),
-       11100,
-       3500,
-       8400,
-       {150, 45, 900, 255},
-       {1050, 0, 1875, 300},
-       {6750, 0, 1920, 300},
-       {10080, 45, 870, 255},
-       {75, 300, 10890, 2445},
-       {75, 2775, 915, 315},
-       {1200, 2745, 915, 315},
-       {4875, 2775, 1200, 315},
-       {7425, 2775, 990, 315},
-       {8550, 2775, 915, 315},
-       {9825, 2775, 1065, 315},
-       {75, 3150, 10890, 4890},
-       {300, 550, 2800, 3300, 1450, 800, 1300},
-       {"", QStringLiteral("編  號"), QStringLiteral("公     司     名     稱"),
-        QStringLiteral("公     司     地     址"), QStringLiteral("公  司  電  話"),
-        QStringLiteral("聯 絡 人"), QStringLiteral("聯絡人行動")},
-       ui::Icon::Exclamation,
-       shell::Gate::VendorsEditHidden,
-       true},
-      {"frmSta",
-       "Label1",
-       QStringLiteral("員工資料"),
-       QStringLiteral("全部顯示"),
-       10935,
-       3300,
-       8250,
-       {135, 45, 900, 255},
-       {1035, 0, 850, 315},
-       {0, 0, 0, 0},
-       {9945, 45, 870, 255},
-       {45, 315, 10740, 2265},
-       {75, 2595, 915, 315},
-       {1200, 2595, 915, 315},
-       {5250, 2625, 1200, 315},
-       {7350, 2595, 990, 315},
-       {8475, 2595, 915, 315},
-       {9600, 2595, 1215, 315},
-       {90, 2970, 10740, 4845},
-       {300, 600, 2000, 3300, 1500, 1300, 800},
-       {"", QStringLiteral("編 號"), QStringLiteral("姓 名"), QStringLiteral("地 址"),
-        QStringLiteral("電話(Home)"), QStringLiteral("行動電話"), ""},
-       ui::Icon::None,
-       shell::Gate::StaffEditHidden,
-       false},
-  };
-  return specs[int(book)];
-}
-
-// What the shared commands do differently per book.
-struct BookCommands {
-  QString saveRefusal;                // number, name or short name missing (staff: its own save)
-  bool editModeResetByCancel;         // 取消 empties EditMode
-  bool numberingRemembersPrefix;      // numbering a new record sets RememberedPrefix to its prefix
-  bool opensRememberingFirstPrefix;   // opening sets RememberedPrefix to the first prefix listed
-  bool showAllListsRemembered;        // 全部顯示 lists from RememberedPrefix rather than from the start
-  std::vector<const char*> tabOrder;  // the window's controls in tab order; absent ones are skipped
-};
-
-const BookCommands& commands(Book book) {
-  static const BookCommands c[] = {
-      {QStringLiteral("請輸入客戶名稱&簡稱"),
-       false,
-       false,
-       false,
-       false,
-       {"Command1", "HFG",    "Command2", "T2",     "T3",      "T29",   "cb1",    "T5",   "T6",   "cb4",
-        "cb2",      "T8",     "T10",      "T11",    "cb5",     "cb3",   "T7",     "T12",  "T13",  "cb6",
-        "T4",       "T9",     "T14",      "T15",    "DTP1",    "T16",   "T17",    "T18",  "T19",  "T20",
-        "T21",      "T22",    "T23",      "T30",    "T31",     "T32",   "T33",    "cb7",  "T36",  "T37",
-        "T24",      "T25",    "T26",      "T27",    "T28",     "T35",   "cmdY",   "cmdN", "T1",   "T34",
-        "cmdAdd",   "cmdDel", "Command3", "Combo1", "cmdEdit", "cmd2Q", "Combo2", "cbTp", "cmdPp"}},
-      {QStringLiteral("請輸入廠商名稱&簡稱"),
-       false,
-       true,
-       true,
-       false,
-       {"Command1", "HFG", "Command2", "T2",   "T3",   "T29",    "cb1",    "T5",       "T6",     "cb4",
-        "T10",      "T11", "cb5",      "cb3",  "T7",   "T12",    "T13",    "cb6",      "T4",     "T9",
-        "T14",      "T15", "DTP1",     "T1",   "T34",  "cmdAdd", "cmdDel", "Command3", "Combo1", "SSTab1",
-        "T21",      "T18", "T23",      "T22",  "T20",  "T19",    "T17",    "T16",      "cb7",    "T32",
-        "T37",      "T36", "T33",      "T31",  "T38",  "T39",    "T30",    "T25",      "T28",    "T27",
-        "T26",      "T24", "T35",      "T40",  "ck0",  "ck1",    "Lw",     "Lp",       "cmW",    "cmP",
-        "cbW",      "cbP", "cmdEdit",  "cmdN", "cmdY", "Combo2", "cbTp",   "cmdPp"}},
-      {QString(),
-       true,
-       false,
-       false,
-       true,
-       {"Command1", "HFG", "Command2", "T2",    "T3",    "T4",      "T20",      "cb1",      "T5",     "T6",
-        "DTP1",     "T8",  "T15",      "T10",   "T11",   "DTP2",    "T9",       "T12",      "T16",    "T17",
-        "T18",      "T19", "cmdY",     "cmdN",  "T1",    "cmdAdd",  "cmdDel",   "Command3", "Combo1", "T14",
-        "cmdEdit",  "T13", "txtOp",    "txtNp", "txtCp", "cmdPass", "cmdPaSet", "cmdCnC",   "cmdPp"}},
-  };
-  return c[int(book)];
-}
 
 void place(QWidget* w, const Rect& r) { placeTwips(w, r.left, r.top, r.width, r.height); }
 
@@ -195,26 +48,10 @@ void showDbError(const db::DbError& e) {
 
 }  // namespace
 
-namespace {
-
-std::unique_ptr<BookBehaviour> behaviourOf(Book book, RecordEditor& editor) {
-  switch (book) {
-    case Book::Customers:
-      return customerBehaviour(editor);
-    case Book::Vendors:
-      return vendorBehaviour(editor);
-    case Book::Staff:
-      break;
-  }
-  return staffBehaviour(editor);
-}
-
-}  // namespace
-
 RecordEditor::RecordEditor(Book book, RecordsWorkspace& workspace, QWidget* parent,
                            std::function<void(const CustomerPick&)> onPick)
     : QWidget(parent), book_(book), workspace_(workspace), onPick_(std::move(onPick)) {
-  behaviour_ = behaviourOf(book, *this);
+  recordBook_ = windowSpec(book).makeBook(*this);
   buildControls();
   load();
 }
@@ -234,7 +71,7 @@ void RecordEditor::buildControls() {
     place(b, r);
   };
   auto combo = [this](QComboBox*& c, const char* name, const QString& text, const Rect& r) {
-    c = makeFilterBox(name, text, r.left, r.top, r.width, r.height);
+    c = addFilterBox(name, text, r.left, r.top, r.width, r.height);
   };
   Label1 = new QLabel(QStringLiteral("搜尋條件:"), this);
   Label1->setObjectName(w.labelName);
@@ -265,7 +102,7 @@ void RecordEditor::buildControls() {
   lbf = new QLabel(this);
   lbf->setObjectName("lbf");
   place(lbf, w.lbf);
-  behaviour_->buildStrip();
+  recordBook_->buildStrip();
   button(Command1, "Command1", QStringLiteral("全文搜尋"), this, w.command1);
   button(Command3, "Command3", w.showAllCaption, this, w.command3);
   button(Command2, "Command2", QStringLiteral("整頁模式>>"), this, w.command2);
@@ -276,22 +113,19 @@ void RecordEditor::buildControls() {
   Frame1 = new QGroupBox(QStringLiteral("詳細資料"), this);
   Frame1->setObjectName("Frame1");
   place(Frame1, w.frame1);
-  P1 = new QWidget(Frame1);
-  P1->setObjectName("P1");
-  placeTwips(P1, 120, 240, 7000, 4200);
   const int buttonsTop = w.frame1.height - 480;
   button(cmdEdit, "cmdEdit", QStringLiteral("修改"), Frame1, {7500, buttonsTop, 915, 315});
   button(cmdY, "cmdY", QStringLiteral("確定"), Frame1, {8550, buttonsTop, 915, 315});
   button(cmdN, "cmdN", QStringLiteral("取消"), Frame1, {9600, buttonsTop, 915, 315});
-  behaviour_->buildFrame();
+  recordBook_->buildFrame();
+  T1 = field<QLineEdit>("T1");
+  T2 = field<QLineEdit>("T2");
   T2->installEventFilter(this);
   // Enter moves on in every entry field but the filters and the type box, which only filter what they
   // take, and the remarks box, where it is a new line.
   QList<QWidget*> own{Combo1};
-  for (QWidget* c : {static_cast<QWidget*>(Combo2), static_cast<QWidget*>(cbW), static_cast<QWidget*>(cbP),
-                     static_cast<QWidget*>(cbTp)})
-    if (c) own << c;
-  own << behaviour_->keepEnter();
+  if (Combo2) own << Combo2;
+  own << recordBook_->keepEnter();
   ui::applyFieldConventions(this, own);
   for (QWidget* c : own) ui::installEntryFilter(c);
   setTabOrders();
@@ -303,8 +137,8 @@ void RecordEditor::buildControls() {
   connect(cmdPp, &QPushButton::clicked, this, &RecordEditor::cmdPp_Click);
 }
 
-QComboBox* RecordEditor::makeFilterBox(const char* name, const QString& text, int left, int top, int width,
-                                       int height) {
+QComboBox* RecordEditor::addFilterBox(const char* name, const QString& text, int left, int top, int width,
+                                      int height) {
   auto* c = new QComboBox(this);
   c->setObjectName(name);
   c->setEditable(true);
@@ -317,22 +151,14 @@ QComboBox* RecordEditor::makeFilterBox(const char* name, const QString& text, in
   return c;
 }
 
-void RecordEditor::bindDetailMembers() {
-  for (auto [member, name] : {std::pair{&T1, "T1"},
-                              {&T2, "T2"},
-                              {&T3, "T3"},
-                              {&T8, "T8"},
-                              {&T10, "T10"},
-                              {&T11, "T11"},
-                              {&T14, "T14"},
-                              {&T15, "T15"},
-                              {&T24, "T24"},
-                              {&T34, "T34"}})
-    *member = field<QLineEdit>(QString::fromLatin1(name));
-  for (auto [member, name] : {std::pair{&cb1, "cb1"}, {&cb2, "cb2"}, {&cb3, "cb3"}, {&cbTp, "cbTp"}})
-    *member = field<QComboBox>(QString::fromLatin1(name));
-  T35 = field<QPlainTextEdit>("T35");
-  T40 = field<QPlainTextEdit>("T40");
+QLabel* RecordEditor::addField(const pane::ControlSpec& c, QWidget* control) {
+  control->setObjectName(c.name);
+  placeTwips(control, c.left, c.top, c.width, c.height);
+  if (!slots_.empty() && slots_.back().position == c.position)
+    slots_.back().second = control;
+  else
+    slots_.push_back({c.position, control, nullptr});
+  return c.label ? pane::labelLeftOf(control, QString::fromUtf8(c.label)) : nullptr;
 }
 
 void RecordEditor::load() {
@@ -346,12 +172,10 @@ void RecordEditor::load() {
 
   // Books open after the login; one loaded without the main database opens it as the other windows do.
   if (!shell::session().mainDatabase) {
-    mdM::OpenMainDatabase(
-        shell::askDatabaseFolder,
-        [this](const QString& message) {
-          openError_ = message;
-          ui::msgBox(message);
-        });
+    mdM::OpenMainDatabase(shell::askDatabaseFolder, [this](const QString& message) {
+      openError_ = message;
+      ui::msgBox(message);
+    });
   }
   if (auto db = shell::session().mainDatabase) {
     openError_.clear();
@@ -367,16 +191,15 @@ void RecordEditor::load() {
     typeFilter_->setSourceModel(model_);
   }
 
-  behaviour_->loadTypes();
+  recordBook_->loadTypes();
   LoadTypeFilter();
   SetListGridHeader();
   SetEditButtons(false);
   SetPageMode(false);
-  behaviour_->loadLookups();
-  if (commands(book_).opensRememberingFirstPrefix) state().RememberedPrefix = QStringLiteral("01");
+  recordBook_->loadLookups();
+  if (windowSpec(book_).opensRememberingFirstPrefix) state().RememberedPrefix = QStringLiteral("01");
   LoadByPrefix(QStringLiteral("01"));
-  behaviour_->opened();
-  if (cmd2Q) cmd2Q->setVisible(bool(onPick_));
+  recordBook_->opened();
   SetEditButtons(false);
 }
 
@@ -478,14 +301,9 @@ void RecordEditor::SetEditButtons(bool editing) {
     for (QWidget* b : {cmdAdd, cmdEdit, cmdDel, cmdPp}) b->setVisible(false);
 }
 
-void RecordEditor::EnableDetailPanes(bool enabled) {
-  for (QWidget* pane :
-       {P1, P2, P3, P4, static_cast<QWidget*>(T35), static_cast<QWidget*>(Fm1), static_cast<QWidget*>(Fm2)})
-    if (pane) pane->setEnabled(enabled);
-  behaviour_->panesEnabled(enabled);
-}
+void RecordEditor::EnableDetailPanes(bool enabled) { recordBook_->enablePanes(enabled); }
 
-void RecordEditor::ShowSelected() { behaviour_->show(); }
+void RecordEditor::ShowSelected() { recordBook_->show(); }
 
 bool RecordEditor::fillSelected(bool keepWhenGone) {
   const QString name = state().SelectedName;
@@ -500,21 +318,6 @@ bool RecordEditor::fillSelected(bool keepWhenGone) {
   return true;
 }
 
-void BookBehaviour::show() { w.fillSelected(false); }
-
-void BookBehaviour::save() { w.storeRecord(); }
-
-void BookBehaviour::loadList(const char* box, int list) {
-  w.lookupInto(w.field<QComboBox>(QString::fromLatin1(box)),
-               [this, list] { return w.store_->lookupList(list); });
-}
-
-void BookBehaviour::loadCompanyLists(int termsList) {
-  w.LoadCityLists();
-  w.lookupInto(w.field<QComboBox>("cb4"), [this] { return w.store_->staffNames(); });
-  for (auto [box, list] : {std::pair{"cb5", 1}, {"cb6", 2}, {"cb7", termsList}}) loadList(box, list);
-}
-
 namespace {
 
 // A stored pair "first;second" split at its first ";". A text without one (a row written by other
@@ -525,12 +328,12 @@ std::pair<QString, QString> splitPair(const QString& text) {
   return {text.left(i), text.mid(i + 1)};
 }
 
+// A control of a book's own making holds its field's text in its user property.
 QString textOf(const QWidget* w) {
   if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
   if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
   if (auto* m = qobject_cast<const QPlainTextEdit*>(w)) return m->toPlainText();
-  if (auto* k = qobject_cast<const KindBoxes*>(w)) return k->text();
-  return {};
+  return w->metaObject()->userProperty().read(w).toString();
 }
 
 void setTextOf(QWidget* w, const QString& text) {
@@ -540,8 +343,8 @@ void setTextOf(QWidget* w, const QString& text) {
     c->setEditText(text);
   else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
     m->setPlainText(text);
-  else if (auto* k = qobject_cast<KindBoxes*>(w))
-    k->setText(text);
+  else
+    w->metaObject()->userProperty().write(w, text);
 }
 
 }  // namespace
@@ -557,15 +360,10 @@ void RecordEditor::fillFields(const QStringList& row) {
     setTextOf(f.first, first);
     setTextOf(f.second, second);
   }
-  // The calendar opens at the stored date, so opening and closing it keeps that date.
-  if (DTP1 && T34) {
-    const QDate stored = text::parseRocDate(T34->text());
-    if (stored.isValid()) DTP1->setValue(stored);
-  }
-  behaviour_->filled();
+  recordBook_->filled();
 }
 
-QStringList RecordEditor::fieldValues(bool trimInvoiceStreet) const {
+QStringList RecordEditor::fieldValues(const QWidget* trimmed) const {
   QStringList values(spec().fieldCount);
   for (const FieldSlot& f : slots_) {
     if (!f.second) {
@@ -573,7 +371,7 @@ QStringList RecordEditor::fieldValues(bool trimInvoiceStreet) const {
       continue;
     }
     QString second = textOf(f.second);
-    if (trimInvoiceStreet && f.second->objectName() == QLatin1String("T7")) second = second.trimmed();
+    if (f.second == trimmed) second = second.trimmed();
     values[f.position] = textOf(f.first) + u';' + second;
   }
   return values;
@@ -608,8 +406,7 @@ void RecordEditor::ClearAllFields() {
       m->clear();
     }
   }
-  for (QListWidget* links : {Lw, Lp})
-    if (links) links->clear();
+  recordBook_->cleared();
 }
 
 void RecordEditor::cmdAdd_Click() {
@@ -622,7 +419,7 @@ void RecordEditor::cmdAdd_Click() {
   ClearAllFields();
   // The picker starts at today; the stored date stays empty until a date is picked.
   for (auto* picker : findChildren<ui::DatePicker*>()) picker->setValue(QDate::currentDate());
-  behaviour_->addStarted();
+  recordBook_->addStarted();
   T2->setEnabled(true);
   T2->setFocus();
 }
@@ -642,11 +439,11 @@ void RecordEditor::cmdEdit_Click() {
   SetPageMode(true);
   SetEditButtons(true);
   EnableDetailPanes(true);
-  if (T3) T3->setFocus();
+  if (QWidget* first = recordBook_->editFocus()) first->setFocus();
   fillFields(*row);
   T1->setEnabled(false);
   T2->setEnabled(false);
-  behaviour_->editStarted();
+  recordBook_->editStarted();
 }
 
 bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -663,7 +460,7 @@ bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
 void RecordEditor::assignNumber(const QString& name) {
   const std::optional<QString> prefix = numberPrefix(name);
   if (!prefix || !T1) return;
-  if (commands(book_).numberingRemembersPrefix) state().RememberedPrefix = *prefix;
+  if (windowSpec(book_).numberingRemembersPrefix) state().RememberedPrefix = *prefix;
   if (refuseWithoutDatabase()) return;
   try {
     T1->setText(nextNumber(*prefix, store_->numbersWithPrefix(*prefix)));
@@ -672,13 +469,13 @@ void RecordEditor::assignNumber(const QString& name) {
   }
 }
 
-void RecordEditor::cmdY_Click() { behaviour_->save(); }
+void RecordEditor::cmdY_Click() { recordBook_->save(); }
 
-void RecordEditor::storeRecord() {
-  const BookCommands& c = commands(book_);
+void RecordEditor::storeRecord(QLineEdit* shortName, const QWidget* trimmedOnUpdate) {
+  const WindowSpec& c = windowSpec(book_);
   // A click from code leaves the focus in the name box: the record is numbered first all the same.
   if (T2->isEnabled() && focusWidget() == T2) assignNumber(T2->text());
-  for (QLineEdit* required : {T1, T2, T3})
+  for (QLineEdit* required : {T1, T2, shortName})
     if (!required || required->text().isEmpty()) {
       ui::msgBox(c.saveRefusal, ui::Buttons::OK, ui::Icon::Exclamation);
       return;
@@ -686,8 +483,8 @@ void RecordEditor::storeRecord() {
   const bool adding = state().EditMode == QLatin1String("AddF");
   try {
     if (adding) {
-      store_->add(fieldValues(false));
-    } else if (!store_->update(T2->text(), fieldValues(true))) {
+      store_->add(fieldValues(nullptr));
+    } else if (!store_->update(T2->text(), fieldValues(trimmedOnUpdate))) {
       ui::msgBox(spec().selectPrompt);
       return;
     }
@@ -714,7 +511,7 @@ void RecordEditor::cmdN_Click() {
   SetEditButtons(false);
   EnableDetailPanes(false);
   HFG->setEnabled(true);
-  if (commands(book_).editModeResetByCancel) state().EditMode.clear();
+  if (windowSpec(book_).editModeResetByCancel) state().EditMode.clear();
 }
 
 void RecordEditor::cmdDel_Click() {
@@ -759,23 +556,6 @@ void RecordEditor::lookupInto(QComboBox* box, const std::function<QStringList()>
   }
 }
 
-void RecordEditor::LoadCityLists() {
-  if (!store_ || !cb1) return;
-  try {
-    const std::vector<City> cities = store_->cities();
-    areaCodes_.clear();
-    for (QComboBox* box : {cb1, cb2, cb3}) {
-      if (!box) continue;  // staff: one city box
-      box->clear();
-      for (const City& c : cities) box->addItem(c.name);
-      box->setCurrentIndex(-1);
-    }
-    for (const City& c : cities) areaCodes_ << c.areaCode;
-  } catch (const db::DbError& e) {
-    showDbError(e);
-  }
-}
-
 void RecordEditor::LoadTypeFilter() {
   if (!Combo2 || !store_) return;
   try {
@@ -806,7 +586,7 @@ void RecordEditor::Command2_Click() {
 
 void RecordEditor::setTabOrders() {
   QWidget* previous = nullptr;
-  for (const char* name : commands(book_).tabOrder) {
+  for (const char* name : recordBook_->tabOrder()) {
     QWidget* w = name == QLatin1String("HFG") ? HFG : field(QString::fromLatin1(name));
     if (!w) continue;
     if (previous) QWidget::setTabOrder(previous, w);
@@ -816,10 +596,10 @@ void RecordEditor::setTabOrders() {
 
 void RecordEditor::Command3_Click() {
   state().EditMode.clear();
-  LoadCityLists();
+  recordBook_->LoadCityLists();
   SetListGridHeader();
   SetPageMode(false);
-  LoadByPrefix(commands(book_).showAllListsRemembered ? state().RememberedPrefix : QString());
+  LoadByPrefix(windowSpec(book_).showAllListsRemembered ? state().RememberedPrefix : QString());
 }
 
 int RecordEditor::nameColumn() const { return HFG->cols() == 3 ? 1 : 2; }
@@ -851,17 +631,15 @@ void RecordEditor::HFG_KeyMoved(int key) {
   if (selectRow(HFG->row())) ShowSelected();
 }
 
-void RecordEditor::cmd2Q_Click() {
-  if (!onPick_) return;
-  if (T2->text().isEmpty()) {
-    ui::msgBox(spec().selectPrompt);
-    return;
-  }
-  // No cell of a quotation may hold "|".
-  auto cell = [](QString text) { return text.replace(u'|', u'｜'); };
-  onPick_({cell(T2->text()), cell(cb2->currentText() + T8->text()), cell(T10->text() + T11->text()),
-           cell(T14->text() + T15->text()), cell(T24->text())});
+void RecordEditor::setListEnabled(bool enabled) { HFG->setEnabled(enabled); }
+
+void RecordEditor::handBack(const CustomerPick& pick) {
+  onPick_(pick);
   close();
+}
+
+void RecordEditor::cmdPp_Click() {
+  if (mayPrint(book_)) recordBook_->print();
 }
 
 namespace {

@@ -6,8 +6,10 @@
 #include "journey.h"
 #include "platform/text/settingsfile.h"
 #include "records/recordBooks.h"
+#include "customer_page.h"
 #include "records_page.h"
 
+using tavo::test::customerPage;
 using tavo::test::page;
 
 namespace tavo::e2e {
@@ -44,7 +46,7 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
   QTest::mouseClick(menu->cmdC, Qt::LeftButton);
   QPointer<QWidget> browsing = shell::openAppWindow(shell::AppWindow::Customers);
   ASSERT_FALSE(browsing.isNull());
-  EXPECT_FALSE(page(*static_cast<records::RecordEditor*>(browsing.data())).cmd2Q()->isVisibleTo(browsing));
+  EXPECT_FALSE(customerPage(*static_cast<records::RecordEditor*>(browsing.data())).cmd2Q()->isVisibleTo(browsing));
   ui::setModalRunner([&](QWidget* window) {
     ++runs;
     auto* book = qobject_cast<records::RecordEditor*>(window);
@@ -52,16 +54,16 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
     EXPECT_EQ(book->objectName(), "frmCus");
     EXPECT_EQ(QApplication::activeModalWidget(), book) << "no other window takes input meanwhile";
     EXPECT_FALSE(browsing && browsing->isVisible()) << "the book open from the toolbar was closed first";
-    ASSERT_TRUE(page(*book).cmd2Q()->isVisible());
+    ASSERT_TRUE(customerPage(*book).cmd2Q()->isVisible());
     type(page(*book).T2(), QStringLiteral("林美華"));
-    type(page(*book).cb2()->lineEdit(), QStringLiteral("台北市"));
-    type(page(*book).T8(), QStringLiteral("中山路1號"));
-    type(page(*book).T10(), "02");
-    type(page(*book).T11(), "2345");
-    type(page(*book).T14(), "02");
-    type(page(*book).T15(), "5678");
-    type(page(*book).T24(), QStringLiteral("林小姐"));
-    QTest::mouseClick(page(*book).cmd2Q(), Qt::LeftButton);
+    type(customerPage(*book).cb2()->lineEdit(), QStringLiteral("台北市"));
+    type(customerPage(*book).T8(), QStringLiteral("中山路1號"));
+    type(customerPage(*book).T10(), "02");
+    type(customerPage(*book).T11(), "2345");
+    type(customerPage(*book).T14(), "02");
+    type(customerPage(*book).T15(), "5678");
+    type(customerPage(*book).T24(), QStringLiteral("林小姐"));
+    QTest::mouseClick(customerPage(*book).cmd2Q(), Qt::LeftButton);
     EXPECT_FALSE(book->isVisible());
   });
   QTest::mouseClick(pageOf(*w).cmdC(), Qt::LeftButton);
@@ -83,7 +85,7 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
   QTest::mouseClick(menu->cmdC, Qt::LeftButton);
   auto* book = qobject_cast<records::RecordEditor*>(shell::openAppWindow(shell::AppWindow::Customers));
   ASSERT_NE(book, nullptr);
-  EXPECT_FALSE(page(*book).cmd2Q()->isVisibleTo(book));
+  EXPECT_FALSE(customerPage(*book).cmd2Q()->isVisibleTo(book));
   EXPECT_TRUE(dialogs.shown().empty());
 }
 

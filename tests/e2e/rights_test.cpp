@@ -10,12 +10,14 @@
 #include "platform/workbook/workbook.h"
 #include "quotation/frmCal.h"
 #include "records/recordBooks.h"
+#include "customer_page.h"
 #include "records_page.h"
 #include "shell/core/helpers.h"
 #include "shell/frmSet.h"
 #include "test_support.h"
 #include "window_helpers.h"
 
+using tavo::test::customerPage;
 using tavo::test::page;
 
 namespace tavo::e2e {
@@ -390,7 +392,7 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
     EXPECT_FALSE(editing(*book));
     click(page(*book).HFG(), 1, 2);
     EXPECT_FALSE(editing(*book));
-    QTest::mouseClick(page(*book).cmd2Q(), Qt::LeftButton);
+    QTest::mouseClick(customerPage(*book).cmd2Q(), Qt::LeftButton);
   });
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(pageOf(*w).txtCn()->text(), "Acme");
@@ -414,16 +416,16 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
     EXPECT_EQ(page(*book).T1()->text(), "B001");
     // The city from the list, with the arrow keys: the second pick is the one that stays.
     for (int i = 0; i < 2; ++i) {
-      page(*book).cb1()->setFocus();
-      QTest::keyClick(page(*book).cb1(), Qt::Key_Down);
+      customerPage(*book).cb1()->setFocus();
+      QTest::keyClick(customerPage(*book).cb1(), Qt::Key_Down);
     }
-    EXPECT_EQ(page(*book).cb2()->currentText(), QStringLiteral("臺北市"));
-    EXPECT_EQ(page(*book).T10()->text(), "02");
-    type(page(*book).T8(), QStringLiteral("民生路2號"));
-    type(page(*book).T11(), "27001234");
+    EXPECT_EQ(customerPage(*book).cb2()->currentText(), QStringLiteral("臺北市"));
+    EXPECT_EQ(customerPage(*book).T10()->text(), "02");
+    type(customerPage(*book).T8(), QStringLiteral("民生路2號"));
+    type(customerPage(*book).T11(), "27001234");
     QTest::mouseClick(page(*book).cmdY(), Qt::LeftButton);
     EXPECT_FALSE(page(*book).cmdY()->isVisible());
-    QTest::mouseClick(page(*book).cmd2Q(), Qt::LeftButton);
+    QTest::mouseClick(customerPage(*book).cmd2Q(), Qt::LeftButton);
   });
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(pageOf(*w).txtCn()->text(), QStringLiteral("Best裝潢"));

@@ -12,12 +12,12 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "records/recordBooks.h"
-#include "records_page.h"
+#include "staff_page.h"
 #include "shell/core/login.h"
 #include "shell/core/passwordHash.h"
 #include "shell/core/session.h"
 
-using tavo::test::page;
+using tavo::test::staffPage;
 
 using namespace tavo;
 using namespace tavo::records;
@@ -54,7 +54,7 @@ class Staff : public test::BookWindowTest {
   // Page mode on an employee, read-only.
   static void select(RecordEditor& w, const QString& name) {
     w.state().SelectedName = name;
-    page(w).Command2()->click();
+    staffPage(w).Command2()->click();
   }
   static bool frameOpen(RecordEditor& w) {
     const bool open = w.field("txtOp")->isVisibleTo(&w);
@@ -72,18 +72,18 @@ TEST_F(Staff, TheSalaryTakesANumberAsTheOtherNumberBoxesDo) {
   RecordEditor w(Book::Staff, workspace);
   show(w);
   select(w, QStringLiteral("戊"));
-  EXPECT_EQ(page(w).T15()->text(), QStringLiteral("4萬"));
-  page(w).cmdAdd()->click();
-  page(w).T15()->setFocus();
+  EXPECT_EQ(staffPage(w).T15()->text(), QStringLiteral("4萬"));
+  staffPage(w).cmdAdd()->click();
+  staffPage(w).T15()->setFocus();
   const int beeps = ui::beepCount();
-  QTest::keyClicks(page(w).T15(), "3a2,5.5 x");
-  EXPECT_EQ(page(w).T15()->text(), "325.5");
+  QTest::keyClicks(staffPage(w).T15(), "3a2,5.5 x");
+  EXPECT_EQ(staffPage(w).T15()->text(), "325.5");
   EXPECT_EQ(ui::beepCount(), beeps + 4);
   // Editing keys and shortcuts still work.
-  QTest::keyClick(page(w).T15(), Qt::Key_Backspace);
-  QTest::keyClick(page(w).T15(), Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(page(w).T15(), Qt::Key_Delete);
-  EXPECT_EQ(page(w).T15()->text(), "");
+  QTest::keyClick(staffPage(w).T15(), Qt::Key_Backspace);
+  QTest::keyClick(staffPage(w).T15(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(staffPage(w).T15(), Qt::Key_Delete);
+  EXPECT_EQ(staffPage(w).T15()->text(), "");
 }
 
 TEST_F(Staff, TheFrameShowsAnEmployeeByPositionWithoutItsPassword) {
@@ -100,7 +100,7 @@ TEST_F(Staff, TheFrameShowsAnEmployeeByPositionWithoutItsPassword) {
 
   select(w, QStringLiteral("丁"));
   EXPECT_TRUE(w.pageMode());
-  EXPECT_FALSE(page(w).P1()->isEnabled());
+  EXPECT_FALSE(staffPage(w).P1()->isEnabled());
   EXPECT_FALSE(w.field("T19")->isEnabled());
   const struct {
     const char* box;
@@ -109,7 +109,7 @@ TEST_F(Staff, TheFrameShowsAnEmployeeByPositionWithoutItsPassword) {
                {"T10", "04"},   {"T11", "2222"}, {"T13", "70/3/5"}, {"T14", "100/12/31"}, {"T17", ""},
                {"T18", "abc"},  {"T20", "經理"}, {"T8", ""}};
   for (const auto& s : shown) EXPECT_EQ(edit(w, s.box)->text(), s.text) << s.box;
-  EXPECT_EQ(page(w).cb1()->currentText(), QStringLiteral("臺中市"));
+  EXPECT_EQ(staffPage(w).cb1()->currentText(), QStringLiteral("臺中市"));
   EXPECT_EQ(w.field<QPlainTextEdit>("T19")->toPlainText(), "x\ny");
   EXPECT_EQ(w.field<ui::DatePicker>("DTP1")->value(), QDate(1981, 3, 5));
   EXPECT_EQ(w.field<ui::DatePicker>("DTP2")->value(), QDate(2011, 12, 31));
@@ -121,7 +121,7 @@ TEST_F(Staff, TheFrameShowsAnEmployeeByPositionWithoutItsPassword) {
   files.db->execute("delete from 員工 where 中文姓名 = '戊'");
   workspace.book(Book::Staff).SelectedName = QStringLiteral("戊");
   w.ShowSelected();
-  EXPECT_EQ(page(w).T2()->text(), QStringLiteral("丁"));
+  EXPECT_EQ(staffPage(w).T2()->text(), QStringLiteral("丁"));
   EXPECT_TRUE(dialogs.shown().empty());
 }
 
@@ -132,10 +132,10 @@ TEST_F(Staff, AnEditWritesItsFieldsKeepsRightsAndPasswordAndDatesSurviveTheCalen
   workspace.book(Book::Staff).SelectedName = QStringLiteral("丁");
   w.cmdEdit_Click();
   EXPECT_EQ(workspace.book(Book::Staff).EditMode, "EditF");
-  EXPECT_EQ(QApplication::focusWidget(), page(w).T3());
-  EXPECT_FALSE(page(w).T1()->isEnabled());
-  EXPECT_FALSE(page(w).T2()->isEnabled());
-  EXPECT_TRUE(page(w).P1()->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), staffPage(w).T3());
+  EXPECT_FALSE(staffPage(w).T1()->isEnabled());
+  EXPECT_FALSE(staffPage(w).T2()->isEnabled());
+  EXPECT_TRUE(staffPage(w).P1()->isEnabled());
   EXPECT_TRUE(w.field("T19")->isEnabled());
   for (const char* picker : {"DTP1", "DTP2"}) {
     w.field<ui::DatePicker>(picker)->openCalendar();
@@ -144,7 +144,7 @@ TEST_F(Staff, AnEditWritesItsFieldsKeepsRightsAndPasswordAndDatesSurviveTheCalen
   edit(w, "T4")->setText(QStringLiteral("設計"));
   edit(w, "T17")->clear();
   edit(w, "T18")->clear();
-  page(w).cmdY()->click();
+  staffPage(w).cmdY()->click();
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
   EXPECT_EQ(stored("部門", QStringLiteral("丁")), QStringLiteral("設計"));
   EXPECT_EQ(stored("生日", QStringLiteral("丁")), "70/3/5");
@@ -159,10 +159,10 @@ TEST_F(Staff, AGoodSaveListsEveryEmployeeInBrowseModeAndKeepsTheSelection) {
   show(w);
   EXPECT_EQ(names(w), QStringList({QStringLiteral("丁")})) << "the window opens on the 01 walk";
   select(w, QStringLiteral("丁"));
-  page(w).cmdAdd()->click();
-  page(w).T2()->setText(QStringLiteral("王"));
-  page(w).T3()->setText(" kexo");  // only the id itself is reserved
-  page(w).cmdY()->click();
+  staffPage(w).cmdAdd()->click();
+  staffPage(w).T2()->setText(QStringLiteral("王"));
+  staffPage(w).T3()->setText(" kexo");  // only the id itself is reserved
+  staffPage(w).cmdY()->click();
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
   EXPECT_EQ(stored("員工編號", QStringLiteral("王")), "04001");
   EXPECT_EQ(stored("生日", QStringLiteral("王")), "") << "no picker was opened";
@@ -172,10 +172,10 @@ TEST_F(Staff, AGoodSaveListsEveryEmployeeInBrowseModeAndKeepsTheSelection) {
   EXPECT_EQ(workspace.book(Book::Staff).EditMode, "");
   EXPECT_EQ(workspace.book(Book::Staff).SelectedName, QStringLiteral("丁"));
   EXPECT_TRUE(w.pageMode());
-  EXPECT_EQ(page(w).T2()->text(), QStringLiteral("王"));
-  EXPECT_FALSE(page(w).P1()->isEnabled());
-  EXPECT_TRUE(page(w).HFG()->isEnabled());
-  EXPECT_TRUE(page(w).cmdAdd()->isVisibleTo(&w));
+  EXPECT_EQ(staffPage(w).T2()->text(), QStringLiteral("王"));
+  EXPECT_FALSE(staffPage(w).P1()->isEnabled());
+  EXPECT_TRUE(staffPage(w).HFG()->isEnabled());
+  EXPECT_TRUE(staffPage(w).cmdAdd()->isVisibleTo(&w));
 }
 
 TEST_F(Staff, SaveRefusalsKeepTheModeAndWriteNothing) {
@@ -200,45 +200,45 @@ TEST_F(Staff, SaveRefusalsKeepTheModeAndWriteNothing) {
     SCOPED_TRACE(c.what);
     dialogs.clear();
     if (c.adding) {
-      page(w).cmdAdd()->click();
-      page(w).T2()->setText(QStringLiteral("新人"));
-      w.assignNumber(page(w).T2()->text());
+      staffPage(w).cmdAdd()->click();
+      staffPage(w).T2()->setText(QStringLiteral("新人"));
+      w.assignNumber(staffPage(w).T2()->text());
     } else {
       workspace.book(Book::Staff).SelectedName = QStringLiteral("丁");
-      page(w).cmdEdit()->click();
+      staffPage(w).cmdEdit()->click();
     }
-    page(w).T3()->setText(c.english);
+    staffPage(w).T3()->setText(c.english);
     edit(w, "T4")->setText(QStringLiteral("改"));
-    page(w).cmdN()->setFocus();
+    staffPage(w).cmdN()->setFocus();
     dialogs.answer(Answer::OK);
-    page(w).cmdY()->click();
+    staffPage(w).cmdY()->click();
     EXPECT_EQ(dialogs.messages(), QStringList({c.message}));
     EXPECT_EQ(dialogs.last().icon, c.icon);
     EXPECT_EQ(workspace.book(Book::Staff).EditMode, c.adding ? "AddF" : "EditF");
-    EXPECT_TRUE(page(w).cmdY()->isVisibleTo(&w));
+    EXPECT_TRUE(staffPage(w).cmdY()->isVisibleTo(&w));
     EXPECT_EQ(everything(), before);
     if (c.message == QStringLiteral("不可使用此英文名稱")) {
-      EXPECT_EQ(QApplication::focusWidget(), page(w).T3());
-      EXPECT_EQ(page(w).T3()->selectedText(), c.english);
+      EXPECT_EQ(QApplication::focusWidget(), staffPage(w).T3());
+      EXPECT_EQ(staffPage(w).T3()->selectedText(), c.english);
     }
-    page(w).cmdN()->click();
+    staffPage(w).cmdN()->click();
   }
 }
 
 TEST_F(Staff, ACityPickFillsBothAreaCodesAndTheCalendarsWriteRocDates) {
   RecordEditor w(Book::Staff, workspace);
   show(w);
-  page(w).cmdAdd()->click();
+  staffPage(w).cmdAdd()->click();
   edit(w, "T6")->setText("404");
-  const int taipei = page(w).cb1()->findText(QStringLiteral("臺北市"));
+  const int taipei = staffPage(w).cb1()->findText(QStringLiteral("臺北市"));
   ASSERT_GE(taipei, 0) << "the delivered spelling";
-  EXPECT_EQ(page(w).cb1()->findText(QStringLiteral("台北市")), -1);
-  page(w).cb1()->setCurrentIndex(taipei);
-  emit page(w).cb1()->activated(taipei);
-  EXPECT_EQ(page(w).T10()->text(), "02");
+  EXPECT_EQ(staffPage(w).cb1()->findText(QStringLiteral("台北市")), -1);
+  staffPage(w).cb1()->setCurrentIndex(taipei);
+  emit staffPage(w).cb1()->activated(taipei);
+  EXPECT_EQ(staffPage(w).T10()->text(), "02");
   EXPECT_EQ(edit(w, "T17")->text(), "02");
   EXPECT_EQ(edit(w, "T6")->text(), "404");
-  EXPECT_EQ(page(w).cb1()->currentText(), QStringLiteral("臺北市"));
+  EXPECT_EQ(staffPage(w).cb1()->currentText(), QStringLiteral("臺北市"));
   EXPECT_EQ(QApplication::focusWidget(), edit(w, "T5"));
 
   const struct {
@@ -264,7 +264,7 @@ TEST_F(Staff, ACityPickFillsBothAreaCodesAndTheCalendarsWriteRocDates) {
   QTest::keyClicks(remarks, "b");
   EXPECT_EQ(remarks->toPlainText(), "a\nb");
   QTest::keyClick(remarks, Qt::Key_Return);
-  EXPECT_EQ(QApplication::focusWidget(), page(w).cmdY());
+  EXPECT_EQ(QApplication::focusWidget(), staffPage(w).cmdY());
 }
 
 TEST_F(Staff, PasswordSettingWithSearchHitsListedSavesNothingAndOpensTheFrame) {
@@ -273,7 +273,7 @@ TEST_F(Staff, PasswordSettingWithSearchHitsListedSavesNothingAndOpensTheFrame) {
   show(w);
   select(w, QStringLiteral("丁"));
   dialogs.type("ding");
-  page(w).Command1()->click();
+  staffPage(w).Command1()->click();
   ASSERT_EQ(workspace.book(Book::Staff).EditMode, "QureF");
   w.field<QPushButton>("cmdPaSet")->click();
   EXPECT_EQ(dialogs.shown().size(), 1u);
@@ -287,7 +287,7 @@ TEST_F(Staff, PasswordSettingWithSearchHitsListedSavesNothingAndOpensTheFrame) {
   EXPECT_FALSE(frameOpen(w));
   EXPECT_EQ(edit(w, "txtOp")->text(), "");
   // Without the three names it does not open.
-  page(w).cmdAdd()->click();
+  staffPage(w).cmdAdd()->click();
   dialogs.answer(Answer::OK);
   w.field<QPushButton>("cmdPaSet")->click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("請先填入中文姓名與英文姓名"));
@@ -300,36 +300,36 @@ TEST_F(Staff, TheFrameActsOnlyOnAStoredEmployee) {
   show(w);
   // An add refused as a duplicate: the name is another employee's, so the frame stays closed.
   for (const QString& english : {QStringLiteral("new"), QStringLiteral("Kexo")}) {
-    page(w).cmdAdd()->click();
-    page(w).T2()->setText(english == "new" ? QStringLiteral("丁") : QStringLiteral("新人"));
-    w.assignNumber(page(w).T2()->text());
-    page(w).T3()->setText(english);
+    staffPage(w).cmdAdd()->click();
+    staffPage(w).T2()->setText(english == "new" ? QStringLiteral("丁") : QStringLiteral("新人"));
+    w.assignNumber(staffPage(w).T2()->text());
+    staffPage(w).T3()->setText(english);
     dialogs.answer(Answer::OK);
     w.field<QPushButton>("cmdPaSet")->click();
     EXPECT_EQ(dialogs.last().prompt,
               english == "new" ? QStringLiteral("員工姓名重複") : QStringLiteral("不可使用此英文名稱"));
     EXPECT_FALSE(frameOpen(w)) << english.toStdString();
     EXPECT_EQ(workspace.book(Book::Staff).EditMode, "AddF");
-    page(w).cmdN()->click();
+    staffPage(w).cmdN()->click();
   }
   // An edit refused for its English name: T2 still names the stored employee, so the frame opens.
   workspace.book(Book::Staff).SelectedName = QStringLiteral("丁");
-  page(w).cmdEdit()->click();
-  page(w).T3()->setText("kexo");
+  staffPage(w).cmdEdit()->click();
+  staffPage(w).T3()->setText("kexo");
   dialogs.answer(Answer::OK);
   w.field<QPushButton>("cmdPaSet")->click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("不可使用此英文名稱"));
   EXPECT_TRUE(frameOpen(w));
   EXPECT_EQ(workspace.book(Book::Staff).EditMode, "EditF");
-  page(w).cmdN()->click();
+  staffPage(w).cmdN()->click();
   w.field<QPushButton>("cmdCnC")->click();
 
   // A new employee is stored first, and the frame then sets its first password.
   dialogs.clear();
-  page(w).cmdAdd()->click();
-  page(w).T2()->setText(QStringLiteral("新人"));
-  w.assignNumber(page(w).T2()->text());
-  page(w).T3()->setText("newbie");
+  staffPage(w).cmdAdd()->click();
+  staffPage(w).T2()->setText(QStringLiteral("新人"));
+  w.assignNumber(staffPage(w).T2()->text());
+  staffPage(w).T3()->setText("newbie");
   w.field<QPushButton>("cmdPaSet")->click();
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_EQ(stored("英文姓名", QStringLiteral("新人")), "newbie");

@@ -17,11 +17,11 @@
 #include "records/core/vendorlinks.h"
 #include "records/frmWP.h"
 #include "records/recordBooks.h"
-#include "records_page.h"
+#include "vendor_page.h"
 #include "shell/core/mdM.h"
 #include "test_support.h"
 
-using tavo::test::page;
+using tavo::test::vendorPage;
 
 using namespace tavo;
 using namespace tavo::records;
@@ -86,7 +86,7 @@ class Vendors : public test::BookWindowTest {
   static void edit(RecordEditor& w, const QString& name) {
     w.state().SelectedName = name;
     w.ShowSelected();
-    page(w).cmdEdit()->click();
+    vendorPage(w).cmdEdit()->click();
   }
   // Presses a chooser button of the pane with `drive` working the chooser.
   static void choose(QPushButton* opener, const std::function<void(frmWP&)>& drive) {
@@ -139,26 +139,26 @@ TEST_F(Vendors, KindsRoundTripAndAnImmediateStoreLeavesTheRowAsItWas) {
     files.db->execute("update 廠商 set 廠商性質 = ? where 廠商名稱 = '甲'", {k.stored});
     QStringList before = row(QStringLiteral("甲"));
     workspace.book(Book::Vendors).SelectedName = QStringLiteral("甲");
-    page(w).cmdAdd()->click();
-    EXPECT_FALSE(page(w).ck(0)->isEnabled());
-    page(w).cmdN()->click();
-    page(w).cmdEdit()->click();
-    EXPECT_TRUE(page(w).ck(0)->isEnabled() && page(w).ck(1)->isEnabled());
-    EXPECT_EQ(page(w).ck(0)->isChecked(), k.crews);
-    EXPECT_EQ(page(w).ck(1)->isChecked(), k.materials);
-    page(w).cmdY()->click();
+    vendorPage(w).cmdAdd()->click();
+    EXPECT_FALSE(vendorPage(w).ck(0)->isEnabled());
+    vendorPage(w).cmdN()->click();
+    vendorPage(w).cmdEdit()->click();
+    EXPECT_TRUE(vendorPage(w).ck(0)->isEnabled() && vendorPage(w).ck(1)->isEnabled());
+    EXPECT_EQ(vendorPage(w).ck(0)->isChecked(), k.crews);
+    EXPECT_EQ(vendorPage(w).ck(1)->isChecked(), k.materials);
+    vendorPage(w).cmdY()->click();
     EXPECT_EQ(stored("廠商性質", QStringLiteral("甲")), k.saved);
     before[35] = k.saved;
     EXPECT_EQ(row(QStringLiteral("甲")), before);
   }
   // Ticking the boxes in an edit stores their kind.
-  page(w).cmdEdit()->click();
-  page(w).ck(1)->click();
-  page(w).cmdY()->click();
+  vendorPage(w).cmdEdit()->click();
+  vendorPage(w).ck(1)->click();
+  vendorPage(w).cmdY()->click();
   EXPECT_EQ(stored("廠商性質", QStringLiteral("甲")), "2");
-  page(w).cmdEdit()->click();
-  page(w).ck(0)->click();
-  page(w).cmdY()->click();
+  vendorPage(w).cmdEdit()->click();
+  vendorPage(w).ck(0)->click();
+  vendorPage(w).cmdY()->click();
   EXPECT_EQ(stored("廠商性質", QStringLiteral("甲")), "3");
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
 }
@@ -171,30 +171,30 @@ TEST_F(Vendors, TheNameFillsTheShortNameAndPayeeTitlesWhileALoadKeepsTheStoredOn
   RecordEditor w(Book::Vendors, workspace);
   workspace.book(Book::Vendors).SelectedName = QStringLiteral("大同木作裝潢行");
   w.ShowSelected();
-  EXPECT_EQ(page(w).T3()->text(), QStringLiteral("代"));
+  EXPECT_EQ(vendorPage(w).T3()->text(), QStringLiteral("代"));
   EXPECT_EQ(line(w, "T38")->text(), QStringLiteral("支"));
   EXPECT_EQ(line(w, "T39")->text(), QStringLiteral("發"));
-  EXPECT_EQ(page(w).T11()->text(), "1111");
+  EXPECT_EQ(vendorPage(w).T11()->text(), "1111");
   EXPECT_EQ(line(w, "T33")->text(), "4444");
 
-  page(w).cmdAdd()->click();
+  vendorPage(w).cmdAdd()->click();
   line(w, "T38")->setText(QStringLiteral("先打的"));
-  page(w).T2()->setText(QStringLiteral("新光油漆工程行"));
-  EXPECT_EQ(page(w).T3()->text(), QStringLiteral("新光油漆"));
+  vendorPage(w).T2()->setText(QStringLiteral("新光油漆工程行"));
+  EXPECT_EQ(vendorPage(w).T3()->text(), QStringLiteral("新光油漆"));
   EXPECT_EQ(line(w, "T38")->text(), QStringLiteral("新光油漆工程行"));
   EXPECT_EQ(line(w, "T39")->text(), QStringLiteral("新光油漆工程行"));
   // A city picked from the list: every area code and the invoice city.
-  const int taipei = page(w).cb1()->findText(QStringLiteral("臺北市"));
+  const int taipei = vendorPage(w).cb1()->findText(QStringLiteral("臺北市"));
   ASSERT_GE(taipei, 0);
-  page(w).cb1()->setCurrentIndex(taipei);
-  emit page(w).cb1()->activated(taipei);
+  vendorPage(w).cb1()->setCurrentIndex(taipei);
+  emit vendorPage(w).cb1()->activated(taipei);
   for (const char* c : {"T10", "T12", "T14", "T18", "T21", "T32", "T25"})
     EXPECT_EQ(line(w, c)->text(), "02") << c;
-  EXPECT_EQ(page(w).cb3()->currentText(), QStringLiteral("臺北市"));
-  page(w).T11()->setText("2345");
+  EXPECT_EQ(vendorPage(w).cb3()->currentText(), QStringLiteral("臺北市"));
+  vendorPage(w).T11()->setText("2345");
   for (const char* c : {"T19", "T26", "T33"}) EXPECT_EQ(line(w, c)->text(), "2345") << c;
-  w.assignNumber(page(w).T2()->text());
-  page(w).cmdY()->click();
+  w.assignNumber(vendorPage(w).T2()->text());
+  vendorPage(w).cmdY()->click();
   EXPECT_EQ(stored("支票抬頭", QStringLiteral("新光油漆工程行")), QStringLiteral("新光油漆工程行"));
   EXPECT_EQ(stored("會計電話", QStringLiteral("新光油漆工程行")), "02;2345");
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
@@ -206,37 +206,37 @@ TEST_F(Vendors, TheStoreRefusesTrimsOnEditOnlyAndRelistsByTheSavedPrefix) {
   vendor("B001", "Bee");
   RecordEditor w(Book::Vendors, workspace);
   // An add is numbered from its name, stored with kind 0 and its invoice street as typed.
-  page(w).cmdAdd()->click();
-  EXPECT_FALSE(page(w).ck(0)->isChecked() || page(w).ck(1)->isChecked());
-  EXPECT_FALSE(page(w).Fm1()->isVisibleTo(&w) || page(w).Fm2()->isVisibleTo(&w));
-  page(w).T2()->setText("Ann");
+  vendorPage(w).cmdAdd()->click();
+  EXPECT_FALSE(vendorPage(w).ck(0)->isChecked() || vendorPage(w).ck(1)->isChecked());
+  EXPECT_FALSE(vendorPage(w).Fm1()->isVisibleTo(&w) || vendorPage(w).Fm2()->isVisibleTo(&w));
+  vendorPage(w).T2()->setText("Ann");
   line(w, "T7")->setText("  8號 ");
-  page(w).cmdY()->click();
+  vendorPage(w).cmdY()->click();
   EXPECT_EQ(stored("廠商編號", "Ann"), "A012");
   EXPECT_EQ(stored("廠商性質", "Ann"), "0");
   EXPECT_EQ(stored("發票地址", "Ann"), QStringLiteral(";  8號 "));
   EXPECT_EQ(workspace.book(Book::Vendors).RememberedPrefix, "A0");
   EXPECT_EQ(names(w), QStringList({"Ace", "Axe", "Ann"}));
   // An edit trims it; storing A001 lists the A0 vendors.
-  page(w).Combo1()->activated(page(w).Combo1()->findText("B"));
+  vendorPage(w).Combo1()->activated(vendorPage(w).Combo1()->findText("B"));
   edit(w, "Ace");
   line(w, "T7")->setText("  7號 ");
-  page(w).cmdY()->click();
+  vendorPage(w).cmdY()->click();
   EXPECT_EQ(stored("發票地址", "Ace"), QStringLiteral(";7號"));
   EXPECT_EQ(names(w), QStringList({"Ace", "Axe", "Ann"}));
-  EXPECT_EQ(page(w).Combo1()->currentText(), "A");
+  EXPECT_EQ(vendorPage(w).Combo1()->currentText(), "A");
   // Refusals keep the window adding.
-  page(w).cmdAdd()->click();
-  page(w).T2()->setText("ace");
+  vendorPage(w).cmdAdd()->click();
+  vendorPage(w).T2()->setText("ace");
   dialogs.answer(Answer::OK).answer(Answer::OK);
-  page(w).cmdY()->click();
-  page(w).T3()->clear();
-  page(w).cmdY()->click();
+  vendorPage(w).cmdY()->click();
+  vendorPage(w).T3()->clear();
+  vendorPage(w).cmdY()->click();
   EXPECT_EQ(dialogs.messages(),
             QStringList({QStringLiteral("廠商名稱重複"), QStringLiteral("請輸入廠商名稱&簡稱")}));
   EXPECT_EQ(dialogs.last().icon, Icon::Exclamation);
   EXPECT_EQ(workspace.book(Book::Vendors).EditMode, "AddF");
-  EXPECT_TRUE(page(w).cmdY()->isVisibleTo(&w));
+  EXPECT_TRUE(vendorPage(w).cmdY()->isVisibleTo(&w));
   EXPECT_EQ(stored("count(*)", "Ace"), "1");
 }
 
@@ -245,20 +245,20 @@ TEST_F(Vendors, TheFourthTabAtEveryLoadAndTheUsersTabFromOneVendorToTheNext) {
   vendor("01002", QStringLiteral("乙"));
   {
     RecordEditor w(Book::Vendors, workspace);
-    EXPECT_EQ(page(w).SSTab1()->tab(), 3);
-    EXPECT_EQ(page(w).SSTab1()->tabText(3), QStringLiteral("工班 或 材料供應"));
-    page(w).SSTab1()->setTab(1);
+    EXPECT_EQ(vendorPage(w).SSTab1()->tab(), 3);
+    EXPECT_EQ(vendorPage(w).SSTab1()->tabText(3), QStringLiteral("工班 或 材料供應"));
+    vendorPage(w).SSTab1()->setTab(1);
     for (const QString& name : {QStringLiteral("甲"), QStringLiteral("乙")}) {
       workspace.book(Book::Vendors).SelectedName = name;
       w.ShowSelected();
-      EXPECT_EQ(page(w).SSTab1()->tab(), 1);
+      EXPECT_EQ(vendorPage(w).SSTab1()->tab(), 1);
     }
-    page(w).cmdEdit()->click();
-    page(w).cmdY()->click();
-    EXPECT_EQ(page(w).SSTab1()->tab(), 1);
+    vendorPage(w).cmdEdit()->click();
+    vendorPage(w).cmdY()->click();
+    EXPECT_EQ(vendorPage(w).SSTab1()->tab(), 1);
   }
   RecordEditor again(Book::Vendors, workspace);
-  EXPECT_EQ(page(again).SSTab1()->tab(), 3);
+  EXPECT_EQ(vendorPage(again).SSTab1()->tab(), 3);
 }
 
 TEST_F(Vendors, TheCrewAndMaterialFiltersListLinkedVendorsInNumberOrder) {
@@ -280,31 +280,31 @@ TEST_F(Vendors, TheCrewAndMaterialFiltersListLinkedVendorsInNumberOrder) {
     box->setCurrentIndex(i);
     emit box->activated(i);
   };
-  pick(page(w).cbW(), "A");
+  pick(vendorPage(w).cbW(), "A");
   EXPECT_EQ(workspace.LinkMode, "w");
   EXPECT_EQ(names(w), QStringList({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}));
-  EXPECT_EQ(page(w).HFG()->cols(), 7);
-  EXPECT_EQ(page(w).HFG()->textMatrix(2, 3), QStringLiteral("台北市 中山路1號"));
-  EXPECT_EQ(page(w).HFG()->textMatrix(2, 4), "02 2345");
-  EXPECT_EQ(page(w).HFG()->textMatrix(2, 5), QStringLiteral("林 小姐"));
-  pick(page(w).cbP(), QStringLiteral("磁磚"));
+  EXPECT_EQ(vendorPage(w).HFG()->cols(), 7);
+  EXPECT_EQ(vendorPage(w).HFG()->textMatrix(2, 3), QStringLiteral("台北市 中山路1號"));
+  EXPECT_EQ(vendorPage(w).HFG()->textMatrix(2, 4), "02 2345");
+  EXPECT_EQ(vendorPage(w).HFG()->textMatrix(2, 5), QStringLiteral("林 小姐"));
+  pick(vendorPage(w).cbP(), QStringLiteral("磁磚"));
   EXPECT_EQ(workspace.LinkMode, "p");
   EXPECT_EQ(names(w), QStringList({QStringLiteral("丙")}));
-  EXPECT_EQ(page(w).cbW()->currentText(), "A") << "the other box keeps its text";
+  EXPECT_EQ(vendorPage(w).cbW()->currentText(), "A") << "the other box keeps its text";
   // A crew nobody provides: both boxes back to their captions, the grid as it was.
   dialogs.answer(Answer::OK);
-  pick(page(w).cbW(), "D");
+  pick(vendorPage(w).cbW(), "D");
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("所選無資料"));
   EXPECT_EQ(dialogs.last().icon, Icon::None);
   EXPECT_EQ(dialogs.last().title, "Tavo III");
-  EXPECT_EQ(page(w).cbW()->currentText(), QStringLiteral("工班"));
-  EXPECT_EQ(page(w).cbP()->currentText(), QStringLiteral("材料"));
+  EXPECT_EQ(vendorPage(w).cbW()->currentText(), QStringLiteral("工班"));
+  EXPECT_EQ(vendorPage(w).cbP()->currentText(), QStringLiteral("材料"));
   EXPECT_EQ(names(w), QStringList({QStringLiteral("丙")}));
-  EXPECT_FALSE(page(w).HFG()->isHidden());
+  EXPECT_FALSE(vendorPage(w).HFG()->isHidden());
   // A listing that fails shows the error and keeps the grid.
   files.db->execute("alter table 商vs工 rename to 舊");
   dialogs.answer(Answer::OK);
-  pick(page(w).cbW(), "B");
+  pick(vendorPage(w).cbW(), "B");
   files.db->execute("alter table 舊 rename to 商vs工");
   EXPECT_TRUE(dialogs.last().prompt.contains("\r\n"));
   EXPECT_EQ(names(w), QStringList({QStringLiteral("丙")}));
@@ -315,9 +315,9 @@ TEST_F(Vendors, TheChooserWritesTheKeptLinksThenTheAddedOnes) {
   link(LinkKind::Crews, QStringLiteral("甲"), {"A", "B"});
   RecordEditor w(Book::Vendors, workspace);
   edit(w, QStringLiteral("甲"));
-  ASSERT_TRUE(page(w).Fm1()->isVisibleTo(&w));
-  EXPECT_EQ(texts(page(w).Lw()), QStringList({"A", "B"}));
-  choose(page(w).cmW(), [](frmWP& c) {
+  ASSERT_TRUE(vendorPage(w).Fm1()->isVisibleTo(&w));
+  EXPECT_EQ(texts(vendorPage(w).Lw()), QStringList({"A", "B"}));
+  choose(vendorPage(w).cmW(), [](frmWP& c) {
     EXPECT_EQ(c.windowTitle(), QStringLiteral("施工廠商 編輯"));
     EXPECT_EQ(c.palette().color(QPalette::Window), QColor(128, 128, 255));
     EXPECT_EQ(c.lbCusName->text(), QStringLiteral("目前廠商：【甲】"));
@@ -341,14 +341,14 @@ TEST_F(Vendors, TheChooserWritesTheKeptLinksThenTheAddedOnes) {
     EXPECT_FALSE(c.isVisible());
   });
   EXPECT_EQ(links(LinkKind::Crews, QStringLiteral("甲")), QStringList({"A", "C"}));
-  EXPECT_EQ(texts(page(w).Lw()), QStringList({"A", "C"}));
+  EXPECT_EQ(texts(vendorPage(w).Lw()), QStringList({"A", "C"}));
   EXPECT_EQ(workspace.LinkMode, "w");
 
   // Restore, cancel, leave and the close box write nothing.
   for (const auto& leave : std::vector<std::function<void(frmWP&)>>{[](frmWP& c) { c.Command2->click(); },
                                                                     [](frmWP& c) { c.Command4->click(); },
                                                                     [](frmWP& c) { c.close(); }}) {
-    choose(page(w).cmW(), [&](frmWP& c) {
+    choose(vendorPage(w).cmW(), [&](frmWP& c) {
       select(c.LsO, {"A"});
       c.cmMv->click();
       select(c.LsAll, {"B", "D"});
@@ -363,16 +363,16 @@ TEST_F(Vendors, TheChooserWritesTheKeptLinksThenTheAddedOnes) {
       leave(c);
     });
     EXPECT_EQ(links(LinkKind::Crews, QStringLiteral("甲")), QStringList({"A", "C"}));
-    EXPECT_EQ(texts(page(w).Lw()), QStringList({"A", "C"}));
+    EXPECT_EQ(texts(vendorPage(w).Lw()), QStringList({"A", "C"}));
   }
   // Every link removed and confirmed: none left.
-  choose(page(w).cmW(), [](frmWP& c) {
+  choose(vendorPage(w).cmW(), [](frmWP& c) {
     c.LsO->selectAll();
     c.cmMv->click();
     c.Command1->click();
   });
   EXPECT_EQ(links(LinkKind::Crews, QStringLiteral("甲")), QStringList());
-  EXPECT_EQ(page(w).Lw()->count(), 0);
+  EXPECT_EQ(vendorPage(w).Lw()->count(), 0);
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
 }
 
@@ -384,7 +384,7 @@ TEST_F(Vendors, OrphanTextsQuotesAndAnEmptyMaterialList) {
   RecordEditor w(Book::Vendors, workspace);
   edit(w, "O'Neil");
   // A crew the library no longer has stays a link, and after 移除 can be added back from the end.
-  choose(page(w).cmW(), [](frmWP& c) {
+  choose(vendorPage(w).cmW(), [](frmWP& c) {
     EXPECT_EQ(c.lbCusName->text(), QStringLiteral("目前廠商：【O'Neil】"));
     EXPECT_EQ(texts(c.LsO), QStringList({QStringLiteral("舊工"), "A"}));
     EXPECT_EQ(texts(c.LsAll), QStringList({"D'Art"}));
@@ -397,7 +397,7 @@ TEST_F(Vendors, OrphanTextsQuotesAndAnEmptyMaterialList) {
   });
   EXPECT_EQ(links(LinkKind::Crews, "O'Neil"), QStringList({"A", "D'Art", QStringLiteral("舊工")}));
   // No materials in the library: the links still show and are written back unchanged.
-  choose(page(w).cmP(), [](frmWP& c) {
+  choose(vendorPage(w).cmP(), [](frmWP& c) {
     EXPECT_EQ(c.windowTitle(), QStringLiteral("材料供應 編輯"));
     EXPECT_EQ(c.palette().color(QPalette::Window), QColor(128, 255, 128));
     EXPECT_EQ(c.LbO->text(), QStringLiteral("供應材料："));
@@ -409,13 +409,13 @@ TEST_F(Vendors, OrphanTextsQuotesAndAnEmptyMaterialList) {
   });
   EXPECT_EQ(links(LinkKind::Materials, "O'Neil"),
             QStringList({QStringLiteral("木材"), QStringLiteral("磁磚")}));
-  EXPECT_EQ(texts(page(w).Lp()), QStringList({QStringLiteral("木材"), QStringLiteral("磁磚")}));
+  EXPECT_EQ(texts(vendorPage(w).Lp()), QStringList({QStringLiteral("木材"), QStringLiteral("磁磚")}));
   EXPECT_EQ(workspace.LinkMode, "p");
   // The crew holding a quote finds the vendor holding one.
-  page(w).cmdN()->click();
-  const int i = page(w).cbW()->findText("D'Art");
-  page(w).cbW()->setCurrentIndex(i);
-  emit page(w).cbW()->activated(i);
+  vendorPage(w).cmdN()->click();
+  const int i = vendorPage(w).cbW()->findText("D'Art");
+  vendorPage(w).cbW()->setCurrentIndex(i);
+  emit vendorPage(w).cbW()->activated(i);
   EXPECT_EQ(names(w), QStringList({"O'Neil"}));
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
 }
@@ -427,17 +427,17 @@ TEST_F(Vendors, TheChooserNeedsANameAndAFailedWriteKeepsTheRowsAndTheMoves) {
   edit(w, QStringLiteral("甲"));
   // Without a name the chooser does not open.
   workspace.LinkMode = "x";
-  page(w).T2()->setText(QString());
+  vendorPage(w).T2()->setText(QString());
   dialogs.answer(Answer::OK);
-  page(w).cmW()->click();
+  vendorPage(w).cmW()->click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("請先填入廠商名稱"));
   EXPECT_EQ(dialogs.last().icon, Icon::None);
   EXPECT_EQ(workspace.LinkMode, "x");
-  page(w).T2()->setText(QStringLiteral("甲"));
+  vendorPage(w).T2()->setText(QStringLiteral("甲"));
   // One text the database refuses: nothing changes and the chooser stays open with the moves.
   files.db->execute(
       "create trigger no_c before insert on 商vs工 when new.工 = 'C' begin select raise(abort, 'no C'); end");
-  choose(page(w).cmW(), [&](frmWP& c) {
+  choose(vendorPage(w).cmW(), [&](frmWP& c) {
     select(c.LsO, {"A"});
     c.cmMv->click();
     select(c.LsAll, {"C", "D"});
@@ -457,11 +457,11 @@ TEST_F(Vendors, TheChooserNeedsANameAndAFailedWriteKeepsTheRowsAndTheMoves) {
   // An untick whose delete fails: the box ticked again, the frame and the rows kept.
   files.db->execute("create trigger keep before delete on 商vs工 begin select raise(abort, 'kept'); end");
   dialogs.answer(Answer::Yes).answer(Answer::OK);
-  page(w).ck(0)->click();
+  vendorPage(w).ck(0)->click();
   EXPECT_TRUE(dialogs.last().prompt.contains("kept"));
-  EXPECT_TRUE(page(w).ck(0)->isChecked());
-  EXPECT_TRUE(page(w).Fm1()->isVisibleTo(&w));
-  EXPECT_EQ(texts(page(w).Lw()), QStringList({"A", "B"}));
+  EXPECT_TRUE(vendorPage(w).ck(0)->isChecked());
+  EXPECT_TRUE(vendorPage(w).Fm1()->isVisibleTo(&w));
+  EXPECT_EQ(texts(vendorPage(w).Lw()), QStringList({"A", "B"}));
   EXPECT_EQ(links(LinkKind::Crews, QStringLiteral("甲")), QStringList({"A", "B"}));
 }
 
@@ -471,29 +471,29 @@ TEST_F(Vendors, UntickingAKindWithLinksAsksThenDeletesAtOnce) {
   link(LinkKind::Materials, QStringLiteral("甲"), {QStringLiteral("木材"), QStringLiteral("磁磚")});
   RecordEditor w(Book::Vendors, workspace);
   edit(w, QStringLiteral("甲"));
-  ASSERT_TRUE(page(w).Fm2()->isVisibleTo(&w));
+  ASSERT_TRUE(vendorPage(w).Fm2()->isVisibleTo(&w));
   dialogs.answer(Answer::No);
-  page(w).ck(1)->click();
+  vendorPage(w).ck(1)->click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("這個動作會將(材料供應)內的資料刪除\r\n確定執行?"));
   EXPECT_EQ(dialogs.last().icon, Icon::Question);
   EXPECT_EQ(dialogs.last().buttons, ui::Buttons::YesNo);
   EXPECT_EQ(dialogs.last().defaultAnswer(), Answer::No);
-  EXPECT_TRUE(page(w).ck(1)->isChecked());
-  EXPECT_TRUE(page(w).Fm2()->isVisibleTo(&w));
+  EXPECT_TRUE(vendorPage(w).ck(1)->isChecked());
+  EXPECT_TRUE(vendorPage(w).Fm2()->isVisibleTo(&w));
   EXPECT_EQ(links(LinkKind::Materials, QStringLiteral("甲")).size(), 2);
   dialogs.answer(Answer::Yes);
-  page(w).ck(1)->click();
-  EXPECT_FALSE(page(w).ck(1)->isChecked());
-  EXPECT_FALSE(page(w).Fm2()->isVisibleTo(&w));
-  EXPECT_EQ(page(w).Lp()->count(), 0);
+  vendorPage(w).ck(1)->click();
+  EXPECT_FALSE(vendorPage(w).ck(1)->isChecked());
+  EXPECT_FALSE(vendorPage(w).Fm2()->isVisibleTo(&w));
+  EXPECT_EQ(vendorPage(w).Lp()->count(), 0);
   EXPECT_EQ(links(LinkKind::Materials, QStringLiteral("甲")), QStringList());
   EXPECT_EQ(links(LinkKind::Crews, QStringLiteral("甲")), QStringList({"A"})) << "the other kind untouched";
   // The crews' question has its own first line.
   dialogs.answer(Answer::No);
-  page(w).ck(0)->click();
+  vendorPage(w).ck(0)->click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("這個動作會將(負責工班)內的資料刪除\r\n確定執行?"));
   // Cancelling the edit brings nothing back; the kind was never stored.
-  page(w).cmdN()->click();
+  vendorPage(w).cmdN()->click();
   EXPECT_EQ(links(LinkKind::Materials, QStringLiteral("甲")), QStringList());
   EXPECT_EQ(stored("廠商性質", QStringLiteral("甲")), "3");
   EXPECT_EQ(dialogs.shown().size(), 3u);
@@ -509,37 +509,37 @@ TEST_F(Vendors, TheBoxesReactToSpaceAndNeverToAShownKind) {
   // Showing a kind-0 vendor right after a linked kind-1 one.
   workspace.book(Book::Vendors).SelectedName = QStringLiteral("甲");
   w.ShowSelected();
-  ASSERT_TRUE(page(w).ck(0)->isChecked());
+  ASSERT_TRUE(vendorPage(w).ck(0)->isChecked());
   workspace.book(Book::Vendors).SelectedName = QStringLiteral("乙");
   w.ShowSelected();
-  EXPECT_FALSE(page(w).ck(0)->isChecked());
-  EXPECT_FALSE(page(w).Fm1()->isVisibleTo(&w));
-  EXPECT_EQ(page(w).Lw()->count(), 0);
+  EXPECT_FALSE(vendorPage(w).ck(0)->isChecked());
+  EXPECT_FALSE(vendorPage(w).Fm1()->isVisibleTo(&w));
+  EXPECT_EQ(vendorPage(w).Lw()->count(), 0);
   EXPECT_EQ(links(LinkKind::Crews, QStringLiteral("甲")), QStringList({"A"}));
   EXPECT_TRUE(dialogs.shown().empty());
   // Space ticks: the frame shows its list as it was; Space unticks an empty list without a question.
-  page(w).cmdEdit()->click();
-  page(w).ck(1)->setFocus();
-  QTest::keyClick(page(w).ck(1), Qt::Key_Space);
-  EXPECT_TRUE(page(w).ck(1)->isChecked());
-  EXPECT_TRUE(page(w).Fm2()->isVisibleTo(&w));
-  QTest::keyClick(page(w).ck(1), Qt::Key_Space);
-  EXPECT_FALSE(page(w).Fm2()->isVisibleTo(&w));
+  vendorPage(w).cmdEdit()->click();
+  vendorPage(w).ck(1)->setFocus();
+  QTest::keyClick(vendorPage(w).ck(1), Qt::Key_Space);
+  EXPECT_TRUE(vendorPage(w).ck(1)->isChecked());
+  EXPECT_TRUE(vendorPage(w).Fm2()->isVisibleTo(&w));
+  QTest::keyClick(vendorPage(w).ck(1), Qt::Key_Space);
+  EXPECT_FALSE(vendorPage(w).Fm2()->isVisibleTo(&w));
   EXPECT_TRUE(dialogs.shown().empty());
-  page(w).cmdN()->click();
+  vendorPage(w).cmdN()->click();
   // Space unticking a kind with links asks as a click does.
   edit(w, QStringLiteral("甲"));
-  page(w).ck(0)->setFocus();
+  vendorPage(w).ck(0)->setFocus();
   dialogs.answer(Answer::No);
-  QTest::keyClick(page(w).ck(0), Qt::Key_Space);
+  QTest::keyClick(vendorPage(w).ck(0), Qt::Key_Space);
   ASSERT_EQ(dialogs.shown().size(), 1u);
-  EXPECT_TRUE(page(w).ck(0)->isChecked());
+  EXPECT_TRUE(vendorPage(w).ck(0)->isChecked());
   // An add unticks and disables the boxes, hides the frames and empties the lists.
-  page(w).cmdN()->click();
-  page(w).cmdAdd()->click();
-  EXPECT_FALSE(page(w).ck(0)->isChecked() || page(w).ck(0)->isEnabled() || page(w).ck(1)->isEnabled());
-  EXPECT_FALSE(page(w).Fm1()->isVisibleTo(&w));
-  EXPECT_EQ(page(w).Lw()->count(), 0);
+  vendorPage(w).cmdN()->click();
+  vendorPage(w).cmdAdd()->click();
+  EXPECT_FALSE(vendorPage(w).ck(0)->isChecked() || vendorPage(w).ck(0)->isEnabled() || vendorPage(w).ck(1)->isEnabled());
+  EXPECT_FALSE(vendorPage(w).Fm1()->isVisibleTo(&w));
+  EXPECT_EQ(vendorPage(w).Lw()->count(), 0);
   EXPECT_EQ(links(LinkKind::Crews, QStringLiteral("甲")), QStringList({"A"}));
 }
 
@@ -576,16 +576,16 @@ TEST_F(Vendors, Screenshot) {
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   workspace.book(Book::Vendors).SelectedName = QStringLiteral("大同木作");
-  page(w).Command2()->click();
+  vendorPage(w).Command2()->click();
   QCoreApplication::processEvents();
-  ASSERT_EQ(page(w).SSTab1()->tab(), 3);
-  EXPECT_TRUE(page(w).Fm1()->isVisible() && page(w).Fm2()->isVisible());
+  ASSERT_EQ(vendorPage(w).SSTab1()->tab(), 3);
+  EXPECT_TRUE(vendorPage(w).Fm1()->isVisible() && vendorPage(w).Fm2()->isVisible());
   const QPixmap picture = w.grab();
   EXPECT_FALSE(picture.isNull());
   // The chooser for its crews, from an edit.
-  page(w).cmdEdit()->click();
+  vendorPage(w).cmdEdit()->click();
   QPixmap chooser;
-  choose(page(w).cmW(), [&](frmWP& c) {
+  choose(vendorPage(w).cmW(), [&](frmWP& c) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
     chooser = c.grab();
   });
@@ -596,7 +596,7 @@ TEST_F(Vendors, Screenshot) {
   EXPECT_TRUE(picture.save(folder + "/frmPrv-links.png"));
   EXPECT_TRUE(chooser.save(folder + "/frmWP.png"));
   for (int tab = 0; tab < 3; ++tab) {
-    page(w).SSTab1()->setTab(tab);
+    vendorPage(w).SSTab1()->setTab(tab);
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.grab().save(folder + QStringLiteral("/frmPrv-tab%1.png").arg(tab)));
   }

@@ -12,10 +12,14 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "records/recordBooks.h"
+#include "customer_page.h"
+#include "vendor_page.h"
 #include "records_page.h"
 #include "shell/core/session.h"
 #include "test_support.h"
 
+using tavo::test::customerPage;
+using tavo::test::vendorPage;
 using tavo::test::page;
 
 using namespace tavo;
@@ -134,7 +138,7 @@ TEST_F(Window, SelectionByClickDoubleClickAndArrows) {
   click(page(w).HFG(), 3, 1);
   EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "乙");
   EXPECT_EQ(page(w).T2()->text(), "乙");
-  EXPECT_EQ(page(w).T11()->text(), "2345");
+  EXPECT_EQ(customerPage(w).T11()->text(), "2345");
   EXPECT_FALSE(w.pageMode());
   // Up and Down show the row the cursor reaches.
   key(w, Qt::Key_Up);
@@ -155,7 +159,7 @@ TEST_F(Window, SelectionByClickDoubleClickAndArrows) {
   EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "丁");
   EXPECT_TRUE(w.pageMode());
   EXPECT_EQ(page(w).Command2()->text(), QStringLiteral("簡單模式<<"));
-  EXPECT_FALSE(page(w).P1()->isEnabled());
+  EXPECT_FALSE(customerPage(w).P1()->isEnabled());
   page(w).Command2()->click();
   EXPECT_FALSE(w.pageMode());
   EXPECT_TRUE(dialogs.shown().empty());
@@ -263,10 +267,10 @@ TEST_F(Window, WithoutTheEditRightTheFourButtonsStayHidden) {
     auto* editor = qobject_cast<RecordEditor*>(book);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(hidden(*editor));
-    EXPECT_TRUE(page(*editor).cmd2Q()->isVisibleTo(editor));
+    EXPECT_TRUE(customerPage(*editor).cmd2Q()->isVisibleTo(editor));
     page(*editor).Command2()->click();
     EXPECT_EQ(page(*editor).T2()->text(), "甲");
-    page(*editor).cmd2Q()->click();
+    customerPage(*editor).cmd2Q()->click();
   });
   pick = pickCustomer(workspace);
   ui::setModalRunner(nullptr);
@@ -275,7 +279,7 @@ TEST_F(Window, WithoutTheEditRightTheFourButtonsStayHidden) {
   session_->user.rights = 4095;
   RecordEditor full(Book::Customers, workspace);
   EXPECT_TRUE(page(full).cmdAdd()->isVisibleTo(&full));
-  EXPECT_FALSE(page(full).cmd2Q()->isVisibleTo(&full));
+  EXPECT_FALSE(customerPage(full).cmd2Q()->isVisibleTo(&full));
 }
 
 TEST_F(Window, TheVendorsCrewAndMaterialFiltersFillFromTheLibraryLists) {
@@ -285,11 +289,11 @@ TEST_F(Window, TheVendorsCrewAndMaterialFiltersFillFromTheLibraryLists) {
   files.db->execute("insert into 工班 (w_id, 工班) values (2, '水電'), (1, '木作')");
   RecordEditor w(Book::Vendors, workspace);
   EXPECT_EQ(w.objectName(), "frmPrv");
-  EXPECT_EQ(page(w).cbW()->count(), 2);
-  EXPECT_EQ(page(w).cbW()->itemText(0), QStringLiteral("木作"));
-  EXPECT_EQ(page(w).cbW()->currentText(), QStringLiteral("工班"));
-  EXPECT_EQ(page(w).cbP()->count(), 0) << "an empty list keeps the box as it was";
-  EXPECT_EQ(page(w).cbP()->currentText(), QStringLiteral("材料"));
+  EXPECT_EQ(vendorPage(w).cbW()->count(), 2);
+  EXPECT_EQ(vendorPage(w).cbW()->itemText(0), QStringLiteral("木作"));
+  EXPECT_EQ(vendorPage(w).cbW()->currentText(), QStringLiteral("工班"));
+  EXPECT_EQ(vendorPage(w).cbP()->count(), 0) << "an empty list keeps the box as it was";
+  EXPECT_EQ(vendorPage(w).cbP()->currentText(), QStringLiteral("材料"));
   EXPECT_EQ(workspace.book(Book::Vendors).RememberedPrefix, "01");
   EXPECT_TRUE(dialogs.shown().empty());
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "records/recordBooks.h"
+#include "customer_page.h"
 #include "records_page.h"
 #include "shell/appWindows.h"
 #include "shell/core/OpenMainDatabase.h"
@@ -31,6 +32,7 @@
 #include "shell/frmMenu.h"
 #include "shell/frmSplash.h"
 
+using tavo::test::customerPage;
 using tavo::test::page;
 
 using namespace tavo;
@@ -331,16 +333,16 @@ TEST_F(LoginTest, CustomerBookPickAndGate) {
   };
   const std::optional<records::CustomerPick> pick = runBook([](records::RecordEditor& book) {
     EXPECT_FALSE(page(book).cmdAdd()->isVisibleTo(&book));
-    EXPECT_TRUE(page(book).cmd2Q()->isVisibleTo(&book));
+    EXPECT_TRUE(customerPage(book).cmd2Q()->isVisibleTo(&book));
     page(book).T2()->setText(QStringLiteral("林|先生"));
-    page(book).cb2()->setEditText(QStringLiteral("台北市"));
-    page(book).T8()->setText(QStringLiteral("中山路1號|2樓"));
-    page(book).T10()->setText("02");
-    page(book).T11()->setText("12345678");
-    page(book).T14()->setText("02|");
-    page(book).T15()->setText("87654321");
-    page(book).T24()->setText(QStringLiteral("林|小姐"));
-    book.cmd2Q_Click();
+    customerPage(book).cb2()->setEditText(QStringLiteral("台北市"));
+    customerPage(book).T8()->setText(QStringLiteral("中山路1號|2樓"));
+    customerPage(book).T10()->setText("02");
+    customerPage(book).T11()->setText("12345678");
+    customerPage(book).T14()->setText("02|");
+    customerPage(book).T15()->setText("87654321");
+    customerPage(book).T24()->setText(QStringLiteral("林|小姐"));
+    customerPage(book).cmd2Q()->click();
   });
   // The five fields, with the quotation file's cell separator replaced.
   EXPECT_EQ(pick, (records::CustomerPick{QStringLiteral("林｜先生"), QStringLiteral("台北市中山路1號｜2樓"),
@@ -356,7 +358,7 @@ TEST_F(LoginTest, CustomerBookPickAndGate) {
   session_->user.rights = 8;
   records::RecordEditor browse(records::Book::Customers, books);
   EXPECT_TRUE(page(browse).cmdAdd()->isVisibleTo(&browse));
-  EXPECT_FALSE(page(browse).cmd2Q()->isVisibleTo(&browse));
+  EXPECT_FALSE(customerPage(browse).cmd2Q()->isVisibleTo(&browse));
 }
 
 TEST_F(LoginTest, ADatabaseThatCannotBeOpenedIsToldAndCountsAsAFailure) {

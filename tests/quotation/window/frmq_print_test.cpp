@@ -15,9 +15,11 @@
 #include "platform/workbook/workbook.h"
 #include "quotefile/statistics.h"
 #include "records/recordBooks.h"
+#include "customer_page.h"
 #include "records_page.h"
 #include "window_helpers.h"
 
+using tavo::test::customerPage;
 using tavo::test::page;
 
 namespace tavo::quotation::test {
@@ -556,7 +558,7 @@ TEST_F(FrmQPrintTest, ATypedNamePrintsBesideThePickedCustomersTelephoneFaxAndCon
     ASSERT_NE(editor, nullptr);
     editor->state().SelectedName = QStringLiteral("O'Brien 林");
     page(*editor).Command2()->click();
-    page(*editor).cmd2Q()->click();
+    customerPage(*editor).cmd2Q()->click();
   });
   pageOf(w).cmdC()->click();
   tavo::ui::setModalRunner(nullptr);

@@ -12,11 +12,13 @@
 #include "platform/ui/windows.h"
 #include "quotefile/format/recentfiles.h"
 #include "records/recordBooks.h"
+#include "customer_page.h"
 #include "records_page.h"
 #include "shell/appWindows.h"
 #include "shell/withDialogs.h"
 #include "test_support.h"
 
+using tavo::test::customerPage;
 using tavo::test::page;
 
 namespace tavo::quotation::test {
@@ -358,17 +360,17 @@ struct CustomerBookRunner {
       ++shown;
       auto* book = qobject_cast<tavo::records::RecordEditor*>(w);
       ASSERT_NE(book, nullptr);
-      pickButtonShown = page(*book).cmd2Q() && !page(*book).cmd2Q()->isHidden();
+      pickButtonShown = customerPage(*book).cmd2Q() && !customerPage(*book).cmd2Q()->isHidden();
       page(*book).T2()->setText(QStringLiteral("王小明"));
-      page(*book).cb2()->setEditText(QStringLiteral("台北市"));
-      page(*book).T8()->setText(QStringLiteral("中山路1號"));
-      page(*book).T10()->setText("02");
-      page(*book).T11()->setText("2345");
-      page(*book).T14()->setText("02");
-      page(*book).T15()->setText("6789");
-      page(*book).T24()->setText(QStringLiteral("王太太"));
+      customerPage(*book).cb2()->setEditText(QStringLiteral("台北市"));
+      customerPage(*book).T8()->setText(QStringLiteral("中山路1號"));
+      customerPage(*book).T10()->setText("02");
+      customerPage(*book).T11()->setText("2345");
+      customerPage(*book).T14()->setText("02");
+      customerPage(*book).T15()->setText("6789");
+      customerPage(*book).T24()->setText(QStringLiteral("王太太"));
       if (pick)
-        page(*book).cmd2Q()->click();
+        customerPage(*book).cmd2Q()->click();
       else
         book->close();
     });

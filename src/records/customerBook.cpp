@@ -1,14 +1,14 @@
-// The customer book: its detail frame of four coloured panes of boxes, the remarks box and the three
-// buttons, its lookup lists and the 傳回報價單 button of the pick mode. One table gives every control of
-// a field with its place, in ascending field position; the show, the edit load and the store all walk
-// it, so a field can never be shown from one box and stored from another.
+// One table gives every control of a field with its place, in ascending field position; the show, the
+// edit load and the store all walk it, so a field can never be shown from one box and stored from another.
+#include "records/customerBook.h"
+
+#include <QGroupBox>
 #include <QLabel>
 
-#include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
-#include "records/bookbehaviour.h"
 #include "records/recordBooks.h"
 
 namespace tavo::records {
@@ -69,52 +69,50 @@ const ControlSpec kCustomerControls[] = {
 };
 // clang-format on
 
+const char* const kTabOrder[] = {
+    "Command1", "HFG",    "Command2", "T2",     "T3",      "T29",   "cb1",    "T5",   "T6",   "cb4",
+    "cb2",      "T8",     "T10",      "T11",    "cb5",     "cb3",   "T7",     "T12",  "T13",  "cb6",
+    "T4",       "T9",     "T14",      "T15",    "DTP1",    "T16",   "T17",    "T18",  "T19",  "T20",
+    "T21",      "T22",    "T23",      "T30",    "T31",     "T32",   "T33",    "cb7",  "T36",  "T37",
+    "T24",      "T25",    "T26",      "T27",    "T28",     "T35",   "cmdY",   "cmdN", "T1",   "T34",
+    "cmdAdd",   "cmdDel", "Command3", "Combo1", "cmdEdit", "cmd2Q", "Combo2", "cbTp", "cmdPp"};
+
 }  // namespace
 
-class CustomerBook : public BookBehaviour {
- public:
-  using BookBehaviour::BookBehaviour;
+std::unique_ptr<RecordBook> customerBook(BookHost& host) { return std::make_unique<CustomerBook>(host); }
 
-  void buildStrip() override {
-    w.cmd2Q = new QPushButton(QStringLiteral("傳回報價單"), &w);
-    w.cmd2Q->setObjectName("cmd2Q");
-    ui::placeTwips(w.cmd2Q, 6150, 2850, 1365, 315);
-    QObject::connect(w.cmd2Q, &QPushButton::clicked, &w, &RecordEditor::cmd2Q_Click);
-  }
-  void buildFrame() override;
-  void loadTypes() override { loadList("cbTp", 9); }
-  void loadLookups() override { loadCompanyLists(3); }  // receipt terms
-};
+std::span<const char* const> CustomerBook::tabOrder() const { return kTabOrder; }
 
-std::unique_ptr<BookBehaviour> customerBehaviour(RecordEditor& editor) {
-  return std::make_unique<CustomerBook>(editor);
+void CustomerBook::buildStrip() {
+  cmd2Q = new QPushButton(QStringLiteral("傳回報價單"), &host.editor());
+  cmd2Q->setObjectName("cmd2Q");
+  ui::placeTwips(cmd2Q, 6150, 2850, 1365, 315);
+  QObject::connect(cmd2Q, &QPushButton::clicked, &host.editor(), [this] { cmd2Q_Click(); });
 }
 
 void CustomerBook::buildFrame() {
-  QGroupBox* Frame1 = w.Frame1;
+  QGroupBox* Frame1 = host.frame();
   pane::paint(Frame1, QColor(192, 255, 192));
   pane::textColour(Frame1, QColor(192, 0, 0));
-  QWidget*& P1 = w.P1;
-  delete w.P1;  // at once, so only the customer pane answers to the name P1
   struct {
     QWidget*& pane;
     const char* name;
     int left, top, width, height;
     QColor colour;
   } panes[] = {{P1, "P1", 150, 150, 10575, 2055, QColor(128, 255, 128)},
-               {w.P2, "P2", 150, 2250, 3390, 2115, QColor(255, 192, 128)},
-               {w.P3, "P3", 3675, 2250, 3165, 2115, QColor(192, 192, 255)},
-               {w.P4, "P4", 6975, 2250, 3765, 1290, QColor(255, 255, 0)}};
+               {P2, "P2", 150, 2250, 3390, 2115, QColor(255, 192, 128)},
+               {P3, "P3", 3675, 2250, 3165, 2115, QColor(192, 192, 255)},
+               {P4, "P4", 6975, 2250, 3765, 1290, QColor(255, 255, 0)}};
   for (auto& p : panes) {
     p.pane = new QWidget(Frame1);
     p.pane->setObjectName(p.name);
     ui::placeTwips(p.pane, p.left, p.top, p.width, p.height);
     pane::paint(p.pane, p.colour);
   }
-  QWidget* holders[] = {P1, w.P2, w.P3, w.P4, Frame1};
+  QWidget* holders[] = {P1, P2, P3, P4, Frame1};
 
   for (const ControlSpec& c : kCustomerControls) {
-    QLabel* label = w.addField(c, pane::makeControl(c.kind, holders[c.pane]));
+    QLabel* label = host.addField(c, pane::makeControl(c.kind, holders[c.pane]));
     if (label && c.pane != InP1) label->move(ui::twipsToPixelsX(60), label->y());
   }
   auto* remarks = new QLabel(QStringLiteral("備註:"), Frame1);
@@ -122,13 +120,44 @@ void CustomerBook::buildFrame() {
   auto* hint = new QLabel(QStringLiteral("(換行請按 Ctrl+Enter)"), Frame1);
   ui::placeTwips(hint, 7575, 3600, 2200, 240);
   pane::textColour(hint, QColor(192, 0, 0));
-  ui::placeTwips(w.cmdEdit, 9825, 3525, 915, 315);
-  ui::placeTwips(w.cmdY, 9825, 3900, 915, 315);
-  ui::placeTwips(w.cmdN, 9825, 4275, 915, 315);
-  w.bindDetailMembers();
-  w.DTP1 = pane::datePicker(P1, "DTP1", 10050, 1275);
-  pane::lockProgramBoxes(w.T1, w.T34);
-  w.connectEntryRules({w.cb2, w.cb3});
+  const BookHost::EditButtons buttons = host.editButtons();
+  ui::placeTwips(buttons.edit, 9825, 3525, 915, 315);
+  ui::placeTwips(buttons.save, 9825, 3900, 915, 315);
+  ui::placeTwips(buttons.cancel, 9825, 4275, 915, 315);
+  for (auto [member, name] : {std::pair{&T3, "T3"},
+                              {&T7, "T7"},
+                              {&T8, "T8"},
+                              {&T10, "T10"},
+                              {&T11, "T11"},
+                              {&T14, "T14"},
+                              {&T15, "T15"},
+                              {&T24, "T24"},
+                              {&T34, "T34"}})
+    *member = control<QLineEdit>(name);
+  for (auto [member, name] : {std::pair{&cb1, "cb1"}, {&cb2, "cb2"}, {&cb3, "cb3"}, {&cbTp, "cbTp"}})
+    *member = control<QComboBox>(name);
+  T35 = control<QPlainTextEdit>("T35");
+  cityBoxes_ = {cb1, cb2, cb3};
+  DTP1 = pane::datePicker(P1, "DTP1", 10050, 1275);
+  pane::lockProgramBoxes(control<QLineEdit>("T1"), T34);
+  connectCompanyEntryRules({cb2, cb3});
+}
+
+void CustomerBook::enablePanes(bool enabled) {
+  for (QWidget* pane : {P1, P2, P3, P4, static_cast<QWidget*>(T35)}) pane->setEnabled(enabled);
+}
+
+void CustomerBook::cmd2Q_Click() {
+  if (!host.picking()) return;
+  const QLineEdit* T2 = host.nameBox();
+  if (T2->text().isEmpty()) {
+    ui::msgBox(host.editor().spec().selectPrompt);
+    return;
+  }
+  // No cell of a quotation may hold "|".
+  auto cell = [](QString text) { return text.replace(u'|', u'｜'); };
+  host.handBack({cell(T2->text()), cell(cb2->currentText() + T8->text()), cell(T10->text() + T11->text()),
+                 cell(T14->text() + T15->text()), cell(T24->text())});
 }
 
 }  // namespace tavo::records

@@ -1,20 +1,20 @@
-// The staff book: its detail frame and commands, the boxes of an employee by field position, the two date
-// pickers, the save with its reserved login name, and the password frame 密碼設定. One table gives every
-// control of a field in ascending position; the show, the edit load and the store all walk it. The
-// stored password is never read into the window: the frame sends what is typed to the store, which
-// checks it against the stored hash and keeps only a new hash.
+// One table gives every control of a field in ascending position; the show, the edit load and the store
+// all walk it.
+#include "records/staffBook.h"
+
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
-#include "records/bookbehaviour.h"
-#include "records/detailpane.h"
+#include "records/core/recordstore.h"
+#include "records/printCommand.h"
 #include "records/recordBooks.h"
 #include "shell/core/login.h"
 #include "shell/core/rights.h"
@@ -98,92 +98,76 @@ void showError(const db::DbError& e) {
   ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
 }
 
+const char* const kTabOrder[] = {
+    "Command1", "HFG", "Command2", "T2",    "T3",    "T4",      "T20",      "cb1",      "T5",     "T6",
+    "DTP1",     "T8",  "T15",      "T10",   "T11",   "DTP2",    "T9",       "T12",      "T16",    "T17",
+    "T18",      "T19", "cmdY",     "cmdN",  "T1",    "cmdAdd",  "cmdDel",   "Command3", "Combo1", "T14",
+    "cmdEdit",  "T13", "txtOp",    "txtNp", "txtCp", "cmdPass", "cmdPaSet", "cmdCnC",   "cmdPp"};
+
 }  // namespace
 
-class StaffBook : public BookBehaviour {
- public:
-  using BookBehaviour::BookBehaviour;
+std::unique_ptr<RecordBook> staffBook(BookHost& host) { return std::make_unique<StaffBook>(host); }
 
-  void buildFrame() override;
-  void loadLookups() override { w.LoadCityLists(); }
-  // Showing and loading read no stored password; a show that finds no row leaves the pane as it was.
-  void show() override { w.fillSelected(true); }
-  void save() override { saveEmployee(); }
-  // The birthday and hire-date pickers start at the stored dates.
-  void filled() override;
-  void panesEnabled(bool enabled) override { w.field("T19")->setEnabled(enabled); }
+std::span<const char* const> StaffBook::tabOrder() const { return kTabOrder; }
 
- private:
-  // Stores the employee being added or edited (in any other mode stores nothing) and returns to
-  // browsing with every employee listed; false when a missing field, the super user's id as English
-  // name, or a database error stopped it (shown, the mode and the boxes kept).
-  bool saveEmployee();
-  // The password frame Frame3: opens (storing a pending employee first), changes the password of the
-  // employee T2 names (stored as a salted hash), or closes with its three boxes emptied.
-  void showPasswordFrame(bool open);
-  void openPasswordFrame();
-  void changePassword();
-  void cancelPasswordChange();
-};
-
-std::unique_ptr<BookBehaviour> staffBehaviour(RecordEditor& editor) {
-  return std::make_unique<StaffBook>(editor);
-}
+void StaffBook::print() { showColumnChooser(Book::Staff, &host.editor()); }
 
 void StaffBook::buildFrame() {
-  QGroupBox* Frame1 = w.Frame1;
-  QWidget* P1 = w.P1;
+  QGroupBox* Frame1 = host.frame();
+  RecordEditor* window = &host.editor();
+  P1 = new QWidget(Frame1);
+  P1->setObjectName("P1");
+  // Below the editing buttons, as the panes of the other books.
+  P1->lower();
   ui::placeTwips(P1, 75, 225, 10575, 2055);
   for (const ControlSpec& c : kStaffControls) {
     QWidget* parent = c.kind == Kind::Memo ? static_cast<QWidget*>(Frame1) : P1;
-    QWidget* control = pane::makeControl(c.kind, parent);
-    control->setFont(boxFont(c.kind == Kind::Memo ? 12 : 9.75));
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+    QWidget* made = pane::makeControl(c.kind, parent);
+    made->setFont(boxFont(c.kind == Kind::Memo ? 12 : 9.75));
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(made)) {
       // Enter moves on as in every other box; Ctrl+Enter starts a new line.
       memo->setTabChangesFocus(true);
       ui::enterMovesToNextField(memo);
       memo->installEventFilter(new CtrlEnterNewLine(memo));
     }
-    w.addField({c.position, c.name, c.kind, 0, c.left, c.top, c.width, c.height, c.label}, control);
+    host.addField({c.position, c.name, c.kind, 0, c.left, c.top, c.width, c.height, c.label}, made);
   }
   auto* remarks = new QLabel(QStringLiteral("備註:"), Frame1);
   ui::placeTwips(remarks, 75, 2325, 500, 240);
   auto* hint = new QLabel(QStringLiteral("(換行請按 Ctrl+Enter)"), Frame1);
   ui::placeTwips(hint, 600, 2325, 2200, 240);
-  ui::placeTwips(w.cmdEdit, 9720, 2655, 915, 315);
-  ui::placeTwips(w.cmdY, 9720, 3825, 915, 315);
-  ui::placeTwips(w.cmdN, 9720, 4320, 915, 315);
-  w.bindDetailMembers();
+  const BookHost::EditButtons buttons = host.editButtons();
+  ui::placeTwips(buttons.edit, 9720, 2655, 915, 315);
+  ui::placeTwips(buttons.save, 9720, 3825, 915, 315);
+  ui::placeTwips(buttons.cancel, 9720, 4320, 915, 315);
+  for (auto [member, name] : {std::pair{&T3, "T3"}, {&T10, "T10"}, {&T13, "T13"}, {&T14, "T14"}})
+    *member = control<QLineEdit>(name);
+  T19 = control<QPlainTextEdit>("T19");
+  cityBoxes_ = {control<QComboBox>("cb1")};
   // 薪水 is an amount: typed as the program's other number boxes take one.
-  ui::takeNumbersOnly(w.field<QLineEdit>("T15"));
+  ui::takeNumbersOnly(control<QLineEdit>("T15"));
   // The number and the two dates are the program's to fill: never enabled.
-  for (QLineEdit* own : {w.T1, w.field<QLineEdit>("T13"), w.T14}) own->setEnabled(false);
+  for (QLineEdit* own : {control<QLineEdit>("T1"), T13, T14}) own->setEnabled(false);
 
   struct {
+    ui::DatePicker*& picker;
     const char* name;
     int top;
-    const char* box;
-  } pickers[] = {{"DTP1", 825, "T13"}, {"DTP2", 1200, "T14"}};
+    QLineEdit* box;
+  } pickers[] = {{DTP1, "DTP1", 825, T13}, {DTP2, "DTP2", 1200, T14}};
   for (const auto& p : pickers) {
-    auto* picker = pane::datePicker(P1, p.name, 10125, p.top);
-    QLineEdit* box = w.field<QLineEdit>(p.box);
+    auto* picker = p.picker = pane::datePicker(P1, p.name, 10125, p.top);
+    QLineEdit* box = p.box;
     // Written at every close, changed date or not.
-    QObject::connect(picker, &ui::DatePicker::closeUp, &w,
+    QObject::connect(picker, &ui::DatePicker::closeUp, window,
                      [picker, box] { box->setText(text::rocDate(picker->value())); });
   }
-  w.DTP1 = w.field<ui::DatePicker>("DTP1");
 
-  // A city picked from the list gives its area code to the home and emergency telephones, then the
-  // focus moves on. A typed city, even one of the list, copies nothing.
-  QComboBox* cb1 = w.cb1;
-  QObject::disconnect(cb1->lineEdit(), &QLineEdit::editingFinished, cb1, nullptr);
-  QObject::disconnect(cb1->lineEdit(), &QLineEdit::returnPressed, cb1, nullptr);
-  QObject::connect(cb1, &QComboBox::activated, &w, [this](int i) {
-    const QString code = w.areaCodes_.value(i);
-    w.T10->setText(code);
-    w.field<QLineEdit>("T17")->setText(code);
-    w.cb1->setFocus();
-    w.focusNextChild();
+  // A city picked from the list gives its area code to the home and emergency telephones.
+  onCityPicked([this, emergency = control<QLineEdit>("T17")](int i) {
+    const QString code = areaCodes_.value(i);
+    T10->setText(code);
+    emergency->setText(code);
   });
 
   auto* frame3 = new QGroupBox(QStringLiteral("密碼設定"), Frame1);
@@ -203,27 +187,28 @@ void StaffBook::buildFrame() {
     box->setEchoMode(QLineEdit::Password);
     ui::placeTwips(box, p.left, p.top, 1440, 270);
   }
+  for (auto [member, name] : {std::pair{&txtOp, "txtOp"}, {&txtNp, "txtNp"}, {&txtCp, "txtCp"}})
+    *member = control<QLineEdit>(name);
   auto* pass = new QPushButton(QStringLiteral("變更"), frame3);
   pass->setObjectName("cmdPass");
   ui::placeTwips(pass, 2490, 1395, 1140, 390);
   auto* cancel = new QPushButton(QStringLiteral("取消變更"), frame3);
   cancel->setObjectName("cmdCnC");
   ui::placeTwips(cancel, 3660, 1395, 1140, 390);
-  QObject::connect(paSet, &QPushButton::clicked, &w, [this] { openPasswordFrame(); });
-  QObject::connect(pass, &QPushButton::clicked, &w, [this] { changePassword(); });
-  QObject::connect(cancel, &QPushButton::clicked, &w, [this] { cancelPasswordChange(); });
+  QObject::connect(paSet, &QPushButton::clicked, window, [this] { openPasswordFrame(); });
+  QObject::connect(pass, &QPushButton::clicked, window, [this] { changePassword(); });
+  QObject::connect(cancel, &QPushButton::clicked, window, [this] { cancelPasswordChange(); });
   showPasswordFrame(false);
 }
 
 void StaffBook::filled() {
-  for (auto [picker, box] : {std::pair{"DTP1", "T13"}, std::pair{"DTP2", "T14"}}) {
-    const QDate stored = text::parseRocDate(w.field<QLineEdit>(box)->text());
-    if (stored.isValid()) w.field<ui::DatePicker>(picker)->setValue(stored);
-  }
+  pane::pickerFollows(DTP1, T13);
+  pane::pickerFollows(DTP2, T14);
 }
 
 bool StaffBook::saveEmployee() {
-  QLineEdit *T1 = w.T1, *T2 = w.T2, *T3 = w.T3;
+  RecordEditor& w = host.editor();
+  QLineEdit *T1 = host.numberBox(), *T2 = host.nameBox();
   // A click from code leaves the focus in the name box: the employee is numbered first all the same.
   if (T2->isEnabled() && w.focusWidget() == T2) w.assignNumber(T2->text());
   for (QLineEdit* required : {T3, T2, T1})
@@ -242,11 +227,11 @@ bool StaffBook::saveEmployee() {
       T3->selectAll();
       return false;
     }
-    if (w.refuseWithoutDatabase()) return false;
+    if (host.refuseWithoutDatabase()) return false;
     try {
       if (adding) {
-        w.store_->add(w.fieldValues(false));
-      } else if (!w.store_->update(T2->text(), w.fieldValues(false))) {
+        host.store()->add(host.fieldValues(nullptr));
+      } else if (!host.store()->update(T2->text(), host.fieldValues(nullptr))) {
         ui::msgBox(w.spec().selectPrompt);
         return false;
       }
@@ -261,7 +246,7 @@ bool StaffBook::saveEmployee() {
   w.SetEditButtons(false);
   w.LoadByPrefix(w.state().RememberedPrefix);
   w.EnableDetailPanes(false);
-  w.HFG->setEnabled(true);
+  host.setListEnabled(true);
   mode.clear();
   w.SetListGridHeader();
   return true;
@@ -269,17 +254,17 @@ bool StaffBook::saveEmployee() {
 
 void StaffBook::showPasswordFrame(bool open) {
   for (const char* name : {"cmdPass", "cmdCnC", "lbOp", "txtOp", "lbNp", "txtNp", "lbCp", "txtCp"})
-    w.field(name)->setVisible(open);
-  w.field("cmdPaSet")->setVisible(!open);
+    control(name)->setVisible(open);
+  control("cmdPaSet")->setVisible(!open);
 }
 
 void StaffBook::openPasswordFrame() {
-  for (QLineEdit* required : {w.T1, w.T2, w.T3})
+  for (QLineEdit* required : {host.numberBox(), host.nameBox(), T3})
     if (required->text().isEmpty()) {
       ui::msgBox(QStringLiteral("請先填入中文姓名與英文姓名"), ui::Buttons::OK, ui::Icon::Exclamation);
       return;
     }
-  const QString mode = w.state().EditMode;
+  const QString mode = host.editor().state().EditMode;
   if (!mode.isEmpty()) {
     // An add that stored nothing leaves no employee of its own to set a password for: the name may
     // belong to someone else.
@@ -289,14 +274,12 @@ void StaffBook::openPasswordFrame() {
 }
 
 void StaffBook::changePassword() {
-  if (w.refuseWithoutDatabase()) return;
-  auto* op = w.field<QLineEdit>("txtOp");
-  auto* np = w.field<QLineEdit>("txtNp");
-  auto* cp = w.field<QLineEdit>("txtCp");
+  if (host.refuseWithoutDatabase()) return;
+  QLineEdit *op = txtOp, *np = txtNp, *cp = txtCp;
   PasswordChange outcome;
   try {
-    outcome = w.store_->changeStaffPassword(
-        w.T2->text(), op->text(), np->text(), cp->text(),
+    outcome = host.store()->changeStaffPassword(
+        host.nameBox()->text(), op->text(), np->text(), cp->text(),
         shell::hasRight(shell::session().user.rights, int(shell::Right::StaffEdit)));
   } catch (const db::DbError& e) {
     showError(e);
@@ -332,7 +315,7 @@ void StaffBook::changePassword() {
 }
 
 void StaffBook::cancelPasswordChange() {
-  for (const char* name : {"txtOp", "txtNp", "txtCp"}) w.field<QLineEdit>(name)->clear();
+  for (QLineEdit* box : {txtOp, txtNp, txtCp}) box->clear();
   showPasswordFrame(false);
 }
 

@@ -1,9 +1,7 @@
-// The vendor book: its detail frame (the main panel P1 with the kind boxes, the tab control SSTab1 whose
-// first three tabs hold the owner, accounting and contact panels and whose fourth holds the description
-// and the crew and material frames, and the button frame), its lookup lists and its links to crews and
-// materials: the strip's crew and material filters, the kind boxes and the link lists. One table gives
-// every control of a field with its place, in ascending field position; the show, the edit load and the
-// store all walk it.
+// One table gives every control of a field with its place, in ascending field position; the show, the
+// edit load and the store all walk it.
+#include "records/vendorBook.h"
+
 #include <QLabel>
 #include <QStyle>
 
@@ -11,10 +9,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
-#include "records/bookbehaviour.h"
-#include "records/core/vendorlinks.h"
+#include "records/core/bookmodels.h"
 #include "records/frmWP.h"
 #include "records/kindboxes.h"
 #include "records/recordBooks.h"
@@ -128,85 +124,72 @@ const LinkSide& linkSide(LinkKind kind) {
   return sides[int(kind)];
 }
 
+const char* const kTabOrder[] = {
+    "Command1", "HFG", "Command2", "T2",   "T3",   "T29",    "cb1",    "T5",       "T6",     "cb4",
+    "T10",      "T11", "cb5",      "cb3",  "T7",   "T12",    "T13",    "cb6",      "T4",     "T9",
+    "T14",      "T15", "DTP1",     "T1",   "T34",  "cmdAdd", "cmdDel", "Command3", "Combo1", "SSTab1",
+    "T21",      "T18", "T23",      "T22",  "T20",  "T19",    "T17",    "T16",      "cb7",    "T32",
+    "T37",      "T36", "T33",      "T31",  "T38",  "T39",    "T30",    "T25",      "T28",    "T27",
+    "T26",      "T24", "T35",      "T40",  "ck0",  "ck1",    "Lw",     "Lp",       "cmW",    "cmP",
+    "cbW",      "cbP", "cmdEdit",  "cmdN", "cmdY", "Combo2", "cbTp",   "cmdPp"};
+
 }  // namespace
 
-class VendorBook : public BookBehaviour {
- public:
-  using BookBehaviour::BookBehaviour;
+std::unique_ptr<RecordBook> vendorBook(BookHost& host) { return std::make_unique<VendorBook>(host); }
 
-  void buildStrip() override;
-  void buildFrame() override;
-  QList<QWidget*> keepEnter() override { return {w.field("T38"), w.field("T39")}; }  // the payee titles
-  void loadTypes() override { loadList("cbTp", 10); }
-  void loadLookups() override {
-    loadCompanyLists(4);  // payment terms
-    // Every opening starts on the crews and materials; afterwards the tab stays where the user puts it.
-    w.SSTab1->setTab(3);
-  }
-  void opened() override;
-  void show() override {
-    if (w.fillSelected(false)) showLinks();
-  }
-  // An add unticks and disables the kind boxes, hides the frames and empties their lists.
-  void addStarted() override;
-  void editStarted() override {
-    for (QCheckBox* box : w.ck) box->setEnabled(true);
-  }
+std::span<const char* const> VendorBook::tabOrder() const { return kTabOrder; }
 
- private:
-  // Lists the vendors linked to the text of cbW (LinkMode "w") or cbP ("p"). Nothing linked:
-  // "所選無資料", both boxes back to their captions, the grid as it was.
-  void listByLink();
-  // The frames follow the kind boxes, and the ticked ones list the shown vendor's links.
-  void showLinks();
-  // The reaction to the user's toggle of ck(index): ticked shows the frame; unticked with links asks,
-  // then deletes the vendor's links of that kind at once (No or a failed delete ticks the box again).
-  void toggleKind(int index);
-  // Opens the chooser for the selected vendor's crews or materials, then lists them again.
-  void editLinks(LinkKind kind);
+void VendorBook::loadLookups() {
+  loadCompanyLists(4);  // payment terms
+  // Every opening starts on the crews and materials; afterwards the tab stays where the user puts it.
+  SSTab1->setTab(3);
+}
 
-  KeyFilterProxy* linkFilter_ = nullptr;
-};
+void VendorBook::cleared() {
+  Lw->clear();
+  Lp->clear();
+}
 
-std::unique_ptr<BookBehaviour> vendorBehaviour(RecordEditor& editor) {
-  return std::make_unique<VendorBook>(editor);
+void VendorBook::enablePanes(bool enabled) {
+  for (QWidget* pane :
+       {P1, P2, P3, P4, static_cast<QWidget*>(T35), static_cast<QWidget*>(Fm1), static_cast<QWidget*>(Fm2)})
+    pane->setEnabled(enabled);
 }
 
 void VendorBook::buildStrip() {
-  w.cbW = w.makeFilterBox("cbW", QStringLiteral("工班"), 2925, 0, 1875, 300);
-  w.cbP = w.makeFilterBox("cbP", QStringLiteral("材料"), 4800, 0, 1920, 300);
+  cbW = host.addFilterBox("cbW", QStringLiteral("工班"), 2925, 0, 1875, 300);
+  cbP = host.addFilterBox("cbP", QStringLiteral("材料"), 4800, 0, 1920, 300);
   const struct {
     QComboBox* box;
     LinkKind kind;
-  } filters[] = {{w.cbW, LinkKind::Crews}, {w.cbP, LinkKind::Materials}};
+  } filters[] = {{cbW, LinkKind::Crews}, {cbP, LinkKind::Materials}};
   for (const auto& f : filters)
-    QObject::connect(f.box, &QComboBox::activated, &w, [this, kind = f.kind] {
-      w.workspace().LinkMode = linkKindDef(kind).mode;
+    QObject::connect(f.box, &QComboBox::activated, &host.editor(), [this, kind = f.kind] {
+      host.editor().workspace().LinkMode = linkKindDef(kind).mode;
       listByLink();
     });
 }
 
 void VendorBook::buildFrame() {
-  QGroupBox* Frame1 = w.Frame1;
-  QWidget*& P1 = w.P1;
+  QGroupBox* Frame1 = host.frame();
+  QWidget* window = &host.editor();
   pane::paint(Frame1, QColor(192, 192, 255));
   {
     QFont bold = Frame1->font();
     bold.setBold(true);
     Frame1->setFont(bold);
   }
-  P1->deleteLater();
   P1 = new QWidget(Frame1);
   P1->setObjectName("P1");
   ui::placeTwips(P1, 225, 225, 10425, 1980);
   pane::paint(P1, QColor(255, 255, 128));
 
-  ui::TabControl* SSTab1 = w.SSTab1 = new ui::TabControl(Frame1);
+  SSTab1 = new ui::TabControl(Frame1);
   SSTab1->setObjectName("SSTab1");
   ui::placeTwips(SSTab1, 150, 2250, 9465, 2565);
   // The children inherit the frame's bold caption font otherwise.
-  SSTab1->setFont(w.font());
-  P1->setFont(w.font());
+  SSTab1->setFont(window->font());
+  P1->setFont(window->font());
   QWidget* pages[4];
   const QString captions[] = {QStringLiteral("負責人資料"), QStringLiteral("會計資料"),
                               QStringLiteral("連絡人 AND 備註"), QStringLiteral("工班 或 材料供應")};
@@ -229,27 +212,27 @@ void VendorBook::buildFrame() {
     const char* name;
     int page, left, top, width, height;
     QColor colour;
-  } panes[] = {{w.P2, "P2", 0, 900, 375, 7665, 1890, QColor(128, 255, 128)},
-               {w.P3, "P3", 1, 600, 375, 8115, 1815, QColor(255, 128, 128)},
-               {w.P4, "P4", 2, 150, 375, 4290, 2040, QColor(128, 128, 255)}};
+  } panes[] = {{P2, "P2", 0, 900, 375, 7665, 1890, QColor(128, 255, 128)},
+               {P3, "P3", 1, 600, 375, 8115, 1815, QColor(255, 128, 128)},
+               {P4, "P4", 2, 150, 375, 4290, 2040, QColor(128, 128, 255)}};
   for (auto& p : panes) {
     p.pane = new QWidget(pages[p.page]);
     p.pane->setObjectName(p.name);
     placeInTab(p.pane, p.left, p.top, p.width, p.height);
     pane::paint(p.pane, p.colour);
   }
-  QWidget* holders[] = {P1, w.P2, w.P3, w.P4, pages[2], pages[3]};
+  QWidget* holders[] = {P1, P2, P3, P4, pages[2], pages[3]};
 
   KindBoxes* kind = nullptr;
   for (const ControlSpec& c : kVendorControls) {
     QWidget* parent = holders[c.pane];
-    QWidget* control = c.kind == Kind::Own ? kind = new KindBoxes(parent, 1080, 7110 - 5940, 1065, 240)
-                                           : pane::makeControl(c.kind, parent);
-    w.addField(c, control);
-    if (c.pane == InTab2 || c.pane == InTab3) placeInTab(control, c.left, c.top, c.width, c.height);
+    QWidget* made = c.kind == Kind::Own ? kind = new KindBoxes(parent, 1080, 7110 - 5940, 1065, 240)
+                                        : pane::makeControl(c.kind, parent);
+    host.addField(c, made);
+    if (c.pane == InTab2 || c.pane == InTab3) placeInTab(made, c.left, c.top, c.width, c.height);
   }
-  w.ck[0] = kind->box(0);
-  w.ck[1] = kind->box(1);
+  ck[0] = kind->box(0);
+  ck[1] = kind->box(1);
 
   // Tab 2: the remarks' caption. Tab 3: the description's caption and hint, and the link frames.
   auto tabLabel = [&](QWidget* page, const QString& text, int left, int top) {
@@ -261,7 +244,7 @@ void VendorBook::buildFrame() {
   // The remarks box starts below its caption, whatever height the tab row takes.
   {
     const QLabel* remarks = tabLabel(pages[2], QStringLiteral("備註:"), 4785, 300);
-    auto* box = w.field("T35");
+    auto* box = control("T35");
     const int y = std::max(box->y(), remarks->geometry().bottom() + 1);
     box->setGeometry(box->x(), y, box->width(), std::min(box->height(), pageHeight - y));
   }
@@ -275,10 +258,10 @@ void VendorBook::buildFrame() {
     QString caption, buttonCaption;
     int left, top;
     QColor colour, buttonColour;
-  } frames[] = {{w.Fm1, w.Lw, w.cmW, "Fm1", "Lw", "cmW", QStringLiteral("廠商施工"),
+  } frames[] = {{Fm1, Lw, cmW, "Fm1", "Lw", "cmW", QStringLiteral("廠商施工"),
                  QStringLiteral("編輯       廠商       施工        <<--"), 75, 300, QColor(128, 128, 255),
                  QColor(255, 192, 255)},
-                {w.Fm2, w.Lp, w.cmP, "Fm2", "Lp", "cmP", QStringLiteral("材料供應"),
+                {Fm2, Lp, cmP, "Fm2", "Lp", "cmP", QStringLiteral("材料供應"),
                  QStringLiteral("編輯       供應       材料    <<--"), 2925, 315, QColor(128, 255, 128),
                  QColor(192, 192, 255)}};
   for (const auto& f : frames) {
@@ -302,60 +285,66 @@ void VendorBook::buildFrame() {
     buttonColour(f.button, f.buttonColour);
     f.frame->hide();
   }
-  QObject::connect(w.cmW, &QPushButton::clicked, &w, [this] { editLinks(LinkKind::Crews); });
-  QObject::connect(w.cmP, &QPushButton::clicked, &w, [this] { editLinks(LinkKind::Materials); });
+  QObject::connect(cmW, &QPushButton::clicked, window, [this] { editLinks(LinkKind::Crews); });
+  QObject::connect(cmP, &QPushButton::clicked, window, [this] { editLinks(LinkKind::Materials); });
 
   // The button frame right of the tabs.
   auto* buttons = new QFrame(Frame1);
   buttons->setObjectName("Frame2");
   ui::placeTwips(buttons, 9675, 2250, 1140, 2565);
-  buttons->setFont(w.font());
+  buttons->setFont(window->font());
+  const BookHost::EditButtons editButtons = host.editButtons();
   const struct {
     QPushButton* button;
     int top;
-  } placed[] = {{w.cmdEdit, 225}, {w.cmdY, 1650}, {w.cmdN, 2100}};
+  } placed[] = {{editButtons.edit, 225}, {editButtons.save, 1650}, {editButtons.cancel, 2100}};
   for (const auto& b : placed) {
     b.button->setParent(buttons);
     ui::placeTwips(b.button, 75, b.top, 915, 315);
   }
 
-  w.bindDetailMembers();
+  for (auto [member, name] : {std::pair{&T3, "T3"}, {&T7, "T7"}, {&T34, "T34"}, {&T38, "T38"}, {&T39, "T39"}})
+    *member = control<QLineEdit>(name);
+  T35 = control<QPlainTextEdit>("T35");
+  T40 = control<QPlainTextEdit>("T40");
+  cbTp = control<QComboBox>("cbTp");
+  cityBoxes_ = {control<QComboBox>("cb1"), control<QComboBox>("cb3")};
   {
-    QPalette p = w.T40->palette();
+    QPalette p = T40->palette();
     p.setColor(QPalette::Base, QColor(224, 224, 224));
-    w.T40->setPalette(p);
+    T40->setPalette(p);
   }
-  for (const char* title : {"T38", "T39"}) ui::selectAllOnFocus(w.field(title));
-  w.DTP1 = pane::datePicker(P1, "DTP1", 9975, 1575);
-  pane::lockProgramBoxes(w.T1, w.T34);
+  for (QLineEdit* title : {T38, T39}) ui::selectAllOnFocus(title);
+  DTP1 = pane::datePicker(P1, "DTP1", 9975, 1575);
+  pane::lockProgramBoxes(control<QLineEdit>("T1"), T34);
 
   // Entry rules as in the customer book; the name also fills both payee titles.
-  w.connectEntryRules({w.cb3});
-  QObject::connect(w.T2, &QLineEdit::textChanged, &w, [this](const QString& t) {
-    w.field<QLineEdit>("T38")->setText(t);
-    w.field<QLineEdit>("T39")->setText(t);
+  connectCompanyEntryRules({cityBoxes_[1]});
+  QObject::connect(control<QLineEdit>("T2"), &QLineEdit::textChanged, window, [this](const QString& t) {
+    T38->setText(t);
+    T39->setText(t);
   });
 
   // The kind boxes react to the user's toggles only, the keyboard's Space as well as the mouse: so they
   // use `clicked`, which Qt emits for exactly those and never for a state the program sets, where every
   // other control follows `toggled`. Showing or loading a vendor thus never asks or deletes anything.
   for (int i = 0; i < 2; ++i)
-    QObject::connect(w.ck[i], &QCheckBox::clicked, &w, [this, i] { toggleKind(i); });
+    QObject::connect(ck[i], &QCheckBox::clicked, window, [this, i] { toggleKind(i); });
 }
 
 void VendorBook::opened() {
-  if (!w.store_) return;
-  linkFilter_ = new KeyFilterProxy(&w);
-  linkFilter_->setSourceModel(w.model_);
+  if (!host.store()) return;
+  linkFilter_ = new KeyFilterProxy(&host.editor());
+  linkFilter_->setSourceModel(host.bookModel());
   // Crew and material filters keep their entries when the library's list is empty.
   const struct {
     QComboBox* box;
     int list;
     QString text;
-  } filters[] = {{w.cbW, 6, QStringLiteral("工班")}, {w.cbP, 7, QStringLiteral("材料")}};
+  } filters[] = {{cbW, 6, QStringLiteral("工班")}, {cbP, 7, QStringLiteral("材料")}};
   for (const auto& f : filters) {
     try {
-      const QStringList entries = w.store_->lookupList(f.list);
+      const QStringList entries = host.store()->lookupList(f.list);
       if (entries.isEmpty()) continue;
       f.box->clear();
       f.box->addItems(entries);
@@ -367,30 +356,30 @@ void VendorBook::opened() {
 }
 
 void VendorBook::listByLink() {
-  const std::optional<LinkKind> kind = linkKindFromMode(w.workspace().LinkMode);
+  const std::optional<LinkKind> kind = linkKindFromMode(host.editor().workspace().LinkMode);
   if (!kind) return;
   if (!linkFilter_) {
-    w.refuseWithoutDatabase();
+    host.refuseWithoutDatabase();
     return;
   }
-  const QString text = (*kind == LinkKind::Crews ? w.cbW : w.cbP)->currentText();
-  const auto listing = w.listThrough(
-      linkFilter_, [&] { linkFilter_->setKeys(readVendorsLinkedTo(w.store_->database(), *kind, text)); });
-  if (listing != RecordEditor::Listing::Empty) return;
-  w.cbW->setEditText(QStringLiteral("工班"));
-  w.cbP->setEditText(QStringLiteral("材料"));
+  const QString text = (*kind == LinkKind::Crews ? cbW : cbP)->currentText();
+  const auto listing = host.listThrough(
+      linkFilter_, [&] { linkFilter_->setKeys(readVendorsLinkedTo(host.store()->database(), *kind, text)); });
+  if (listing != BookHost::Listing::Empty) return;
+  cbW->setEditText(QStringLiteral("工班"));
+  cbP->setEditText(QStringLiteral("材料"));
   ui::msgBox(QStringLiteral("所選無資料"));
 }
 
 void VendorBook::addStarted() {
-  for (QCheckBox* box : w.ck) {
+  for (QCheckBox* box : ck) {
     box->setChecked(false);
     box->setEnabled(false);
   }
-  w.Fm1->hide();
-  w.Fm2->hide();
-  w.Lw->clear();
-  w.Lp->clear();
+  Fm1->hide();
+  Fm2->hide();
+  Lw->clear();
+  Lp->clear();
 }
 
 void VendorBook::showLinks() {
@@ -398,9 +387,9 @@ void VendorBook::showLinks() {
     LinkKind kind;
     QGroupBox* frame;
     QListWidget* list;
-  } sides[] = {{LinkKind::Crews, w.Fm1, w.Lw}, {LinkKind::Materials, w.Fm2, w.Lp}};
+  } sides[] = {{LinkKind::Crews, Fm1, Lw}, {LinkKind::Materials, Fm2, Lp}};
   for (const auto& s : sides) {
-    const bool ticked = w.ck[linkSide(s.kind).box]->isChecked();
+    const bool ticked = ck[linkSide(s.kind).box]->isChecked();
     s.frame->setVisible(ticked);
     if (!ticked) {
       s.list->clear();
@@ -408,7 +397,8 @@ void VendorBook::showLinks() {
     }
     // Read first: a failed read leaves the list as it was.
     try {
-      const QStringList links = readVendorLinks(w.store_->database(), s.kind, w.state().SelectedName);
+      const QStringList links =
+          readVendorLinks(host.store()->database(), s.kind, host.editor().state().SelectedName);
       s.list->clear();
       s.list->addItems(links);
     } catch (const db::DbError& e) {
@@ -419,9 +409,9 @@ void VendorBook::showLinks() {
 
 void VendorBook::toggleKind(int index) {
   const LinkKind kind = index == 0 ? LinkKind::Crews : LinkKind::Materials;
-  QCheckBox* box = w.ck[index];
-  QGroupBox* frame = index == 0 ? w.Fm1 : w.Fm2;
-  QListWidget* list = index == 0 ? w.Lw : w.Lp;
+  QCheckBox* box = ck[index];
+  QGroupBox* frame = index == 0 ? Fm1 : Fm2;
+  QListWidget* list = index == 0 ? Lw : Lp;
   if (box->isChecked()) {
     frame->show();
     return;
@@ -434,12 +424,12 @@ void VendorBook::toggleKind(int index) {
       box->setChecked(true);
       return;
     }
-    if (w.refuseWithoutDatabase()) {
+    if (host.refuseWithoutDatabase()) {
       box->setChecked(true);
       return;
     }
     try {
-      removeVendorLinks(w.store_->database(), kind, w.state().SelectedName);
+      removeVendorLinks(host.store()->database(), kind, host.editor().state().SelectedName);
     } catch (const db::DbError& e) {
       // Nothing was deleted: the box, the frame and the list stay as they were.
       showDbError(e);
@@ -452,20 +442,20 @@ void VendorBook::toggleKind(int index) {
 }
 
 void VendorBook::editLinks(LinkKind kind) {
-  if (w.T2->text().isEmpty()) {
+  if (host.nameBox()->text().isEmpty()) {
     ui::msgBox(QStringLiteral("請先填入廠商名稱"));
     return;
   }
-  w.workspace().LinkMode = linkKindDef(kind).mode;
-  if (w.refuseWithoutDatabase()) return;
-  const QString vendor = w.state().SelectedName;
+  host.editor().workspace().LinkMode = linkKindDef(kind).mode;
+  if (host.refuseWithoutDatabase()) return;
+  const QString vendor = host.editor().state().SelectedName;
   {
-    frmWP chooser(w.store_->database(), kind, vendor);
+    frmWP chooser(host.store()->database(), kind, vendor);
     ui::showModal(&chooser);
   }
-  QListWidget* list = kind == LinkKind::Crews ? w.Lw : w.Lp;
+  QListWidget* list = kind == LinkKind::Crews ? Lw : Lp;
   try {
-    const QStringList links = readVendorLinks(w.store_->database(), kind, vendor);
+    const QStringList links = readVendorLinks(host.store()->database(), kind, vendor);
     list->clear();
     list->addItems(links);
   } catch (const db::DbError& e) {

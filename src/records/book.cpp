@@ -1,0 +1,86 @@
+#include "records/book.h"
+
+#include <QGroupBox>
+
+#include "platform/db/db.h"
+#include "platform/text/numbers.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/windows.h"
+#include "records/frmPsel.h"
+#include "records/printCommand.h"
+#include "records/recordBooks.h"
+
+namespace tavo::records {
+
+QWidget* RecordBook::controlNamed(const char* name) const {
+  return host.editor().field(QString::fromLatin1(name));
+}
+
+void RecordBook::loadList(QComboBox* box, int list) {
+  host.lookupInto(box, [this, list] { return host.store()->lookupList(list); });
+}
+
+void RecordBook::loadCompanyLists(int termsList) {
+  LoadCityLists();
+  host.lookupInto(control<QComboBox>("cb4"), [this] { return host.store()->staffNames(); });
+  for (auto [box, list] : {std::pair{"cb5", 1}, {"cb6", 2}, {"cb7", termsList}})
+    loadList(control<QComboBox>(box), list);
+}
+
+void RecordBook::LoadCityLists() {
+  if (!host.store() || cityBoxes_.isEmpty()) return;
+  try {
+    const std::vector<City> cities = host.store()->cities();
+    areaCodes_.clear();
+    for (QComboBox* box : cityBoxes_) {
+      box->clear();
+      for (const City& c : cities) box->addItem(c.name);
+      box->setCurrentIndex(-1);
+    }
+    for (const City& c : cities) areaCodes_ << c.areaCode;
+  } catch (const db::DbError& e) {
+    ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
+  }
+}
+
+void RecordBook::onCityPicked(const std::function<void(int)>& copy) {
+  QComboBox* cb1 = cityBoxes_.first();
+  QObject::disconnect(cb1->lineEdit(), &QLineEdit::editingFinished, cb1, nullptr);
+  QObject::disconnect(cb1->lineEdit(), &QLineEdit::returnPressed, cb1, nullptr);
+  QObject::connect(cb1, &QComboBox::activated, &host.editor(), [this, cb1, copy](int i) {
+    copy(i);
+    cb1->setFocus();
+    host.focusNext();
+  });
+}
+
+void RecordBook::connectCompanyEntryRules(const QList<QComboBox*>& cityCopies) {
+  QComboBox* cb1 = cityBoxes_.first();
+  onCityPicked([this, cb1, cityCopies](int i) {
+    for (QComboBox* city : cityCopies) city->setEditText(cb1->itemText(i));
+    const QString code = areaCodes_.value(i);
+    for (const char* name : {"T10", "T12", "T14", "T18", "T21", "T32", "T25"})
+      control<QLineEdit>(name)->setText(code);
+  });
+  RecordEditor* window = &host.editor();
+  QObject::connect(control<QLineEdit>("T11"), &QLineEdit::textChanged, window, [this](const QString& t) {
+    for (const char* name : {"T19", "T26", "T33"}) control<QLineEdit>(name)->setText(t);
+  });
+  auto* picker = control<ui::DatePicker>("DTP1");
+  auto* date = control<QLineEdit>("T34");
+  QObject::connect(picker, &ui::DatePicker::closeUp, window,
+                   [picker, date] { date->setText(text::rocDate(picker->value())); });
+  auto* shortName = control<QLineEdit>("T3");
+  QObject::connect(control<QLineEdit>("T2"), &QLineEdit::textChanged, window,
+                   [shortName](const QString& t) { shortName->setText(t.left(4)); });
+}
+
+void RecordBook::print() {
+  RecordEditor& window = host.editor();
+  frmPsel chooser(window.book(), &window);
+  chooser.setWindowTitle(printCaption(window.book()));
+  ui::showModal(&chooser);
+}
+
+}  // namespace tavo::records
