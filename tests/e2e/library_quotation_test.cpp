@@ -35,7 +35,8 @@ TEST_F(Journey, FirstStartLoginAndTheLibraryEnteredThroughItsWindow) {
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_TRUE(loginWindow.isNull()) << "the login window is gone";
   EXPECT_EQ(tavo::shell::session().user.rights, 4095);
-  for (QPushButton* b : {menu->cmdQ, menu->cmdC, menu->cmdP, menu->cmdSt, menu->cmdSa, menu->cmdPws})
+  for (QPushButton* b : {toolbarPage(menu).cmdQ(), toolbarPage(menu).cmdC(), toolbarPage(menu).cmdP(),
+                         toolbarPage(menu).cmdSt(), toolbarPage(menu).cmdSa(), toolbarPage(menu).cmdPws()})
     EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(qobject_cast<shell::frmSplash*>(w) && w->isVisible()) << "the splash is gone";

@@ -23,15 +23,16 @@
 #include "records_page.h"
 #include "shell/appWindows.h"
 #include "shell/core/OpenMainDatabase.h"
-#include "shell/core/mdM.h"
 #include "shell/core/passwordHash.h"
 #include "shell/core/session.h"
 #include "shell/core/startup.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMenu.h"
 #include "shell/frmSplash.h"
+#include "shell_page.h"
 
 using tavo::test::page;
+using tavo::test::toolbarPage;
 
 using namespace tavo;
 using tavo::shell::LoginOutcome;
@@ -162,14 +163,14 @@ TEST_F(LoginTest, ToolbarButtonsFollowTheRights) {
   for (const auto& c : cases) {
     tavo::shell::session().user.rights = c.rights;
     shell::frmMenu menu;
-    EXPECT_EQ(menu.cmdQ->isEnabled(), c.q) << c.rights;
-    EXPECT_EQ(menu.cmdC->isEnabled(), c.c) << c.rights;
-    EXPECT_EQ(menu.cmdP->isEnabled(), c.p) << c.rights;
-    EXPECT_EQ(menu.cmdSt->isEnabled(), c.st) << c.rights;
-    EXPECT_EQ(menu.cmdSa->isEnabled(), c.sa) << c.rights;
-    EXPECT_EQ(menu.cmdPws->isEnabled(), c.pws) << c.rights;
-    EXPECT_TRUE(menu.Command1->isEnabled());
-    EXPECT_TRUE(menu.Command2->isEnabled());
+    EXPECT_EQ(toolbarPage(menu).cmdQ()->isEnabled(), c.q) << c.rights;
+    EXPECT_EQ(toolbarPage(menu).cmdC()->isEnabled(), c.c) << c.rights;
+    EXPECT_EQ(toolbarPage(menu).cmdP()->isEnabled(), c.p) << c.rights;
+    EXPECT_EQ(toolbarPage(menu).cmdSt()->isEnabled(), c.st) << c.rights;
+    EXPECT_EQ(toolbarPage(menu).cmdSa()->isEnabled(), c.sa) << c.rights;
+    EXPECT_EQ(toolbarPage(menu).cmdPws()->isEnabled(), c.pws) << c.rights;
+    EXPECT_TRUE(toolbarPage(menu).Command1()->isEnabled());
+    EXPECT_TRUE(toolbarPage(menu).Command2()->isEnabled());
   }
 }
 
@@ -225,8 +226,10 @@ TEST_F(LoginTest, ToolbarButtonsShowPicturesWithTheirTips) {
     QIcon::setThemeSearchPaths({c.searchPath});
     QIcon::setThemeName(c.theme);
     shell::frmMenu menu;
-    const QPushButton* buttons[] = {menu.cmdQ,  menu.cmdC,   menu.cmdP,     menu.cmdSt,
-                                    menu.cmdSa, menu.cmdPws, menu.Command1, menu.Command2};
+    const QPushButton* buttons[] = {toolbarPage(menu).cmdQ(),     toolbarPage(menu).cmdC(),
+                                    toolbarPage(menu).cmdP(),     toolbarPage(menu).cmdSt(),
+                                    toolbarPage(menu).cmdSa(),    toolbarPage(menu).cmdPws(),
+                                    toolbarPage(menu).Command1(), toolbarPage(menu).Command2()};
     for (int i = 0; i < 8; ++i) {
       SCOPED_TRACE(buttons[i]->objectName().toStdString());
       EXPECT_EQ(buttons[i]->text(), QString());
@@ -246,15 +249,15 @@ TEST_F(LoginTest, ToolbarButtonsShowPicturesWithTheirTips) {
 
   // Without a caption the buttons still take the keys: Space and Enter on 隱藏 shrink and restore.
   shell::frmMenu menu;
-  EXPECT_EQ(menu.Command2->focusPolicy(), Qt::StrongFocus);
+  EXPECT_EQ(toolbarPage(menu).Command2()->focusPolicy(), Qt::StrongFocus);
   const auto keyClick = [](QWidget* w, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier), release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QApplication::sendEvent(w, &release);
   };
-  keyClick(menu.Command2, Qt::Key_Space);
+  keyClick(toolbarPage(menu).Command2(), Qt::Key_Space);
   EXPECT_EQ(menu.heightTwips(), shell::frmMenu::kStripHeight);
-  keyClick(menu.Command2, Qt::Key_Return);
+  keyClick(toolbarPage(menu).Command2(), Qt::Key_Return);
   EXPECT_EQ(menu.heightTwips(), shell::frmMenu::kFullHeight);
 }
 
