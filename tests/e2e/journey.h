@@ -59,6 +59,7 @@ using tavo::test::clickNode;
 using tavo::test::FakeTicks;
 using tavo::test::LibraryPage;
 using tavo::test::listEditorPage;
+using tavo::test::loginPage;
 using tavo::test::toolbarPage;
 using tavo::test::treeItem;
 using tavo::test::treeMenu;
@@ -140,10 +141,10 @@ class Journey : public ::testing::Test {
   // Types the name and the password and presses Enter; returns the toolbar that appears, or null.
   shell::frmMenu* login(shell::frmLogin* window, const QString& name, const QString& password) {
     QPointer<shell::frmLogin> guard(window);
-    QTest::keyClicks(window->txtUserName, name);
-    QTest::keyClick(window->txtUserName, Qt::Key_Return);
-    QTest::keyClicks(window->txtPassword, password);
-    QTest::keyClick(window->txtPassword, Qt::Key_Return);
+    QTest::keyClicks(loginPage(window).txtUserName(), name);
+    QTest::keyClick(loginPage(window).txtUserName(), Qt::Key_Return);
+    QTest::keyClicks(loginPage(window).txtPassword(), password);
+    QTest::keyClick(loginPage(window).txtPassword(), Qt::Key_Return);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return toolbar();

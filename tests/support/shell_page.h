@@ -1,14 +1,37 @@
 #pragma once
-// The settings window and the toolbar as tests reach them: controls found by object name.
+// The shell's windows (splash, login, toolbar, settings) as tests reach them: controls found by object
+// name.
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/flexgrid.h"
 #include "window_page.h"
 
 namespace tavo::test {
+
+class SplashPage : public WindowPage {
+ public:
+  using WindowPage::WindowPage;
+
+  QWidget* Pic() const { return find<QWidget>("Pic"); }      // the picture, holding the two labels
+  QLabel* l() const { return find<QLabel>("l"); }            // the version line
+  QLabel* lb() const { return find<QLabel>("lb"); }          // the build line
+  QTimer* Timer1() const { return find<QTimer>("Timer1"); }  // brings up the login window
+};
+
+class LoginPage : public WindowPage {
+ public:
+  using WindowPage::WindowPage;
+
+  QLineEdit* txtUserName() const { return find<QLineEdit>("txtUserName"); }
+  QLineEdit* txtPassword() const { return find<QLineEdit>("txtPassword"); }
+  QPushButton* cmdOK() const { return find<QPushButton>("cmdOK"); }
+  QPushButton* cmdCancel() const { return find<QPushButton>("cmdCancel"); }
+};
 
 class SettingsPage : public WindowPage {
  public:
@@ -58,6 +81,9 @@ class ToolbarPage : public WindowPage {
   QPushButton* Command2() const { return find<QPushButton>("Command2"); }  // 隱藏
 };
 
+inline SplashPage splashPage(QWidget& window) { return SplashPage(window); }
+inline LoginPage loginPage(QWidget& window) { return LoginPage(window); }
+inline LoginPage loginPage(QWidget* window) { return LoginPage(window); }
 inline SettingsPage settingsPage(QWidget& window) { return SettingsPage(window); }
 inline SettingsPage settingsPage(QWidget* window) { return SettingsPage(window); }
 inline ToolbarPage toolbarPage(QWidget& window) { return ToolbarPage(window); }
