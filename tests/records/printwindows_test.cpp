@@ -106,8 +106,8 @@ TEST_F(PrintWindowTest, TheWindowsShowTheirControlsWithoutOverlap) {
   kind.show();
   QApplication::processEvents();
   EXPECT_EQ(layoutProblems(&kind), QStringList());
-  EXPECT_EQ(kind.oPsel0->nextInFocusChain(), kind.oPsel1);
-  EXPECT_EQ(kind.focusWidget(), kind.oPsel0);
+  EXPECT_EQ(printKindPage(kind).oPsel0()->nextInFocusChain(), printKindPage(kind).oPsel1());
+  EXPECT_EQ(kind.focusWidget(), printKindPage(kind).oPsel0());
   auto w = chooser({"客戶編號"});
   const auto lists = columnChooserPage(*w);
   w->show();
@@ -131,8 +131,8 @@ TEST_F(PrintWindowTest, ThePrintButtonsOpenTheirChoosers) {
       seen << w->objectName() + ":" + w->windowTitle();
       EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
       if (auto* kind = qobject_cast<records::frmPsel*>(w)) {
-        kind->oPsel1->setChecked(true);
-        kind->cmdNext->click();
+        printKindPage(kind).oPsel1()->setChecked(true);
+        printKindPage(kind).cmdNext()->click();
         EXPECT_FALSE(kind->isVisible()) << "the kind chooser closes after the column chooser";
       } else if (auto* columns = qobject_cast<records::frmPrt*>(w)) {
         EXPECT_EQ(columnChooserPage(columns).lstOr()->count(), book == Book::Staff     ? 17
@@ -189,9 +189,9 @@ TEST_F(PrintWindowTest, TheKindChooserOpensOnLabelsAndTakesItsKeys) {
     kind.show();
     kind.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&kind));
-    EXPECT_TRUE(kind.oPsel0->isChecked());
-    EXPECT_FALSE(kind.oPsel1->isChecked());
-    EXPECT_EQ(QApplication::focusWidget(), kind.oPsel0);
+    EXPECT_TRUE(printKindPage(kind).oPsel0()->isChecked());
+    EXPECT_FALSE(printKindPage(kind).oPsel1()->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), printKindPage(kind).oPsel0());
     QString opened;
     ui::setModalRunner([&](QWidget* w) {
       opened = w->objectName();

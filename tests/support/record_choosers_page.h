@@ -1,9 +1,10 @@
 #pragma once
-// The record books' choosers as tests reach them: the vendor's crews-or-materials chooser and the column
-// chooser of the list prints, their controls found by object name.
+// The record books' choosers as tests reach them: the vendor's crews-or-materials chooser, the print-kind
+// chooser and the column chooser of the list prints, their controls found by object name.
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 #include "window_page.h"
@@ -30,6 +31,17 @@ class VendorLinksPage : public WindowPage {
   QPushButton* Command4() const { return find<QPushButton>("Command4"); }  // 離開
 };
 
+// The print-kind chooser: mailing labels or a column list.
+class PrintKindPage : public WindowPage {
+ public:
+  using WindowPage::WindowPage;
+
+  QRadioButton* oPsel0() const { return find<QRadioButton>("oPsel0"); }  // 列印標籤
+  QRadioButton* oPsel1() const { return find<QRadioButton>("oPsel1"); }  // 列印報表
+  QPushButton* cmdNext() const { return find<QPushButton>("cmdNext"); }
+  QPushButton* cmdCancel() const { return find<QPushButton>("cmdCancel"); }
+};
+
 // The column chooser of a book's list print.
 class ColumnChooserPage : public WindowPage {
  public:
@@ -49,6 +61,8 @@ class ColumnChooserPage : public WindowPage {
 
 inline VendorLinksPage vendorLinksPage(QWidget& window) { return VendorLinksPage(window); }
 inline VendorLinksPage vendorLinksPage(QWidget* window) { return VendorLinksPage(window); }
+inline PrintKindPage printKindPage(QWidget& window) { return PrintKindPage(window); }
+inline PrintKindPage printKindPage(QWidget* window) { return PrintKindPage(window); }
 inline ColumnChooserPage columnChooserPage(QWidget& window) { return ColumnChooserPage(window); }
 inline ColumnChooserPage columnChooserPage(QWidget* window) { return ColumnChooserPage(window); }
 
