@@ -27,6 +27,7 @@ frmAddw::frmAddw(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFi
   ui::closeOnEscape(this);
 
   lb2 = new QLabel(QStringLiteral("總共加入"), this);
+  lb2->setObjectName(QStringLiteral("lb2"));
   lb2->setAlignment(Qt::AlignCenter);
   QFont big(QStringLiteral("新細明體"));
   big.setPointSizeF(11.25);
@@ -35,13 +36,16 @@ frmAddw::frmAddw(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFi
   placeTwips(lb2, 120, 120, 4900, 375);
 
   lstW = new QListWidget(this);
+  lstW->setObjectName(QStringLiteral("lstW"));
   placeTwips(lstW, 120, 600, 4900, 2640);
 
   lbExists = new QLabel(QStringLiteral("以上品名已經存在資料庫中"), this);
+  lbExists->setObjectName(QStringLiteral("lbExists"));
   lbExists->setStyleSheet(QStringLiteral("color: #ff0000;"));
   placeTwips(lbExists, 120, 3300, 4900, 300);
 
   Command1 = new QPushButton(QStringLiteral("確定"), this);
+  Command1->setObjectName(QStringLiteral("Command1"));
   placeTwips(Command1, 1980, 3660, 1215, 375);
   connect(Command1, &QPushButton::clicked, this, &QWidget::close);
 

@@ -29,6 +29,7 @@ class frmAddw : public QWidget {
   // Appends the count to the caption of lb2 ("總共加入" + count + "筆") and the known names to lstW.
   void report(int added, const QStringList& known);
 
+ private:
   QLabel* lb2 = nullptr;
   QListWidget* lstW = nullptr;
   QLabel* lbExists = nullptr;

@@ -35,13 +35,13 @@ class frmCal : public QWidget {
   std::function<void()> byArea;
   std::function<void()> byWorkType;
 
+ private:
   tavo::ui::FlexGrid* hfgC = nullptr;
   QPushButton* Command3 = nullptr;  // 列  印
   QPushButton* Command2 = nullptr;  // 依 區 域
   QPushButton* Command1 = nullptr;  // 依 工 種
   QPushButton* cmdExit = nullptr;   // 離        開
 
- private:
   quotefile::StatisticsView view_;
 };
 

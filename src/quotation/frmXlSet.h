@@ -17,13 +17,6 @@ class frmXlSet : public QWidget {
   // Loads the window (ShowPrintRanges) before it is shown.
   explicit frmXlSet(QWidget* parent = nullptr);
 
-  // Boxes t1 to t32 as box(1) .. box(32): cover header, placeholders, output, footer, then the same four
-  // of the detail sheet, each as left column, top row, right column, bottom row.
-  QLineEdit* box(int k) const { return t_.at(k - 1); }
-  QCheckBox* ckf = nullptr;         // 固定表頭
-  QPushButton* Command1 = nullptr;  // 套用
-  QPushButton* Command2 = nullptr;  // 離開
-
   // Reads Xp.ini and fastP.ini again into the session and shows their values.
   void ShowPrintRanges();
   // Writes Xp.ini, then fastP.ini, each followed by its session value. The first write that fails stops
@@ -33,7 +26,12 @@ class frmXlSet : public QWidget {
   void ClosePrintRanges();
 
  private:
+  // Boxes t1 to t32: cover header, placeholders, output, footer, then the same four of the detail sheet,
+  // each as left column, top row, right column, bottom row.
   std::array<QLineEdit*, 32> t_{};
+  QCheckBox* ckf = nullptr;         // 固定表頭
+  QPushButton* Command1 = nullptr;  // 套用
+  QPushButton* Command2 = nullptr;  // 離開
 };
 
 // The quotation window's 列印設定 entry: the window, application-modal, until the user leaves it.

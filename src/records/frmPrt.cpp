@@ -83,6 +83,8 @@ frmPrt::frmPrt(Book book, QWidget* parent)
   lstOr->setFocus();
 }
 
+void frmPrt::addAvailableNames(const QStringList& names) { lstOr->addItems(names); }
+
 QStringList frmPrt::chosenNames() const { return texts(lstTa); }
 
 void frmPrt::cmAd_Click() {

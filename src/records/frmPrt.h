@@ -1,7 +1,7 @@
 #pragma once
 // The column chooser of a book's list print: the book's fields on the right, the ones to print on the
 // left in print order, and 列印, which exports the book with those columns. It stays open after a print so
-// the user can print again; the caller fills lstOr, sets the caption and shows it modally.
+// the user can print again; the caller offers the fields, sets the caption and shows it modally.
 #include <QWidget>
 
 #include "records/core/recordstore.h"
@@ -17,16 +17,8 @@ class frmPrt : public QWidget {
  public:
   explicit frmPrt(Book book, QWidget* parent = nullptr);
 
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QListWidget* lstOr = nullptr;  // available names, extended selection
-  QListWidget* lstTa = nullptr;  // chosen names in print order
-  QPushButton* cmMv = nullptr;   // 移除
-  QPushButton* cmAd = nullptr;   // 加入
-  QPushButton* cmdUp = nullptr;
-  QPushButton* cmdDn = nullptr;
-  QPushButton* cmdP = nullptr;      // 列印
-  QPushButton* Command1 = nullptr;  // 離開
+  // The book's field names offered for printing, after those already offered.
+  void addAvailableNames(const QStringList& names);
 
   // The selected available names to the end of the chosen list, in their order.
   void cmAd_Click();
@@ -43,6 +35,17 @@ class frmPrt : public QWidget {
 
  private:
   bool refuseWithoutSelection();
+
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QListWidget* lstOr = nullptr;  // available names, extended selection
+  QListWidget* lstTa = nullptr;  // chosen names in print order
+  QPushButton* cmMv = nullptr;   // 移除
+  QPushButton* cmAd = nullptr;   // 加入
+  QPushButton* cmdUp = nullptr;
+  QPushButton* cmdDn = nullptr;
+  QPushButton* cmdP = nullptr;      // 列印
+  QPushButton* Command1 = nullptr;  // 離開
   Book book_;
 };
 

@@ -15,11 +15,6 @@ class frmPsel : public QWidget {
  public:
   explicit frmPsel(Book book, QWidget* parent = nullptr);
 
-  QRadioButton* oPsel0 = nullptr;  // 列印標籤
-  QRadioButton* oPsel1 = nullptr;  // 列印報表
-  QPushButton* cmdNext = nullptr;
-  QPushButton* cmdCancel = nullptr;
-
   // 下一步: the column chooser when 列印報表 is chosen, otherwise the labels; then the chooser closes.
   void ChooseListPrintKind();
 
@@ -27,6 +22,10 @@ class frmPsel : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QRadioButton* oPsel0 = nullptr;  // 列印標籤
+  QRadioButton* oPsel1 = nullptr;  // 列印報表
+  QPushButton* cmdNext = nullptr;
+  QPushButton* cmdCancel = nullptr;
   Book book_;
 };
 

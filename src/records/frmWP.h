@@ -23,6 +23,17 @@ class frmWP : public QWidget {
  public:
   frmWP(db::Database& db, LinkKind kind, const QString& vendor, QWidget* parent = nullptr);
 
+  // Fills the three lists from the database; a failed read is shown and leaves them as they were.
+  void LoadLinkLists();
+  // Takes out of LsAll every entry whose text equals one of LsO (exact comparison).
+  void RemoveLinkedFromAll();
+  void cmAd_Click();
+  void cmMv_Click();
+  // Writes the links and closes; a failed write is shown, nothing is changed and the chooser stays open
+  // with the user's moves.
+  void SaveVendorLinks();
+
+ private:
   QLabel* lbCusName = nullptr;
   QLabel* LbO = nullptr;
   QListWidget* LsO = nullptr;
@@ -37,17 +48,6 @@ class frmWP : public QWidget {
   QPushButton* Command2 = nullptr;  // 取消
   QPushButton* Command4 = nullptr;  // 離開
 
-  // Fills the three lists from the database; a failed read is shown and leaves them as they were.
-  void LoadLinkLists();
-  // Takes out of LsAll every entry whose text equals one of LsO (exact comparison).
-  void RemoveLinkedFromAll();
-  void cmAd_Click();
-  void cmMv_Click();
-  // Writes the links and closes; a failed write is shown, nothing is changed and the chooser stays open
-  // with the user's moves.
-  void SaveVendorLinks();
-
- private:
   db::Database& db_;
   LinkKind kind_;
   QString vendor_;

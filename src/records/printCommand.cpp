@@ -55,7 +55,7 @@ void showColumnChooser(Book book, QWidget* parent) {
   }
   frmPrt window(book, parent);
   window.setWindowTitle(printCaption(book));
-  window.lstOr->addItems(names);
+  window.addAvailableNames(names);
   ui::showModal(&window);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-#include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QWidget>
+
+class QLineEdit;
+class QPushButton;
 
 namespace tavo::shell {
 
@@ -16,10 +16,6 @@ class frmLogin : public QWidget {
   explicit frmLogin(frmSplash* splash = nullptr);
   ~frmLogin() override;
 
-  QLineEdit* txtUserName = nullptr;
-  QLineEdit* txtPassword = nullptr;
-  QPushButton* cmdOK = nullptr;
-  QPushButton* cmdCancel = nullptr;
   bool LoginSucceeded = false;
   int failures() const { return failures_; }
 
@@ -34,6 +30,11 @@ class frmLogin : public QWidget {
 
  private:
   void fail();
+
+  QLineEdit* txtUserName = nullptr;
+  QLineEdit* txtPassword = nullptr;
+  QPushButton* cmdOK = nullptr;
+  QPushButton* cmdCancel = nullptr;
   // The splash may be gone before the login (the windows deleted in another order): a guarded pointer.
   QPointer<frmSplash> splash_;
   int failures_ = 0;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QIcon>
+#include <QPushButton>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"

@@ -1,6 +1,7 @@
 #pragma once
-#include <QPushButton>
 #include <QWidget>
+
+class QPushButton;
 
 namespace tavo::shell {
 
@@ -9,15 +10,6 @@ class frmMenu : public QWidget {
   Q_OBJECT
  public:
   explicit frmMenu(QWidget* parent = nullptr);
-
-  QPushButton* cmdQ = nullptr;
-  QPushButton* cmdC = nullptr;
-  QPushButton* cmdP = nullptr;
-  QPushButton* cmdSt = nullptr;
-  QPushButton* cmdSa = nullptr;
-  QPushButton* cmdPws = nullptr;
-  QPushButton* Command1 = nullptr;  // 結束
-  QPushButton* Command2 = nullptr;  // 隱藏
 
   static constexpr int kFullHeight = 615;
   static constexpr int kStripHeight = 10;
@@ -35,6 +27,15 @@ class frmMenu : public QWidget {
 
  private:
   void setHeightTwips(int h);
+
+  QPushButton* cmdQ = nullptr;
+  QPushButton* cmdC = nullptr;
+  QPushButton* cmdP = nullptr;
+  QPushButton* cmdSt = nullptr;
+  QPushButton* cmdSa = nullptr;
+  QPushButton* cmdPws = nullptr;
+  QPushButton* Command1 = nullptr;  // 結束
+  QPushButton* Command2 = nullptr;  // 隱藏
   int heightTwips_ = kFullHeight;
   bool exiting_ = false;
 };

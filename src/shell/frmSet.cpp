@@ -1,5 +1,6 @@
 #include "shell/frmSet.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -7,11 +8,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/db/db.h"
-#include "platform/text/numbers.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
 #include "platform/ui/controls.h"
@@ -24,6 +27,7 @@
 #include "shell/core/passwordHash.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
+#include "shell/core/staffRights.h"
 #include "shell/withDialogs.h"
 
 namespace tavo::shell {
@@ -74,10 +78,7 @@ class DigitsOnly : public QObject {
 };
 
 QString storedSuperHash() {
-  if (!session().mainDatabase) return {};
-  auto rs = session().mainDatabase->openRecordset("select super_pass from super where super_id = ?",
-                                                  {kSuperUserId}, db::RecordsetType::Snapshot);
-  return rs.eof() ? QString() : rs.text(0);
+  return session().mainDatabase ? superPasswordHash(*session().mainDatabase) : QString();
 }
 
 void showError(const std::exception& e) {
@@ -96,6 +97,7 @@ frmSet::frmSet(QWidget* parent) : QWidget(parent) {
   setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
   auto* outer = new QVBoxLayout(this);
   SSTab = new ui::TabControl(this);
+  SSTab->setObjectName("SSTab");
   outer->addWidget(SSTab);
   Command1 = new QPushButton(QStringLiteral("離開"), this);
   Command1->setObjectName("Command1");
@@ -258,12 +260,11 @@ void frmSet::LoadRightsGrid() {
   hfgSec->setRows(2);
   if (!session().mainDatabase) return;
   try {
-    auto rs = session().mainDatabase->openRecordset("select 中文姓名, 權限 from 員工 order by 員工編號", {},
-                                                    db::RecordsetType::Snapshot);
-    hfgSec->setRows(rs.recordCount() + 2);
-    for (int r = 2; !rs.eof(); rs.moveNext(), ++r) {
-      hfgSec->setTextMatrix(r, 1, rs.text(0));
-      const QString rights = RightsString(text::toInt16(text::readNumber(rs.text(1))));
+    const QList<StaffRights> staff = readStaffRights(*session().mainDatabase);
+    hfgSec->setRows(int(staff.size()) + 2);
+    for (int r = 2; r < hfgSec->rows(); ++r) {
+      hfgSec->setTextMatrix(r, 1, staff[r - 2].chineseName);
+      const QString rights = RightsString(staff[r - 2].rights);
       for (int c = 2; c <= 13; ++c) hfgSec->setTextMatrix(r, c, rights.at(c - 2) == u'1' ? kMark : QString());
     }
   } catch (const std::exception& e) {
@@ -316,16 +317,15 @@ void frmSet::SaveRights() {
   ui::msgBox(QStringLiteral("所做的變更下次啟動才會生效"), ui::Buttons::OK, ui::Icon::Information,
              ui::kApplicationTitle);
   if (!session().mainDatabase) return;
+  QList<StaffRights> staff;
+  for (int r = 2; r < hfgSec->rows(); ++r) {
+    int n = 0;
+    for (int c = 2; c <= 13; ++c)
+      if (hfgSec->textMatrix(r, c) == kMark) n += 1 << (c - 2);
+    staff.append({hfgSec->textMatrix(r, 1), n});
+  }
   try {
-    db::Transaction tx(*session().mainDatabase);
-    for (int r = 2; r < hfgSec->rows(); ++r) {
-      int n = 0;
-      for (int c = 2; c <= 13; ++c)
-        if (hfgSec->textMatrix(r, c) == kMark) n += 1 << (c - 2);
-      session().mainDatabase->execute("update 員工 set 權限 = ? where 中文姓名 = ?",
-                                      {n, hfgSec->textMatrix(r, 1)});
-    }
-    tx.commit();
+    writeStaffRights(*session().mainDatabase, staff);
   } catch (const std::exception& e) {
     showError(e);
   }
@@ -366,8 +366,7 @@ void frmSet::cmdCp_Click() {
       checkOldPassword();
       return;
     }
-    session().mainDatabase->execute("update super set super_pass = ? where super_id = ?",
-                                    {hashPassword(npstxt->text()), kSuperUserId});
+    setSuperPassword(*session().mainDatabase, npstxt->text());
   } catch (const std::exception& e) {
     showError(e);
     return;

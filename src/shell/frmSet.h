@@ -1,9 +1,10 @@
 #pragma once
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 #include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTimer;
 
 namespace tavo::ui {
 class FlexGrid;
@@ -18,6 +19,24 @@ class frmSet : public QWidget {
   Q_OBJECT
  public:
   explicit frmSet(QWidget* parent = nullptr);
+
+  void LoadRightsGrid();
+  void ToggleRightCell(int row, int col);
+  void SaveRights();
+  // Checks the typed old password against the stored hash and enables the change controls on a match.
+  void checkOldPassword();
+  void cmdCp_Click();
+  void Command3_Click();
+  void cmdExp_Click();
+  void Command4_Click();
+  void Command5_Click();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void InitRightsGridLayout();
+  void loadCompany();
 
   ui::TabControl* SSTab = nullptr;
   ui::FlexGrid* hfgSec = nullptr;
@@ -42,24 +61,6 @@ class frmSet : public QWidget {
   QCheckBox* ckAutosv = nullptr;
   QLineEdit* txtAutosv = nullptr;
   QPushButton* Command5 = nullptr;  // autosave 套用
-
-  void LoadRightsGrid();
-  void ToggleRightCell(int row, int col);
-  void SaveRights();
-  // Checks the typed old password against the stored hash and enables the change controls on a match.
-  void checkOldPassword();
-  void cmdCp_Click();
-  void Command3_Click();
-  void cmdExp_Click();
-  void Command4_Click();
-  void Command5_Click();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void InitRightsGridLayout();
-  void loadCompany();
   QTimer* passwordCheck_ = nullptr;
 };
 

@@ -1,7 +1,9 @@
 #include "shell/frmSplash.h"
 
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
+#include <QTimer>
 
 #include "platform/text/paths.h"
 #include "platform/ui/conventions.h"
@@ -55,6 +57,7 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
   const int top = (ui::screenHeightTwips() - 3420) / 2 - 1500;
   ui::moveWindowTwips(this, left, qMax(0, top));
   Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
   Timer1->setSingleShot(true);
   Timer1->setInterval(2);
   connect(Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);

@@ -1,7 +1,8 @@
 #pragma once
-#include <QLabel>
-#include <QTimer>
 #include <QWidget>
+
+class QLabel;
+class QTimer;
 
 namespace tavo::shell {
 
@@ -12,10 +13,7 @@ class frmSplash : public QWidget {
   Q_OBJECT
  public:
   explicit frmSplash(QWidget* parent = nullptr);
-  QWidget* Pic = nullptr;  // the splash picture, holding the two labels
-  QLabel* l = nullptr;     // "Version: 3.5"
-  QLabel* lb = nullptr;    // "Build: <minor>.<revision>"
-  QTimer* Timer1 = nullptr;
+
   frmLogin* login() const { return login_; }
 
   static QString versionLine(int major);
@@ -23,6 +21,11 @@ class frmSplash : public QWidget {
 
  private:
   void Timer1_Timer();
+
+  QWidget* Pic = nullptr;  // the splash picture, holding the two labels
+  QLabel* l = nullptr;     // "Version: 3.5"
+  QLabel* lb = nullptr;    // "Build: <minor>.<revision>"
+  QTimer* Timer1 = nullptr;
   frmLogin* login_ = nullptr;
 };
 

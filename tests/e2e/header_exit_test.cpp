@@ -43,7 +43,7 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
             before);
 
   // The book open from the toolbar comes back modal, in pick mode, and returns its customer.
-  QTest::mouseClick(menu->cmdC, Qt::LeftButton);
+  QTest::mouseClick(toolbarPage(menu).cmdC(), Qt::LeftButton);
   QPointer<QWidget> browsing = shell::openAppWindow(shell::AppWindow::Customers);
   ASSERT_FALSE(browsing.isNull());
   EXPECT_FALSE(customerPage(*static_cast<records::RecordEditor*>(browsing.data())).cmd2Q()->isVisibleTo(browsing));
@@ -82,7 +82,7 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
   QTest::keyClick(pageOf(*w).cbEcn(), Qt::Key_Down);
   EXPECT_EQ(pageOf(*w).cbEcn()->currentText(), QStringLiteral("林美華新裝修"));
   // The toolbar's customer button opens the book for plain use again.
-  QTest::mouseClick(menu->cmdC, Qt::LeftButton);
+  QTest::mouseClick(toolbarPage(menu).cmdC(), Qt::LeftButton);
   auto* book = qobject_cast<records::RecordEditor*>(shell::openAppWindow(shell::AppWindow::Customers));
   ASSERT_NE(book, nullptr);
   EXPECT_FALSE(customerPage(*book).cmd2Q()->isVisibleTo(book));
@@ -103,7 +103,7 @@ TEST_F(Journey, ExitFromTheToolbarWithUnsavedLinesAsksAndKeepsWhatTheUserKeeps) 
 
   // Cancel at the save question keeps the program running with the quotation as it was.
   dialogs.answer(Answer::Yes).answer(Answer::Cancel);
-  QTest::mouseClick(menu->Command1, Qt::LeftButton);
+  QTest::mouseClick(toolbarPage(menu).Command1(), Qt::LeftButton);
   EXPECT_EQ(dialogs.messages(),
             QStringList({QStringLiteral("是否要結束禾嵐工坊?"), QStringLiteral("是否儲存報價單 ?")}));
   EXPECT_EQ(ended, 0);
@@ -115,7 +115,7 @@ TEST_F(Journey, ExitFromTheToolbarWithUnsavedLinesAsksAndKeepsWhatTheUserKeeps) 
   // Yes with the save dialog cancelled: nothing is thrown away, the program keeps running.
   dialogs.clear();
   dialogs.answer(Answer::Yes).answer(Answer::Yes).cancelFile().answer(Answer::OK);
-  QTest::mouseClick(menu->Command1, Qt::LeftButton);
+  QTest::mouseClick(toolbarPage(menu).Command1(), Qt::LeftButton);
   EXPECT_EQ(dialogs.messages().value(2), QStringLiteral("取消另存檔案"));
   EXPECT_EQ(ended, 0);
   ASSERT_FALSE(quotation.isNull());
@@ -124,7 +124,7 @@ TEST_F(Journey, ExitFromTheToolbarWithUnsavedLinesAsksAndKeepsWhatTheUserKeeps) 
   // No at the save question ends the program; the library's typed entry is written on the way out.
   dialogs.clear();
   dialogs.answer(Answer::Yes).answer(Answer::No);
-  QTest::mouseClick(menu->Command1, Qt::LeftButton);
+  QTest::mouseClick(toolbarPage(menu).Command1(), Qt::LeftButton);
   EXPECT_EQ(ended, 1);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(quotation.isNull());
@@ -147,14 +147,14 @@ TEST_F(Journey, ExitStopsAtACancelOfTheLibrarysQuestionAndAppliesAtItsYes) {
   ASSERT_TRUE(lib->areasPending());
 
   dialogs.answer(Answer::Yes).answer(Answer::Cancel);
-  QTest::mouseClick(menu->Command1, Qt::LeftButton);
+  QTest::mouseClick(toolbarPage(menu).Command1(), Qt::LeftButton);
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("正在編輯中\r\n是否套用?"));
   EXPECT_EQ(ended, 0);
   EXPECT_TRUE(lib->isVisible());
   EXPECT_TRUE(lib->areasPending());
 
   dialogs.answer(Answer::Yes).answer(Answer::Yes);
-  QTest::mouseClick(menu->Command1, Qt::LeftButton);
+  QTest::mouseClick(toolbarPage(menu).Command1(), Qt::LeftButton);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(rows("select a from k2a order by sort"), QStringList({C::areas[1], C::areas[0]}));
 }

@@ -40,13 +40,13 @@
 #include "records/core/recordsworkspace.h"
 #include "shell/appWindows.h"
 #include "shell/core/OpenMainDatabase.h"
-#include "shell/core/mdM.h"
 #include "shell/core/passwordHash.h"
 #include "shell/core/session.h"
 #include "shell/core/startup.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMenu.h"
 #include "shell/frmSplash.h"
+#include "shell_page.h"
 #include "window_helpers.h"
 
 namespace tavo::e2e {
@@ -59,6 +59,8 @@ using tavo::test::clickNode;
 using tavo::test::FakeTicks;
 using tavo::test::LibraryPage;
 using tavo::test::listEditorPage;
+using tavo::test::loginPage;
+using tavo::test::toolbarPage;
 using tavo::test::treeItem;
 using tavo::test::treeMenu;
 using tavo::test::treeWidget;
@@ -139,10 +141,10 @@ class Journey : public ::testing::Test {
   // Types the name and the password and presses Enter; returns the toolbar that appears, or null.
   shell::frmMenu* login(shell::frmLogin* window, const QString& name, const QString& password) {
     QPointer<shell::frmLogin> guard(window);
-    QTest::keyClicks(window->txtUserName, name);
-    QTest::keyClick(window->txtUserName, Qt::Key_Return);
-    QTest::keyClicks(window->txtPassword, password);
-    QTest::keyClick(window->txtPassword, Qt::Key_Return);
+    QTest::keyClicks(loginPage(window).txtUserName(), name);
+    QTest::keyClick(loginPage(window).txtUserName(), Qt::Key_Return);
+    QTest::keyClicks(loginPage(window).txtPassword(), password);
+    QTest::keyClick(loginPage(window).txtPassword(), Qt::Key_Return);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return toolbar();
@@ -181,8 +183,8 @@ class Journey : public ::testing::Test {
   // ----- Library window -----
 
   library::frmEng* openLibrary(shell::frmMenu* menu) {
-    EXPECT_TRUE(menu->cmdSa->isEnabled());
-    QTest::mouseClick(menu->cmdSa, Qt::LeftButton);
+    EXPECT_TRUE(toolbarPage(menu).cmdSa()->isEnabled());
+    QTest::mouseClick(toolbarPage(menu).cmdSa(), Qt::LeftButton);
     auto* w = qobject_cast<library::frmEng*>(shell::openAppWindow(shell::AppWindow::Library));
     if (w) {
       EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -266,8 +268,8 @@ class Journey : public ::testing::Test {
   // ----- Quotation window -----
 
   frmQ* openQuotation(shell::frmMenu* menu) {
-    EXPECT_TRUE(menu->cmdQ->isEnabled());
-    QTest::mouseClick(menu->cmdQ, Qt::LeftButton);
+    EXPECT_TRUE(toolbarPage(menu).cmdQ()->isEnabled());
+    QTest::mouseClick(toolbarPage(menu).cmdQ(), Qt::LeftButton);
     auto* w = qobject_cast<frmQ*>(shell::openAppWindow(shell::AppWindow::Quotation));
     if (!w) return nullptr;
     EXPECT_TRUE(w->isMaximized());

@@ -12,6 +12,7 @@
 #include "platform/workbook/workbook.h"
 #include "quotation/frmAddw.h"
 #include "quotation/frmQ.h"
+#include "quotation_dialogs_page.h"
 #include "quotefile/format/quotationfile.h"
 
 namespace tavo::e2e {
@@ -35,7 +36,8 @@ TEST_F(Journey, FirstStartLoginAndTheLibraryEnteredThroughItsWindow) {
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_TRUE(loginWindow.isNull()) << "the login window is gone";
   EXPECT_EQ(tavo::shell::session().user.rights, 4095);
-  for (QPushButton* b : {menu->cmdQ, menu->cmdC, menu->cmdP, menu->cmdSt, menu->cmdSa, menu->cmdPws})
+  for (QPushButton* b : {toolbarPage(menu).cmdQ(), toolbarPage(menu).cmdC(), toolbarPage(menu).cmdP(),
+                         toolbarPage(menu).cmdSt(), toolbarPage(menu).cmdSa(), toolbarPage(menu).cmdPws()})
     EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(qobject_cast<shell::frmSplash*>(w) && w->isVisible()) << "the splash is gone";
@@ -314,7 +316,7 @@ TEST_F(Journey, NamesAddedFromTheQuotationSurviveAnApplyInTheLibraryOpenBesideIt
   pageOf(*w).mQ()->hide();
   pageOf(*w).mAdd2W()->trigger();
   ASSERT_NE(frmAddw::instance(), nullptr);
-  EXPECT_EQ(frmAddw::instance()->lb2->text(), QStringLiteral("總共加入1筆"));
+  EXPECT_EQ(tavo::test::addedNamesPage(frmAddw::instance()).lb2()->text(), QStringLiteral("總共加入1筆"));
   EXPECT_EQ(rows("select w, sort from t2w order by sort"),
             QStringList({QStringLiteral("平頂天花板|2"), QStringLiteral("造型隔間牆|3"),
                          QStringLiteral("新做書櫃|4")}));

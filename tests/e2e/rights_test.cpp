@@ -14,11 +14,15 @@
 #include "records_page.h"
 #include "shell/core/helpers.h"
 #include "shell/frmSet.h"
+#include "shell_page.h"
+#include "statistics_page.h"
 #include "test_support.h"
 #include "window_helpers.h"
 
 using tavo::test::customerPage;
 using tavo::test::page;
+using tavo::test::settingsPage;
+using tavo::test::statisticsPage;
 
 namespace tavo::e2e {
 namespace {
@@ -37,9 +41,10 @@ TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {
   shell::frmMenu* menu = login(l, "amy", "secret");
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(tavo::shell::session().user.rights, kPrices | kQuotation | kLibraryQuery);
-  EXPECT_TRUE(menu->cmdQ->isEnabled());
-  EXPECT_TRUE(menu->cmdSa->isEnabled());
-  for (QPushButton* b : {menu->cmdC, menu->cmdP, menu->cmdSt, menu->cmdPws})
+  EXPECT_TRUE(toolbarPage(menu).cmdQ()->isEnabled());
+  EXPECT_TRUE(toolbarPage(menu).cmdSa()->isEnabled());
+  for (QPushButton* b : {toolbarPage(menu).cmdC(), toolbarPage(menu).cmdP(), toolbarPage(menu).cmdSt(),
+                         toolbarPage(menu).cmdPws()})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
 
   frmQ* w = openQuotation(menu);
@@ -247,19 +252,19 @@ TEST_F(Journey, WithoutThePriceRightTheStatisticsAndTheirPrintShowNoPrice) {
     auto* cal = qobject_cast<frmCal*>(window);
     ASSERT_NE(cal, nullptr);
     ++shown;
-    for (QPushButton* view : {cal->Command1, cal->Command2}) {
+    for (QPushButton* view : {statisticsPage(cal).Command1(), statisticsPage(cal).Command2()}) {
       view->click();
-      for (int r = 0; r < cal->hfgC->rows(); ++r)
+      for (int r = 0; r < statisticsPage(cal).hfgC()->rows(); ++r)
         for (int c = 1; c < 7; ++c) {
-          const QString text = cal->hfgC->textMatrix(r, c);
+          const QString text = statisticsPage(cal).hfgC()->textMatrix(r, c);
           EXPECT_TRUE(clean(text)) << r << "," << c << ": " << text.toStdString();
           EXPECT_EQ(text.isEmpty(), c != 1 && c != 3) << r << "," << c;
         }
-      EXPECT_EQ(cal->hfgC->textMatrix(2, 3), "2800");
-      for (int c : {2, 4, 5, 6}) EXPECT_EQ(cal->hfgC->colWidth(c), 0) << c;
+      EXPECT_EQ(statisticsPage(cal).hfgC()->textMatrix(2, 3), "2800");
+      for (int c : {2, 4, 5, 6}) EXPECT_EQ(statisticsPage(cal).hfgC()->colWidth(c), 0) << c;
     }
     saved = cal->PrintStatistics();
-    cal->cmdExit->click();
+    statisticsPage(cal).cmdExit()->click();
   });
   treeMenu(*w, pageOf(*w).mCalA());
   ui::setModalRunner(previous);
@@ -294,12 +299,12 @@ TEST_F(Journey, RightsChangedInTheSettingsWindowCountFromTheNextLogin) {
   shell::frmMenu* menu = login(l, "kexo", "tavo3");
   ASSERT_NE(menu, nullptr);
 
-  QTest::mouseClick(menu->cmdPws, Qt::LeftButton);
+  QTest::mouseClick(toolbarPage(menu).cmdPws(), Qt::LeftButton);
   auto* settings = qobject_cast<shell::frmSet*>(shell::openAppWindow(shell::AppWindow::Settings));
   ASSERT_NE(settings, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
-  settings->SSTab->setTab(0);
-  ui::FlexGrid* g = settings->hfgSec;
+  settingsPage(settings).SSTab()->setTab(0);
+  ui::FlexGrid* g = settingsPage(settings).hfgSec();
   ASSERT_EQ(g->rows(), 4);
   const int amy = g->textMatrix(2, 1) == QStringLiteral("王小美") ? 2 : 3;
   EXPECT_EQ(g->textMatrix(amy, 1), QStringLiteral("王小美"));
@@ -311,13 +316,13 @@ TEST_F(Journey, RightsChangedInTheSettingsWindowCountFromTheNextLogin) {
   EXPECT_EQ(g->textMatrix(amy, 11), QStringLiteral("★"));
   EXPECT_EQ(g->textMatrix(amy, 12), QStringLiteral("★"));
   dialogs.answer(Answer::OK);
-  QTest::mouseClick(settings->Command2, Qt::LeftButton);
+  QTest::mouseClick(settingsPage(settings).Command2(), Qt::LeftButton);
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("所做的變更下次啟動才會生效"));
   EXPECT_EQ(tavo::shell::session().user.rights, 4095) << "the running login keeps its rights";
   EXPECT_EQ(rows(QStringLiteral("select 中文姓名, 權限 from 員工 order by 中文姓名")),
             QStringList({QStringLiteral("王小美|1541"), QStringLiteral("林大同|1028")}));
   QPointer<shell::frmSet> guard(settings);
-  QTest::mouseClick(settings->Command1, Qt::LeftButton);
+  QTest::mouseClick(settingsPage(settings).Command1(), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(guard.isNull());
 
@@ -329,8 +334,8 @@ TEST_F(Journey, RightsChangedInTheSettingsWindowCountFromTheNextLogin) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(tavo::shell::session().user.rights, 1541);
   EXPECT_EQ(tavo::shell::session().user.chineseName, QStringLiteral("王小美"));
-  EXPECT_TRUE(menu->cmdSa->isEnabled());
-  EXPECT_FALSE(menu->cmdPws->isEnabled());
+  EXPECT_TRUE(toolbarPage(menu).cmdSa()->isEnabled());
+  EXPECT_FALSE(toolbarPage(menu).cmdPws()->isEnabled());
   frmQ* w = openQuotation(menu);
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(w->PricesHidden());
@@ -359,8 +364,8 @@ TEST_F(Journey, CustomersForAStaffMemberWhoMayOnlyLookAndForOneWhoMayAdd) {
   };
   shell::frmMenu* menu = login(l, "amy", "secret");
   ASSERT_NE(menu, nullptr);
-  ASSERT_TRUE(menu->cmdC->isEnabled());
-  QTest::mouseClick(menu->cmdC, Qt::LeftButton);
+  ASSERT_TRUE(toolbarPage(menu).cmdC()->isEnabled());
+  QTest::mouseClick(toolbarPage(menu).cmdC(), Qt::LeftButton);
   auto* browsing = qobject_cast<records::RecordEditor*>(shell::openAppWindow(shell::AppWindow::Customers));
   ASSERT_NE(browsing, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(browsing));

@@ -29,7 +29,6 @@
 #include "records/recordBooks.h"
 #include "records_page.h"
 #include "shell/core/OpenMainDatabase.h"
-#include "shell/core/mdM.h"
 #include "shell/core/session.h"
 #include "shell/core/startup.h"
 #include "shell/frmLogin.h"
@@ -37,8 +36,10 @@
 #include "shell/frmSet.h"
 #include "shell/frmSplash.h"
 #include "shell/withDialogs.h"
+#include "shell_page.h"
 
 using tavo::test::page;
+using tavo::test::splashPage;
 
 namespace tavo {
 namespace {
@@ -186,7 +187,7 @@ TEST_F(LayoutTest, LoginAndToolbar) {
 // The splash with its picture; the toolbar's pictures are in the login and toolbar case.
 TEST_F(LayoutTest, SplashPicture) {
   shell::frmSplash splash;
-  splash.Timer1->stop();  // no login window over it
+  splashPage(splash).Timer1()->stop();  // no login window over it
   check(&splash, "frmSplash");
 }
 

@@ -18,7 +18,6 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "shell/core/OpenMainDatabase.h"
-#include "shell/core/mdM.h"
 #include "shell/core/session.h"
 #include "shell/core/startup.h"
 

@@ -9,11 +9,11 @@
 #include "platform/ui/conventions.h"
 #include "platform/ui/windows.h"
 #include "printfixture.h"
+#include "record_choosers_page.h"
 #include "records/frmPrt.h"
 #include "records/frmPsel.h"
 #include "records/recordBooks.h"
 #include "records_page.h"
-#include "shell/core/mdM.h"
 
 using tavo::test::page;
 
@@ -44,33 +44,35 @@ class PrintWindowTest : public RecordPrintTest {
   static std::unique_ptr<records::frmPrt> chooser(const QStringList& available,
                                                   const QStringList& chosen = {}) {
     auto w = std::make_unique<records::frmPrt>(Book::Customers);
-    w->lstOr->addItems(available);
-    w->lstTa->addItems(chosen);
+    w->addAvailableNames(available);
+    columnChooserPage(*w).lstTa()->addItems(chosen);
     return w;
   }
 };
 
 TEST_F(PrintWindowTest, AddAppendsTheSelectedNamesInListOrderAndRemoveAppendsToTheEnd) {
   auto w = chooser({"a", "b", "c", "d", "e"}, {"x"});
-  w->lstOr->item(3)->setSelected(true);
-  w->lstOr->item(1)->setSelected(true);
+  const auto lists = columnChooserPage(*w);
+  lists.lstOr()->item(3)->setSelected(true);
+  lists.lstOr()->item(1)->setSelected(true);
   w->cmAd_Click();
-  EXPECT_EQ(items(w->lstTa), (QStringList{"x", "b", "d"}));
-  EXPECT_EQ(items(w->lstOr), (QStringList{"a", "c", "e"}));
+  EXPECT_EQ(items(lists.lstTa()), (QStringList{"x", "b", "d"}));
+  EXPECT_EQ(items(lists.lstOr()), (QStringList{"a", "c", "e"}));
   w->cmAd_Click();  // nothing selected: nothing changes
-  EXPECT_EQ(items(w->lstTa), (QStringList{"x", "b", "d"}));
+  EXPECT_EQ(items(lists.lstTa()), (QStringList{"x", "b", "d"}));
 
-  w->lstTa->setCurrentRow(0);
+  lists.lstTa()->setCurrentRow(0);
   w->cmMv_Click();
-  EXPECT_EQ(items(w->lstOr), (QStringList{"a", "c", "e", "x"}));
-  EXPECT_EQ(items(w->lstTa), (QStringList{"b", "d"}));
-  w->lstTa->clearSelection();
+  EXPECT_EQ(items(lists.lstOr()), (QStringList{"a", "c", "e", "x"}));
+  EXPECT_EQ(items(lists.lstTa()), (QStringList{"b", "d"}));
+  lists.lstTa()->clearSelection();
   w->cmMv_Click();
-  EXPECT_EQ(items(w->lstTa), (QStringList{"b", "d"}));
+  EXPECT_EQ(items(lists.lstTa()), (QStringList{"b", "d"}));
 }
 
 TEST_F(PrintWindowTest, UpAndDownMoveTheSelectedNameAndBeepAtTheEnds) {
   auto w = chooser({}, {"a", "b", "c"});
+  const auto lists = columnChooserPage(*w);
   for (auto move : {&records::frmPrt::cmdUp_Click, &records::frmPrt::cmdDn_Click}) {
     dialogs.clear();
     dialogs.answer(ui::Answer::OK);
@@ -79,24 +81,24 @@ TEST_F(PrintWindowTest, UpAndDownMoveTheSelectedNameAndBeepAtTheEnds) {
     EXPECT_EQ(dialogs.last().icon, ui::Icon::None);
     EXPECT_EQ(dialogs.last().title, "Tavo III");
   }
-  w->lstTa->setCurrentRow(2);
+  lists.lstTa()->setCurrentRow(2);
   w->cmdUp_Click();
-  EXPECT_EQ(items(w->lstTa), (QStringList{"a", "c", "b"}));
-  EXPECT_EQ(w->lstTa->currentItem()->text(), "c");
+  EXPECT_EQ(items(lists.lstTa()), (QStringList{"a", "c", "b"}));
+  EXPECT_EQ(lists.lstTa()->currentItem()->text(), "c");
   w->cmdUp_Click();
-  EXPECT_EQ(items(w->lstTa), (QStringList{"c", "a", "b"}));
+  EXPECT_EQ(items(lists.lstTa()), (QStringList{"c", "a", "b"}));
   int beeps = ui::beepCount();
   w->cmdUp_Click();
   EXPECT_EQ(ui::beepCount(), beeps + 1);
-  EXPECT_EQ(items(w->lstTa), (QStringList{"c", "a", "b"}));
+  EXPECT_EQ(items(lists.lstTa()), (QStringList{"c", "a", "b"}));
   w->cmdDn_Click();
   w->cmdDn_Click();
-  EXPECT_EQ(items(w->lstTa), (QStringList{"a", "b", "c"}));
-  EXPECT_TRUE(w->lstTa->item(2)->isSelected());
+  EXPECT_EQ(items(lists.lstTa()), (QStringList{"a", "b", "c"}));
+  EXPECT_TRUE(lists.lstTa()->item(2)->isSelected());
   beeps = ui::beepCount();
   w->cmdDn_Click();
   EXPECT_EQ(ui::beepCount(), beeps + 1);
-  EXPECT_EQ(items(w->lstTa), (QStringList{"a", "b", "c"}));
+  EXPECT_EQ(items(lists.lstTa()), (QStringList{"a", "b", "c"}));
 }
 
 TEST_F(PrintWindowTest, TheWindowsShowTheirControlsWithoutOverlap) {
@@ -104,15 +106,16 @@ TEST_F(PrintWindowTest, TheWindowsShowTheirControlsWithoutOverlap) {
   kind.show();
   QApplication::processEvents();
   EXPECT_EQ(layoutProblems(&kind), QStringList());
-  EXPECT_EQ(kind.oPsel0->nextInFocusChain(), kind.oPsel1);
-  EXPECT_EQ(kind.focusWidget(), kind.oPsel0);
+  EXPECT_EQ(printKindPage(kind).oPsel0()->nextInFocusChain(), printKindPage(kind).oPsel1());
+  EXPECT_EQ(kind.focusWidget(), printKindPage(kind).oPsel0());
   auto w = chooser({"客戶編號"});
+  const auto lists = columnChooserPage(*w);
   w->show();
   QApplication::processEvents();
   EXPECT_EQ(layoutProblems(w.get()), QStringList());
-  EXPECT_EQ(w->focusWidget(), w->lstOr);
-  EXPECT_FALSE(w->cmdUp->icon().isNull());
-  EXPECT_EQ(w->lstOr->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(w->focusWidget(), lists.lstOr());
+  EXPECT_FALSE(lists.cmdUp()->icon().isNull());
+  EXPECT_EQ(lists.lstOr()->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
 // 列印 of each book opens its chooser modally with the book's caption; the column chooser offers the
@@ -128,16 +131,18 @@ TEST_F(PrintWindowTest, ThePrintButtonsOpenTheirChoosers) {
       seen << w->objectName() + ":" + w->windowTitle();
       EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
       if (auto* kind = qobject_cast<records::frmPsel*>(w)) {
-        kind->oPsel1->setChecked(true);
-        kind->cmdNext->click();
+        printKindPage(kind).oPsel1()->setChecked(true);
+        printKindPage(kind).cmdNext()->click();
         EXPECT_FALSE(kind->isVisible()) << "the kind chooser closes after the column chooser";
       } else if (auto* columns = qobject_cast<records::frmPrt*>(w)) {
-        EXPECT_EQ(columns->lstOr->count(), book == Book::Staff ? 17 : book == Book::Vendors ? 37 : 34);
-        columns->lstOr->item(1)->setSelected(true);
-        columns->cmAd->click();
+        EXPECT_EQ(columnChooserPage(columns).lstOr()->count(), book == Book::Staff     ? 17
+                                                               : book == Book::Vendors ? 37
+                                                                                       : 34);
+        columnChooserPage(columns).lstOr()->item(1)->setSelected(true);
+        columnChooserPage(columns).cmAd()->click();
         EXPECT_TRUE(columns->ExportRecordListToExcel(&saved));
         EXPECT_TRUE(columns->isVisible()) << "the column chooser stays open after a print";
-        columns->Command1->click();
+        columnChooserPage(columns).Command1()->click();
       }
     });
     page(editor).cmdPp()->click();
@@ -184,9 +189,9 @@ TEST_F(PrintWindowTest, TheKindChooserOpensOnLabelsAndTakesItsKeys) {
     kind.show();
     kind.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&kind));
-    EXPECT_TRUE(kind.oPsel0->isChecked());
-    EXPECT_FALSE(kind.oPsel1->isChecked());
-    EXPECT_EQ(QApplication::focusWidget(), kind.oPsel0);
+    EXPECT_TRUE(printKindPage(kind).oPsel0()->isChecked());
+    EXPECT_FALSE(printKindPage(kind).oPsel1()->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), printKindPage(kind).oPsel0());
     QString opened;
     ui::setModalRunner([&](QWidget* w) {
       opened = w->objectName();
@@ -219,7 +224,7 @@ TEST_F(PrintWindowTest, WithoutTheEditRightNothingPrints) {
     editor.cmdPp_Click();
     EXPECT_FALSE(opened);
     records::frmPrt columns(c.book);
-    columns.lstTa->addItems(records::listPrintFields(*files.db, c.book));
+    columnChooserPage(columns).lstTa()->addItems(records::listPrintFields(*files.db, c.book));
     EXPECT_FALSE(columns.ExportRecordListToExcel());
     EXPECT_FALSE(records::PrintMailingLabels(c.book));
     records::frmPsel kind(c.book);

@@ -8,6 +8,7 @@
 #include "pdfboxes.h"
 #include "platform/workbook/textfit.h"
 #include "printfixture.h"
+#include "record_choosers_page.h"
 #include "records/frmPrt.h"
 
 namespace tavo::test {
@@ -33,7 +34,7 @@ class ListExportTest : public RecordPrintTest {
   // 列印 in a column chooser of the book with these names chosen.
   QString exportList(Book book, const QStringList& names) {
     records::frmPrt w(book);
-    w.lstTa->addItems(names);
+    columnChooserPage(w).lstTa()->addItems(names);
     QString saved;
     EXPECT_TRUE(w.ExportRecordListToExcel(&saved)) << dialogs.messages().join(" / ").toStdString();
     EXPECT_TRUE(QFileInfo::exists(saved));
@@ -330,7 +331,7 @@ TEST_F(ListExportTest, FailuresAreShownAndLeaveNothingInOutput) {
       dialogs.clear();
       dialogs.answer(ui::Answer::OK);
       records::frmPrt w(Book::Customers);
-      w.lstTa->addItems({"客戶名稱", "備註"});
+      columnChooserPage(w).lstTa()->addItems({"客戶名稱", "備註"});
       const bool printed =
           asLabels ? records::PrintMailingLabels(Book::Customers) : w.ExportRecordListToExcel();
       EXPECT_FALSE(printed);

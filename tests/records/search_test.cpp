@@ -10,7 +10,6 @@
 #include "records/recordBooks.h"
 #include "records_page.h"
 #include "recordsfixture.h"
-#include "shell/core/mdM.h"
 #include "shell/core/passwordHash.h"
 
 using tavo::test::page;

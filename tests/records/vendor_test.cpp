@@ -14,14 +14,16 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
+#include "record_choosers_page.h"
 #include "records/core/vendorlinks.h"
 #include "records/frmWP.h"
 #include "records/recordBooks.h"
 #include "vendor_page.h"
-#include "shell/core/mdM.h"
 #include "test_support.h"
 
 using tavo::test::vendorPage;
+using tavo::test::VendorLinksPage;
+using tavo::test::vendorLinksPage;
 
 using namespace tavo;
 using namespace tavo::records;
@@ -89,13 +91,13 @@ class Vendors : public test::BookWindowTest {
     vendorPage(w).cmdEdit()->click();
   }
   // Presses a chooser button of the pane with `drive` working the chooser.
-  static void choose(QPushButton* opener, const std::function<void(frmWP&)>& drive) {
+  static void choose(QPushButton* opener, const std::function<void(const VendorLinksPage&)>& drive) {
     bool ran = false;
     ui::setModalRunner([&](QWidget* window) {
       ran = true;
       auto* chooser = qobject_cast<frmWP*>(window);
       ASSERT_NE(chooser, nullptr);
-      drive(*chooser);
+      drive(vendorLinksPage(chooser));
     });
     opener->click();
     ui::setModalRunner(nullptr);
@@ -317,59 +319,60 @@ TEST_F(Vendors, TheChooserWritesTheKeptLinksThenTheAddedOnes) {
   edit(w, QStringLiteral("甲"));
   ASSERT_TRUE(vendorPage(w).Fm1()->isVisibleTo(&w));
   EXPECT_EQ(texts(vendorPage(w).Lw()), QStringList({"A", "B"}));
-  choose(vendorPage(w).cmW(), [](frmWP& c) {
-    EXPECT_EQ(c.windowTitle(), QStringLiteral("施工廠商 編輯"));
-    EXPECT_EQ(c.palette().color(QPalette::Window), QColor(128, 128, 255));
-    EXPECT_EQ(c.lbCusName->text(), QStringLiteral("目前廠商：【甲】"));
-    EXPECT_EQ(c.LbO->text(), QStringLiteral("負責施工："));
-    EXPECT_EQ(c.LbNew->text(), QStringLiteral("新增施工："));
-    EXPECT_EQ(c.LbAll->text(), QStringLiteral("所有施工："));
-    EXPECT_EQ(texts(c.LsO), QStringList({"A", "B"}));
-    EXPECT_EQ(texts(c.LsAll), QStringList({"C", "D"}));
-    select(c.LsO, {"B"});
-    c.cmMv->click();
-    EXPECT_EQ(texts(c.LsO), QStringList({"A"}));
-    EXPECT_EQ(texts(c.LsAll), QStringList({"C", "D", "B"}));
-    c.LsAll->clearSelection();
-    c.cmAd->click();
-    EXPECT_EQ(texts(c.LsNew), QStringList()) << "nothing selected, nothing moves";
-    select(c.LsAll, {"C"});
-    c.cmAd->click();
-    EXPECT_EQ(texts(c.LsNew), QStringList({"C"}));
-    EXPECT_EQ(texts(c.LsAll), QStringList({"D", "B"}));
-    c.Command1->click();
-    EXPECT_FALSE(c.isVisible());
+  choose(vendorPage(w).cmW(), [](const VendorLinksPage& c) {
+    EXPECT_EQ(c.window()->windowTitle(), QStringLiteral("施工廠商 編輯"));
+    EXPECT_EQ(c.window()->palette().color(QPalette::Window), QColor(128, 128, 255));
+    EXPECT_EQ(c.lbCusName()->text(), QStringLiteral("目前廠商：【甲】"));
+    EXPECT_EQ(c.LbO()->text(), QStringLiteral("負責施工："));
+    EXPECT_EQ(c.LbNew()->text(), QStringLiteral("新增施工："));
+    EXPECT_EQ(c.LbAll()->text(), QStringLiteral("所有施工："));
+    EXPECT_EQ(texts(c.LsO()), QStringList({"A", "B"}));
+    EXPECT_EQ(texts(c.LsAll()), QStringList({"C", "D"}));
+    select(c.LsO(), {"B"});
+    c.cmMv()->click();
+    EXPECT_EQ(texts(c.LsO()), QStringList({"A"}));
+    EXPECT_EQ(texts(c.LsAll()), QStringList({"C", "D", "B"}));
+    c.LsAll()->clearSelection();
+    c.cmAd()->click();
+    EXPECT_EQ(texts(c.LsNew()), QStringList()) << "nothing selected, nothing moves";
+    select(c.LsAll(), {"C"});
+    c.cmAd()->click();
+    EXPECT_EQ(texts(c.LsNew()), QStringList({"C"}));
+    EXPECT_EQ(texts(c.LsAll()), QStringList({"D", "B"}));
+    c.Command1()->click();
+    EXPECT_FALSE(c.window()->isVisible());
   });
   EXPECT_EQ(links(LinkKind::Crews, QStringLiteral("甲")), QStringList({"A", "C"}));
   EXPECT_EQ(texts(vendorPage(w).Lw()), QStringList({"A", "C"}));
   EXPECT_EQ(workspace.LinkMode, "w");
 
   // Restore, cancel, leave and the close box write nothing.
-  for (const auto& leave : std::vector<std::function<void(frmWP&)>>{[](frmWP& c) { c.Command2->click(); },
-                                                                    [](frmWP& c) { c.Command4->click(); },
-                                                                    [](frmWP& c) { c.close(); }}) {
-    choose(vendorPage(w).cmW(), [&](frmWP& c) {
-      select(c.LsO, {"A"});
-      c.cmMv->click();
-      select(c.LsAll, {"B", "D"});
-      c.cmAd->click();
-      EXPECT_EQ(texts(c.LsNew), QStringList({"B", "D"}));
-      c.Command3->click();
-      EXPECT_EQ(texts(c.LsO), QStringList({"A", "C"}));
-      EXPECT_EQ(texts(c.LsNew), QStringList());
-      EXPECT_EQ(texts(c.LsAll), QStringList({"B", "D"}));
-      select(c.LsO, {"A", "C"});
-      c.cmMv->click();
+  for (const auto& leave : std::vector<std::function<void(const VendorLinksPage&)>>{
+           [](const VendorLinksPage& c) { c.Command2()->click(); },
+           [](const VendorLinksPage& c) { c.Command4()->click(); },
+           [](const VendorLinksPage& c) { c.window()->close(); }}) {
+    choose(vendorPage(w).cmW(), [&](const VendorLinksPage& c) {
+      select(c.LsO(), {"A"});
+      c.cmMv()->click();
+      select(c.LsAll(), {"B", "D"});
+      c.cmAd()->click();
+      EXPECT_EQ(texts(c.LsNew()), QStringList({"B", "D"}));
+      c.Command3()->click();
+      EXPECT_EQ(texts(c.LsO()), QStringList({"A", "C"}));
+      EXPECT_EQ(texts(c.LsNew()), QStringList());
+      EXPECT_EQ(texts(c.LsAll()), QStringList({"B", "D"}));
+      select(c.LsO(), {"A", "C"});
+      c.cmMv()->click();
       leave(c);
     });
     EXPECT_EQ(links(LinkKind::Crews, QStringLiteral("甲")), QStringList({"A", "C"}));
     EXPECT_EQ(texts(vendorPage(w).Lw()), QStringList({"A", "C"}));
   }
   // Every link removed and confirmed: none left.
-  choose(vendorPage(w).cmW(), [](frmWP& c) {
-    c.LsO->selectAll();
-    c.cmMv->click();
-    c.Command1->click();
+  choose(vendorPage(w).cmW(), [](const VendorLinksPage& c) {
+    c.LsO()->selectAll();
+    c.cmMv()->click();
+    c.Command1()->click();
   });
   EXPECT_EQ(links(LinkKind::Crews, QStringLiteral("甲")), QStringList());
   EXPECT_EQ(vendorPage(w).Lw()->count(), 0);
@@ -384,28 +387,28 @@ TEST_F(Vendors, OrphanTextsQuotesAndAnEmptyMaterialList) {
   RecordEditor w(Book::Vendors, workspace);
   edit(w, "O'Neil");
   // A crew the library no longer has stays a link, and after 移除 can be added back from the end.
-  choose(vendorPage(w).cmW(), [](frmWP& c) {
-    EXPECT_EQ(c.lbCusName->text(), QStringLiteral("目前廠商：【O'Neil】"));
-    EXPECT_EQ(texts(c.LsO), QStringList({QStringLiteral("舊工"), "A"}));
-    EXPECT_EQ(texts(c.LsAll), QStringList({"D'Art"}));
-    select(c.LsO, {QStringLiteral("舊工")});
-    c.cmMv->click();
-    EXPECT_EQ(texts(c.LsAll), QStringList({"D'Art", QStringLiteral("舊工")}));
-    c.LsAll->selectAll();
-    c.cmAd->click();
-    c.Command1->click();
+  choose(vendorPage(w).cmW(), [](const VendorLinksPage& c) {
+    EXPECT_EQ(c.lbCusName()->text(), QStringLiteral("目前廠商：【O'Neil】"));
+    EXPECT_EQ(texts(c.LsO()), QStringList({QStringLiteral("舊工"), "A"}));
+    EXPECT_EQ(texts(c.LsAll()), QStringList({"D'Art"}));
+    select(c.LsO(), {QStringLiteral("舊工")});
+    c.cmMv()->click();
+    EXPECT_EQ(texts(c.LsAll()), QStringList({"D'Art", QStringLiteral("舊工")}));
+    c.LsAll()->selectAll();
+    c.cmAd()->click();
+    c.Command1()->click();
   });
   EXPECT_EQ(links(LinkKind::Crews, "O'Neil"), QStringList({"A", "D'Art", QStringLiteral("舊工")}));
   // No materials in the library: the links still show and are written back unchanged.
-  choose(vendorPage(w).cmP(), [](frmWP& c) {
-    EXPECT_EQ(c.windowTitle(), QStringLiteral("材料供應 編輯"));
-    EXPECT_EQ(c.palette().color(QPalette::Window), QColor(128, 255, 128));
-    EXPECT_EQ(c.LbO->text(), QStringLiteral("供應材料："));
-    EXPECT_EQ(c.LbNew->text(), QStringLiteral("新增材料："));
-    EXPECT_EQ(c.LbAll->text(), QStringLiteral("所有供應材料："));
-    EXPECT_EQ(texts(c.LsO), QStringList({QStringLiteral("木材"), QStringLiteral("磁磚")}));
-    EXPECT_EQ(c.LsAll->count(), 0);
-    c.Command1->click();
+  choose(vendorPage(w).cmP(), [](const VendorLinksPage& c) {
+    EXPECT_EQ(c.window()->windowTitle(), QStringLiteral("材料供應 編輯"));
+    EXPECT_EQ(c.window()->palette().color(QPalette::Window), QColor(128, 255, 128));
+    EXPECT_EQ(c.LbO()->text(), QStringLiteral("供應材料："));
+    EXPECT_EQ(c.LbNew()->text(), QStringLiteral("新增材料："));
+    EXPECT_EQ(c.LbAll()->text(), QStringLiteral("所有供應材料："));
+    EXPECT_EQ(texts(c.LsO()), QStringList({QStringLiteral("木材"), QStringLiteral("磁磚")}));
+    EXPECT_EQ(c.LsAll()->count(), 0);
+    c.Command1()->click();
   });
   EXPECT_EQ(links(LinkKind::Materials, "O'Neil"),
             QStringList({QStringLiteral("木材"), QStringLiteral("磁磚")}));
@@ -437,18 +440,18 @@ TEST_F(Vendors, TheChooserNeedsANameAndAFailedWriteKeepsTheRowsAndTheMoves) {
   // One text the database refuses: nothing changes and the chooser stays open with the moves.
   files.db->execute(
       "create trigger no_c before insert on 商vs工 when new.工 = 'C' begin select raise(abort, 'no C'); end");
-  choose(vendorPage(w).cmW(), [&](frmWP& c) {
-    select(c.LsO, {"A"});
-    c.cmMv->click();
-    select(c.LsAll, {"C", "D"});
-    c.cmAd->click();
+  choose(vendorPage(w).cmW(), [&](const VendorLinksPage& c) {
+    select(c.LsO(), {"A"});
+    c.cmMv()->click();
+    select(c.LsAll(), {"C", "D"});
+    c.cmAd()->click();
     dialogs.answer(Answer::OK);
-    c.Command1->click();
-    EXPECT_TRUE(c.isVisible());
-    EXPECT_EQ(texts(c.LsO), QStringList({"B"}));
-    EXPECT_EQ(texts(c.LsNew), QStringList({"C", "D"}));
+    c.Command1()->click();
+    EXPECT_TRUE(c.window()->isVisible());
+    EXPECT_EQ(texts(c.LsO()), QStringList({"B"}));
+    EXPECT_EQ(texts(c.LsNew()), QStringList({"C", "D"}));
     EXPECT_EQ(links(LinkKind::Crews, QStringLiteral("甲")), QStringList({"A", "B"}));
-    c.Command2->click();
+    c.Command2()->click();
   });
   EXPECT_TRUE(dialogs.last().prompt.contains("no C"));
   EXPECT_TRUE(dialogs.last().prompt.contains("\r\n"));
@@ -585,9 +588,9 @@ TEST_F(Vendors, Screenshot) {
   // The chooser for its crews, from an edit.
   vendorPage(w).cmdEdit()->click();
   QPixmap chooser;
-  choose(vendorPage(w).cmW(), [&](frmWP& c) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
-    chooser = c.grab();
+  choose(vendorPage(w).cmW(), [&](const VendorLinksPage& c) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window()));
+    chooser = c.window()->grab();
   });
   EXPECT_FALSE(chooser.isNull());
   const QString folder = qEnvironmentVariable("TAVO3_SCREENSHOT_DIR");

@@ -24,16 +24,19 @@
 #include "records_page.h"
 #include "shell/appWindows.h"
 #include "shell/core/OpenMainDatabase.h"
-#include "shell/core/mdM.h"
 #include "shell/core/passwordHash.h"
 #include "shell/core/session.h"
 #include "shell/core/startup.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMenu.h"
 #include "shell/frmSplash.h"
+#include "shell_page.h"
 
 using tavo::test::customerPage;
+using tavo::test::loginPage;
 using tavo::test::page;
+using tavo::test::splashPage;
+using tavo::test::toolbarPage;
 
 using namespace tavo;
 using tavo::shell::LoginOutcome;
@@ -112,13 +115,13 @@ TEST_F(LoginTest, ComparisonsAreExact) {
 TEST_F(LoginTest, ThreeFailuresEndTheProgramAndASuccessOpensTheToolbar) {
   ui::ScopedScriptedDialogs dialogs;
   auto* login = new shell::frmLogin();
-  login->txtUserName->setText("kexo");
-  login->txtPassword->setText("wrong");
+  loginPage(login).txtUserName()->setText("kexo");
+  loginPage(login).txtPassword()->setText("wrong");
   dialogs.answer(ui::Answer::OK).answer(ui::Answer::OK);
   login->cmdOK_Click();
   login->cmdOK_Click();
   EXPECT_EQ(ended, 0);
-  EXPECT_EQ(login->txtPassword->text(), "");  // the box gives up the password once it is read
+  EXPECT_EQ(loginPage(login).txtPassword()->text(), "");  // the box gives up the password once it is read
   dialogs.answer(ui::Answer::OK).answer(ui::Answer::OK);
   login->cmdOK_Click();
   EXPECT_EQ(ended, 1);
@@ -134,12 +137,12 @@ TEST_F(LoginTest, ThreeFailuresEndTheProgramAndASuccessOpensTheToolbar) {
   // A success after two failures logs in.
   addStaff("amy", QStringLiteral("王小美"), "secret", 6);
   login = new shell::frmLogin();
-  login->txtUserName->setText("amy");
-  login->txtPassword->setText("nope");
+  loginPage(login).txtUserName()->setText("amy");
+  loginPage(login).txtPassword()->setText("nope");
   dialogs.answer(ui::Answer::OK).answer(ui::Answer::OK);
   login->cmdOK_Click();
   login->cmdOK_Click();
-  login->txtPassword->setText("secret");
+  loginPage(login).txtPassword()->setText("secret");
   login->cmdOK_Click();
   EXPECT_TRUE(login->LoginSucceeded);
   EXPECT_EQ(tavo::shell::session().user.rights, 6);
@@ -164,14 +167,14 @@ TEST_F(LoginTest, ToolbarButtonsFollowTheRights) {
   for (const auto& c : cases) {
     tavo::shell::session().user.rights = c.rights;
     shell::frmMenu menu;
-    EXPECT_EQ(menu.cmdQ->isEnabled(), c.q) << c.rights;
-    EXPECT_EQ(menu.cmdC->isEnabled(), c.c) << c.rights;
-    EXPECT_EQ(menu.cmdP->isEnabled(), c.p) << c.rights;
-    EXPECT_EQ(menu.cmdSt->isEnabled(), c.st) << c.rights;
-    EXPECT_EQ(menu.cmdSa->isEnabled(), c.sa) << c.rights;
-    EXPECT_EQ(menu.cmdPws->isEnabled(), c.pws) << c.rights;
-    EXPECT_TRUE(menu.Command1->isEnabled());
-    EXPECT_TRUE(menu.Command2->isEnabled());
+    EXPECT_EQ(toolbarPage(menu).cmdQ()->isEnabled(), c.q) << c.rights;
+    EXPECT_EQ(toolbarPage(menu).cmdC()->isEnabled(), c.c) << c.rights;
+    EXPECT_EQ(toolbarPage(menu).cmdP()->isEnabled(), c.p) << c.rights;
+    EXPECT_EQ(toolbarPage(menu).cmdSt()->isEnabled(), c.st) << c.rights;
+    EXPECT_EQ(toolbarPage(menu).cmdSa()->isEnabled(), c.sa) << c.rights;
+    EXPECT_EQ(toolbarPage(menu).cmdPws()->isEnabled(), c.pws) << c.rights;
+    EXPECT_TRUE(toolbarPage(menu).Command1()->isEnabled());
+    EXPECT_TRUE(toolbarPage(menu).Command2()->isEnabled());
   }
 }
 
@@ -227,8 +230,10 @@ TEST_F(LoginTest, ToolbarButtonsShowPicturesWithTheirTips) {
     QIcon::setThemeSearchPaths({c.searchPath});
     QIcon::setThemeName(c.theme);
     shell::frmMenu menu;
-    const QPushButton* buttons[] = {menu.cmdQ,  menu.cmdC,   menu.cmdP,     menu.cmdSt,
-                                    menu.cmdSa, menu.cmdPws, menu.Command1, menu.Command2};
+    const QPushButton* buttons[] = {toolbarPage(menu).cmdQ(),     toolbarPage(menu).cmdC(),
+                                    toolbarPage(menu).cmdP(),     toolbarPage(menu).cmdSt(),
+                                    toolbarPage(menu).cmdSa(),    toolbarPage(menu).cmdPws(),
+                                    toolbarPage(menu).Command1(), toolbarPage(menu).Command2()};
     for (int i = 0; i < 8; ++i) {
       SCOPED_TRACE(buttons[i]->objectName().toStdString());
       EXPECT_EQ(buttons[i]->text(), QString());
@@ -248,33 +253,34 @@ TEST_F(LoginTest, ToolbarButtonsShowPicturesWithTheirTips) {
 
   // Without a caption the buttons still take the keys: Space and Enter on 隱藏 shrink and restore.
   shell::frmMenu menu;
-  EXPECT_EQ(menu.Command2->focusPolicy(), Qt::StrongFocus);
+  EXPECT_EQ(toolbarPage(menu).Command2()->focusPolicy(), Qt::StrongFocus);
   const auto keyClick = [](QWidget* w, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier), release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QApplication::sendEvent(w, &release);
   };
-  keyClick(menu.Command2, Qt::Key_Space);
+  keyClick(toolbarPage(menu).Command2(), Qt::Key_Space);
   EXPECT_EQ(menu.heightTwips(), shell::frmMenu::kStripHeight);
-  keyClick(menu.Command2, Qt::Key_Return);
+  keyClick(toolbarPage(menu).Command2(), Qt::Key_Return);
   EXPECT_EQ(menu.heightTwips(), shell::frmMenu::kFullHeight);
 }
 
 // The splash shows its picture on the back colour, the version lines lying on it.
 TEST_F(LoginTest, SplashShowsItsPictureUnderTheVersionLines) {
   shell::frmSplash splash;
-  splash.Timer1->stop();
-  ASSERT_EQ(splash.Pic->geometry(), splash.rect());
-  EXPECT_EQ(splash.l->parentWidget(), splash.Pic);
-  EXPECT_EQ(splash.lb->parentWidget(), splash.Pic);
-  EXPECT_FALSE(splash.l->autoFillBackground());
-  const QImage image = splash.Pic->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const auto controls = splashPage(splash);
+  controls.Timer1()->stop();
+  ASSERT_EQ(controls.Pic()->geometry(), splash.rect());
+  EXPECT_EQ(controls.l()->parentWidget(), controls.Pic());
+  EXPECT_EQ(controls.lb()->parentWidget(), controls.Pic());
+  EXPECT_FALSE(controls.l()->autoFillBackground());
+  const QImage image = controls.Pic()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QColor back(192, 192, 255);
   EXPECT_EQ(image.pixelColor(2, 2), back);
   // Left of the version lines only the picture draws: much of it is not the plain back colour.
   int drawn = 0, all = 0;
   for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < splash.l->x(); ++x, ++all)
+    for (int x = 0; x < controls.l()->x(); ++x, ++all)
       if (image.pixelColor(x, y) != back) ++drawn;
   EXPECT_GT(drawn, all / 5) << drawn << " of " << all;
 }
@@ -377,8 +383,8 @@ TEST_F(LoginTest, ADatabaseThatCannotBeOpenedIsToldAndCountsAsAFailure) {
     for (int i = 0; i < 8; ++i) dialogs.answer(ui::Answer::OK);
     auto* login = new shell::frmLogin();
     ASSERT_FALSE(tavo::shell::session().mainDatabase);
-    login->txtUserName->setText("kexo");
-    login->txtPassword->setText("tavo3");
+    loginPage(login).txtUserName()->setText("kexo");
+    loginPage(login).txtPassword()->setText("tavo3");
     for (int attempt = 1; attempt <= 3; ++attempt) {
       login->cmdOK_Click();
       EXPECT_FALSE(login->LoginSucceeded);
@@ -402,12 +408,12 @@ TEST_F(LoginTest, SplashLinesAndTheLoginKeys) {
     QApplication::sendEvent(w, &e);
   };
   auto* login = new shell::frmLogin();
-  login->txtUserName->setText("kexo");
-  login->txtPassword->setText("tavo3");
+  loginPage(login).txtUserName()->setText("kexo");
+  loginPage(login).txtPassword()->setText("tavo3");
   // Enter in the name goes on to the password, selected; Enter there logs in.
-  press(login->txtUserName, Qt::Key_Return);
-  EXPECT_EQ(login->txtPassword->selectedText(), "tavo3");
-  press(login->txtPassword, Qt::Key_Return);
+  press(loginPage(login).txtUserName(), Qt::Key_Return);
+  EXPECT_EQ(loginPage(login).txtPassword()->selectedText(), "tavo3");
+  press(loginPage(login).txtPassword(), Qt::Key_Return);
   EXPECT_TRUE(login->LoginSucceeded);
   EXPECT_EQ(tavo::shell::session().user.rights, 4095);
   EXPECT_EQ(ended, 0);

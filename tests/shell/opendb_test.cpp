@@ -9,7 +9,6 @@
 #include "platform/text/settingsfile.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/firstStartDatabases.h"
-#include "shell/core/mdM.h"
 #include "shell/core/passwordHash.h"
 #include "shell/core/session.h"
 #include "shell/core/startup.h"

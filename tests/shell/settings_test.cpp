@@ -9,8 +9,11 @@
 #include "platform/db/db.h"
 #include "platform/text/settingsfile.h"
 #include "shell/core/firstStartDatabases.h"
+#include "shell/core/login.h"
 #include "shell/core/mdM.h"
+#include "shell/core/passwordHash.h"
 #include "shell/core/session.h"
+#include "shell/core/staffRights.h"
 #include "shell/core/startup.h"
 #include "test_support.h"
 
@@ -216,6 +219,37 @@ TEST(CompanySettings, ReadsAndWritesTheOneRow) {
   EXPECT_EQ(Company::read(*db), Company{});
   written.write(*db);
   EXPECT_EQ(Company::read(*db), written);
+}
+
+// The settings window's rights list: in staff-number order whatever the stored order, written back by
+// name to that one row.
+TEST(StaffRightsData, ReadInNumberOrderAndWrittenBackByName) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/tavo3.mdb";
+  createDeliveredDatabase(DeliveredDatabase::Main, path);
+  auto db = tavo::db::Database::open(path);
+  db->execute("delete from 員工");
+  db->execute(
+      "insert into 員工 (員工編號, 中文姓名, 英文姓名, 權限) values ('A002', ?, 'b', 5), ('A001', ?, 'a', ?)",
+      {QStringLiteral("王小明"), "o'neil", 4095 + 4096});
+  EXPECT_EQ(readStaffRights(*db),
+            (QList<StaffRights>{{"o'neil", 4095 + 4096}, {QStringLiteral("王小明"), 5}}));
+  writeStaffRights(*db, {{QStringLiteral("王小明"), 2049}, {"o'neil", 0}});
+  EXPECT_EQ(readStaffRights(*db), (QList<StaffRights>{{"o'neil", 0}, {QStringLiteral("王小明"), 2049}}));
+}
+
+TEST(SuperPassword, StoredAsAHashAndEmptyWithoutItsRow) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/tavo3.mdb";
+  createDeliveredDatabase(DeliveredDatabase::Main, path);
+  auto db = tavo::db::Database::open(path);
+  setSuperPassword(*db, "n'ew");
+  const QString stored = superPasswordHash(*db);
+  EXPECT_NE(stored, "n'ew");
+  EXPECT_TRUE(verifyPassword(stored, "n'ew"));
+  EXPECT_EQ(checkLogin(db.get(), kSuperUserId, "n'ew").kind, LoginOutcome::SuperUser);
+  db->execute("delete from super");
+  EXPECT_EQ(superPasswordHash(*db), QString());
 }
 
 TEST(SessionGuard, GivesAFreshSessionAndPutsThePreviousBack) {

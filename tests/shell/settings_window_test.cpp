@@ -17,8 +17,10 @@
 #include "shell/core/session.h"
 #include "shell/core/startup.h"
 #include "shell/frmSet.h"
+#include "shell_page.h"
 
 using namespace tavo;
+using tavo::test::settingsPage;
 
 namespace {
 
@@ -58,32 +60,33 @@ TEST_F(SettingsWindowTest, RightsGridShowsTogglesAndApplies) {
   addStaff("A001", QStringLiteral("王小明"), 0);
   addStaff("A002", "o'neil", 4095 + 4096);
   shell::frmSet w;
-  ASSERT_EQ(w.hfgSec->rows(), 4);
-  EXPECT_EQ(w.hfgSec->textMatrix(2, 1), QStringLiteral("王小明"));
+  ui::FlexGrid* hfgSec = settingsPage(w).hfgSec();
+  ASSERT_EQ(hfgSec->rows(), 4);
+  EXPECT_EQ(hfgSec->textMatrix(2, 1), QStringLiteral("王小明"));
   for (int c = 2; c <= 13; ++c) {
-    EXPECT_EQ(w.hfgSec->textMatrix(2, c), QString());
-    EXPECT_EQ(w.hfgSec->textMatrix(3, c), mark());
+    EXPECT_EQ(hfgSec->textMatrix(2, c), QString());
+    EXPECT_EQ(hfgSec->textMatrix(3, c), mark());
   }
-  EXPECT_EQ(w.hfgSec->textMatrix(0, 5), QStringLiteral("客戶資料"));
-  EXPECT_EQ(w.hfgSec->textMatrix(1, 6), QStringLiteral("查詢"));
-  EXPECT_EQ(w.SSTab->currentIndex(), 1);
+  EXPECT_EQ(hfgSec->textMatrix(0, 5), QStringLiteral("客戶資料"));
+  EXPECT_EQ(hfgSec->textMatrix(1, 6), QStringLiteral("查詢"));
+  EXPECT_EQ(settingsPage(w).SSTab()->currentIndex(), 1);
 
   // An edit right carries its query right; the query cannot be cleared while the edit is set.
   w.ToggleRightCell(2, 5);
-  EXPECT_EQ(w.hfgSec->textMatrix(2, 5), mark());
-  EXPECT_EQ(w.hfgSec->textMatrix(2, 6), mark());
+  EXPECT_EQ(hfgSec->textMatrix(2, 5), mark());
+  EXPECT_EQ(hfgSec->textMatrix(2, 6), mark());
   w.ToggleRightCell(2, 6);
-  EXPECT_EQ(w.hfgSec->textMatrix(2, 6), mark());
+  EXPECT_EQ(hfgSec->textMatrix(2, 6), mark());
   w.ToggleRightCell(2, 5);
-  EXPECT_EQ(w.hfgSec->textMatrix(2, 5), QString());
-  EXPECT_EQ(w.hfgSec->textMatrix(2, 6), mark());
+  EXPECT_EQ(hfgSec->textMatrix(2, 5), QString());
+  EXPECT_EQ(hfgSec->textMatrix(2, 6), mark());
   w.ToggleRightCell(2, 6);
-  EXPECT_EQ(w.hfgSec->textMatrix(2, 6), QString());
+  EXPECT_EQ(hfgSec->textMatrix(2, 6), QString());
   w.ToggleRightCell(2, 2);
   w.ToggleRightCell(2, 13);
   w.ToggleRightCell(0, 2);  // header rows do nothing
   w.ToggleRightCell(2, 1);
-  EXPECT_EQ(w.hfgSec->textMatrix(2, 1), QStringLiteral("王小明"));
+  EXPECT_EQ(hfgSec->textMatrix(2, 1), QStringLiteral("王小明"));
 
   dialogs.answer(ui::Answer::OK);
   w.SaveRights();
@@ -146,21 +149,22 @@ TEST_F(SettingsWindowTest, KeyPathsWalkTheBoxesInTheirOrder) {
 
 TEST_F(SettingsWindowTest, PasswordChange) {
   shell::frmSet w;
-  w.opstxt->setText("wrong");
+  const auto page = settingsPage(w);
+  page.opstxt()->setText("wrong");
   w.checkOldPassword();
-  EXPECT_FALSE(w.cmdCp->isEnabled());
-  w.opstxt->setText("tavo3");
-  EXPECT_FALSE(w.cmdCp->isEnabled());  // until the check ran
+  EXPECT_FALSE(page.cmdCp()->isEnabled());
+  page.opstxt()->setText("tavo3");
+  EXPECT_FALSE(page.cmdCp()->isEnabled());  // until the check ran
   w.checkOldPassword();
-  EXPECT_TRUE(w.cmdCp->isEnabled());
-  EXPECT_TRUE(w.npstxt->isEnabled());
+  EXPECT_TRUE(page.cmdCp()->isEnabled());
+  EXPECT_TRUE(page.npstxt()->isEnabled());
 
-  w.npstxt->setText("new1");
-  w.cpstxt->setText("new2");
+  page.npstxt()->setText("new1");
+  page.cpstxt()->setText("new2");
   dialogs.answer(ui::Answer::OK);
   w.cmdCp_Click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("新密碼 和 確定密碼 不同\r\n請重新輸入新密碼 和 確定密碼"));
-  EXPECT_EQ(w.npstxt->text(), QString());
+  EXPECT_EQ(page.npstxt()->text(), QString());
   EXPECT_TRUE(shell::verifyPassword(
       tavo::shell::session().mainDatabase->openRecordset("select super_pass from super").text(0), "tavo3"));
 
@@ -169,8 +173,8 @@ TEST_F(SettingsWindowTest, PasswordChange) {
   EXPECT_EQ(shell::checkLogin(tavo::shell::session().mainDatabase.get(), "kexo", "").kind,
             shell::LoginOutcome::Failed);
 
-  w.npstxt->setText("n'ew");
-  w.cpstxt->setText("n'ew");
+  page.npstxt()->setText("n'ew");
+  page.cpstxt()->setText("n'ew");
   dialogs.answer(ui::Answer::OK);
   w.cmdCp_Click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("密碼變更完成"));
@@ -186,30 +190,32 @@ TEST_F(SettingsWindowTest, PasswordChange) {
 TEST_F(SettingsWindowTest, CompanyRecordRoundTrips) {
   {
     shell::frmSet w;
-    w.txtCo_name->setText(QStringLiteral("禾嵐室內裝修"));
-    w.txtCo_add->setText(QStringLiteral("台北市'中山路"));
-    w.txtCo_tel->setText("02-1234");
-    w.txtCo_fax->setText("02-5678");
-    w.txtCo_no->setText("12345678");
-    w.txtCo_email->setText("a@b.tw");
+    const auto page = settingsPage(w);
+    page.txtCo_name()->setText(QStringLiteral("禾嵐室內裝修"));
+    page.txtCo_add()->setText(QStringLiteral("台北市'中山路"));
+    page.txtCo_tel()->setText("02-1234");
+    page.txtCo_fax()->setText("02-5678");
+    page.txtCo_no()->setText("12345678");
+    page.txtCo_email()->setText("a@b.tw");
     dialogs.answer(ui::Answer::OK);
     w.Command3_Click();
     EXPECT_EQ(dialogs.last().prompt, QStringLiteral("變更完成"));
   }
   shell::frmSet again;
-  EXPECT_EQ(again.txtCo_name->text(), QStringLiteral("禾嵐室內裝修"));
-  EXPECT_EQ(again.txtCo_add->text(), QStringLiteral("台北市'中山路"));
-  EXPECT_EQ(again.txtCo_email->text(), "a@b.tw");
+  EXPECT_EQ(settingsPage(again).txtCo_name()->text(), QStringLiteral("禾嵐室內裝修"));
+  EXPECT_EQ(settingsPage(again).txtCo_add()->text(), QStringLiteral("台北市'中山路"));
+  EXPECT_EQ(settingsPage(again).txtCo_email()->text(), "a@b.tw");
   auto rs = tavo::shell::session().mainDatabase->openRecordset("company");
   EXPECT_EQ(rs.recordCount(), 1);
 }
 
 TEST_F(SettingsWindowTest, FolderApplyKeepsOldConnectionWhenTheDatabaseIsMissing) {
   shell::frmSet w;
+  const auto page = settingsPage(w);
   const QString mdbPath = text::programFolder() + "/Mdbpath.ini";
   const QByteArray before = tavo::test::readFile(mdbPath);
   auto oldDb = tavo::shell::session().mainDatabase;
-  w.txtMdbPath->setText(text::programFolder() + "/nowhere");
+  page.txtMdbPath()->setText(text::programFolder() + "/nowhere");
   dialogs.answer(ui::Answer::OK);
   w.Command4_Click();
   EXPECT_EQ(dialogs.shown().size(), 1u);
@@ -219,11 +225,11 @@ TEST_F(SettingsWindowTest, FolderApplyKeepsOldConnectionWhenTheDatabaseIsMissing
   // Browse: a cancel changes nothing, a chosen file fills all three boxes with its folder.
   dialogs.cancelFile();
   w.cmdExp_Click();
-  EXPECT_EQ(w.txtMdbPath->text(), text::programFolder() + "/nowhere");
+  EXPECT_EQ(page.txtMdbPath()->text(), text::programFolder() + "/nowhere");
   dialogs.choose(text::programFolder() + "/tavo3.mdb");
   w.cmdExp_Click();
-  EXPECT_EQ(w.txtPrpath->text(), text::programFolder());
-  w.txtFlpath->setText(text::programFolder() + "/quotes");
+  EXPECT_EQ(page.txtPrpath()->text(), text::programFolder());
+  page.txtFlpath()->setText(text::programFolder() + "/quotes");
   w.Command4_Click();
   EXPECT_NE(tavo::shell::session().mainDatabase, oldDb);
   EXPECT_EQ(tavo::shell::session().folders.saves, text::programFolder() + "/quotes");
@@ -233,8 +239,9 @@ TEST_F(SettingsWindowTest, FolderApplyKeepsOldConnectionWhenTheDatabaseIsMissing
 
 TEST_F(SettingsWindowTest, AutosaveApplyRewritesAutoIni) {
   shell::frmSet w;
-  w.ckAutosv->setChecked(true);
-  w.txtAutosv->setText("07");
+  const auto page = settingsPage(w);
+  page.ckAutosv()->setChecked(true);
+  page.txtAutosv()->setText("07");
   w.Command5_Click();
   EXPECT_EQ(tavo::test::readFile(text::findFileNoCase(text::programFolder(), "auto.ini")),
             QByteArray("1\r\n07\r\n"));
@@ -242,8 +249,8 @@ TEST_F(SettingsWindowTest, AutosaveApplyRewritesAutoIni) {
   mdM::ReadAutoSaveSettings();
   EXPECT_TRUE(tavo::shell::session().autoSave.on);
   EXPECT_EQ(tavo::shell::session().autoSave.minutes(), 7);
-  w.ckAutosv->setChecked(false);
-  w.txtAutosv->setText("");
+  page.ckAutosv()->setChecked(false);
+  page.txtAutosv()->setText("");
   w.Command5_Click();
   EXPECT_FALSE(tavo::shell::session().autoSave.on);
   EXPECT_EQ(tavo::shell::session().autoSave.minutes(), 0);
@@ -284,16 +291,17 @@ TEST_F(SettingsWindowTest, ClosingWithoutAnApplyChangesNothing) {
   const int minutes = tavo::shell::session().autoSave.minutes();
   {
     shell::frmSet w;
+    const auto page = settingsPage(w);
     w.ToggleRightCell(2, 13);
-    w.txtCo_name->setText("x");
-    w.opstxt->setText("tavo3");
+    page.txtCo_name()->setText("x");
+    page.opstxt()->setText("tavo3");
     w.checkOldPassword();
-    w.npstxt->setText("n");
-    w.cpstxt->setText("n");
-    w.txtMdbPath->setText(folder + "/elsewhere");
-    w.txtAutosv->setText("99");
-    w.ckAutosv->setChecked(!w.ckAutosv->isChecked());
-    w.Command1->click();
+    page.npstxt()->setText("n");
+    page.cpstxt()->setText("n");
+    page.txtMdbPath()->setText(folder + "/elsewhere");
+    page.txtAutosv()->setText("99");
+    page.ckAutosv()->setChecked(!page.ckAutosv()->isChecked());
+    page.Command1()->click();
   }
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_EQ(rightsOf(QStringLiteral("王小明")), 3);

@@ -17,7 +17,6 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/firstStartDatabases.h"
-#include "shell/core/mdM.h"
 #include "shell/core/session.h"
 #include "shell/core/settings.h"
 #include "shell/withDialogs.h"

@@ -20,28 +20,9 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/flexgrid.h"
+#include "window_page.h"
 
 namespace tavo::test {
-
-class WindowPage {
- public:
-  explicit WindowPage(QWidget& window) : window_(&window) {}
-  explicit WindowPage(QWidget* window) : window_(window) {}
-
- protected:
-  template <class T>
-  T* find(const QString& name) const {
-    T* control = window_->findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << "no control named " << name.toStdString();
-    return control;
-  }
-  template <class T>
-  T* find(const char* name) const {
-    return find<T>(QLatin1String(name));
-  }
-
-  QWidget* window_;
-};
 
 class LibraryPage : public WindowPage {
  public:

@@ -1,5 +1,6 @@
 #pragma once
-// Checking a typed user name and password against the built-in super user and the staff table.
+// Checking a typed user name and password against the built-in super user and the staff table, and
+// changing the super user's password.
 #include <QString>
 
 namespace tavo::db {
@@ -23,5 +24,10 @@ struct LoginOutcome {
 // kept of the password. A database error counts as a failed attempt and is rethrown for the caller to
 // show.
 LoginOutcome checkLogin(tavo::db::Database* db, const QString& name, const QString& password);
+
+// The super user's stored password hash; empty when its row is missing. Throws tavo::db::DbError.
+QString superPasswordHash(tavo::db::Database& db);
+// Stores the hash of `password` as the super user's password. Throws tavo::db::DbError.
+void setSuperPassword(tavo::db::Database& db, const QString& password);
 
 }  // namespace tavo::shell

@@ -15,9 +15,11 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "quotation/frmAddw.h"
 #include "quotation/frmChooser.h"
+#include "quotation_dialogs_page.h"
 
 using namespace tavo::quotation;
 using namespace tavo::quotation::test;
+using tavo::test::addedNamesPage;
 using tavo::ui::ScopedScriptedDialogs;
 
 namespace {
@@ -43,20 +45,20 @@ TEST(AddNamesCommand, ReportsTheCountAndTheKnownNames) {
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "品名加入");
-  EXPECT_EQ(w->lb2->text(), "總共加入2筆");
-  EXPECT_EQ(items(w->lstW), QStringList({"天花板"}));
+  EXPECT_EQ(addedNamesPage(w).lb2()->text(), "總共加入2筆");
+  EXPECT_EQ(items(addedNamesPage(w).lstW()), QStringList({"天花板"}));
 
   // A second use while the window is open adds to what it shows; after a close it starts again.
   AddLineNamesToLibrary(m, db.get(), 4095);
-  EXPECT_EQ(w->lb2->text(), "總共加入2筆0筆");
-  EXPECT_EQ(items(w->lstW), QStringList({"天花板", "天花板", "新櫃", "層板"}));
-  QTest::mouseClick(w->Command1, Qt::LeftButton);
+  EXPECT_EQ(addedNamesPage(w).lb2()->text(), "總共加入2筆0筆");
+  EXPECT_EQ(items(addedNamesPage(w).lstW()), QStringList({"天花板", "天花板", "新櫃", "層板"}));
+  QTest::mouseClick(addedNamesPage(w).Command1(), Qt::LeftButton);
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(frmAddw::instance(), nullptr);
   m.SetLineCell(3, ColName, "踢腳板");
   AddLineNamesToLibrary(m, db.get(), 4095);
-  EXPECT_EQ(frmAddw::instance()->lb2->text(), "總共加入1筆");
+  EXPECT_EQ(addedNamesPage(frmAddw::instance()).lb2()->text(), "總共加入1筆");
   EXPECT_TRUE(dialogs.shown().empty());
   frmAddw::instance()->close();
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/quotetree.h"
 #include "quotation/frmAddw.h"
 #include "quotation/frmQ_edit.h"
+#include "quotation_dialogs_page.h"
 #include "shell/core/startup.h"
 #include "shell/withDialogs.h"
 #include "window_helpers.h"
@@ -25,6 +26,7 @@
 namespace tavo::quotation::test {
 namespace {
 
+using tavo::test::addedNamesPage;
 using tavo::test::clickNode;
 using tavo::test::treeItem;
 using tavo::test::treeMenu;
@@ -1039,9 +1041,9 @@ TEST_F(Editing, NamesOnViewGoIntoTheLibrary) {
   rowMenu(w, 1, pageOf(w).mAdd2W());
   frmAddw* result = frmAddw::instance();
   ASSERT_NE(result, nullptr);
-  EXPECT_EQ(result->lb2->text(), "總共加入2筆");
-  ASSERT_EQ(result->lstW->count(), 1);
-  EXPECT_EQ(result->lstW->item(0)->text(), "平頂天花板");
+  EXPECT_EQ(addedNamesPage(result).lb2()->text(), "總共加入2筆");
+  ASSERT_EQ(addedNamesPage(result).lstW()->count(), 1);
+  EXPECT_EQ(addedNamesPage(result).lstW()->item(0)->text(), "平頂天花板");
   result->close();
   // The new works follow the type's works.
   auto rs = tavo::shell::session().mainDatabase->openRecordset(

@@ -9,6 +9,7 @@
 #include "layout_check.h"
 #include "platform/text/settingsfile.h"
 #include "platform/ui/windows.h"
+#include "quotation_dialogs_page.h"
 #include "shell/core/settings.h"
 
 namespace tavo::quotation::test {
@@ -16,6 +17,7 @@ namespace {
 
 using shell::FixedHeader;
 using shell::PrintRanges;
+using tavo::test::printSettingsPage;
 using tavo::test::readFile;
 using tavo::test::writeFile;
 using tavo::ui::Answer;
@@ -23,9 +25,9 @@ using tavo::ui::Answer;
 QString xpIni() { return folder() + "/Xp.ini"; }
 QString fastPIni() { return folder() + "/fastP.ini"; }
 
-QStringList shown(const frmXlSet& x) {
+QStringList shown(frmXlSet& x) {
   QStringList out;
-  for (int k = 1; k <= 32; ++k) out << x.box(k)->text();
+  for (int k = 1; k <= 32; ++k) out << printSettingsPage(x).box(k)->text();
   return out;
 }
 
@@ -75,13 +77,14 @@ TEST_F(FrmXlSetTest, ShowsWhatTheFilesHoldEvenAfterAnOutsideEdit) {
   EXPECT_EQ(session_->printRanges.lines(), typedLines());
 
   settings(w, [&](frmXlSet& x) {
+    const auto page = printSettingsPage(x);
     EXPECT_EQ(x.windowTitle(), QStringLiteral("列印設定"));
     EXPECT_EQ(shown(x), typedLines());
-    EXPECT_TRUE(x.ckf->isChecked());
-    EXPECT_EQ(x.box(1)->objectName(), QStringLiteral("t1"));
-    EXPECT_EQ(x.box(32)->objectName(), QStringLiteral("t32"));
-    EXPECT_EQ(x.box(7)->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    x.Command2->click();
+    EXPECT_TRUE(page.ckf()->isChecked());
+    EXPECT_EQ(page.box(1)->objectName(), QStringLiteral("t1"));
+    EXPECT_EQ(page.box(32)->objectName(), QStringLiteral("t32"));
+    EXPECT_EQ(page.box(7)->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    page.Command2()->click();
     EXPECT_FALSE(x.isVisible());
   });
 
@@ -92,7 +95,7 @@ TEST_F(FrmXlSetTest, ShowsWhatTheFilesHoldEvenAfterAnOutsideEdit) {
   writeFile(fastPIni(), "0\r\n");
   settings(w, [&](frmXlSet& x) {
     EXPECT_EQ(shown(x), edited);
-    EXPECT_FALSE(x.ckf->isChecked());
+    EXPECT_FALSE(printSettingsPage(x).ckf()->isChecked());
     x.ClosePrintRanges();
   });
   EXPECT_EQ(session_->printRanges.lines(), edited);
@@ -111,9 +114,10 @@ TEST_F(FrmXlSetTest, MissingOrShortRangesShowTheDeliveredOnes) {
       writeFile(xpIni(), content);
     QFile::remove(fastPIni());
     settings(w, [&](frmXlSet& x) {
+      const auto page = printSettingsPage(x);
       EXPECT_EQ(shown(x), delivered);
-      EXPECT_FALSE(x.ckf->isChecked());
-      x.Command2->click();
+      EXPECT_FALSE(page.ckf()->isChecked());
+      page.Command2()->click();
     });
     EXPECT_EQ(session_->printRanges, PrintRanges{});
     EXPECT_FALSE(QFileInfo::exists(fastPIni())) << "opening and leaving write nothing";
@@ -124,12 +128,13 @@ TEST_F(FrmXlSetTest, ApplyWritesWhatWasTypedAndKeepsTheWindowOpen) {
   frmQ& w = open();
   QStringList expected = typedLines();
   settings(w, [&](frmXlSet& x) {
+    const auto page = printSettingsPage(x);
     // An empty box, blanks, lower case and two letters are stored exactly as typed.
-    x.box(3)->clear();
-    x.box(10)->setText(" 8");
-    x.box(25)->setText("g");
-    x.box(27)->setText("AA");
-    x.ckf->setChecked(false);
+    page.box(3)->clear();
+    page.box(10)->setText(" 8");
+    page.box(25)->setText("g");
+    page.box(27)->setText("AA");
+    page.ckf()->setChecked(false);
     expected[2] = "";
     expected[9] = " 8";
     expected[24] = "g";
@@ -145,15 +150,15 @@ TEST_F(FrmXlSetTest, ApplyWritesWhatWasTypedAndKeepsTheWindowOpen) {
     EXPECT_EQ(session_->printRanges.detail.output.left, QStringLiteral("g"));
     EXPECT_FALSE(session_->fixedHeader.on);
 
-    x.Command1->click();  // twice: the same bytes
+    page.Command1()->click();  // twice: the same bytes
     EXPECT_EQ(readFile(xpIni()), first);
     EXPECT_EQ(readFile(fastPIni()), QByteArray("0\r\n"));
 
-    x.ckf->setChecked(true);
-    x.Command1->click();
+    page.ckf()->setChecked(true);
+    page.Command1()->click();
     EXPECT_EQ(readFile(fastPIni()), QByteArray("1\r\n"));
     EXPECT_TRUE(session_->fixedHeader.on);
-    x.Command2->click();
+    page.Command2()->click();
   });
   EXPECT_TRUE(dialogs.shown().empty());
   // The window shows what it wrote the next time.
@@ -169,12 +174,13 @@ TEST_F(FrmXlSetTest, LeavingWithoutApplyingWritesNothing) {
   const QByteArray xp = readFile(xpIni());
   for (bool byCloseBox : {false, true}) {
     settings(w, [&](frmXlSet& x) {
-      x.box(1)->setText("Q");
-      x.ckf->setChecked(false);
+      const auto page = printSettingsPage(x);
+      page.box(1)->setText("Q");
+      page.ckf()->setChecked(false);
       if (byCloseBox)
         x.close();
       else
-        x.Command2->click();
+        page.Command2()->click();
     });
     EXPECT_EQ(readFile(xpIni()), xp);
     EXPECT_EQ(readFile(fastPIni()), QByteArray("1\r\n"));
@@ -188,8 +194,9 @@ TEST_F(FrmXlSetTest, AFailedWriteShowsTheFileAndChangesNeitherItNorItsValue) {
   frmQ& w = open();
   const QByteArray xp = readFile(xpIni());
   settings(w, [&](frmXlSet& x) {
-    x.box(2)->setText("5");
-    x.ckf->setChecked(false);
+    const auto page = printSettingsPage(x);
+    page.box(2)->setText("5");
+    page.ckf()->setChecked(false);
     {
       text::ScopedWriteFault fault({text::WriteFault::Stage::Write, 0, EACCES, {}});
       dialogs.answer(Answer::OK);
@@ -205,7 +212,7 @@ TEST_F(FrmXlSetTest, AFailedWriteShowsTheFileAndChangesNeitherItNorItsValue) {
     EXPECT_EQ(session_->printRanges.lines(), typedLines());
     EXPECT_TRUE(session_->fixedHeader.on);
     EXPECT_TRUE(x.isVisible());
-    EXPECT_EQ(x.box(2)->text(), QStringLiteral("5")) << "what was typed stays";
+    EXPECT_EQ(page.box(2)->text(), QStringLiteral("5")) << "what was typed stays";
 
     // Only fastP.ini fails: the ranges are applied, the switch is not.
     {
@@ -219,22 +226,23 @@ TEST_F(FrmXlSetTest, AFailedWriteShowsTheFileAndChangesNeitherItNorItsValue) {
     EXPECT_EQ(text::readSettingsLines(xpIni()).at(1), QStringLiteral("5"));
     EXPECT_EQ(readFile(fastPIni()), QByteArray("1\r\n"));
     EXPECT_TRUE(session_->fixedHeader.on);
-    x.Command2->click();
+    page.Command2()->click();
   });
 }
 
 TEST_F(FrmXlSetTest, BoxesHoldOneLineOfBig5TextAndTheLayoutFits) {
   frmQ& w = open();
   settings(w, [&](frmXlSet& x) {
-    x.box(5)->selectAll();
-    x.box(5)->insert(QStringLiteral("B😀"));
-    EXPECT_EQ(x.box(5)->text(), QStringLiteral("B"));
+    const auto page = printSettingsPage(x);
+    page.box(5)->selectAll();
+    page.box(5)->insert(QStringLiteral("B😀"));
+    EXPECT_EQ(page.box(5)->text(), QStringLiteral("B"));
     // A pasted line break would split its line of Xp.ini and move every later value.
-    x.box(6)->selectAll();
-    x.box(6)->insert(QStringLiteral("8\r\n9"));
-    EXPECT_EQ(x.box(6)->text(), QStringLiteral("89"));
-    x.box(7)->setText(QStringLiteral("\nC"));
-    EXPECT_EQ(x.box(7)->text(), QStringLiteral("C"));
+    page.box(6)->selectAll();
+    page.box(6)->insert(QStringLiteral("8\r\n9"));
+    EXPECT_EQ(page.box(6)->text(), QStringLiteral("89"));
+    page.box(7)->setText(QStringLiteral("\nC"));
+    EXPECT_EQ(page.box(7)->text(), QStringLiteral("C"));
     EXPECT_EQ(x.minimumSize(), x.maximumSize()) << "a fixed dialog";
     EXPECT_FALSE(x.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(x.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -243,8 +251,8 @@ TEST_F(FrmXlSetTest, BoxesHoldOneLineOfBig5TextAndTheLayoutFits) {
     const QImage picture = x.grab().toImage();
     EXPECT_FALSE(picture.isNull());
     tavo::test::saveScreenshot(&x, QStringLiteral("frmXlSet"));
-    x.Command1->click();
-    x.Command2->click();
+    page.Command1()->click();
+    page.Command2()->click();
   });
   QStringList expected = typedLines();
   expected[4] = "B";

@@ -17,10 +17,12 @@
 #include "platform/ui/quotetree.h"
 #include "platform/workbook/workbook.h"
 #include "quotefile/statisticsView.h"
+#include "statistics_page.h"
 
 namespace tavo::quotation::test {
 namespace {
 
+using tavo::test::statisticsPage;
 using tavo::ui::Answer;
 using tavo::ui::Icon;
 using tavo::workbook::Workbook;
@@ -124,11 +126,12 @@ TEST_F(FrmCalTest, TheAreaViewShowsSharesAndALightRedTotalRow) {
   frmQ& w = openWith(kLeaves, kLines);
   w.SwitchNodeView(P("客廳/油漆"));
   ASSERT_TRUE(runView(w, false, [&](frmCal& cal) {
+    const auto page = statisticsPage(cal);
     EXPECT_EQ(cal.windowTitle(), "統計");
     EXPECT_FALSE(cal.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(cal.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(cal.windowModality(), Qt::ApplicationModal);
-    const QList<QStringList> rows = grid(cal.hfgC);
+    const QList<QStringList> rows = grid(page.hfgC());
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0],
               QStringList({"       區    域", "小 計", "成本複計", "毛 利", "平均比例", "佔總價比"}));
@@ -144,18 +147,18 @@ TEST_F(FrmCalTest, TheAreaViewShowsSharesAndALightRedTotalRow) {
     EXPECT_EQ(rows[3].mid(1, 3), QStringList({"400", "250", "150"}));
     EXPECT_EQ(rows[3][5], "100%");
     for (int c = 1; c < 7; ++c) {
-      cal.hfgC->setRow(3);
-      cal.hfgC->setCol(c);
-      EXPECT_EQ(cal.hfgC->cellBackColor(), QColor(255, 192, 192)) << c;
-      cal.hfgC->setRow(1);
-      EXPECT_NE(cal.hfgC->cellBackColor(), QColor(255, 192, 192)) << c;
+      page.hfgC()->setRow(3);
+      page.hfgC()->setCol(c);
+      EXPECT_EQ(page.hfgC()->cellBackColor(), QColor(255, 192, 192)) << c;
+      page.hfgC()->setRow(1);
+      EXPECT_NE(page.hfgC()->cellBackColor(), QColor(255, 192, 192)) << c;
     }
     const int widths[] = {500, 3000, 1200, 1200, 1200, 1100};
-    for (int c = 0; c < 6; ++c) EXPECT_EQ(cal.hfgC->colWidth(c), widths[c]) << c;
-    EXPECT_GT(cal.hfgC->colWidth(6), 0);
-    EXPECT_TRUE(cal.Command2->isEnabled());
-    EXPECT_EQ(cal.Command3->text(), "列  印");
-    EXPECT_EQ(cal.cmdExit->text(), "離        開");
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(page.hfgC()->colWidth(c), widths[c]) << c;
+    EXPECT_GT(page.hfgC()->colWidth(6), 0);
+    EXPECT_TRUE(page.Command2()->isEnabled());
+    EXPECT_EQ(page.Command3()->text(), "列  印");
+    EXPECT_EQ(page.cmdExit()->text(), "離        開");
   }));
   // The root stays shown and selected.
   EXPECT_EQ(w.model().NodeKey(), QuoteTree::RootKey);
@@ -166,20 +169,21 @@ TEST_F(FrmCalTest, TheAreaViewShowsSharesAndALightRedTotalRow) {
 TEST_F(FrmCalTest, SwitchingViewsRefillsTheWindowAndClosingLeavesNothingBehind) {
   frmQ& w = openWith(kLeaves, kLines);
   ASSERT_TRUE(runView(w, true, [&](frmCal& cal) {
-    EXPECT_EQ(cal.hfgC->textMatrix(0, 1), "       工    種");
+    const auto page = statisticsPage(cal);
+    EXPECT_EQ(page.hfgC()->textMatrix(0, 1), "       工    種");
     for (int round = 0; round < 3; ++round) {
-      cal.Command2->click();
+      page.Command2()->click();
       EXPECT_EQ(w.statisticsWindow(), &cal);
-      EXPECT_EQ(cal.hfgC->textMatrix(0, 1), "       區    域");
-      EXPECT_EQ(cal.hfgC->rows(), 4);
-      cal.Command1->click();
-      EXPECT_EQ(cal.hfgC->textMatrix(0, 1), "       工    種");
-      QStringList names = {cal.hfgC->textMatrix(1, 1), cal.hfgC->textMatrix(2, 1)};
+      EXPECT_EQ(page.hfgC()->textMatrix(0, 1), "       區    域");
+      EXPECT_EQ(page.hfgC()->rows(), 4);
+      page.Command1()->click();
+      EXPECT_EQ(page.hfgC()->textMatrix(0, 1), "       工    種");
+      QStringList names = {page.hfgC()->textMatrix(1, 1), page.hfgC()->textMatrix(2, 1)};
       names.sort();
       EXPECT_EQ(names, QStringList({"木作", "油漆"}));
     }
     EXPECT_TRUE(cal.isVisible());
-    cal.cmdExit->click();
+    page.cmdExit()->click();
   }));
   flushDeletes();
   EXPECT_EQ(w.statisticsWindow(), nullptr);
@@ -187,8 +191,9 @@ TEST_F(FrmCalTest, SwitchingViewsRefillsTheWindowAndClosingLeavesNothingBehind) 
 
   // Esc closes it as 離開 does, wherever the focus is inside it.
   ASSERT_TRUE(runView(w, true, [&](frmCal& cal) {
-    cal.hfgC->setFocus();
-    QTest::keyClick(cal.hfgC->focusProxy() ? cal.hfgC->focusProxy() : cal.hfgC, Qt::Key_Escape);
+    const auto page = statisticsPage(cal);
+    page.hfgC()->setFocus();
+    QTest::keyClick(page.hfgC()->focusProxy() ? page.hfgC()->focusProxy() : page.hfgC(), Qt::Key_Escape);
     EXPECT_FALSE(cal.isVisible());
   }));
   flushDeletes();
@@ -199,21 +204,23 @@ TEST_F(FrmCalTest, WithoutAreaLevelTheWorkTypeViewListsTheFirstLevelAndDisablesT
   frmQ& w = openWith({"木作", "油漆"}, {"木作|櫃|||1|300|300", "油漆|漆|||1|100|100"});
   w.setNoAreaLevel(true);
   ASSERT_TRUE(runView(w, true, [&](frmCal& cal) {
-    EXPECT_FALSE(cal.Command2->isEnabled());
-    const QList<QStringList> rows = grid(cal.hfgC);
+    const auto page = statisticsPage(cal);
+    EXPECT_FALSE(page.Command2()->isEnabled());
+    const QList<QStringList> rows = grid(page.hfgC());
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[rowOf(rows, "木作")][1], "300");
     EXPECT_EQ(rows[rowOf(rows, "油漆")][5], "25%");
-    cal.Command1->click();
-    EXPECT_FALSE(cal.Command2->isEnabled());
+    page.Command1()->click();
+    EXPECT_FALSE(page.Command2()->isEnabled());
   }));
 }
 
 TEST_F(FrmCalTest, LargeTotalsShowEveryDigit) {
   frmQ& w = openWith({"甲/t", "乙/t"}, {"甲/t|a|||1|12345678.9|12345678.9", "乙/t|b|||1|1|1"});
   ASSERT_TRUE(runView(w, false, [&](frmCal& cal) {
-    EXPECT_EQ(cal.hfgC->textMatrix(rowOf(grid(cal.hfgC), "甲"), 2), "12345678.9");
-    EXPECT_EQ(cal.hfgC->textMatrix(3, 2), "12345679.9");
+    const auto page = statisticsPage(cal);
+    EXPECT_EQ(page.hfgC()->textMatrix(rowOf(grid(page.hfgC()), "甲"), 2), "12345678.9");
+    EXPECT_EQ(page.hfgC()->textMatrix(3, 2), "12345679.9");
   }));
 }
 
@@ -224,7 +231,7 @@ TEST_F(FrmCalTest, NamelessLinesStayWithTheirLeaf) {
   {
     frmQ& w = openWith({"A/x", "B/y"}, lines);
     ASSERT_TRUE(runView(w, false, [&](frmCal& cal) {
-      const QList<QStringList> rows = grid(cal.hfgC);
+      const QList<QStringList> rows = grid(statisticsPage(cal).hfgC());
       EXPECT_EQ(rows[rowOf(rows, "A")][1], "157");
       EXPECT_EQ(rows[rowOf(rows, "B")][1], "10");
     }));
@@ -236,7 +243,7 @@ TEST_F(FrmCalTest, NamelessLinesStayWithTheirLeaf) {
   frmQ& w = openWith({"A/x", "B/y"}, lines);
   w.SwitchNodeView(P("A/x"));
   ASSERT_TRUE(runView(w, false, [&](frmCal& cal) {
-    const QList<QStringList> rows = grid(cal.hfgC);
+    const QList<QStringList> rows = grid(statisticsPage(cal).hfgC());
     EXPECT_EQ(rows[rowOf(rows, "A")][1], "157");
   }));
   QStringList leafRows = storeColumn(w.model());
@@ -257,8 +264,10 @@ TEST_F(FrmCalTest, RightsHideColumnsOnScreenAndInThePrint) {
     QString saved;
     QList<QStringList> screen;
     ASSERT_TRUE(runView(w, false, [&](frmCal& cal) {
-      screen = grid(cal.hfgC);
-      for (int col = 1; col < 7; ++col) EXPECT_EQ(cal.hfgC->colWidth(col) > 0, c.shown.contains(col)) << col;
+      const auto page = statisticsPage(cal);
+      screen = grid(page.hfgC());
+      for (int col = 1; col < 7; ++col)
+        EXPECT_EQ(page.hfgC()->colWidth(col) > 0, c.shown.contains(col)) << col;
       saved = cal.PrintStatistics();
       EXPECT_TRUE(cal.isVisible());
     }));
@@ -400,7 +409,7 @@ TEST_F(FrmCalTest, ScreenshotOfFiveAreas) {
   }
   frmQ& w = openWith(leaves, lines);
   ASSERT_TRUE(runView(w, false, [&](frmCal& cal) {
-    EXPECT_EQ(cal.hfgC->rows(), 7);
+    EXPECT_EQ(statisticsPage(cal).hfgC()->rows(), 7);
     EXPECT_EQ(tavo::test::layoutProblems(&cal), QStringList());
     const QImage shot = cal.grab().toImage();
     EXPECT_FALSE(shot.isNull());

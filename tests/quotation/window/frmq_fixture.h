@@ -16,7 +16,6 @@
 #include "quotefile/format/autosave.h"
 #include "quotefile/format/quotationfile.h"
 #include "shell/core/firstStartDatabases.h"
-#include "shell/core/mdM.h"
 #include "shell/core/session.h"
 #include "shell/core/startup.h"
 #include "test_support.h"
