@@ -322,6 +322,9 @@ class RowReader {
   std::vector<Dependent> dependents_;
 };
 
+// The size of sheet XML from which its rows are kept as text.
+constexpr size_t kRowsAsTextFrom = size_t(1) << 20;
+
 bool isXmlSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
 
 // Whether the part's declaration, if it has one, leaves its text in UTF-8.
@@ -344,6 +347,9 @@ bool declaredUtf8(std::string_view xml) {
 // others is moved to the front of xml, which becomes rowText. False where the sheet is better read
 // whole: the sheet is then as before, though xml may have been overwritten (xmlChanged).
 bool readKeepingRowText(Sheet& sheet, std::string& xml, bool& xmlChanged, RowReader& reader) {
+  // A sheet of a usual template is read whole: the few rows it has are nearly all built by the print
+  // anyway, and building them at once costs less than reading them twice.
+  if (xml.size() < kRowsAsTextFrom) return false;
   constexpr std::string_view kOpen = "<sheetData", kClose = "</sheetData";
   const size_t open = xml.find(kOpen);
   if (open == std::string::npos || open + kOpen.size() >= xml.size()) return false;

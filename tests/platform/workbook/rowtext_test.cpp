@@ -119,11 +119,13 @@ TEST(RowText, ARowWrittenUnderAnotherNumberRenumbersItselfAndItsCells) {
   EXPECT_EQ(out, R"(<row r="1048576" ht="20"><c r="A1048576" s="1"/><c r="AB1048576"><v>12</v></c></row>)");
 }
 
-// A sheet of many rows of every kind, and the same sheet with a comment among its rows, which makes it
-// read whole into the document as every sheet once was.
+// A sheet of many rows of every kind, large enough for its rows to be kept as text, and the same sheet
+// with a comment among its rows, which makes it read whole into the document as every sheet once was.
+constexpr int kRows = 16000;
+
 QByteArray sheetXml(bool readWhole) {
   QByteArray rows;
-  for (int r = 1; r <= 700; ++r) {
+  for (int r = 1; r <= kRows; ++r) {
     const QByteArray n = QByteArray::number(r);
     if (r % 97 == 0) {
       rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><f>B" + n + "*2</f><v>4</v></c><c r=\"B" + n +
@@ -141,7 +143,7 @@ QByteArray sheetXml(bool readWhole) {
   }
   return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
          R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-         R"(<dimension ref="A1:C700"/><sheetData>)" +
+         R"(<dimension ref="A1:C16000"/><sheetData>)" +
          rows +
          R"(</sheetData><mergeCells count="1"><mergeCell ref="A10:C10"/></mergeCells>)"
          R"(<rowBreaks count="1" manualBreakCount="1"><brk id="99" max="16383" man="1"/></rowBreaks>)"
@@ -206,11 +208,12 @@ void print(Worksheet& ws) {
   ws.range("A40:C41").setBorders();
   ws.setRowHeight(500, 24);
   ws.range("A450:C452").clearContents();
-  ws.cell(710, 1).setValue(QStringLiteral("合計"));
-  ws.cell(720, 2).setValue(720);
+  ws.cell(kRows + 10, 1).setValue(QStringLiteral("合計"));
+  ws.cell(kRows + 20, 2).setValue(720);
 }
 
 TEST(RowText, ASheetReadWithItsRowsAsTextSavesAsTheSameSheetReadWhole) {
+  ASSERT_GT(sheetXml(false).size(), 1 << 20);
   QTemporaryDir dir;
   QByteArray saved[2];
   QList<UsedCell> used[2];
