@@ -599,13 +599,25 @@ QByteArray Book::serialize() {
   if (workbookDirty) writer.addWriter(workbookPart, [this] { return serializeXml(workbookDoc); });
   for (auto& [name, text] : parts) writer.addText(name, std::move(text));
   for (Sheet* sheet : toWrite) {
-    if (sheet->sheetData)
+    if (sheet->sheetData && sheet->textRows) {
+      const size_t own = sheet->rows.size();
+      writer.addSheet(sheet->part, sheet->doc, sheet->sheetData,
+                      {own + sheet->packed.size(),
+                       [sheet, own](size_t i, std::string& out) {
+                         if (i < own)
+                           sheet->writeRow(i, out);
+                         else
+                           sheet->writePacked(i - own, out);
+                       },
+                       [sheet] { sheet->moveRowsIn(); }, true});
+    } else if (sheet->sheetData) {
       writer.addSheet(
           sheet->part, sheet->doc, sheet->sheetData,
           {sheet->packed.size(), [sheet](size_t i, std::string& out) { sheet->writePacked(i, out); },
            [sheet] { sheet->unpack(); }});
-    else
+    } else {
       writer.addWriter(sheet->part, [sheet] { return serializeXml(sheet->doc); });
+    }
   }
   std::optional<std::map<std::string, DeflatedText>> compressed = writer.run();
   if (!compressed) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));

@@ -24,9 +24,13 @@ namespace tavo::workbook::detail {
 
 struct Book;
 
+// A row of the sheet: a node of the document, or else text in the sheet's rowText that becomes one
+// when something reads or changes the row.
 struct RowEntry {
   int r;
+  std::uint16_t first = 0, last = 0;  // columns of the first and last cells of a row kept as text
   pugi::xml_node node;
+  std::uint32_t at = 0, size = 0;  // the row's text in rowText
 };
 
 // A cell of a row kept outside the document: what the document would hold as
@@ -66,6 +70,12 @@ struct Sheet {
   pugi::xml_document doc;
   pugi::xml_node root, sheetData;
   std::vector<RowEntry> rows;  // ascending r
+  // The template's rows that nothing has read or changed, as text, one after another (from the
+  // sheet's XML, in the form the document would print them). While it holds rows (textRows), the
+  // document's sheetData holds the other rows in no particular order, and the rows are written in the
+  // order of `rows`; a row written with another number than its text's has its positions rewritten.
+  std::string rowText;
+  bool textRows = false;
   // Rows filled below the document's last row are kept here, not as XML nodes, until an edit needs them
   // in the document (unpack) or the save writes them out after the document's rows.
   std::vector<PackedRow> packed;  // ascending r, each past rows.back()
@@ -94,6 +104,12 @@ struct Sheet {
 
   void load();
   void parse();  // load's reading, which may leave a refused sheet half read
+  // The row's node, built from its text when the row is kept as text.
+  pugi::xml_node rowNode(RowEntry& row);
+  // Row i of rows as the document would print it, for a sheet with rows kept as text.
+  void writeRow(size_t i, std::string& out) const;
+  // Every row into the document, in the order of rows, the packed ones too.
+  void moveRowsIn();
   void touch() {
     load();
     dirty = true;
@@ -115,7 +131,7 @@ struct Sheet {
   pugi::xml_node ensureChild(const char* name);
 
   // Rows and cells. find* return null nodes when absent; ensure* create them in sheet order.
-  pugi::xml_node findRow(int r) const;
+  pugi::xml_node findRow(int r);
   pugi::xml_node ensureRow(int r);
   static pugi::xml_node findCell(pugi::xml_node row, int c);
   pugi::xml_node ensureCell(int r, int c);
@@ -132,6 +148,7 @@ struct Sheet {
   void setNumber(int r, int c, double value);
   void setBoolean(int r, int c, bool value);
   QVariant value(int r, int c);
+  QVariant cellValue(pugi::xml_node cell);  // of a cell's node, as value gives it
   QString formula(int r, int c);
 
   // Structure.

@@ -36,11 +36,12 @@ class SheetWriter {
   SheetWriter(pugi::xml_document& doc, pugi::xml_node sheetData, OuterRows outer)
       : doc_(doc), sheetData_(sheetData), outer_(std::move(outer)) {
     for (pugi::xml_node n = sheetData.first_child(); n; n = n.next_sibling()) rows_.push_back(n);
-    const size_t total = rows_.size() + outer_.count;
+    const size_t total = rowCount();
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     // Outer rows are written here whatever their number: the document's own writing leaves them out.
-    const size_t runs = std::max<size_t>(outer_.count > 0 ? 1 : 0, std::min(cores, total / kRowsPerRun));
-    if (runs < 2 && outer_.count == 0) return;
+    const bool outerRows = outer_.count > 0 || outer_.replace;
+    const size_t runs = std::max<size_t>(outerRows ? 1 : 0, std::min(cores, total / kRowsPerRun));
+    if (runs < 2 && !outerRows) return;
     for (size_t i = 0; i < runs; ++i) runStarts_.push_back(total * i / runs);
     stretches_.resize(runs + 2);  // before the rows, the runs, after the rows
     ok_.assign(runs + 1, 0);
@@ -66,7 +67,7 @@ class SheetWriter {
     restore();
     if (!std::all_of(ok_.begin(), ok_.end(), [](char ok) { return ok; })) return false;
     if (!markFound_) {
-      if (outer_.count > 0) outer_.moveIn();
+      if (outer_.count > 0 || outer_.replace) outer_.moveIn();
       DeflatedStretch whole;
       if (!deflateStretch({serializeXml(doc_)}, {}, true, whole)) return false;
       out.append(std::move(whole));
@@ -79,10 +80,12 @@ class SheetWriter {
  private:
   static constexpr const char* kMark = "tavo-sheet-rows";
 
-  size_t rowCount() const { return rows_.size() + outer_.count; }
+  size_t rowCount() const { return (outer_.replace ? 0 : rows_.size()) + outer_.count; }
   // Row i of the document's, then of the outer ones.
   void printRow(size_t i, StringWriter& writer) const {
-    if (i < rows_.size())
+    if (outer_.replace)
+      outer_.write(i, writer.out);
+    else if (i < rows_.size())
       print(rows_[i], writer);
     else
       outer_.write(i - rows_.size(), writer.out);

@@ -14,11 +14,13 @@ namespace tavo::workbook::detail {
 
 class SheetWriter;
 
-// Rows a worksheet keeps outside its document, written after the document's own rows.
+// Rows a worksheet keeps outside its document, written after the document's own rows, or in their
+// place (replace: the document's rows are among them).
 struct OuterRows {
   size_t count = 0;
   std::function<void(size_t i, std::string& out)> write;  // row i's XML appended to out
-  std::function<void()> moveIn;                           // into the document, which then holds them
+  std::function<void()> moveIn;  // into the document, which then holds them (and only them, in order)
+  bool replace = false;
 };
 
 // Collects the changed parts, then writes and compresses them all at once. A part added under a name

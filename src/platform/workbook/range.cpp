@@ -525,14 +525,32 @@ QStringList Worksheet::mergedRanges() const {
 QList<UsedCell> Worksheet::usedCells() const {
   d_->load();
   QList<UsedCell> cells;
-  for (const RowEntry& row : d_->rows)
-    for (pugi::xml_node c : row.node.children("c")) {
+  // A row kept as text is read from a copy of its own, so that reading a large sheet builds none of it.
+  pugi::xml_document scratch;
+  for (RowEntry& row : d_->rows) {
+    pugi::xml_node node = row.node;
+    if (!node) {
+      scratch.reset();
+      const std::string_view text = std::string_view(d_->rowText).substr(row.at, row.size);
+      if (!scratch.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8))
+        node = d_->rowNode(row);
+      else
+        node = scratch.first_child();
+    }
+    for (pugi::xml_node c : node.children("c")) {
       const int column = columnOfRef(c.attribute("r").value());
       if (column <= 0) continue;
-      UsedCell cell{row.r, column, d_->value(row.r, column), d_->formula(row.r, column)};
+      UsedCell cell{row.r, column, {}, {}};
+      if (node == row.node) {
+        cell.value = d_->value(row.r, column);
+        cell.formula = d_->formula(row.r, column);
+      } else {
+        cell.value = d_->cellValue(Sheet::findCell(node, column));
+      }
       if (!cell.formula.isEmpty() || (cell.value.isValid() && cell.value != QVariant(QString())))
         cells.append(std::move(cell));
     }
+  }
   for (const PackedRow& row : d_->packed)
     for (const PackedCell& c : row.cells) {
       UsedCell cell{row.r, c.column, d_->value(row.r, c.column), QString()};

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "platform/text/numbers.h"
 #include "platform/workbook/internal.h"
+#include "platform/workbook/rowtext.h"
 #include "platform/workbook/xmlutil.h"
 
 namespace tavo::workbook::detail {
@@ -214,6 +216,9 @@ void Sheet::load() {
     doc.reset();
     root = sheetData = pugi::xml_node();
     rows.clear();
+    rowText.clear();
+    rowText.shrink_to_fit();
+    textRows = false;
     packed.clear();
     columnStyles.clear();
     dropHint();
@@ -226,102 +231,292 @@ void Sheet::load() {
   }
 }
 
-void Sheet::parse() {
-  const std::string xml = book->readPart(part);
-  if (!doc.load_buffer(xml.data(), xml.size(), kParseFlags) || !doc.child("worksheet"))
-    fail(WorkbookError::Kind::NotWorkbook,
-         QStringLiteral("工作表內容無法讀取：%1（%2）").arg(book->path, name));
-  loaded = true;
-  root = doc.child("worksheet");
-  sheetData = orderedChild(root, "sheetData", kSheetOrder);
+namespace {
 
-  // Every position read from the template lies on the sheet; a template outside it is refused before
-  // any arithmetic is done on a position.
-  auto refuse = [&] {
-    fail(
-        WorkbookError::Kind::NotWorkbook,
-        QStringLiteral("不是活頁簿檔案（工作表「%1」的儲存格位置超出工作表範圍）：%2").arg(name, book->path));
-  };
-  for (pugi::xml_node col : root.child("cols").children("col")) {
-    const char* attributes[] = {"min", "max"};
-    for (const char* attribute : attributes)
-      if (pugi::xml_attribute a = col.attribute(attribute); a && boundedNumber(a.value(), kMaxColumn) < 0)
-        refuse();
-    if (const int xf = col.attribute("style").as_int(); xf > 0)
-      columnStyles.push_back({col.attribute("min").as_int(), col.attribute("max").as_int(), xf});
-  }
-  for (const bool rowBreaks : {true, false}) {
-    for (pugi::xml_node b : root.child(rowBreaks ? "rowBreaks" : "colBreaks").children("brk"))
-      if (boundedNumber(b.attribute("id").value(), (rowBreaks ? kMaxRow : kMaxColumn) - 1) < 0) refuse();
-  }
+[[noreturn]] void refusePositions(const Sheet& sheet) {
+  fail(WorkbookError::Kind::NotWorkbook,
+       QStringLiteral("不是活頁簿檔案（工作表「%1」的儲存格位置超出工作表範圍）：%2")
+           .arg(sheet.name, sheet.book->path));
+}
 
-  // Index the rows; fill in the optional row and cell positions so later edits can rely on them, and
-  // give every cell of a shared formula its own text so cells can be moved and copied one by one.
-  struct Shared {
-    int row, column;
-    std::string text;
-  };
-  std::map<int, Shared> masters;
-  struct Dependent {
-    pugi::xml_node f;
-    int si, row, column;
-  };
-  std::vector<Dependent> dependents;
+[[noreturn]] void refuseUnreadable(const Sheet& sheet) {
+  fail(WorkbookError::Kind::NotWorkbook,
+       QStringLiteral("工作表內容無法讀取：%1（%2）").arg(sheet.book->path, sheet.name));
+}
+
+// Indexes the rows of the document as they are read; fills in the optional row and cell positions so
+// later edits can rely on them, and gives every cell of a shared formula its own text so cells can be
+// moved and copied one by one. Every position read from the template lies on the sheet; a template
+// outside it is refused before any arithmetic is done on a position.
+class RowReader {
+ public:
+  explicit RowReader(Sheet& sheet) : sheet_(sheet) {}
+
   int lastRow = 0;
   bool sorted = true;
-  for (pugi::xml_node row : sheetData.children("row")) {
+
+  void take(pugi::xml_node row) {
     const std::string_view rowText = row.attribute("r").value();
     int r = static_cast<int>(boundedNumber(rowText, kMaxRow));
     if (rowText.empty()) {
       r = lastRow + 1;
       setAttribute(row, "r", std::to_string(r).c_str());
     }
-    if (r < 1 || r > kMaxRow) refuse();
+    if (r < 1 || r > kMaxRow) refusePositions(sheet_);
     row.remove_attribute("spans");  // a hint that edits would make wrong
     if (r <= lastRow) sorted = false;
     lastRow = r;
-    rows.push_back({r, row});
+    sheet_.rows.push_back({.r = r, .node = row});
     int lastColumn = 0;
     for (pugi::xml_node c : row.children("c")) {
       const std::string_view ref = c.attribute("r").value();
       int column = 0, refRow = 0;
       if (ref.empty()) {
         column = lastColumn + 1;
-        if (column > kMaxColumn) refuse();
+        if (column > kMaxColumn) refusePositions(sheet_);
         setCellRefAttribute(c, r, column);
       } else if (!parseCell(ref, refRow, column)) {
-        refuse();
+        refusePositions(sheet_);
       }
-      if (column <= lastColumn) cellsOrdered = false;
+      if (column <= lastColumn) sheet_.cellsOrdered = false;
       lastColumn = column;
       pugi::xml_node f = c.child("f");
       if (!f) continue;
-      hasFormulas = true;
+      sheet_.hasFormulas = true;
       if (std::string_view(f.attribute("t").value()) != "shared") continue;
       const int si = f.attribute("si").as_int(-1);
       if (f.attribute("ref") && f.text().get()[0] != '\0')
-        masters[si] = {r, column, f.text().get()};
+        masters_[si] = {r, column, f.text().get()};
       else
-        dependents.push_back({f, si, r, column});
+        dependents_.push_back({f, si, r, column});
       f.remove_attribute("t");
       f.remove_attribute("ref");
       f.remove_attribute("si");
     }
   }
-  if (!sorted)
-    std::sort(rows.begin(), rows.end(), [](const RowEntry& a, const RowEntry& b) { return a.r < b.r; });
-  for (const Dependent& d : dependents) {
-    auto master = masters.find(d.si);
-    if (master == masters.end()) continue;
-    const std::string text = rewriteReferences(
-        master->second.text, relativeMover(d.row - master->second.row, d.column - master->second.column));
-    d.f.text().set(text.c_str());
+
+  void finish() {
+    std::vector<RowEntry>& rows = sheet_.rows;
+    if (!sorted)
+      std::sort(rows.begin(), rows.end(), [](const RowEntry& a, const RowEntry& b) { return a.r < b.r; });
+    for (const Dependent& d : dependents_) {
+      auto master = masters_.find(d.si);
+      if (master == masters_.end()) continue;
+      const std::string text = rewriteReferences(
+          master->second.text, relativeMover(d.row - master->second.row, d.column - master->second.column));
+      d.f.text().set(text.c_str());
+    }
   }
+
+ private:
+  Sheet& sheet_;
+  struct Shared {
+    int row, column;
+    std::string text;
+  };
+  std::map<int, Shared> masters_;
+  struct Dependent {
+    pugi::xml_node f;
+    int si, row, column;
+  };
+  std::vector<Dependent> dependents_;
+};
+
+// The size of sheet XML from which its rows are kept as text.
+constexpr size_t kRowsAsTextFrom = size_t(1) << 20;
+
+bool isXmlSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
+
+// Whether the part's declaration, if it has one, leaves its text in UTF-8.
+bool declaredUtf8(std::string_view xml) {
+  if (xml.starts_with("\xEF\xBB\xBF")) xml.remove_prefix(3);
+  if (!xml.starts_with("<?xml")) return true;
+  const std::string_view declaration = xml.substr(0, xml.find("?>"));
+  const size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return true;
+  const size_t quote = declaration.find_first_of("\"'", at);
+  if (quote == std::string_view::npos) return false;
+  const std::string_view value = declaration.substr(quote + 1, 5);
+  return QByteArray(value.data(), static_cast<qsizetype>(value.size())).toLower() == "utf-8" &&
+         declaration.size() > quote + 6 && declaration[quote + 6] == declaration[quote];
 }
 
-pugi::xml_node Sheet::findRow(int r) const {
+// Reads the sheet with its rows kept as text (see Sheet::rowText): the document is built from the part
+// without its rows, which are then read one by one; the rows that the document must hold (formulas,
+// positions to fill in, text it would write otherwise) are added to it as they come. The text of the
+// others is moved to the front of xml, which becomes rowText. False where the sheet is better read
+// whole: the sheet is then as before, though xml may have been overwritten (xmlChanged).
+bool readKeepingRowText(Sheet& sheet, std::string& xml, bool& xmlChanged, RowReader& reader) {
+  // A sheet of a usual template is read whole: the few rows it has are nearly all built by the print
+  // anyway, and building them at once costs less than reading them twice.
+  if (xml.size() < kRowsAsTextFrom) return false;
+  constexpr std::string_view kOpen = "<sheetData", kClose = "</sheetData";
+  const size_t open = xml.find(kOpen);
+  if (open == std::string::npos || open + kOpen.size() >= xml.size()) return false;
+  const char after = xml[open + kOpen.size()];
+  if (after != '>' && !isXmlSpace(after)) return false;
+  const size_t tagEnd = xml.find('>', open);
+  if (tagEnd == std::string::npos || xml[tagEnd - 1] == '/') return false;
+  const size_t contentStart = tagEnd + 1;
+  const size_t close = xml.rfind(kClose);
+  if (close == std::string::npos || close < contentStart || !declaredUtf8(xml)) return false;
+  {
+    std::string outer;
+    outer.reserve(contentStart + xml.size() - close);
+    outer.append(xml, 0, contentStart).append(xml, close);
+    if (!sheet.doc.load_buffer(outer.data(), outer.size(), kParseFlags)) {
+      sheet.doc.reset();
+      return false;
+    }
+  }
+  // The element read as the sheet's rows is the one whose content was cut out.
+  pugi::xml_node root = sheet.doc.child("worksheet");
+  pugi::xml_node data = root.child("sheetData");
+  if (!data || data.offset_debug() != static_cast<ptrdiff_t>(open + 1) || data.first_child()) {
+    sheet.doc.reset();
+    return false;
+  }
+  sheet.loaded = true;
+  sheet.root = root;
+  sheet.sheetData = data;
+  auto giveUp = [&] {
+    sheet.doc.reset();
+    sheet.root = sheet.sheetData = pugi::xml_node();
+    sheet.rows.clear();
+    sheet.cellsOrdered = true;
+    sheet.hasFormulas = false;
+    sheet.loaded = false;
+    return false;
+  };
+
+  // The refusal of a row's positions waits until every row has been read: a sheet that cannot be read
+  // at all is refused as such.
+  std::optional<WorkbookError> refusal;
+  xmlChanged = true;
+  const std::string_view text(xml);
+  std::string scratch;
+  size_t i = contentStart, kept = 0;
+  bool plainRows = false;
+  for (;;) {
+    while (i < close && isXmlSpace(text[i])) ++i;
+    if (i >= close) break;
+    scratch.clear();
+    const RowScan scan = scanRow(text.substr(i, close - i), scratch);
+    if (scan.kind == RowScan::Unknown) return giveUp();
+    if (scan.kind == RowScan::Document) {
+      const pugi::xml_node last = data.last_child();
+      if (!data.append_buffer(text.data() + i, scan.length, kParseFlags, pugi::encoding_utf8))
+        return giveUp();
+      const pugi::xml_node row = data.last_child();
+      if (row.type() != pugi::node_element || std::string_view(row.name()) != "row" ||
+          row.previous_sibling() != last)
+        return giveUp();
+      if (!refusal) {
+        try {
+          reader.take(row);
+        } catch (const WorkbookError& e) {
+          refusal = e;
+        }
+      }
+      if (!reader.sorted) return giveUp();
+    } else {
+      if (scan.row <= reader.lastRow || scratch.size() > scan.length) return giveUp();
+      reader.lastRow = scan.row;
+      std::memcpy(xml.data() + kept, scratch.data(), scratch.size());
+      sheet.rows.push_back({.r = scan.row,
+                            .first = static_cast<std::uint16_t>(scan.first),
+                            .last = static_cast<std::uint16_t>(scan.last),
+                            .node = {},
+                            .at = static_cast<std::uint32_t>(kept),
+                            .size = static_cast<std::uint32_t>(scratch.size())});
+      if (!scan.ordered) sheet.cellsOrdered = false;
+      kept += scratch.size();
+      plainRows = true;
+    }
+    i += scan.length;
+  }
+  if (!plainRows) return giveUp();
+  if (refusal) throw *refusal;
+  xml.resize(kept);
+  sheet.rowText = std::move(xml);
+  sheet.textRows = true;
+  return true;
+}
+
+}  // namespace
+
+void Sheet::parse() {
+  std::string xml = book->readPart(part);
+  std::optional<RowReader> reader(std::in_place, *this);
+  bool xmlChanged = false;
+  if (!readKeepingRowText(*this, xml, xmlChanged, *reader)) {
+    reader.emplace(*this);
+    if (xmlChanged) xml = book->readPart(part);
+    if (!doc.load_buffer(xml.data(), xml.size(), kParseFlags) || !doc.child("worksheet"))
+      refuseUnreadable(*this);
+    xml = std::string();
+    loaded = true;
+    root = doc.child("worksheet");
+    sheetData = orderedChild(root, "sheetData", kSheetOrder);
+    for (pugi::xml_node row : sheetData.children("row")) reader->take(row);
+  }
+
+  for (pugi::xml_node col : root.child("cols").children("col")) {
+    const char* attributes[] = {"min", "max"};
+    for (const char* attribute : attributes)
+      if (pugi::xml_attribute a = col.attribute(attribute); a && boundedNumber(a.value(), kMaxColumn) < 0)
+        refusePositions(*this);
+    if (const int xf = col.attribute("style").as_int(); xf > 0)
+      columnStyles.push_back({col.attribute("min").as_int(), col.attribute("max").as_int(), xf});
+  }
+  for (const bool rowBreaks : {true, false}) {
+    for (pugi::xml_node b : root.child(rowBreaks ? "rowBreaks" : "colBreaks").children("brk"))
+      if (boundedNumber(b.attribute("id").value(), (rowBreaks ? kMaxRow : kMaxColumn) - 1) < 0)
+        refusePositions(*this);
+  }
+  reader->finish();
+}
+
+pugi::xml_node Sheet::rowNode(RowEntry& row) {
+  if (row.node || row.size == 0) return row.node;
+  if (!sheetData.append_buffer(rowText.data() + row.at, row.size, kParseFlags, pugi::encoding_utf8))
+    refuseUnreadable(*this);
+  pugi::xml_node node = sheetData.last_child();
+  // Rows moved by inserted rows take their number now.
+  if (boundedNumber(node.attribute("r").value(), kMaxRow) != row.r) {
+    setAttribute(node, "r", std::to_string(row.r).c_str());
+    for (pugi::xml_node c : node.children("c")) setCellRefAttribute(c, row.r, columnOfCell(c));
+  }
+  row.node = node;
+  return node;
+}
+
+namespace {
+struct AppendWriter : pugi::xml_writer {
+  std::string* out;
+  void write(const void* data, size_t size) override { out->append(static_cast<const char*>(data), size); }
+};
+}  // namespace
+
+void Sheet::writeRow(size_t i, std::string& out) const {
+  const RowEntry& row = rows[i];
+  if (row.node) {
+    AppendWriter writer;
+    writer.out = &out;
+    row.node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return;
+  }
+  appendRow(std::string_view(rowText).substr(row.at, row.size), row.r, out);
+}
+
+void Sheet::moveRowsIn() {
+  for (RowEntry& row : rows) sheetData.append_move(rowNode(row));
+  unpack();
+}
+
+pugi::xml_node Sheet::findRow(int r) {
   auto it = std::lower_bound(rows.begin(), rows.end(), r, [](const RowEntry& e, int v) { return e.r < v; });
-  return it != rows.end() && it->r == r ? it->node : pugi::xml_node();
+  return it != rows.end() && it->r == r ? rowNode(*it) : pugi::xml_node();
 }
 
 pugi::xml_node Sheet::ensureRow(int r) {
@@ -329,7 +524,7 @@ pugi::xml_node Sheet::ensureRow(int r) {
   if (!rows.empty() && rows.back().r < r) {  // the usual case: filling downwards
     pugi::xml_node node = sheetData.append_child("row");
     setAttribute(node, "r", std::to_string(r).c_str());
-    rows.push_back({r, node});
+    rows.push_back({.r = r, .node = node});
     rowHint = rows.size() - 1;
     return node;
   }
@@ -337,17 +532,18 @@ pugi::xml_node Sheet::ensureRow(int r) {
   for (size_t i = rowHint; i < rows.size() && i <= rowHint + 1; ++i)
     if (rows[i].r == r && (i == 0 || rows[i - 1].r < r)) {
       rowHint = i;
-      return rows[i].node;
+      return rowNode(rows[i]);
     }
   auto it = std::lower_bound(rows.begin(), rows.end(), r, [](const RowEntry& e, int v) { return e.r < v; });
   if (it == rows.end() || it->r != r) {
-    pugi::xml_node node =
-        it == rows.end() ? sheetData.append_child("row") : sheetData.insert_child_before("row", it->node);
+    // Rows kept as text are written in the order of rows, whatever the document's order.
+    pugi::xml_node node = it == rows.end() || textRows ? sheetData.append_child("row")
+                                                       : sheetData.insert_child_before("row", it->node);
     setAttribute(node, "r", std::to_string(r).c_str());
-    it = rows.insert(it, {r, node});
+    it = rows.insert(it, {.r = r, .node = node});
   }
   rowHint = static_cast<size_t>(it - rows.begin());
-  return it->node;
+  return rowNode(*it);
 }
 
 pugi::xml_node Sheet::findCell(pugi::xml_node row, int c) {
@@ -474,7 +670,7 @@ void Sheet::unpack() {
       row.append_attribute("ht").set_value(buf);
       row.append_attribute("customHeight").set_value("1");
     }
-    rows.push_back({packedRow.r, row});
+    rows.push_back({.r = packedRow.r, .node = row});
     for (const PackedCell& c : packedRow.cells) {
       pugi::xml_node cell = row.append_child("c");
       setCellRefAttribute(cell, packedRow.r, c.column);
@@ -678,7 +874,10 @@ QVariant Sheet::value(int r, int c) {
     }
   }
   pugi::xml_node row = findRow(r);
-  pugi::xml_node cell = row ? findCell(row, c) : pugi::xml_node();
+  return cellValue(row ? findCell(row, c) : pugi::xml_node());
+}
+
+QVariant Sheet::cellValue(pugi::xml_node cell) {
   if (!cell) return {};
   const std::string_view type = cell.attribute("t").value();
   if (type == "inlineStr") return stringItemText(cell.child("is"));
@@ -930,6 +1129,7 @@ void Sheet::insertRows(int at, int count) {
   std::string ref;
   for (auto it = rows.rbegin(); it != rows.rend() && it->r >= at; ++it) {
     it->r += count;
+    if (!it->node) continue;  // a row kept as text takes its number when written or read
     setAttribute(it->node, "r", std::to_string(it->r).c_str());
     for (pugi::xml_node c : it->node.children("c")) {
       const int column = columnOfCell(c);
@@ -1065,7 +1265,7 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
   auto first =
       std::lower_bound(rows.begin(), rows.end(), source.r1, [](const RowEntry& e, int v) { return e.r < v; });
   for (auto it = first; it != rows.end() && it->r <= source.r2; ++it) {
-    for (pugi::xml_node c : it->node.children("c")) {
+    for (pugi::xml_node c : rowNode(*it).children("c")) {
       const int col = columnOfCell(c);
       if (col >= source.c1 && col <= source.c2)
         items.push_back({it->r, col, overlaps ? snapshot.append_copy(c) : c});
@@ -1081,10 +1281,11 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
   auto targetFirst = std::lower_bound(target.rows.begin(), target.rows.end(), dest.r1,
                                       [](const RowEntry& e, int v) { return e.r < v; });
   for (auto it = targetFirst; it != target.rows.end() && it->r <= dest.r2; ++it) {
-    for (pugi::xml_node c = it->node.child("c"); c;) {
+    pugi::xml_node row = target.rowNode(*it);
+    for (pugi::xml_node c = row.child("c"); c;) {
       pugi::xml_node next = c.next_sibling("c");
       const int col = columnOfCell(c);
-      if (col >= dest.c1 && col <= dest.c2) it->node.remove_child(c);
+      if (col >= dest.c1 && col <= dest.c2) row.remove_child(c);
       c = next;
     }
   }
@@ -1143,12 +1344,17 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
 void Sheet::finish() {
   int r1 = 0, r2 = 0, c1 = kMaxColumn + 1, c2 = 0;
   for (const RowEntry& row : rows) {
-    pugi::xml_node first = row.node.child("c");
-    if (!first) continue;
+    int first = row.first, last = row.last;
+    if (row.node) {
+      const pugi::xml_node cell = row.node.child("c");
+      first = cell ? columnOfCell(cell) : 0;
+      last = cell ? columnOfCell(row.node.last_child()) : 0;
+    }
+    if (first == 0) continue;
     if (r1 == 0) r1 = row.r;
     r2 = row.r;
-    c1 = std::min(c1, columnOfCell(first));
-    c2 = std::max(c2, columnOfCell(row.node.last_child()));
+    c1 = std::min(c1, first);
+    c2 = std::max(c2, last);
   }
   for (const PackedRow& row : packed) {
     if (row.cells.empty()) continue;  // a row given only its height
