@@ -14,8 +14,8 @@
 #include "excelprint/rangecheck.h"
 #include "platform/db/db.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/model/quotationdocument.h"
-#include "quotefile/format/quotationfile.h"
+#include "quotefile/quotationfile.h"
+#include "quotemodel/quotationdocument.h"
 #include "shell/core/firstStartDatabases.h"
 
 using namespace tavo;

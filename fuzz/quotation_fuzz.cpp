@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "quotation/model/quotationdocument.h"
-#include "quotefile/format/quotationfile.h"
+#include "quotefile/quotationfile.h"
+#include "quotemodel/quotationdocument.h"
 
 using namespace tavo::quotation;
 using namespace tavo::quotefile;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "quotefile/format/quotationfile.h"
+#include "quotefile/quotationfile.h"
 
 using namespace tavo::quotefile;
 

@@ -33,7 +33,7 @@
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/model/quotationdocument.h"
+#include "quotemodel/quotationdocument.h"
 #include "shell/core/firstStartDatabases.h"
 #include "synccount.h"
 

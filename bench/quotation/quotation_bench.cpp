@@ -8,8 +8,8 @@
 
 #include "../shared/quotation20000.h"
 #include "platform/text/numbers.h"
-#include "quotation/model/quotationdocument.h"
-#include "quotation/model/quotationmodel.h"
+#include "quotemodel/quotationdocument.h"
+#include "quotemodel/quotationmodel.h"
 
 using namespace tavo::quotation;
 using namespace tavo::bench;

@@ -10,7 +10,7 @@
 #include <chrono>
 
 #include "platform/text/text.h"
-#include "quotefile/format/quotationfile.h"
+#include "quotefile/quotationfile.h"
 #include "quotefile_samples.h"
 
 using namespace tavo::quotefile;

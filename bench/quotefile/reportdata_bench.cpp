@@ -11,8 +11,8 @@
 #include "platform/db/db.h"
 #include "platform/report/report.h"
 #include "platform/text/paths.h"
-#include "quotation/model/quotationdocument.h"
-#include "quotefile/reportData.h"
+#include "quotemodel/quotationdocument.h"
+#include "quotereports/reportData.h"
 #include "shell/core/firstStartDatabases.h"
 
 using namespace tavo::quotefile;

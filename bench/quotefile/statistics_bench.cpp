@@ -12,7 +12,7 @@
 
 #include "../shared/quotation20000.h"
 #include "platform/db/db.h"
-#include "quotefile/statistics.h"
+#include "quotereports/statistics.h"
 #include "shell/core/firstStartDatabases.h"
 #include "synccount.h"
 

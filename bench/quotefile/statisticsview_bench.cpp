@@ -7,8 +7,8 @@
 #include "../shared/quotation20000.h"
 #include "platform/db/db.h"
 #include "platform/workbook/workbook.h"
-#include "quotefile/statistics.h"
-#include "quotefile/statisticsView.h"
+#include "quotereports/statistics.h"
+#include "quotereports/statisticsView.h"
 #include "shell/core/firstStartDatabases.h"
 
 using namespace tavo::quotefile;

@@ -1,8 +1,8 @@
 #pragma once
 // A 20,000-line quotation in 500 leaves (20 areas of 25 work types, 40 lines each), shared by the
 // benchmarks that need a big quotation; other sizes of the same shape for the benchmarks that ask for one.
-#include "quotation/model/quotationmodel.h"
-#include "quotefile/format/quotationfile.h"
+#include "quotefile/quotationfile.h"
+#include "quotemodel/quotationmodel.h"
 
 namespace tavo::bench {
 

@@ -11,7 +11,7 @@
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "platform/workbook/workbook.h"
-#include "quotefile/statistics.h"
+#include "quotereports/statistics.h"
 #include "shell/core/helpers.h"
 
 namespace tavo::excelprint {

@@ -8,9 +8,9 @@
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/model/quotationdocument.h"
-#include "quotefile/headings.h"
-#include "quotefile/statistics.h"
+#include "quotemodel/quotationdocument.h"
+#include "quotereports/headings.h"
+#include "quotereports/statistics.h"
 #include "shell/core/helpers.h"
 
 namespace tavo::excelprint {

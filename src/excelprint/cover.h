@@ -5,8 +5,8 @@
 #include <QString>
 #include <vector>
 
-#include "quotation/model/pageEnd.h"
-#include "quotefile/printShows.h"
+#include "quotemodel/pageEnd.h"
+#include "quotereports/printShows.h"
 #include "shell/core/settings.h"
 
 namespace tavo::workbook {

@@ -10,8 +10,8 @@
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/model/quotationdocument.h"
-#include "quotefile/statistics.h"
+#include "quotemodel/quotationdocument.h"
+#include "quotereports/statistics.h"
 #include "shell/core/helpers.h"
 
 namespace tavo::excelprint {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "quotefile/headings.h"
-#include "quotefile/printShows.h"
-#include "quotefile/statistics.h"
+#include "quotereports/headings.h"
+#include "quotereports/printShows.h"
+#include "quotereports/statistics.h"
 #include "shell/core/settings.h"
 
 namespace tavo::workbook {

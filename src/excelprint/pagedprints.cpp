@@ -12,10 +12,10 @@
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/model/quotationdocument.h"
-#include "quotation/model/quotetree.h"
-#include "quotefile/headings.h"
-#include "quotefile/statistics.h"
+#include "quotemodel/quotationdocument.h"
+#include "quotemodel/quotetree.h"
+#include "quotereports/headings.h"
+#include "quotereports/statistics.h"
 
 namespace tavo::excelprint {
 

@@ -4,7 +4,7 @@
 
 #include "excelprint/rangecheck.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/model/quotationdocument.h"
+#include "quotemodel/quotationdocument.h"
 
 namespace tavo::excelprint {
 

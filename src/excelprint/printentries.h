@@ -5,7 +5,7 @@
 #include <QString>
 #include <span>
 
-#include "quotation/model/printoptions.h"
+#include "quotemodel/printoptions.h"
 
 namespace tavo::excelprint {
 

@@ -8,8 +8,8 @@
 #include "excelprint/rangecheck.h"
 #include "excelprint/sheetframe.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/model/quotationdocument.h"
-#include "quotefile/statistics.h"
+#include "quotemodel/quotationdocument.h"
+#include "quotereports/statistics.h"
 #include "shell/core/helpers.h"
 #include "shell/core/session.h"
 

@@ -10,9 +10,9 @@
 #include "excelprint/printentries.h"
 #include "excelprint/printrun.h"
 #include "platform/db/db.h"
-#include "quotation/model/printoptions.h"
-#include "shell/core/settings.h"
+#include "quotemodel/printoptions.h"
 #include "shell/core/savedPrint.h"
+#include "shell/core/settings.h"
 
 namespace tavo::quotation {
 class QuotationDocument;

@@ -1,6 +1,6 @@
 #include "excelprint/printrun.h"
 
-#include "quotation/model/quotationdocument.h"
+#include "quotemodel/quotationdocument.h"
 
 namespace tavo::excelprint {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "excelprint/placeholders.h"
-#include "quotation/model/printoptions.h"
-#include "quotefile/printShows.h"
-#include "quotefile/statistics.h"
+#include "quotemodel/printoptions.h"
+#include "quotereports/printShows.h"
+#include "quotereports/statistics.h"
 #include "shell/core/settings.h"
 
 namespace tavo::db {

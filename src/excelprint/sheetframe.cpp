@@ -2,7 +2,7 @@
 
 #include "platform/text/numbers.h"
 #include "platform/workbook/workbook.h"
-#include "quotefile/headings.h"
+#include "quotereports/headings.h"
 
 namespace tavo::excelprint {
 

@@ -4,7 +4,7 @@
 // amount in words) that covers, single sheets and the continuous print write alike.
 #include <QString>
 
-#include "quotation/model/pageEnd.h"
+#include "quotemodel/pageEnd.h"
 #include "shell/core/settings.h"
 
 namespace tavo::workbook {

@@ -17,8 +17,8 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
 #include "quotation/frmQ_editLibrary.h"
-#include "quotation/model/quotationdocument.h"
-#include "quotation/model/quotationmodel.h"
+#include "quotemodel/quotationdocument.h"
+#include "quotemodel/quotationmodel.h"
 #include "shell/core/session.h"
 
 namespace tavo::quotation {

@@ -10,7 +10,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
 #include "quotation/frmAddw_names.h"
-#include "quotation/model/quotationmodel.h"
+#include "quotemodel/quotationmodel.h"
 
 namespace tavo::quotation {
 namespace {

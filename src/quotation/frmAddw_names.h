@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "library/data/quotationlookups.h"
-#include "quotation/model/quotationmodel.h"
+#include "quotemodel/quotationmodel.h"
 
 namespace tavo::db {
 class Database;

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "quotefile/statisticsView.h"
+#include "quotereports/statisticsView.h"
 
 class QPushButton;
 

@@ -41,7 +41,7 @@
 
 #include "excelprint/printframe.h"
 #include "platform/ui/windows.h"
-#include "quotation/model/quotationworkspace.h"
+#include "quotemodel/quotationworkspace.h"
 
 namespace tavo::db {
 class Database;

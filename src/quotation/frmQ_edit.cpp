@@ -22,7 +22,7 @@
 #include "quotation/frmAddw.h"
 #include "quotation/frmQ.h"
 #include "quotation/frmQ_editLibrary.h"
-#include "quotation/model/adjust.h"
+#include "quotemodel/adjust.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
 

@@ -11,7 +11,7 @@
 
 #include "quotation/cellEditors.h"
 #include "quotation/frmChooser.h"
-#include "quotation/model/quotationdocument.h"
+#include "quotemodel/quotationdocument.h"
 
 class QAction;
 class QLabel;

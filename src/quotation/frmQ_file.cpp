@@ -7,9 +7,9 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/quotetree.h"
 #include "quotation/frmQ.h"
-#include "quotefile/format/autosave.h"
-#include "quotefile/format/quotationfile.h"
-#include "quotefile/format/recentfiles.h"
+#include "quotefile/autosave.h"
+#include "quotefile/quotationfile.h"
+#include "quotefile/recentfiles.h"
 #include "shell/core/helpers.h"
 #include "shell/core/session.h"
 

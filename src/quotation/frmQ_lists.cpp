@@ -8,7 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "quotation/frmAddw_names.h"
 #include "quotation/frmQ.h"
-#include "quotation/model/pageEnd.h"
+#include "quotemodel/pageEnd.h"
 #include "shell/core/session.h"
 
 namespace tavo::quotation {

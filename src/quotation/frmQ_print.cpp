@@ -6,7 +6,7 @@
 #include "platform/ui/busyindicator.h"
 #include "platform/ui/dialogs.h"
 #include "quotation/frmQ.h"
-#include "quotation/model/quoteline.h"
+#include "quotemodel/quoteline.h"
 #include "shell/core/session.h"
 #include "shell/printMessages.h"
 

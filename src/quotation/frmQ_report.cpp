@@ -11,9 +11,9 @@
 #include "platform/ui/busyindicator.h"
 #include "platform/ui/dialogs.h"
 #include "quotation/frmQ.h"
-#include "quotefile/reportData.h"
-#include "shell/core/session.h"
+#include "quotereports/reportData.h"
 #include "shell/core/savedPrint.h"
+#include "shell/core/session.h"
 
 namespace tavo::quotation {
 

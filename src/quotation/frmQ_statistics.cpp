@@ -5,8 +5,8 @@
 #include "platform/ui/windows.h"
 #include "quotation/frmCal.h"
 #include "quotation/frmQ.h"
-#include "quotefile/statistics.h"
-#include "quotefile/statisticsView.h"
+#include "quotereports/statistics.h"
+#include "quotereports/statisticsView.h"
 #include "shell/core/savedPrint.h"
 
 namespace tavo::quotation {

@@ -7,7 +7,8 @@ set(probes ${CMAKE_CURRENT_LIST_DIR}/probes)
 # Each case: the probe, then what its failure must say (nothing: it builds).
 foreach(case IN ITEMS "core_only" "direct;${widget_header}"
                       "transitive;${outside_links};widgetfree_probe_transitive: ${probes}/transitive.cpp includes shell/appWindows.h"
-                      "ui_call;${outside_links};widgetfree_probe_ui_call: ${probes}/ui_call.cpp includes platform/ui/dialogs.h")
+                      "ui_call;${outside_links};widgetfree_probe_ui_call: ${probes}/ui_call.cpp includes platform/ui/dialogs.h"
+                      "upward;${outside_links};widgetfree_probe_upward: ${probes}/upward.cpp includes quotereports/statistics.h")
   list(POP_FRONT case probe)
   execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target widgetfree_probe_${probe}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)

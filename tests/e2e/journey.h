@@ -36,7 +36,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "quotation/frmQ.h"
-#include "quotefile/format/autosave.h"
+#include "quotefile/autosave.h"
 #include "records/core/recordsworkspace.h"
 #include "shell/appWindows.h"
 #include "shell/core/OpenMainDatabase.h"

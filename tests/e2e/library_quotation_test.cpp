@@ -13,7 +13,7 @@
 #include "quotation/frmAddw.h"
 #include "quotation/frmQ.h"
 #include "quotation_dialogs_page.h"
-#include "quotefile/format/quotationfile.h"
+#include "quotefile/quotationfile.h"
 
 namespace tavo::e2e {
 namespace {

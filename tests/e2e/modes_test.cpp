@@ -11,7 +11,7 @@
 #include "library/libraryPrint.h"
 #include "platform/db/db.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "quotefile/format/quotationfile.h"
+#include "quotefile/quotationfile.h"
 #include "shell/core/startup.h"
 #include "test_support.h"
 

@@ -50,8 +50,8 @@
 #include "platform/db/db.h"
 #include "platform/workbook/workbook.h"
 #include "print_fixture.h"
-#include "quotation/model/quotationdocument.h"
-#include "quotefile/format/quotationfile.h"
+#include "quotefile/quotationfile.h"
+#include "quotemodel/quotationdocument.h"
 #include "shell/core/firstStartDatabases.h"
 #include "test_support.h"
 

@@ -10,8 +10,8 @@
 #include "excelprint/printentries.h"
 #include "platform/workbook/workbook.h"
 #include "print_fixture.h"
-#include "quotation/model/quotationdocument.h"
-#include "quotefile/format/quotationfile.h"
+#include "quotefile/quotationfile.h"
+#include "quotemodel/quotationdocument.h"
 #include "test_support.h"
 
 namespace tavo::excelprint {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/workbook/workbook.h"
-#include "quotation/model/quotationdocument.h"
+#include "quotemodel/quotationdocument.h"
 
 namespace tavo::excelprint {
 namespace {

@@ -6,7 +6,7 @@
 #include "dialogs_print_host.h"
 #include "excelprint/printframe.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "quotation/model/quotationdocument.h"
+#include "quotemodel/quotationdocument.h"
 #include "test_support.h"
 
 namespace tavo::excelprint {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "quotation/model/linecalc.h"
+#include "quotemodel/linecalc.h"
 
 using namespace tavo::quotation;
 using namespace tavo::quotation::test;

@@ -8,8 +8,8 @@
 
 #include "fixture.h"
 #include "pageend_cases.h"
-#include "quotation/model/quotationdocument.h"
-#include "quotefile/format/quotationfile.h"
+#include "quotefile/quotationfile.h"
+#include "quotemodel/quotationdocument.h"
 #include "test_support.h"
 
 namespace tavo::quotation::test {

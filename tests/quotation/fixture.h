@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "quotation/model/quotationdocument.h"
-#include "quotation/model/quotationmodel.h"
+#include "quotemodel/quotationdocument.h"
+#include "quotemodel/quotationmodel.h"
 
 namespace tavo::quotation::test {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "quotation/model/pageEnd.h"
+#include "quotemodel/pageEnd.h"
 
 namespace tavo::quotation::test {
 

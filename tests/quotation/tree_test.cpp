@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "quotation/model/quotetree.h"
+#include "quotemodel/quotetree.h"
 
 using namespace tavo::quotation;
 using tavo::quotation::test::P;

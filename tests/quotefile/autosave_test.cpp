@@ -1,4 +1,4 @@
-#include "quotefile/format/autosave.h"
+#include "quotefile/autosave.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,7 +12,7 @@
 #include <csignal>
 
 #include "platform/text/paths.h"
-#include "quotefile/format/quotationfile.h"
+#include "quotefile/quotationfile.h"
 #include "quotefile_samples.h"
 #include "test_support.h"
 

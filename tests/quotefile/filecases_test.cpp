@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "quotefile/format/quotationfile.h"
+#include "quotefile/quotationfile.h"
 #include "test_support.h"
 
 using namespace tavo::quotefile;

@@ -1,4 +1,4 @@
-#include "quotefile/headings.h"
+#include "quotereports/headings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "quotefile/format/quotationfile.h"
+#include "quotefile/quotationfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,6 +1,6 @@
 #pragma once
 // Quotations used by several tests of the quotation file.
-#include "quotefile/format/quotationfile.h"
+#include "quotefile/quotationfile.h"
 
 namespace tavo::quotefile::samples {
 

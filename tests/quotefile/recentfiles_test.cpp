@@ -1,4 +1,4 @@
-#include "quotefile/format/recentfiles.h"
+#include "quotefile/recentfiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "quotefile/reportData.h"
+#include "quotereports/reportData.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include "db_helpers.h"
 #include "fixture.h"
 #include "platform/db/db.h"
-#include "quotation/model/quotationdocument.h"
-#include "quotefile/headings.h"
+#include "quotemodel/quotationdocument.h"
+#include "quotereports/headings.h"
 #include "shell/core/firstStartDatabases.h"
 #include "shell/core/helpers.h"
 

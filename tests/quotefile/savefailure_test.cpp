@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "platform/text/settingsfile.h"
-#include "quotefile/format/quotationfile.h"
-#include "quotefile/format/recentfiles.h"
+#include "quotefile/quotationfile.h"
+#include "quotefile/recentfiles.h"
 #include "quotefile_samples.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "quotefile/statistics.h"
+#include "quotereports/statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "db_helpers.h"
 #include "fixture.h"
 #include "platform/db/db.h"
-#include "quotation/model/quotationmodel.h"
+#include "quotemodel/quotationmodel.h"
 #include "shell/core/firstStartDatabases.h"
 
 using namespace tavo::quotefile;

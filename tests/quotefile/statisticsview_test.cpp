@@ -1,4 +1,4 @@
-#include "quotefile/statisticsView.h"
+#include "quotereports/statisticsView.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include "fixture.h"
 #include "platform/db/db.h"
 #include "platform/workbook/workbook.h"
-#include "quotation/model/quotationmodel.h"
-#include "quotefile/statistics.h"
+#include "quotemodel/quotationmodel.h"
+#include "quotereports/statistics.h"
 #include "shell/core/firstStartDatabases.h"
 
 using namespace tavo::quotefile;

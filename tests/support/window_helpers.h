@@ -17,7 +17,7 @@
 #include "platform/ui/quotetree.h"
 #include "quotation/frmQ.h"
 #include "quotation_page.h"
-#include "quotefile/format/autosave.h"
+#include "quotefile/autosave.h"
 
 namespace tavo::test {
 

@@ -1,5 +1,5 @@
 // The totals row's bulk changes: one ratio for every line, and every ratio scaled to a target total.
-#include "quotation/model/adjust.h"
+#include "quotemodel/adjust.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/quotetree.h"
 #include "platform/workbook/workbook.h"
-#include "quotefile/statisticsView.h"
+#include "quotereports/statisticsView.h"
 #include "statistics_page.h"
 
 namespace tavo::quotation::test {

@@ -7,7 +7,7 @@
 #include "platform/text/settingsfile.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/quotetree.h"
-#include "quotefile/format/recentfiles.h"
+#include "quotefile/recentfiles.h"
 
 namespace tavo::quotation::test {
 namespace {

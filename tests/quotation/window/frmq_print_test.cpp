@@ -7,15 +7,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "customer_page.h"
 #include "excelprint/placeholders.h"
 #include "excelprint/printentries.h"
 #include "frmq_fixture.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
-#include "quotefile/statistics.h"
+#include "quotereports/statistics.h"
 #include "records/recordBooks.h"
-#include "customer_page.h"
 #include "records_page.h"
 #include "window_helpers.h"
 

@@ -13,7 +13,7 @@
 #include "platform/report/report.h"
 #include "platform/text/numbers.h"
 #include "platform/text/settingsfile.h"
-#include "quotefile/headings.h"
+#include "quotereports/headings.h"
 #include "shell/core/helpers.h"
 
 namespace tavo::quotation::test {

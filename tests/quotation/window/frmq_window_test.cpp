@@ -4,15 +4,15 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "customer_page.h"
 #include "frmq_fixture.h"
 #include "platform/text/settingsfile.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/quotetree.h"
 #include "platform/ui/windows.h"
-#include "quotefile/format/recentfiles.h"
+#include "quotefile/recentfiles.h"
 #include "records/recordBooks.h"
-#include "customer_page.h"
 #include "records_page.h"
 #include "shell/appWindows.h"
 #include "shell/withDialogs.h"

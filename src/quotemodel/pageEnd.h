@@ -1,0 +1,74 @@
+#pragma once
+// The page end of a quotation: notes, design and supervision fees, tax, discount, the three checks that
+// say which of them count, and the figures worked out from them. No widget here: the quotation document
+// holds a PageEnd and works its figures out; the window's panel shows it.
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "quotefile/quotationfile.h"
+
+namespace tavo::quotation {
+
+// A fee line: caption, basis (依總價: a rate of the total price; else 依坪數: a price per ping), base,
+// rate and the amount worked out from them.
+using FeeLine = quotefile::FeeLine;
+
+// A check value: 0 clear, 1 ticked, 2 grayed (a third state a file may hold).
+struct PageEnd {
+  std::array<QString, quotefile::NoteCount> notes;
+  FeeLine designFee{QStringLiteral("設計費"), true, {}, {}, {}};
+  FeeLine supervisionFee{QStringLiteral("監工費"), true, {}, {}, {}};
+  QString taxRate = QStringLiteral("5%");  // such as "5%"
+  QString discount;
+  int designCounted = 0;
+  int supervisionCounted = 0;
+  int taxCounted = 1;
+
+  // Worked-out figures. Empty until first worked out (panel opened, a field changed) or read from a
+  // file; once there, they follow the lines.
+  QString linesTotal;      // the whole quotation's lines total the figures were worked out from
+  QString totalBeforeTax;  // 總價
+  QString tax;             // 稅金
+  QString totalWithTax;    // 含稅總價
+  QString quotedTotal;     // 報價總價
+
+  bool operator==(const PageEnd&) const = default;
+};
+
+// What the totals are worked out from: the lines total and the page end's texts.
+struct PageEndInput {
+  QString linesTotal;
+  int designCounted = 0;
+  int supervisionCounted = 0;
+  int taxCounted = 1;
+  QString designFee;       // the design fee's amount
+  QString supervisionFee;  // the supervision fee's amount
+  QString taxRate;         // such as "5%"
+  QString discount;
+};
+
+struct PageEndTotals {
+  QString totalBeforeTax;
+  QString tax;
+  QString totalWithTax;
+  QString quotedTotal;
+  bool operator==(const PageEndTotals&) const = default;
+};
+
+// 總價 = lines total plus the fees that count; with tax: 稅金 = rate × 總價 and 含稅總價 = (1 + rate) × 總價,
+// each rounded half to even to whole units, 報價總價 = 含稅總價 + discount; without tax the two tax figures
+// are empty and 報價總價 = 總價 + discount. The rate is the text before its last character ("5" of "5%");
+// an empty rate gives tax 0. Nothing when a check is in its third state: the figures stay as they are.
+std::optional<PageEndTotals> computePageEndTotals(const PageEndInput& in);
+
+// A fee: base × rate, not rounded; empty when the rate is empty.
+QString feeAmount(const QString& base, const QString& rate);
+
+// A fraction in the pattern "0%": 0.05 gives "5%", 5 gives "500%" (half to even on whole percents).
+QString percentText(double fraction);
+// The tax rate's entry: a text that is a number becomes percentText of it; anything else (such as "5%")
+// stays and gives nullopt.
+std::optional<QString> formatTaxRateEntry(const QString& text);
+
+}  // namespace tavo::quotation

@@ -1,0 +1,32 @@
+#pragma once
+// What a print or a statistics view may show, worked out once from the user's rights and the print's
+// options. Layouts, the report data and the statistics view read only this value, so the rule "no price
+// without the price right, no cost without the cost right" is written in one place.
+#include "quotemodel/printoptions.h"
+#include "quotemodel/quotationmodel.h"
+
+namespace tavo::quotefile {
+
+// Nothing shows unless set, so a layout that forgets the value prints no figure.
+struct PrintShows {
+  bool prices = false;  // unit prices, amounts and price sums of lines and groups
+  bool totals = false;  // the page end's fees, totals, tax and discount: the price right alone decides
+  bool costs = false;   // unit costs and cost sums
+  bool profit = false;  // profits and ratios: shown only with both prices and costs
+
+  // The rights alone: statistics views and report data, which have no blank-price or cost-column flag.
+  static PrintShows ofRights(bool pricesHidden, bool costsHidden) {
+    return {!pricesHidden, !pricesHidden, !costsHidden, !pricesHidden && !costsHidden};
+  }
+  static PrintShows ofRights(const quotation::QuotationModel& model) {
+    return ofRights(model.PricesHidden, model.CostsHidden);
+  }
+  // A spreadsheet print: the flags can only take away what the rights allow.
+  static PrintShows ofPrint(const quotation::PrintOptions& options, const quotation::QuotationModel& model) {
+    const bool prices = !options.BlankPrices && !model.PricesHidden;
+    const bool costs = options.CostColumns && !model.CostsHidden;
+    return {prices, !model.PricesHidden, costs, prices && costs};
+  }
+};
+
+}  // namespace tavo::quotefile
