@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -62,8 +64,9 @@ void RecordEditor::buildControls() {
   const WindowSpec& w = windowSpec(book_);
   setObjectName(w.objectName);
   setWindowTitle(w.caption);
-  // Esc closes the book as its close box does, from any control that does not use the key itself.
-  ui::closeOnEscape(this);
+  // Esc, from any control that does not use the key itself, closes the book as its close box does, or
+  // while a record is being added or edited asks before what was typed is dropped (escapePressed).
+  installEventFilter(this);
   auto button = [this](QPushButton*& b, const char* name, const QString& caption, QWidget* parent,
                        const Rect& r) {
     b = new QPushButton(caption, parent);
@@ -92,20 +95,22 @@ void RecordEditor::buildControls() {
   place(HFG, w.hfg);
   HFG->setFixedRows(1);
   HFG->setFixedCols(1);
+  // The list is one stop of the window's tab ring: the arrows walk its rows.
+  HFG->setTabWalksCells(false);
   connect(HFG, &ui::FlexGrid::click, this, &RecordEditor::HFG_Click);
   connect(HFG, &ui::FlexGrid::dblClick, this, &RecordEditor::HFG_DblClick);
   connect(HFG, &ui::FlexGrid::keyMoved, this, [this](int key, Qt::KeyboardModifiers) { HFG_KeyMoved(key); });
 
-  button(cmdPp, "cmdPp", QStringLiteral("列印"), this, w.cmdPp);
-  button(cmdAdd, "cmdAdd", QStringLiteral("新增"), this, w.cmdAdd);
-  button(cmdDel, "cmdDel", QStringLiteral("刪除"), this, w.cmdDel);
+  button(cmdPp, "cmdPp", QStringLiteral("列印(&P)"), this, w.cmdPp);
+  button(cmdAdd, "cmdAdd", QStringLiteral("新增(&A)"), this, w.cmdAdd);
+  button(cmdDel, "cmdDel", QStringLiteral("刪除(&D)"), this, w.cmdDel);
   lbf = new QLabel(this);
   lbf->setObjectName("lbf");
   place(lbf, w.lbf);
   recordBook_->buildStrip();
-  button(Command1, "Command1", QStringLiteral("全文搜尋"), this, w.command1);
-  button(Command3, "Command3", w.showAllCaption, this, w.command3);
-  button(Command2, "Command2", QStringLiteral("整頁模式>>"), this, w.command2);
+  button(Command1, "Command1", QStringLiteral("全文搜尋(&F)"), this, w.command1);
+  button(Command3, "Command3", w.showAllCaption + QStringLiteral("(&L)"), this, w.command3);
+  button(Command2, "Command2", QStringLiteral("整頁模式(&M)>>"), this, w.command2);
   connect(Command2, &QPushButton::clicked, this, &RecordEditor::Command2_Click);
   connect(Command3, &QPushButton::clicked, this, &RecordEditor::Command3_Click);
   connect(Command1, &QPushButton::clicked, this, [this] { SearchAllFields(workspace_.LastSearchText); });
@@ -114,9 +119,9 @@ void RecordEditor::buildControls() {
   Frame1->setObjectName("Frame1");
   place(Frame1, w.frame1);
   const int buttonsTop = w.frame1.height - 480;
-  button(cmdEdit, "cmdEdit", QStringLiteral("修改"), Frame1, {7500, buttonsTop, 915, 315});
-  button(cmdY, "cmdY", QStringLiteral("確定"), Frame1, {8550, buttonsTop, 915, 315});
-  button(cmdN, "cmdN", QStringLiteral("取消"), Frame1, {9600, buttonsTop, 915, 315});
+  button(cmdEdit, "cmdEdit", QStringLiteral("修改(&E)"), Frame1, {7500, buttonsTop, 915, 315});
+  button(cmdY, "cmdY", QStringLiteral("確定(&O)"), Frame1, {8550, buttonsTop, 915, 315});
+  button(cmdN, "cmdN", QStringLiteral("取消(&C)"), Frame1, {9600, buttonsTop, 915, 315});
   recordBook_->buildFrame();
   T1 = field<QLineEdit>("T1");
   T2 = field<QLineEdit>("T2");
@@ -206,7 +211,7 @@ void RecordEditor::load() {
 void RecordEditor::SetPageMode(bool on) {
   const WindowSpec& w = windowSpec(book_);
   pageMode_ = on;
-  Command2->setText(on ? QStringLiteral("簡單模式<<") : QStringLiteral("整頁模式>>"));
+  Command2->setText(on ? QStringLiteral("簡單模式(&M)<<") : QStringLiteral("整頁模式(&M)>>"));
   ui::resizeWindowTwips(this, w.width, on ? w.pageHeight : w.simpleHeight);
   fitMode();
   // The page's detail form may reach past the bottom of the screen where the window stands.
@@ -218,6 +223,9 @@ void RecordEditor::SetPageMode(bool on) {
 // height, neither cuts the form nor leaves an empty strip under it.
 void RecordEditor::fitMode() {
   const Rect& form = windowSpec(book_).frame1;
+  // The list mode's window ends above the form: the form is hidden there, so that no key reaches a
+  // control the user cannot see.
+  Frame1->setVisible(pageMode_);
   resize(width(), ui::twipsToPixelsY(pageMode_ ? form.top + form.height + form.left : form.top));
 }
 
@@ -294,6 +302,7 @@ void RecordEditor::LoadByType(const QString& type) {
 }
 
 void RecordEditor::SetEditButtons(bool editing) {
+  editing_ = editing;
   for (QWidget* b : {cmdAdd, cmdEdit, cmdDel, Command1, Command2, Command3}) b->setVisible(!editing);
   for (QWidget* b : {static_cast<QWidget*>(cmdY), static_cast<QWidget*>(cmdN), static_cast<QWidget*>(lbf)})
     b->setVisible(editing);
@@ -422,6 +431,7 @@ void RecordEditor::cmdAdd_Click() {
   recordBook_->addStarted();
   T2->setEnabled(true);
   T2->setFocus();
+  valuesAtEditStart_ = fieldValues(nullptr);
 }
 
 void RecordEditor::cmdEdit_Click() {
@@ -444,9 +454,28 @@ void RecordEditor::cmdEdit_Click() {
   T1->setEnabled(false);
   T2->setEnabled(false);
   recordBook_->editStarted();
+  valuesAtEditStart_ = fieldValues(nullptr);
+}
+
+void RecordEditor::escapePressed() {
+  // A key pressed by habit must not lose what was typed: while a record is being added or edited and
+  // anything was typed, Esc asks first and keeps the edit unless told otherwise.
+  if (editing_ && fieldValues(nullptr) != valuesAtEditStart_ &&
+      ui::msgBox(QStringLiteral("資料尚未儲存，是否放棄已輸入的資料並關閉？"), ui::Buttons::YesNo,
+                 ui::Icon::Question, {}, ui::DefaultButton::Second) != ui::Answer::Yes)
+    return;
+  close();
 }
 
 bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == this && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+      escapePressed();
+      return true;
+    }
+    return QWidget::eventFilter(watched, event);
+  }
   // The focus leaving the name box for another control of the window numbers the record; the window
   // itself losing the focus (another window, a message box) does not, nor the box being disabled by a
   // save or a cancel.
@@ -570,7 +599,7 @@ void RecordEditor::LoadTypeFilter() {
 }
 
 void RecordEditor::Command2_Click() {
-  if (Command2->text() == QStringLiteral("整頁模式>>")) {
+  if (!pageMode_) {
     if (state().SelectedName.isEmpty()) {
       ui::msgBox(spec().selectPrompt);
       return;
@@ -579,19 +608,43 @@ void RecordEditor::Command2_Click() {
     SetPageMode(true);
     SetEditButtons(false);
     EnableDetailPanes(false);
-  } else if (Command2->text() == QStringLiteral("簡單模式<<")) {
+  } else {
     SetPageMode(false);
   }
 }
 
+// One ring in the order the controls stand: the strip, the list and the button row above the form, row
+// by row from the left, then the form's controls in the book's order. The form is hidden in list mode,
+// so there the ring holds what the user sees and nothing else.
 void RecordEditor::setTabOrders() {
-  QWidget* previous = nullptr;
-  for (const char* name : recordBook_->tabOrder()) {
-    QWidget* w = name == QLatin1String("HFG") ? HFG : field(QString::fromLatin1(name));
-    if (!w) continue;
-    if (previous) QWidget::setTabOrder(previous, w);
-    previous = w;
+  QList<QWidget*> strip;
+  for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (w != Frame1 && !w->isWindow() && w->focusPolicy() & Qt::TabFocus) strip << w;
+  std::sort(strip.begin(), strip.end(), [](const QWidget* a, const QWidget* b) {
+    return a->geometry().center().y() < b->geometry().center().y();
+  });
+  // Controls whose middles lie within half a row of each other stand on one row.
+  const int halfRow = ui::twipsToPixelsY(150);
+  for (qsizetype first = 0; first < strip.size();) {
+    qsizetype end = first + 1;
+    while (end < strip.size() &&
+           strip[end]->geometry().center().y() - strip[first]->geometry().center().y() < halfRow)
+      ++end;
+    std::sort(strip.begin() + first, strip.begin() + end,
+              [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+    first = end;
   }
+  QList<QWidget*> ring = strip;
+  for (const char* name : recordBook_->tabOrder()) {
+    QWidget* w = field(QString::fromLatin1(name));
+    if (w && Frame1->isAncestorOf(w) && !ring.contains(w)) ring << w;
+  }
+  for (QWidget* w : {cmdEdit, cmdY, cmdN})
+    if (!ring.contains(w)) ring << w;
+  // The grid takes the focus in its view, which stands right after it, so that Shift+Tab lands there too.
+  if (const qsizetype at = ring.indexOf(HFG); at >= 0 && HFG->focusProxy())
+    ring.insert(at + 1, HFG->focusProxy());
+  for (qsizetype i = 1; i < ring.size(); ++i) QWidget::setTabOrder(ring[i - 1], ring[i]);
 }
 
 void RecordEditor::Command3_Click() {

@@ -164,6 +164,9 @@ class RecordEditor : public QWidget, private BookHost {
 
   void buildControls();
   void fitMode();
+  // Esc closes the book as its close box does; while a record is being added or edited and anything was
+  // typed, only after a Yes to the question (No is the default).
+  void escapePressed();
   void setTabOrders();
   // The row's texts into the detail controls in ascending position.
   void fillFields(const QStringList& row);
@@ -186,6 +189,8 @@ class RecordEditor : public QWidget, private BookHost {
   QString openError_;
   std::vector<FieldSlot> slots_;
   bool pageMode_ = false;
+  bool editing_ = false;  // adding or editing a record (the edit set of buttons)
+  QStringList valuesAtEditStart_;
 };
 
 // The books' windows, each remembering its state in `workspace`, which must outlive them.

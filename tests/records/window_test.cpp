@@ -3,24 +3,28 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
 
 #include "bookfixture.h"
+#include "customer_page.h"
+#include "mouse_watch.h"
+#include "platform/ui/conventions.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "records/recordBooks.h"
-#include "customer_page.h"
-#include "vendor_page.h"
 #include "records_page.h"
 #include "shell/core/session.h"
 #include "test_support.h"
+#include "vendor_page.h"
 
 using tavo::test::customerPage;
-using tavo::test::vendorPage;
 using tavo::test::page;
+using tavo::test::vendorPage;
 
 using namespace tavo;
 using namespace tavo::records;
@@ -158,7 +162,7 @@ TEST_F(Window, SelectionByClickDoubleClickAndArrows) {
   click(page(w).HFG(), 4, 2, true);
   EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "丁");
   EXPECT_TRUE(w.pageMode());
-  EXPECT_EQ(page(w).Command2()->text(), QStringLiteral("簡單模式<<"));
+  EXPECT_EQ(page(w).Command2()->text(), QStringLiteral("簡單模式(&M)<<"));
   EXPECT_FALSE(customerPage(w).P1()->isEnabled());
   page(w).Command2()->click();
   EXPECT_FALSE(w.pageMode());
@@ -349,3 +353,136 @@ TEST_F(Window, Screenshots) {
 }
 
 }  // namespace
+
+namespace {
+
+// The control a stop of the tab ring stands for: the grid for its view, the combo box for its text box.
+QWidget* stopOf(RecordEditor& w, QWidget* focus) {
+  for (QWidget* p = focus; p && p != &w; p = p->parentWidget())
+    if (p->parentWidget() == &w) return p;
+  return focus;
+}
+
+// The screen's reading order of two controls of the strip: the upper row first, each row from the left.
+bool readsBefore(const QWidget* a, const QWidget* b) {
+  const int rowGap = ui::twipsToPixelsY(150);
+  if (std::abs(a->geometry().center().y() - b->geometry().center().y()) >= rowGap)
+    return a->geometry().center().y() < b->geometry().center().y();
+  return a->x() < b->x();
+}
+
+}  // namespace
+
+// In list mode Tab walks one ring in the order the controls stand, every stop a control the user sees,
+// and comes back where it started; Shift+Tab walks it backwards. The buttons start by their mnemonics.
+TEST_F(Window, TheListModeTabRingHoldsEveryControlShownInScreenOrder) {
+  fourCustomers();
+  files.db->execute("insert into 廠商 (廠商編號, 廠商名稱) values ('01001', '甲')");
+  files.db->execute("insert into 員工 (員工編號, 中文姓名) values ('01001', '甲')");
+  for (Book book : {Book::Customers, Book::Vendors, Book::Staff}) {
+    SCOPED_TRACE(int(book));
+    dialogs.clear();
+    RecordEditor w(book, workspace);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const test::MouseWatch mouse;
+    page(w).Combo1()->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> ring;
+    for (int i = 0; i < 40; ++i) {
+      QWidget* stop = stopOf(w, QApplication::focusWidget());
+      if (!ring.isEmpty() && stop == ring.first()) break;
+      ring << stop;
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QStringList names;
+    for (QWidget* stop : ring) names << stop->objectName();
+    for (QWidget* stop : ring) {
+      EXPECT_TRUE(stop->isVisible()) << stop->objectName().toStdString();
+      EXPECT_TRUE(w.rect().contains(QRect(stop->mapTo(&w, QPoint(0, 0)), stop->size())))
+          << stop->objectName().toStdString() << " lies inside the window";
+    }
+    for (QWidget* must :
+         {static_cast<QWidget*>(page(w).Combo1()), static_cast<QWidget*>(page(w).HFG()),
+          static_cast<QWidget*>(page(w).cmdAdd()), static_cast<QWidget*>(page(w).cmdDel()),
+          static_cast<QWidget*>(page(w).cmdPp()), static_cast<QWidget*>(page(w).Command1()),
+          static_cast<QWidget*>(page(w).Command3()), static_cast<QWidget*>(page(w).Command2())})
+      EXPECT_TRUE(ring.contains(must))
+          << must->objectName().toStdString() << " in " << names.join(' ').toStdString();
+    EXPECT_LE(ring.size(), 12) << names.join(' ').toStdString();
+    for (qsizetype i = 1; i < ring.size(); ++i)
+      EXPECT_TRUE(readsBefore(ring[i - 1], ring[i])) << names.join(' ').toStdString();
+    // Backwards: the same ring the other way round.
+    QList<QWidget*> back;
+    for (qsizetype i = 0; i < ring.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+      back.prepend(stopOf(w, QApplication::focusWidget()));
+    }
+    EXPECT_EQ(back, ring);
+    // Alt+A starts an add from anywhere in the ring.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY(page(w).cmdY()->isVisible());  // a mnemonic presses its button as a click does, shown
+    EXPECT_TRUE(page(w).T2()->hasFocus());
+    EXPECT_EQ(mouse.events, 0);
+  }
+}
+
+// Esc while a record is being added or edited asks before what was typed goes, No keeping the edit;
+// with nothing typed, and while browsing, it closes the book as the close box does.
+TEST_F(Window, EscAfterTypingAsksBeforeTheBookCloses) {
+  fourCustomers();
+  files.db->execute("insert into 廠商 (廠商編號, 廠商名稱) values ('01001', '甲')");
+  files.db->execute("insert into 員工 (員工編號, 中文姓名) values ('01001', '甲')");
+  const struct {
+    Book book;
+    bool edit;  // edit the first record rather than add one
+    const char* field;
+  } cases[] = {{Book::Customers, false, "T2"},
+               {Book::Vendors, false, "T2"},
+               {Book::Staff, false, "T2"},
+               {Book::Customers, true, "T5"},
+               {Book::Staff, true, "T3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.book)) + (c.edit ? " edit" : " add"));
+    dialogs.clear();
+    QPointer<RecordEditor> w = new RecordEditor(c.book, workspace);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const test::MouseWatch mouse;
+    if (c.edit) {
+      page(*w).HFG()->setFocus();
+      QTest::keyClick(page(*w).HFG()->findChild<QTableView*>(), Qt::Key_Down);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);  // page mode
+      QTRY_VERIFY(w->pageMode());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    } else {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+    }
+    QTRY_VERIFY(page(*w).cmdY()->isVisible());
+    auto* box = w->field<QLineEdit>(QString::fromLatin1(c.field));
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("新"));
+    QApplication::sendEvent(box, &key);
+    const QString typed = box->text();
+    dialogs.answer(Answer::No);
+    QTest::keyClick(box, Qt::Key_Escape);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.last().prompt, QStringLiteral("資料尚未儲存，是否放棄已輸入的資料並關閉？"));
+    EXPECT_EQ(dialogs.last().buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(dialogs.last().defaultAnswer(), Answer::No);
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(page(*w).cmdY()->isVisible()) << "still editing";
+    EXPECT_EQ(box->text(), typed);
+    dialogs.answer(Answer::Yes);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_TRUE(w.isNull() || !w->isVisible());
+    EXPECT_EQ(mouse.events, 0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete w.data();
+  }
+}

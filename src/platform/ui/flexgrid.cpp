@@ -973,7 +973,8 @@ bool FlexGrid::handleMouse(QWidget* source, QEvent* event) {
 
 bool FlexGrid::handleKey(int key, Qt::KeyboardModifiers mods) {
   emit keyDown(key, mods);
-  if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return tabToNextCell(key == Qt::Key_Tab);
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+    return tabWalksCells_ && tabToNextCell(key == Qt::Key_Tab);
   const int page = std::max(1, view_->viewport()->height() / std::max(1, twipsToPixelsY(defaultRowTwips_)));
   int r = mods & Qt::ShiftModifier ? rowSel_ : row_;
   int c = mods & Qt::ShiftModifier ? colSel_ : col_;
@@ -1087,6 +1088,11 @@ bool FlexGrid::tabToNextCell(bool forward) {
   view_->scrollTo(model_->index(r - fixedRows_, c - fixedCols_));
   scheduleRepaint();
   return true;
+}
+
+void FlexGrid::setTabWalksCells(bool walk) {
+  tabWalksCells_ = walk;
+  view_->setTabKeyNavigation(walk);
 }
 
 // ---- editors ----

@@ -156,6 +156,10 @@ class FlexGrid : public QFrame, public DragOverTarget {
 
   // The user may drag the borders of the scrolling columns' headers.
   void setAllowUserResizing(bool allow);
+  // Tab and Shift+Tab walk the cells (the default), or leave the grid at once as they leave any other
+  // control: a list the user picks a row from is one stop of its window's tab ring.
+  void setTabWalksCells(bool walk);
+  bool tabWalksCells() const { return tabWalksCells_; }
 
   // In-cell editors.
   void attachEditor(QWidget* editor, const EditorBinding& binding = {});
@@ -282,6 +286,7 @@ class FlexGrid : public QFrame, public DragOverTarget {
   int defaultRowTwips_ = 300;
   int defaultColTwips_ = 960;
   bool allowResize_ = false;
+  bool tabWalksCells_ = true;
   bool applyingSizes_ = false;
   bool repaintPending_ = false;
   bool doubleClicked_ = false;
