@@ -7,6 +7,7 @@
 
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/itemrows.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
 #include "records/printCommand.h"
@@ -43,6 +44,7 @@ frmPrt::frmPrt(Book book, QWidget* parent)
     l = new QListWidget(this);
     l->setObjectName(name);
     ui::placeTwips(l, left, 420, 2100, 5160);
+    ui::giveRowsRoom(l);
   };
   auto button = [this](QPushButton*& b, const char* name, const QString& caption, int left, int top,
                        int width) {

@@ -10,6 +10,7 @@
 #include "platform/db/db.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/itemrows.h"
 #include "platform/ui/windows.h"
 
 namespace tavo::records {
@@ -85,6 +86,7 @@ frmWP::frmWP(db::Database& db, LinkKind kind, const QString& vendor, QWidget* pa
     l->setObjectName(name);
     l->setSelectionMode(mode);
     ui::placeTwips(l, left, top, width, height);
+    ui::giveRowsRoom(l);
   };
   auto button = [this](QPushButton*& b, const char* name, const QString& text, int left, int top, int width,
                        int height) {
