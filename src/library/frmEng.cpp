@@ -80,6 +80,9 @@ frmEng::frmEng(QWidget* parent) : QWidget(parent) {
                mPastD, "mPastD", mDap, "mDap", mDc, "mDc", txtS, "txtS", cmdPo, "cmdPo");
 
   ui::applyFieldConventions(this, {txtA, txtW, cbW, txtD, txtS});
+  // Esc closes the window (with its questions about pending edits) from any control that does not use
+  // the key itself: an open cell editor takes it first and is put away.
+  ui::closeOnEscape(this);
   openInstance() = this;
   Load();
 }
@@ -369,6 +372,8 @@ void frmEng::setSubItemsPending(bool on) {
 
 bool frmEng::eventFilter(QObject* watched, QEvent* event) {
   if (ui::FlexGrid* g = gridOf(watched)) return gridKey(g, event) || QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::ContextMenu)
+    if (ui::FlexGrid* g = gridOfEditor(watched); g && editorKey(g, watched, event)) return true;
   if (watched == txtS) {
     if (event->type() == QEvent::KeyPress && lookupEditorKey(static_cast<QKeyEvent*>(event))) return true;
     return QWidget::eventFilter(watched, event);
@@ -454,6 +459,29 @@ QPoint frmEng::currentItemPos(ui::FlexGrid* grid) const {
   return grid->mapToGlobal(QPoint(cell.left(), cell.bottom()));
 }
 
+namespace {
+bool isMenuKey(const QKeyEvent* key) {
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  return (key->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+         (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+}  // namespace
+
+void frmEng::openGridMenu(ui::FlexGrid* grid) {
+  const QPoint at = currentItemPos(grid);
+  const auto lookup = std::find(hfgS.begin(), hfgS.end(), grid);
+  if (lookup != hfgS.end()) {
+    lookupMenu(int(lookup - hfgS.begin()), grid->row(), at);
+  } else if (grid == hfgW) {
+    workMenu(grid->row(), at);
+  } else if (grid == hfgD) {
+    subItemMenu(grid->row(), at);
+  } else {
+    const int index = int(std::find(hfgA.begin(), hfgA.end(), grid) - hfgA.begin());
+    areaMenu(index, grid->row(), at);
+  }
+}
+
 bool frmEng::gridKey(ui::FlexGrid* grid, QEvent* event) {
   // A platform that turns the Menu key into a context-menu request also delivers the key itself, which
   // has opened the menu already.
@@ -462,27 +490,52 @@ bool frmEng::gridKey(ui::FlexGrid* grid, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-  const bool menuKey = (key->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
-                       (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
-  const auto lookup = std::find(hfgS.begin(), hfgS.end(), grid);
-  if (menuKey) {
-    const QPoint at = currentItemPos(grid);
-    if (lookup != hfgS.end()) {
-      lookupMenu(int(lookup - hfgS.begin()), grid->row(), at);
-    } else if (grid == hfgW) {
-      workMenu(grid->row(), at);
-    } else if (grid == hfgD) {
-      subItemMenu(grid->row(), at);
-    } else {
-      const int index = int(std::find(hfgA.begin(), hfgA.end(), grid) - hfgA.begin());
-      areaMenu(index, grid->row(), at);
-    }
+  if (isMenuKey(key)) {
+    openGridMenu(grid);
     return true;
   }
-  // A lookup list is one control: Tab goes on to the next list rather than through its entries.
-  if (lookup != hfgS.end() && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+  // Every grid is one control: Tab goes on to the next control (the next list, the combo box, 套用)
+  // rather than through its cells, which the arrows walk.
+  if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
       !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
     focusNextPrevChild(key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+    return true;
+  }
+  return false;
+}
+
+ui::FlexGrid* frmEng::gridOfEditor(QObject* watched) const {
+  if (!watched) return nullptr;
+  if (watched == txtA)
+    return AreaGridIndex >= 0 && AreaGridIndex < int(hfgA.size()) ? hfgA[size_t(AreaGridIndex)] : nullptr;
+  if (watched == txtW || watched == cbW || watched == cbW->lineEdit()) return hfgW;
+  if (watched == txtD) return hfgD;
+  if (watched == txtS)
+    return LookupGridIndex >= 0 && LookupGridIndex < int(hfgS.size()) ? hfgS[size_t(LookupGridIndex)]
+                                                                      : nullptr;
+  return nullptr;
+}
+
+bool frmEng::editorKey(ui::FlexGrid* grid, QObject* watched, QEvent* event) {
+  // The Menu key in a cell's editor opens its grid's menu, not the text box's own.
+  if (event->type() == QEvent::ContextMenu)
+    return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (isMenuKey(key)) {
+    openGridMenu(grid);
+    return true;
+  }
+  // Esc ends the editor (what it wrote stays, to be applied or cancelled); the lookup editor gives its
+  // entry the text back itself.
+  if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && watched != txtS) {
+    if (grid->isEnabled()) grid->setFocus(Qt::OtherFocusReason);
+    if (grid == hfgW) {
+      txtW->hide();
+      cbW->hide();
+    } else {
+      static_cast<QWidget*>(watched)->hide();
+    }
     return true;
   }
   return false;

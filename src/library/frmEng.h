@@ -209,6 +209,13 @@ class frmEng : public QWidget {
   void watchGridKeys(ui::FlexGrid* grid);
   ui::FlexGrid* gridOf(QObject* watched) const;
   bool gridKey(ui::FlexGrid* grid, QEvent* event);
+  // The pop-up menu of `grid` at its current item, as the Menu key opens it.
+  void openGridMenu(ui::FlexGrid* grid);
+  // The grid a cell editor (txtA, txtW, cbW, txtD, txtS) stands over; null for any other control.
+  ui::FlexGrid* gridOfEditor(QObject* watched) const;
+  // The keys of a cell editor that belong to its grid: the Menu key (the grid's menu) and Esc (the
+  // editor put away, the grid focused). True when the key was taken.
+  bool editorKey(ui::FlexGrid* grid, QObject* watched, QEvent* event);
   QPoint currentItemPos(ui::FlexGrid* grid) const;
   // A grid's pop-up menu for `row`, opened at `at` (global pixels); nothing without the edit right.
   void areaMenu(int index, int row, QPoint at);

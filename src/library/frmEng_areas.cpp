@@ -112,6 +112,8 @@ ui::FlexGrid* frmEng::areaGrid(int index) {
       CellRow = hfgA[size_t(i)]->row();
       txtA->hide();
     });
+    // The grids read like newspaper columns: Tab goes from one to the next.
+    if (i > 0) QWidget::setTabOrder(hfgA[size_t(i - 1)], g);
     hfgA.push_back(g);
     watchGridKeys(g);
   }

@@ -70,6 +70,23 @@ void frmEng::buildTab2() {
           [this](const QString& t) { hfgS[size_t(LookupGridIndex)]->setText(t); });
   cmdPo = new QPushButton(QStringLiteral("列印"), page2);
   placeTwips(cmdPo, 9975, 7950, 680, 390);
+  // Tab walks the lists as they stand: row by row from the top, each row from the left, then 列印.
+  std::array<int, kLookupListCount> order{};
+  for (int i = 0; i < kLookupListCount; ++i) order[size_t(i)] = i;
+  const auto place = [](int i) { return kLookupListPlaces[size_t(i)]; };
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return place(a).top < place(b).top; });
+  // Lists whose tops lie within a caption's height of each other stand on one row.
+  for (size_t first = 0; first < order.size();) {
+    size_t end = first + 1;
+    while (end < order.size() && place(order[end]).top - place(order[first]).top < 300) ++end;
+    std::sort(order.begin() + qsizetype(first), order.begin() + qsizetype(end),
+              [&](int a, int b) { return place(a).left < place(b).left; });
+    first = end;
+  }
+  for (size_t k = 1; k < order.size(); ++k)
+    QWidget::setTabOrder(hfgS[size_t(order[k - 1])], hfgS[size_t(order[k])]);
+  ui::FlexGrid* last = hfgS[size_t(order.back())];
+  QWidget::setTabOrder(last->focusProxy() ? last->focusProxy() : last, cmdPo);
   connect(cmdPo, &QPushButton::clicked, this, [this] {
     if (!readOnly_) printLibraryList(LibraryPrint::LookupLists);
   });

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <functional>
 
 #include "mouse_watch.h"
@@ -297,4 +298,105 @@ TEST_F(KeysTest, ACrewAddedFromTheKeyboardAloneIsStoredWithEveryListAsTyped) {
               QStringList{QString("1|L%1").arg(i)})
         << l.table.toStdString();
   }
+}
+
+// The editors' keys and the window's tab ring: Esc ends a cell editor, and from a grid closes the window;
+// the Menu key in an editor opens its grid's menu; Tab leaves a grid for the controls beside it, 套用
+// among them, and walks the lookup lists as they stand on the tab.
+TEST_F(KeysTest, EditorsAndTheTabRingFromTheKeyboardAlone) {
+  seedLibrary();
+  const MouseWatch mouse;
+  auto& w = openActive();
+  const LibraryPage page(w);
+  QPointer<library::frmEng> window(&w);
+  const auto focused = [](const QWidget* control) {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == control || control->isAncestorOf(f));
+  };
+
+  // Areas: 新增 from the Menu key; the Menu key in its editor opens the areas' menu; Esc ends the editor.
+  page.Tab1()->setTab(0);
+  page.hfgA(0)->setFocus();
+  choice = QStringLiteral("新增");
+  LibraryPage::key(Qt::Key_Menu);
+  ASSERT_TRUE(page.txtA()->isVisible());
+  ASSERT_TRUE(page.txtA()->hasFocus());
+  LibraryPage::typeText(QStringLiteral("陽台"));
+  choice.clear();
+  menus.clear();
+  LibraryPage::key(Qt::Key_Menu);
+  ASSERT_EQ(menus.size(), 1);
+  EXPECT_EQ(menus.last(), page.mA());
+  page.txtA()->setFocus();
+  LibraryPage::key(Qt::Key_Escape);
+  EXPECT_FALSE(page.txtA()->isVisible());
+  EXPECT_TRUE(focused(page.hfgA(0)));
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(column(page.hfgA(0)), (QStringList{"A1", "A2", "A3", QStringLiteral("陽台")}));
+  // Shift+Tab from the grid reaches the category box; Tab from it comes back.
+  for (int guard = 0; !focused(page.cbK()) && guard < 5; ++guard)
+    LibraryPage::key(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_TRUE(focused(page.cbK()));
+  LibraryPage::key(Qt::Key_Tab);
+  EXPECT_TRUE(focused(page.hfgA(0)));
+  dialogs.answer(ui::Answer::No);  // leaving the tab: the new area is not applied
+
+  // Works: 新增, a name, and Tab leaves the editor for 套用; the sub-items likewise.
+  page.Tab1()->setTab(1);
+  page.hfgW()->setFocus();
+  choice = QStringLiteral("新增");
+  LibraryPage::key(Qt::Key_Menu);
+  ASSERT_TRUE(page.txtW()->hasFocus());
+  LibraryPage::typeText("W9");
+  for (int guard = 0; !focused(page.cmWp()) && guard < 4; ++guard) LibraryPage::key(Qt::Key_Tab);
+  EXPECT_TRUE(focused(page.cmWp()));
+  // The editor moved on to the unit, as Enter moves it.
+  (page.txtW()->isVisible() ? static_cast<QWidget*>(page.txtW()) : page.cbW())->setFocus();
+  choice.clear();
+  menus.clear();
+  LibraryPage::key(Qt::Key_Menu);
+  ASSERT_EQ(menus.size(), 1);
+  EXPECT_EQ(menus.last(), page.mW());
+  LibraryPage::key(Qt::Key_Escape);
+  EXPECT_FALSE(page.txtW()->isVisible());
+  EXPECT_TRUE(focused(page.hfgW()));
+  for (int guard = 0; !focused(page.cbT()) && guard < 5; ++guard)
+    LibraryPage::key(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_TRUE(focused(page.cbT())) << "the work-type box, from the grid";
+  page.Command4()->click();
+  dialogs.clear();
+
+  page.hfgW()->setFocus();
+  LibraryPage::key(Qt::Key_Home, Qt::ControlModifier);  // W1, whose sub-items show
+  page.hfgD()->setFocus();
+  choice = QStringLiteral("新增");
+  LibraryPage::key(Qt::Key_Menu);
+  ASSERT_TRUE(page.txtD()->hasFocus());
+  LibraryPage::typeText("D9");
+  for (int guard = 0; !focused(page.cmDp()) && guard < 4; ++guard) LibraryPage::key(Qt::Key_Tab);
+  EXPECT_TRUE(focused(page.cmDp()));
+  page.Command5()->click();
+
+  // The lookup lists: Tab walks them row by row from the top, each row from the left.
+  page.Tab1()->setTab(2);
+  page.hfgS(0)->setFocus();
+  QList<int> walked{0};
+  for (int i = 0; i < library::kLookupListCount - 1; ++i) {
+    LibraryPage::key(Qt::Key_Tab);
+    ui::FlexGrid* g = LibraryPage::focusedGrid();
+    ASSERT_NE(g, nullptr);
+    for (int k = 0; k < library::kLookupListCount; ++k)
+      if (page.hfgS(k) == g) walked << k;
+  }
+  EXPECT_EQ(walked, (QList<int>{0, 1, 2, 6, 3, 4, 9, 10, 11, 7, 5, 12, 8}));
+  LibraryPage::key(Qt::Key_Tab);
+  // Past the last list Tab leaves the lists (for 列印, enabled where printing is set up).
+  EXPECT_EQ(LibraryPage::focusedGrid(), nullptr);
+  EXPECT_EQ(focused(page.cmdPo()), page.cmdPo()->isEnabled());
+
+  // Esc on a grid closes the window.
+  page.hfgS(0)->setFocus();
+  LibraryPage::key(Qt::Key_Escape);
+  EXPECT_TRUE(window.isNull() || !window->isVisible());
+  EXPECT_EQ(mouse.events, 0);
 }
