@@ -38,7 +38,11 @@ QStringList frmChooser::selectedNames() const {
   return out;
 }
 
-void frmChooser::hide() { lstAK_->hide(); }
+void frmChooser::hide() {
+  const bool shown = lstAK_->isVisible();
+  lstAK_->hide();
+  if (shown && !closing_) emit closed();
+}
 
 bool frmChooser::isShown() const { return lstAK_->isVisible(); }
 

@@ -29,6 +29,8 @@ class frmChooser : public QObject {
  signals:
   // 確定 was chosen with at least one entry selected.
   void confirmed();
+  // The list was shown and has been put away (確定, 取消 or Escape).
+  void closed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

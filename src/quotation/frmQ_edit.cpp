@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QEvent>
 #include <QFocusEvent>
@@ -11,12 +12,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QShortcut>
 
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/itemrows.h"
 #include "platform/ui/quotetree.h"
 #include "platform/ui/windows.h"
 #include "quotation/frmAddw.h"
@@ -69,6 +72,43 @@ EditingController::EditingController(frmQ& window, const EditingControls& contro
   connectGrid();
   ui_.lbSc->installEventFilter(this);
   ui_.lbSum->installEventFilter(this);
+  // F6 and Shift+F6 move between the panes, tree and line grid, as in the desktop's own programs.
+  for (const bool forward : {true, false}) {
+    auto* key = new QShortcut(forward ? QKeySequence(Qt::Key_F6) : QKeySequence(Qt::SHIFT | Qt::Key_F6), &w_);
+    key->setContext(Qt::WindowShortcut);
+    connect(key, &QShortcut::activated, this, [this, forward] { cyclePanes(forward); });
+  }
+  // The ratio and total adjustments of the totals row, also from the keyboard through the menu bar.
+  if (QMenu* modes = w_.findChild<QMenu*>(QStringLiteral("mCalset"))) {
+    modes->addSeparator();
+    QAction* ratio = modes->addAction(QStringLiteral("全部比例調整(&R)..."));
+    ratio->setObjectName(QStringLiteral("mRatioAll"));
+    connect(ratio, &QAction::triggered, this, &EditingController::SetRatioForAll);
+    QAction* total = modes->addAction(QStringLiteral("依合計調整(&T)..."));
+    total->setObjectName(QStringLiteral("mScaleTotal"));
+    connect(total, &QAction::triggered, this, &EditingController::ScaleToTargetTotal);
+  }
+}
+
+void EditingController::cyclePanes(bool forward) {
+  ui::FlexGrid* grid = ui_.editors.grid;
+  QWidget* focus = QApplication::focusWidget();
+  const auto within = [focus](const QWidget* pane) {
+    return focus && (focus == pane || pane->isAncestorOf(focus));
+  };
+  bool inGrid = within(grid);
+  for (QWidget* editor : {static_cast<QWidget*>(ui_.editors.T), static_cast<QWidget*>(ui_.editors.txt),
+                          static_cast<QWidget*>(ui_.editors.cbD), static_cast<QWidget*>(ui_.editors.cbU),
+                          static_cast<QWidget*>(ui_.editors.cbS), static_cast<QWidget*>(ui_.editors.cbPs),
+                          static_cast<QWidget*>(ui_.editors.Ls), static_cast<QWidget*>(ui_.editors.LsA)})
+    inGrid = inGrid || within(editor);
+  const bool toGrid = within(ui_.tv) ? true : inGrid ? false : !forward;
+  // What an editor holds is in its cell already: it is put away as a click elsewhere puts it away.
+  editors_->HideCellEditors();
+  if (toGrid)
+    grid->setFocus(Qt::TabFocusReason);
+  else
+    ui_.tv->setFocus(Qt::OtherFocusReason);
 }
 
 QString EditingController::currentKey() const { return w_.model().NodeKey(); }
@@ -84,6 +124,9 @@ void EditingController::connectTree() {
   // The keyboard's menu: the node selected is the node shown, which the menu acts on.
   connect(ui_.tv, &ui::QuoteTree::contextMenuRequested, this, [this](const ui::TreeNode& node, QPoint at) {
     if (node) popTreeMenu(at);
+  });
+  connect(ui_.tv, &ui::QuoteTree::renameRequested, this, [this](const ui::TreeNode& node) {
+    if (node) RenameTreeNode();
   });
 }
 
@@ -110,6 +153,7 @@ void EditingController::enableTreeMenu() {
     mAddT->setEnabled(noAreas || rootAlone);
     mInsN->setEnabled(false);
     mDelN->setEnabled(false);
+    mRenN->setEnabled(false);
   } else {
     mAddA->setEnabled(false);
     mAddT->setEnabled(true);
@@ -117,6 +161,7 @@ void EditingController::enableTreeMenu() {
     mInsA->setEnabled(depth == 1 && !noAreas);
     mInsT->setEnabled(!(depth == 1 && !noAreas));
     mDelN->setEnabled(true);
+    mRenN->setEnabled(true);
   }
   mInsN->menuAction()->setEnabled(mInsN->isEnabled());
   mCal->setEnabled(!rootAlone);
@@ -201,6 +246,31 @@ void EditingController::InsertSiblingNodes() {
   if (ui::TreeNode node = ui_.tv->node(key)) node.setSelected(true);
   chooser_->hide();
   showRefusedNames(result.refused);
+}
+
+void EditingController::RenameTreeNode() {
+  editors_->HideCellEditors();
+  const QString key = currentKey();
+  if (QuoteTree::depth(key) == 0) return;
+  const QString old = QuoteTree::lndname(key);
+  // Nothing typed is a cancel: the box cannot tell the two apart.
+  const QString name = ui::filterEntryText(
+      ui::inputBox(QStringLiteral("請輸入新的名稱"), QStringLiteral("重新命名"), old).trimmed(),
+      ui::EntryKind::Field);
+  if (name.isEmpty() || name == old) return;
+  // The branches open now stay open under their new paths.
+  QStringList expanded;
+  for (const ui::TreeNode& node : ui_.tv->nodes())
+    if (node.expanded()) expanded << node.key();
+  const QString renamed = w_.document().RenameNode(name);
+  if (renamed.isEmpty()) return showRefusedNames({name});
+  const QString below = key + QuoteTree::PathSeparator;
+  w_.rebuildTreeWidget();
+  for (const QString& k : expanded) {
+    const QString now = k == key ? renamed : k.startsWith(below) ? renamed + k.mid(key.size()) : k;
+    if (ui::TreeNode node = ui_.tv->node(now)) node.setExpanded(true);
+  }
+  ui_.tv->setFocus(Qt::OtherFocusReason);
 }
 
 void EditingController::DeleteTreeNode() {
@@ -349,6 +419,18 @@ void EditingController::hfgQ_EditKey(int key, Qt::KeyboardModifiers shift, const
   }
 }
 
+void EditingController::dropCellList() {
+  ui::FlexGrid* grid = ui_.editors.grid;
+  const int col = grid->col();
+  hfgQ_EditKey(Qt::Key_F2, Qt::NoModifier, QString());
+  if (col == ColName && ui_.editors.T->isVisible()) {
+    editors_->dropWorkList();
+    return;
+  }
+  for (QComboBox* combo : {ui_.editors.cbD, ui_.editors.cbU, ui_.editors.cbS, ui_.editors.cbPs})
+    if (combo->isVisible() && combo->hasFocus()) combo->showPopup();
+}
+
 void EditingController::enableRowMenu() {
   const QuotationModel& m = w_.model();
   const bool editable = m.canEditLines();
@@ -423,6 +505,7 @@ void EditingController::buildMenus() {
       {Entry, "mInsN", "mInsT", "插入工種", nullptr, &C::mInsT,
        [](C& e) { e.ShowWorkTypeChooserForInsert(); }},
       {Separator, "mTV"},
+      {Entry, "mTV", "mRenN", "重新命名", nullptr, &C::mRenN, [](C& e) { e.RenameTreeNode(); }},
       {Entry, "mTV", "mDelN", "刪除", nullptr, &C::mDelN, [](C& e) { e.DeleteTreeNode(); }},
       {Separator, "mTV"},
       {Submenu, "mTV", "mCal", "統計", &C::mCal},
@@ -489,10 +572,13 @@ void EditingController::buildChooser() {
   lstAK->setObjectName(QStringLiteral("lstAK"));
   lstAK->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lstAK->setFont(ui_.tv->font());
+  ui::giveRowsRoom(lstAK);
   lstAK->setStyleSheet(QStringLiteral("QListWidget { background: rgb(255, 255, 192); }"));
   ui::placeTwips(lstAK, 0, 0, 1800, 3000);
   lstAK->hide();
   chooser_ = new frmChooser(lstAK, mADAK, mADakO, mADakC, this);
+  // The keys go back to the tree, on the first new node when names were added.
+  connect(chooser_, &frmChooser::closed, this, [this] { ui_.tv->setFocus(Qt::OtherFocusReason); });
   connect(chooser_, &frmChooser::confirmed, this, [this] {
     if (w_.ChooserInserts)
       InsertSiblingNodes();
@@ -510,6 +596,16 @@ void EditingController::rowCommand(bool (QuotationDocument::*command)()) {
 
 bool EditingController::eventFilter(QObject* watched, QEvent* event) {
   ui::FlexGrid* grid = ui_.editors.grid;
+  // Alt+Down or F4 on a cell opens its editor with the list dropped, as in a drop-down box.
+  if (watched == grid->focusProxy() && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if ((key->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
+        (key->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
+      dropCellList();
+      return true;
+    }
+  }
   if (watched == grid->focusProxy() && event->type() == QEvent::FocusIn) {
     // Tabbed into, the grid starts on the first line's first cell shown rather than on a heading, where
     // a typed key would edit nothing and no focus could be seen.

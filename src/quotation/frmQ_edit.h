@@ -63,6 +63,12 @@ class EditingController : public QObject {
   void InsertSiblingNodes();
   // 刪除 of mTV: asks, then removes the node with everything below it; its parent is shown.
   void DeleteTreeNode();
+  // 重新命名 of mTV and F2 on the tree: asks for the new name of the node shown (its name offered) and
+  // renames it with everything below it; a name a sibling carries or that breaks a path is refused.
+  void RenameTreeNode();
+  // F6 (forward) and Shift+F6: the focus to the other pane, tree or line grid; from elsewhere in the
+  // window F6 goes to the tree and Shift+F6 to the grid. An open cell editor is put away.
+  void cyclePanes(bool forward);
 
   // ----- Line grid -----
   void hfgQ_MouseDown(Qt::MouseButton button);
@@ -70,6 +76,9 @@ class EditingController : public QObject {
   // Pointer at (x, y) twips in the grid: the path column's tooltip, then the column rights again.
   void hfgQ_MouseMove(int x, int y);
   void hfgQ_DblClick();
+  // Alt+Down or F4 on the grid's current cell: its editor, as Enter opens it, with the work list (name
+  // cell) or the box's list dropped.
+  void dropCellList();
   // A key on the grid that asks to edit its current cell (Enter, F2, a printable character): the same
   // gates as a press, then the cell's editor, which gets the typed character.
   void hfgQ_EditKey(int key, Qt::KeyboardModifiers shift, const QString& text);
@@ -130,6 +139,7 @@ class EditingController : public QObject {
   QAction* mInsA = nullptr;
   QAction* mInsT = nullptr;
   QAction* mDelN = nullptr;
+  QAction* mRenN = nullptr;
   QMenu* mCal = nullptr;
   QAction* mCalA = nullptr;
   // The row menu of the grid

@@ -167,6 +167,12 @@ NodeEditResult QuotationDocument::InsertSiblingNodes(const QStringList& names) {
   return model_.InsertSiblingNodes(names);
 }
 
+QString QuotationDocument::RenameNode(const QString& name) {
+  const QString key = model_.RenameNode(name);
+  if (!key.isEmpty()) emit viewChanged();
+  return key;
+}
+
 bool QuotationDocument::DeleteTreeNode() {
   if (!model_.DeleteTreeNode()) return false;
   emit viewChanged();

@@ -79,6 +79,8 @@ class QuotationDocument : public QObject {
   NodeEditResult AddChildNodes(const QStringList& names, bool workTypeList,
                                const std::function<bool()>& moveLinesToChild);
   NodeEditResult InsertSiblingNodes(const QStringList& names);
+  // The node shown renamed (see QuotationModel::RenameNode); the new key, or empty when refused.
+  QString RenameNode(const QString& name);
   bool DeleteTreeNode();
 
   // ----- Line edits -----

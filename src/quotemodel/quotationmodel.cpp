@@ -202,6 +202,21 @@ NodeEditResult QuotationModel::InsertSiblingNodes(const QStringList& names) {
   return result;
 }
 
+QString QuotationModel::RenameNode(const QString& name) {
+  const QString oldKey = nodeKey_;
+  if (oldKey == QuoteTree::RootKey || !tree_.contains(oldKey) || !QuoteTree::isValidName(name)) return {};
+  const QString newKey = tree_.parent(oldKey) + QuoteTree::PathSeparator + name;
+  if (newKey == oldKey) return oldKey;
+  if (tree_.contains(newKey)) return {};
+  leaveShownLeaf();
+  const QStringList leaves = tree_.leafPaths(oldKey);
+  tree_.rename(oldKey, name);
+  for (const QString& leaf : leaves) store_.renamePath(leaf, newKey + leaf.mid(oldKey.size()));
+  showNode(newKey);
+  UpdateLineTotals();
+  return newKey;
+}
+
 bool QuotationModel::DeleteTreeNode() {
   const QString key = nodeKey_;
   if (key == QuoteTree::RootKey || !tree_.contains(key)) return false;

@@ -102,6 +102,11 @@ class QuotationModel {
   // InsertSiblingNodes: places `names` immediately before the node shown, in order; nothing else changes.
   // The root has no siblings.
   NodeEditResult InsertSiblingNodes(const QStringList& names);
+  // RenameNode: gives the node shown the name `name` in its place among its siblings. The leaf on view is
+  // stored first; the lines of every leaf at or below it follow to the new paths, and the node is shown
+  // again under its new key, which is returned. Refused (an empty text, nothing changed) for the root, a
+  // name that is not valid, or one a sibling carries.
+  QString RenameNode(const QString& name);
   // DeleteTreeNode: removes the node shown with everything below it (never the root). The lines of the
   // removed leaves stay in the store under their paths (saved, not shown; a node added again with such a
   // path shows them). The edits of the leaf shown are stored first, and its parent is shown. When the

@@ -51,6 +51,29 @@ QString QuoteTree::insertBefore(const QString& siblingKey, const QString& name) 
   return key;
 }
 
+QString QuoteTree::rename(const QString& key, const QString& name) {
+  if (key == RootKey || !nodes_.contains(key) || !isValidName(name)) return {};
+  const QString parentKey = nodes_.value(key).parent;
+  const QString newKey = parentKey + PathSeparator + name;
+  if (newKey == key) return key;
+  if (nodes_.contains(newKey)) return {};
+  // Every key at or below the node starts with its key: the new path takes the place of that start.
+  const auto moved = [&](const QString& k) { return newKey + k.mid(key.size()); };
+  QStringList subtree{key};
+  for (qsizetype i = 0; i < subtree.size(); ++i) subtree.append(nodes_.value(subtree.at(i)).children);
+  QHash<QString, Node> renamed;
+  for (const QString& k : subtree) {
+    Node node = nodes_.take(k);
+    if (k != key) node.parent = moved(node.parent);
+    for (QString& child : node.children) child = moved(child);
+    renamed.insert(moved(k), node);
+  }
+  nodes_.insert(renamed);
+  QStringList& siblings = nodes_[parentKey].children;
+  siblings[siblings.indexOf(key)] = newKey;
+  return newKey;
+}
+
 bool QuoteTree::remove(const QString& key) {
   if (key == RootKey || !nodes_.contains(key)) return false;
   nodes_[nodes_.value(key).parent].children.removeOne(key);

@@ -41,6 +41,10 @@ class QuoteTree {
   // Adds `name` under the parent of `siblingKey`, immediately before it; same refusals, and the root has
   // no siblings.
   QString insertBefore(const QString& siblingKey, const QString& name);
+  // Gives the node the name `name`, keeping its place among its siblings: its key and the keys below it
+  // change to the new path. Returns the new key; an empty text (and nothing changed) for the root, an
+  // unknown key, a name that is not valid or one a sibling carries already.
+  QString rename(const QString& key, const QString& name);
   // Removes the node and everything below it; the root is never removed.
   bool remove(const QString& key);
 

@@ -2,14 +2,38 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/ui/conventions.h"
+#include "platform/ui/itemrows.h"
 
 namespace tavo::ui {
 namespace detail {
+
+// Rows with room above and below their text (the Chinese font fills its whole line), and a grey
+// placeholder on the row of a node without a name.
+class NodeDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), roomyRowHeight(option.font)));
+    return size;
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!option->text.isEmpty()) return;
+    option->features |= QStyleOptionViewItem::HasDisplay;
+    option->text = kUnnamedNodePlaceholder;
+    option->palette.setColor(QPalette::Text, QColor(128, 128, 128));
+  }
+};
 
 class TreeWidget : public QTreeWidget {
  public:
@@ -47,6 +71,10 @@ class TreeWidget : public QTreeWidget {
       // On the node's text, not in the middle of an empty row.
       const QPoint at(std::min(shown.left() + fontMetrics().height(), shown.right()), shown.center().y());
       emit owner_->contextMenuRequested(owner_->wrap(item), viewport()->mapToGlobal(at));
+      return;
+    }
+    if (e->key() == Qt::Key_F2 && e->modifiers() == Qt::NoModifier) {
+      if (QTreeWidgetItem* item = currentItem()) emit owner_->renameRequested(owner_->wrap(item));
       return;
     }
     QTreeWidgetItem* before = currentItem();
@@ -151,6 +179,7 @@ QuoteTree::QuoteTree(QWidget* parent) : QFrame(parent) {
   tree_->setExpandsOnDoubleClick(true);
   tree_->setRootIsDecorated(true);
   tree_->setUniformRowHeights(true);
+  tree_->setItemDelegate(new detail::NodeDelegate(tree_));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(tree_);

@@ -65,6 +65,10 @@ class TreeNode {
   QTreeWidgetItem* item_ = nullptr;
 };
 
+// A node without a name shows this placeholder in grey on its row, so the row can be seen and chosen; its
+// text stays empty.
+inline const QString kUnnamedNodePlaceholder = QStringLiteral("(未命名)");
+
 class QuoteTree : public QFrame, public DragOverTarget {
   Q_OBJECT
  public:
@@ -107,6 +111,8 @@ class QuoteTree : public QFrame, public DragOverTarget {
   // The Menu key or Shift+F10 asks for the context menu of the selected node (null when none is);
   // `globalPos` is where it opens: on the node's row, or in the tree's middle without one.
   void contextMenuRequested(const tavo::ui::TreeNode& node, QPoint globalPos);
+  // F2 asks to rename the selected node.
+  void renameRequested(const tavo::ui::TreeNode& node);
 
  private:
   friend class TreeNode;

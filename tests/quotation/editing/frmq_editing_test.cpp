@@ -1091,3 +1091,154 @@ TEST_F(Editing, ScreenshotWithAnEditorOpen) {
 
 }  // namespace
 }  // namespace tavo::quotation::test
+
+namespace tavo::quotation::test {
+namespace {
+
+// Keys sent to the control that holds the focus, or to the pop-up menu that is open.
+void keyTo(frmQ& w, Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+  QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : w.focusWidget();
+  ASSERT_NE(target, nullptr);
+  QTest::keyClick(target, k, mods);
+}
+
+// Walks an open pop-up menu with the arrows to each caption in turn: Right opens a submenu, Enter
+// chooses the last entry.
+void menuPath(frmQ& w, const QStringList& captions) {
+  for (int i = 0; i < captions.size(); ++i) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu open for " << captions[i].toStdString();
+    for (int guard = 0; guard < 20 && !(menu->activeAction() && menu->activeAction()->text() == captions[i]);
+         ++guard)
+      QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_TRUE(menu->activeAction() && menu->activeAction()->text() == captions[i])
+        << captions[i].toStdString();
+    QTest::keyClick(menu, i + 1 < captions.size() ? Qt::Key_Right : Qt::Key_Return);
+  }
+  (void)w;
+}
+
+// The chooser's entry of that text made current with the arrows, then Enter.
+void chooseByKeys(frmQ& w, const QString& entry) {
+  QListWidget* list = pageOf(w).lstAK();
+  ASSERT_TRUE(list->hasFocus());
+  QTest::keyClick(list, Qt::Key_Home);
+  for (int guard = 0; guard < 30 && list->currentItem()->text() != entry; ++guard)
+    QTest::keyClick(list, Qt::Key_Down);
+  ASSERT_EQ(list->currentItem()->text(), entry);
+  QTest::keyClick(list, Qt::Key_Return);
+}
+
+// The tree's current node moved with the arrows to `key`.
+void treeTo(frmQ& w, const QString& key) {
+  QWidget* view = treeWidget(w);
+  ASSERT_TRUE(view->hasFocus());
+  QTest::keyClick(view, Qt::Key_Home);
+  for (int guard = 0; guard < 30 && w.model().NodeKey() != key; ++guard) QTest::keyClick(view, Qt::Key_Down);
+  ASSERT_EQ(w.model().NodeKey(), key);
+}
+
+}  // namespace
+
+// A quotation of three areas, one of them the library's unnamed one, each with a work type and a line,
+// made and renamed with the keys alone: the tree menu and the chooser from the Menu key, the focus back
+// on the new node, F6 between the panes, Alt+Down on a name cell, F2 to rename.
+TEST_F(Editing, AQuotationOfThreeAreasOneUnnamedMadeWithTheKeysAlone) {
+  tavo::db::Database::open(mainDbPath())
+      ->execute(QStringLiteral("insert into k2a (k, a, sort) values (?, ?, ?)"), {"室內裝修", "", 3});
+  frmQ& w = show();
+  treeWidget(w)->setFocus(Qt::OtherFocusReason);
+  const MouseWatch mouse;
+  QWidget* grid = pageOf(w).hfgQ()->focusProxy();
+  const auto focusIn = [&w](const QWidget* control) {
+    return w.focusWidget() == control || (control && control->isAncestorOf(w.focusWidget()));
+  };
+  const struct {
+    QString area, type, line;
+  } areas[] = {{"客廳", "木作工程", "天花板"}, {"主臥室", "油漆工程", "面漆"}, {"", "木作工程", "隔間"}};
+  for (const auto& a : areas) {
+    SCOPED_TRACE(a.area.toStdString());
+    treeTo(w, Q);
+    keyTo(w, Qt::Key_Menu);
+    menuPath(w, {"新增", "新增區域"});
+    chooseByKeys(w, a.area);
+    const QString area = Q + QuoteTree::PathSeparator + a.area;
+    EXPECT_EQ(w.model().NodeKey(), area);
+    EXPECT_TRUE(focusIn(pageOf(w).tv())) << "the keys are back on the tree";
+    EXPECT_TRUE(pageOf(w).tv()->node(area).selected());
+    EXPECT_GT(treeWidget(w)->visualItemRect(treeItem(w, area)).height(), 0);
+    keyTo(w, Qt::Key_F10, Qt::ShiftModifier);
+    menuPath(w, {"新增", "新增工種"});
+    chooseByKeys(w, a.type);
+    const QString leaf = area + QuoteTree::PathSeparator + a.type;
+    EXPECT_EQ(w.model().NodeKey(), leaf);
+    EXPECT_TRUE(focusIn(pageOf(w).tv()));
+    keyTo(w, Qt::Key_F6);
+    ASSERT_TRUE(focusIn(grid));
+    keyTo(w, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(pageOf(w).T()->isVisible()) << "Alt+Down on the name cell opens its editor";
+    EXPECT_TRUE(focusIn(pageOf(w).Ls())) << "with the work list dropped";
+    keyTo(w, Qt::Key_Escape);
+    pageOf(w).T()->selectAll();
+    for (QChar c : a.line) {
+      QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(w.focusWidget(), &typed);
+    }
+    keyTo(w, Qt::Key_F6);
+    EXPECT_FALSE(pageOf(w).T()->isVisible());
+    EXPECT_TRUE(focusIn(pageOf(w).tv())) << "F6 from the line back to the tree";
+    keyTo(w, Qt::Key_F6);
+    EXPECT_TRUE(focusIn(grid));
+    keyTo(w, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(focusIn(pageOf(w).tv())) << "Shift+Tab from the first cell";
+    EXPECT_EQ(w.model().GTxM(1, ColName), a.line);
+  }
+  const QString unnamed = Q + QuoteTree::PathSeparator;
+  EXPECT_EQ(w.model().tree().children(Q), QStringList({P("客廳"), P("主臥室"), unnamed}));
+
+  // F2 renames 主臥室; its work type and line follow.
+  treeTo(w, P("主臥室"));
+  dialogs.type("主臥房");
+  keyTo(w, Qt::Key_F2);
+  EXPECT_EQ(dialogs.last().prompt, QStringLiteral("請輸入新的名稱"));
+  EXPECT_EQ(w.model().tree().children(Q), QStringList({P("客廳"), P("主臥房"), unnamed}));
+  EXPECT_EQ(pageOf(w).tv()->node(P("主臥房")).text(), "主臥房");
+  treeTo(w, P("主臥房/油漆工程"));
+  EXPECT_EQ(w.model().GTxM(1, ColName), "面漆");
+  // A name a sibling carries is refused; nothing changes.
+  treeTo(w, P("主臥房"));
+  dialogs.clear();
+  dialogs.type("客廳").answer(Answer::OK);
+  keyTo(w, Qt::Key_F2);
+  EXPECT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(w.model().NodeKey(), P("主臥房"));
+
+  // The unnamed area shows its placeholder row and is chosen with the arrows like any other.
+  treeTo(w, unnamed + QuoteTree::PathSeparator + "木作工程");
+  EXPECT_EQ(w.model().GTxM(1, ColName), "隔間");
+  treeTo(w, Q);
+  EXPECT_EQ(w.model().viewRowCount(), 3);
+  EXPECT_EQ(mouse.events, 0);
+}
+
+// The ratio and total adjustments of the totals row from the menu bar, without a double-click.
+TEST_F(Editing, RatioAndTotalAdjustmentsFromTheMenu) {
+  frmQ& w = show();
+  buildTree(w);
+  clickNode(w, P("客廳/木作工程"));
+  fillOneLine(w);
+  const MouseWatch mouse;
+  auto* ratio = w.findChild<QAction*>("mRatioAll");
+  auto* total = w.findChild<QAction*>("mScaleTotal");
+  ASSERT_TRUE(ratio && total);
+  EXPECT_TRUE(pageOf(w).mCalset()->actions().contains(ratio));
+  dialogs.type("1.5");
+  ratio->trigger();
+  EXPECT_EQ(numbers(w, 1), "1|1200|1200|800||1.5");
+  dialogs.type("1500");
+  total->trigger();
+  EXPECT_EQ(numbers(w, 1), "1|1500|1500|800||1.875");
+  EXPECT_EQ(mouse.events, 0);
+}
+
+}  // namespace tavo::quotation::test
