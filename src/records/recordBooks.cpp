@@ -108,9 +108,9 @@ void RecordEditor::buildControls() {
   lbf->setObjectName("lbf");
   place(lbf, w.lbf);
   recordBook_->buildStrip();
-  button(Command1, "Command1", QStringLiteral("全文搜尋(&F)"), this, w.command1);
-  button(Command3, "Command3", w.showAllCaption + QStringLiteral("(&L)"), this, w.command3);
-  button(Command2, "Command2", QStringLiteral("整頁模式(&M)>>"), this, w.command2);
+  button(Command1, "Command1", QStringLiteral("全文搜尋"), this, w.command1);
+  button(Command3, "Command3", w.showAllCaption, this, w.command3);
+  button(Command2, "Command2", QStringLiteral("整頁模式>>"), this, w.command2);
   connect(Command2, &QPushButton::clicked, this, &RecordEditor::Command2_Click);
   connect(Command3, &QPushButton::clicked, this, &RecordEditor::Command3_Click);
   connect(Command1, &QPushButton::clicked, this, [this] { SearchAllFields(workspace_.LastSearchText); });
@@ -211,7 +211,7 @@ void RecordEditor::load() {
 void RecordEditor::SetPageMode(bool on) {
   const WindowSpec& w = windowSpec(book_);
   pageMode_ = on;
-  Command2->setText(on ? QStringLiteral("簡單模式(&M)<<") : QStringLiteral("整頁模式(&M)>>"));
+  Command2->setText(on ? QStringLiteral("簡單模式<<") : QStringLiteral("整頁模式>>"));
   ui::resizeWindowTwips(this, w.width, on ? w.pageHeight : w.simpleHeight);
   fitMode();
   // The page's detail form may reach past the bottom of the screen where the window stands.

@@ -56,6 +56,30 @@ TEST(QuoteTree, EmptyNamesAreNodesLikeAnyOther) {
   EXPECT_EQ(t.leafPaths(), QStringList({P("/木作/天花板"), P("客廳/A")}));
 }
 
+// A rename keeps the node's place among its siblings and carries every key below it to the new path; an
+// unnamed node takes a name like any other, and a name a sibling carries or that breaks a path is refused.
+TEST(QuoteTree, RenameCarriesTheKeysBelowAndKeepsThePlace) {
+  QuoteTree t;
+  const QString unnamed = QuoteTree::RootKey + QuoteTree::PathSeparator;  // Ｑ‧
+  t.addChild(QuoteTree::RootKey, "A");
+  t.addChild(QuoteTree::RootKey, "");
+  t.addChild(QuoteTree::RootKey, "C");
+  t.addChild(unnamed, "木作");
+  t.addChild(P("/木作"), "天花板");
+  EXPECT_EQ(t.rename(unnamed, "客廳"), P("客廳"));
+  EXPECT_EQ(t.children(QuoteTree::RootKey), QStringList({P("A"), P("客廳"), P("C")}));
+  EXPECT_EQ(t.leafPaths(), QStringList({P("A"), P("客廳/木作/天花板"), P("C")}));
+  EXPECT_EQ(t.parent(P("客廳/木作/天花板")), P("客廳/木作"));
+  EXPECT_EQ(t.parent(P("客廳/木作")), P("客廳"));
+  EXPECT_FALSE(t.contains(unnamed) || t.contains(P("/木作")));
+  EXPECT_EQ(t.rename(P("A"), "A"), P("A")) << "the same name changes nothing";
+  for (const char* refused : {"C", "a‧b", "a|b", "a\nb"})
+    EXPECT_TRUE(t.rename(P("A"), QString::fromUtf8(refused)).isEmpty()) << refused;
+  EXPECT_TRUE(t.rename(QuoteTree::RootKey, "R").isEmpty());
+  EXPECT_TRUE(t.rename(P("missing"), "R").isEmpty());
+  EXPECT_EQ(t.nodeCount(), 6);
+}
+
 TEST(QuoteTree, RefusesDuplicateKeysAndNamesThatBreakPaths) {
   QuoteTree t;
   t.addChild(QuoteTree::RootKey, "A");

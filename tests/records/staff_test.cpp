@@ -12,10 +12,10 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "records/recordBooks.h"
-#include "staff_page.h"
 #include "shell/core/login.h"
 #include "shell/core/passwordHash.h"
 #include "shell/core/session.h"
+#include "staff_page.h"
 
 using tavo::test::staffPage;
 
@@ -56,11 +56,13 @@ class Staff : public test::BookWindowTest {
     w.state().SelectedName = name;
     staffPage(w).Command2()->click();
   }
+  // Within the form, which list mode hides as a whole.
   static bool frameOpen(RecordEditor& w) {
-    const bool open = w.field("txtOp")->isVisibleTo(&w);
+    const QWidget* form = w.field("Frame1");
+    const bool open = w.field("txtOp")->isVisibleTo(form);
     for (const char* c : {"cmdPass", "cmdCnC", "lbOp", "lbNp", "txtNp", "lbCp", "txtCp"})
-      EXPECT_EQ(w.field(c)->isVisibleTo(&w), open) << c;
-    EXPECT_EQ(w.field("cmdPaSet")->isVisibleTo(&w), !open);
+      EXPECT_EQ(w.field(c)->isVisibleTo(form), open) << c;
+    EXPECT_EQ(w.field("cmdPaSet")->isVisibleTo(form), !open);
     return open;
   }
 };

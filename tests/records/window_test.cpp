@@ -162,7 +162,7 @@ TEST_F(Window, SelectionByClickDoubleClickAndArrows) {
   click(page(w).HFG(), 4, 2, true);
   EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "丁");
   EXPECT_TRUE(w.pageMode());
-  EXPECT_EQ(page(w).Command2()->text(), QStringLiteral("簡單模式(&M)<<"));
+  EXPECT_EQ(page(w).Command2()->text(), QStringLiteral("簡單模式<<"));
   EXPECT_FALSE(customerPage(w).P1()->isEnabled());
   page(w).Command2()->click();
   EXPECT_FALSE(w.pageMode());
@@ -454,7 +454,10 @@ TEST_F(Window, EscAfterTypingAsksBeforeTheBookCloses) {
     if (c.edit) {
       page(*w).HFG()->setFocus();
       QTest::keyClick(page(*w).HFG()->findChild<QTableView*>(), Qt::Key_Down);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);  // page mode
+      // Page mode from its button, reached in the tab ring.
+      for (int i = 0; i < 15 && !page(*w).Command2()->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QTest::keyClick(page(*w).Command2(), Qt::Key_Space);
       QTRY_VERIFY(w->pageMode());
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
     } else {
@@ -485,4 +488,35 @@ TEST_F(Window, EscAfterTypingAsksBeforeTheBookCloses) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete w.data();
   }
+}
+
+// A customer added with the keys alone: Alt+A, the name typed (numbered and shortened as it is left),
+// Alt+O stores it and the list shows it; Esc then closes the book without a question.
+TEST_F(Window, ACustomerAddedWithTheKeysAlone) {
+  fourCustomers();
+  QPointer<RecordEditor> w = new RecordEditor(Book::Customers, workspace);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  const test::MouseWatch mouse;
+  page(*w).HFG()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+  QTRY_VERIFY(page(*w).T2()->hasFocus());
+  QTest::keyClicks(QApplication::focusWidget(), "Bob Ltd");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(page(*w).T1()->text(), "B001");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+  QTRY_VERIFY(!page(*w).cmdY()->isVisible());
+  EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
+  auto rs = files.db->openRecordset(QStringLiteral("select 客戶編號 from 客戶 where 客戶名稱 = ?"),
+                                    {QStringLiteral("Bob Ltd")}, db::RecordsetType::Snapshot);
+  ASSERT_FALSE(rs.eof());
+  EXPECT_EQ(rs.text(0), "B001");
+  EXPECT_TRUE(names(*w).contains("Bob Ltd"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(w.isNull() || !w->isVisible());
+  EXPECT_EQ(mouse.events, 0);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  delete w.data();
 }
