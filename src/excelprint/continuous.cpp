@@ -91,17 +91,18 @@ void WriteContinuousClosingBlock(Worksheet& sheet, const PrintRun& run, int r) {
     if (pe.supervisionCounted != 0) writeFeeLine(sheet, r + 2, c, pe.supervisionFee, kAmount);
   }
   sheet.cell(r + 4, c + kName).setValue(QStringLiteral("    合  計"));
-  if (!hidden) sheet.cell(r + 4, c + kAmount).setValue(text::readNumber(pe.totalBeforeTax));
+  // Every figure whole, as the page end counts it, so the block adds up as printed.
+  if (!hidden) sheet.cell(r + 4, c + kAmount).setValue(quotation::wholeAmount(pe.totalBeforeTax));
   if (pe.taxCounted != 0) {
     sheet.cell(r + 5, c + kName).setValue(QStringLiteral("    稅  金"));
-    if (!hidden) sheet.cell(r + 5, c + kAmount).setValue(text::roundHalfEven(text::readNumber(pe.tax)));
+    if (!hidden) sheet.cell(r + 5, c + kAmount).setValue(quotation::wholeAmount(pe.tax));
   }
   if (d != 0) {
     sheet.cell(r + 6, c + kName).setValue(QStringLiteral("    折  扣"));
     if (!hidden) sheet.cell(r + 6, c + kAmount).setValue(discount);
   }
   if (!hidden) {
-    const double quoted = text::readNumber(pe.quotedTotal);
+    const double quoted = quotation::wholeAmount(pe.quotedTotal);
     sheet.cell(r + 6 + d, c + kName).setValue(QStringLiteral("    總  價"));
     sheet.cell(r + 6 + d, c + kAmount).setValue(quoted);
     sheet.cell(r + 7 + d, c + DetailCol::Unit)

@@ -133,8 +133,10 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
   }
 
   const int last = g.lastRow(pages);
-  const double beforeTax = text::readNumber(pe.totalBeforeTax);
-  const double total = text::roundHalfEven(text::readNumber(pe.quotedTotal));
+  // The figures the page end holds, written whole: a figure with cents (one worked out by an older
+  // version) would otherwise be rounded by the cell's format, away from the total it adds up to.
+  const double beforeTax = quotation::wholeAmount(pe.totalBeforeTax);
+  const double total = quotation::wholeAmount(pe.quotedTotal);
   const int sumRow = overflow ? last - 8 - discountRows : g.lineRow(k++);
   sheet.cell(sumRow, c0 + CoverCol::Name).setValue(QStringLiteral("    合  計"));
   if (!blank) sheet.cell(sumRow, c0 + CoverCol::Price).setValue(beforeTax);
@@ -143,8 +145,7 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
   if (tax) {
     const int taxRow = overflow ? last - 7 - discountRows : g.lineRow(k++);
     sheet.cell(taxRow, c0 + CoverCol::Name).setValue(QStringLiteral("    稅  金"));
-    if (!blank)
-      sheet.cell(taxRow, c0 + CoverCol::Price).setValue(text::roundHalfEven(text::readNumber(pe.tax)));
+    if (!blank) sheet.cell(taxRow, c0 + CoverCol::Price).setValue(quotation::wholeAmount(pe.tax));
   }
   if (discountRows != 0) {
     const int discountRow = overflow ? last - 7 : g.lineRow(k++);

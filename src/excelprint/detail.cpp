@@ -64,7 +64,7 @@ int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   }
   int last = e + 3;
   sheet.cell(e + 3, c + DetailCol::Name).setValue(QStringLiteral("    合  計"));
-  if (!hidden) sheet.cell(e + 3, c + DetailCol::Amount).setValue(text::readNumber(pe.totalBeforeTax));
+  if (!hidden) sheet.cell(e + 3, c + DetailCol::Amount).setValue(quotation::wholeAmount(pe.totalBeforeTax));
   const bool tax = pe.taxCounted != 0;
   if (tax) {
     last = e + 4;
@@ -81,7 +81,7 @@ int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   if (!hidden) {
     last = e + 5 + d;
     sheet.cell(e + 5 + d, c + DetailCol::Name).setValue(QStringLiteral("    總  價"));
-    sheet.cell(e + 5 + d, c + DetailCol::Amount).setValue(text::readNumber(pe.quotedTotal));
+    sheet.cell(e + 5 + d, c + DetailCol::Amount).setValue(quotation::wholeAmount(pe.quotedTotal));
   }
 
   // Notes and words keep their rows while the totals end above the notes; a longer list pushes them
@@ -99,7 +99,7 @@ int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
     words.setValue(QStringLiteral("總價合計:新台幣"));
     figure.setValue(QStringLiteral("NT:$"));
   } else {
-    const double total = text::roundHalfEven(text::readNumber(pe.quotedTotal));
+    const double total = quotation::wholeAmount(pe.quotedTotal);
     words.setValue(totalInWords(total, pe));
     figure.setValue(QStringLiteral("NT:$") + shell::GroupThousands(static_cast<long long>(total)) +
                     QLatin1Char('-'));

@@ -48,9 +48,10 @@ void writeFeeLine(Worksheet& sheet, int row, int c0, const quotation::FeeLine& f
     sheet.cell(row, c0 + DetailCol::Name).setValue(fee.name);
     sheet.cell(row, c0 + DetailCol::Unit).setValue(QStringLiteral("總價"));
     auto rate = sheet.cell(row, c0 + DetailCol::Quantity);
-    rate.setValue(text::readNumber(fee.rate));
+    const double fraction = text::readNumber(fee.rate);
+    rate.setValue(fraction);
     rate.setHorizontalAlignment(HAlign::Right);
-    rate.setNumberFormat(QStringLiteral("0%"));
+    rate.setNumberFormat(quotation::ratePercentFormat(fraction));
   } else {
     sheet.cell(row, c0 + DetailCol::Name)
         .setValue(fee.name + QLatin1Char('\t') + fee.rate + QStringLiteral("元/坪"));
@@ -61,10 +62,10 @@ void writeFeeLine(Worksheet& sheet, int row, int c0, const quotation::FeeLine& f
                       : fee.base);
     base.setHorizontalAlignment(HAlign::Right);
   }
-  sheet.cell(row, c0 + amountColumn).setValue(text::readNumber(fee.amount));
+  sheet.cell(row, c0 + amountColumn).setValue(quotation::wholeAmount(fee.amount));
 }
 
-double discountAmount(const quotation::PageEnd& pe) { return text::readNumber(pe.discount); }
+double discountAmount(const quotation::PageEnd& pe) { return quotation::wholeAmount(pe.discount); }
 
 bool taxCountedForWords(const quotation::PageEnd& pe) { return pe.taxCounted != 0; }
 

@@ -51,13 +51,14 @@ void setPageSetupFromHeader(workbook::Worksheet& sheet, const shell::CellRange& 
 // `pageCount` - 1 copies of the page block (output and footer rows) below the first.
 void setUpDetailPages(workbook::Worksheet& sheet, const shell::SheetRanges& ranges, int pageCount);
 
-// A design or supervision fee line at `row`: by total price the rate as a percentage, by 坪 the rate per
-// 坪 after the name and the base ("base X rate" with `baseTimesRate`); the amount in column
-// c0 + amountColumn.
+// A design or supervision fee line at `row`: by total price the rate as a percentage with the decimals
+// it has, by 坪 the rate per 坪 after the name and the base ("base X rate" with `baseTimesRate`); the
+// amount, whole NT$ as it counts in the totals, in column c0 + amountColumn.
 void writeFeeLine(workbook::Worksheet& sheet, int row, int c0, const quotation::FeeLine& fee,
                   int amountColumn, bool baseTimesRate = false);
 
-// The discount as the closing blocks print it; a closing block holds a 折扣 row only when it is not 0.
+// The discount as the closing blocks print it, whole NT$ as it counts in the totals; a closing block
+// holds a 折扣 row only when it is not 0.
 double discountAmount(const quotation::PageEnd& pe);
 // Whether the words say 含稅: a grayed tax check counts as ticked, as it does for the tax row.
 bool taxCountedForWords(const quotation::PageEnd& pe);

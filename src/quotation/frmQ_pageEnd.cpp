@@ -217,6 +217,9 @@ void frmQ::connectPageEnd() {
           write([this](int) { document().chooseTaxRate(cbTax->currentText()); }));
   connect(txtOff, &QLineEdit::textChanged, this,
           write([this](const QString& t) { document().setDiscount(t); }));
+  // The discount counts as its whole NT$; once typed, the box shows it so, as the prints do.
+  connect(txtOff, &QLineEdit::editingFinished, this,
+          write([this] { document().setDiscount(wholeAmountText(txtOff->text())); }));
   auto fee = [this, write](Fee which, QLineEdit* name, QRadioButton* byTotal, QRadioButton* byPing,
                            QLineEdit* base, QLineEdit* rate) {
     connect(name, &QLineEdit::textChanged, this,

@@ -14,34 +14,53 @@ std::optional<PageEndTotals> computePageEndTotals(const PageEndInput& in) {
   auto bit = [](int v) { return v == 0 || v == 1; };
   if (!bit(in.designCounted) || !bit(in.supervisionCounted) || !bit(in.taxCounted)) return std::nullopt;
   PageEndTotals out;
+  double n = wholeAmount(in.linesTotal);
   if (!in.designCounted && !in.supervisionCounted) {
-    out.totalBeforeTax = in.linesTotal;
+    out.totalBeforeTax = wholeAmountText(in.linesTotal);
   } else {
-    double n = readNumber(in.linesTotal);
-    if (in.designCounted) n += readNumber(in.designFee);
-    if (in.supervisionCounted) n += readNumber(in.supervisionFee);
+    if (in.designCounted) n += wholeAmount(in.designFee);
+    if (in.supervisionCounted) n += wholeAmount(in.supervisionFee);
     out.totalBeforeTax = numberText(n);
   }
-  const double n = readNumber(out.totalBeforeTax);
+  const double discount = wholeAmount(in.discount);
   if (in.taxCounted) {
     const double r = in.taxRate.isEmpty() ? 0 : readNumber(in.taxRate.left(in.taxRate.size() - 1));
-    out.tax = in.taxRate.isEmpty() ? QStringLiteral("0") : numberText(roundHalfEven(r / 100 * n));
-    out.totalWithTax = numberText(roundHalfEven(in.taxRate.isEmpty() ? n : (1 + r / 100) * n));
-    out.quotedTotal = numberText(readNumber(out.totalWithTax) + readNumber(in.discount));
+    const double tax = roundHalfEven(r / 100 * n);
+    out.tax = numberText(tax);
+    // The sum of the two whole figures above it, so that 總價 + 稅金 is what the prints total.
+    out.totalWithTax = numberText(n + tax);
+    out.quotedTotal = numberText(n + tax + discount);
   } else {
     // Without tax the tax figures are cleared, so no stale tax is shown or saved beside the total.
-    out.quotedTotal = numberText(n + readNumber(in.discount));
+    out.quotedTotal = numberText(n + discount);
   }
   return out;
 }
 
+double wholeAmount(const QString& text) { return roundHalfEven(readNumber(text)); }
+
+QString wholeAmountText(const QString& text) {
+  const double value = readNumber(text);
+  const double whole = roundHalfEven(value);
+  return whole == value ? text : numberText(whole);
+}
+
 QString feeAmount(const QString& base, const QString& rate) {
   if (rate.isEmpty()) return {};
-  return numberText(readNumber(base) * readNumber(rate));
+  return numberText(roundHalfEven(readNumber(base) * readNumber(rate)));
 }
 
 QString percentText(double fraction) {
   return numberText(roundHalfEven(fraction * 100)) + QStringLiteral("%");
+}
+
+QString ratePercentText(double fraction) { return numberText(fraction * 100) + QStringLiteral("%"); }
+
+QString ratePercentFormat(double fraction) {
+  const QString percent = numberText(fraction * 100);
+  const qsizetype point = percent.indexOf(u'.');
+  return point < 0 ? QStringLiteral("0%")
+                   : QStringLiteral("0.") + QString(percent.size() - point - 1, u'0') + QStringLiteral("%");
 }
 
 std::optional<QString> formatTaxRateEntry(const QString& text) {

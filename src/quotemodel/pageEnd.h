@@ -56,17 +56,30 @@ struct PageEndTotals {
   bool operator==(const PageEndTotals&) const = default;
 };
 
-// 總價 = lines total plus the fees that count; with tax: 稅金 = rate × 總價 and 含稅總價 = (1 + rate) × 總價,
-// each rounded half to even to whole units, 報價總價 = 含稅總價 + discount; without tax the two tax figures
-// are empty and 報價總價 = 總價 + discount. The rate is the text before its last character ("5" of "5%");
-// an empty rate gives tax 0. Nothing when a check is in its third state: the figures stay as they are.
+// Money on the page end is whole NT$, so that every printed closing block adds up: the lines total, a fee
+// amount and the discount each count as their number rounded half to even to whole NT$ (a file of an
+// older version may hold them with cents). 總價 = lines total plus the fees that count; with tax: 稅金 =
+// rate × 總價 rounded half to even, 含稅總價 = 總價 + 稅金, 報價總價 = 含稅總價 + discount; without tax the
+// two tax figures are empty and 報價總價 = 總價 + discount. The rate is the text before its last character
+// ("5" of "5%"); an empty rate gives tax 0. Nothing when a check is in its third state: the figures stay.
 std::optional<PageEndTotals> computePageEndTotals(const PageEndInput& in);
 
-// A fee: base × rate, not rounded; empty when the rate is empty.
+// An amount of the page end as it counts: its number rounded half to even to whole NT$.
+double wholeAmount(const QString& text);
+// The text of an amount that carries cents, as its whole NT$; any other text (empty, whole, not a
+// number) stays as it is.
+QString wholeAmountText(const QString& text);
+
+// A fee: base × rate rounded half to even to whole NT$; empty when the rate is empty.
 QString feeAmount(const QString& base, const QString& rate);
 
 // A fraction in the pattern "0%": 0.05 gives "5%", 5 gives "500%" (half to even on whole percents).
 QString percentText(double fraction);
+// A fee's rate by total as printed: the percentage with the decimals it has, so a reader who takes it
+// of the base gets the printed fee: 0.045 gives "4.5%", 0.05 "5%", 0.1225 "12.25%".
+QString ratePercentText(double fraction);
+// The spreadsheet number format that shows a fraction as ratePercentText does: "0%", "0.0%", "0.00%".
+QString ratePercentFormat(double fraction);
 // The tax rate's entry: a text that is a number becomes percentText of it; anything else (such as "5%")
 // stays and gives nullopt.
 std::optional<QString> formatTaxRateEntry(const QString& text);

@@ -122,6 +122,10 @@ bool QuotationDocument::fromFileData(const quotefile::QuotationFileData& d, QStr
     pageEnd_.discount = d.tax.discount;
     pageEnd_.quotedTotal = d.tax.quotedTotal;
   }
+  // Money on the page end is whole NT$: a file of an older version may hold a fee or the discount with
+  // cents, which then shows, counts and prints as its whole NT$.
+  for (FeeLine* f : {&pageEnd_.designFee, &pageEnd_.supervisionFee}) f->amount = wholeAmountText(f->amount);
+  pageEnd_.discount = wholeAmountText(pageEnd_.discount);
   if (d.hasCheckLine) {
     pageEnd_.designCounted = d.checks[0];
     pageEnd_.supervisionCounted = d.checks[1];

@@ -40,14 +40,11 @@ const QVariant kUnset;
 QString groupedWhole(double value) {
   return shell::GroupThousands(text::numberText(text::roundHalfEven(value, 0)));
 }
-// An amount as the spreadsheet prints show it with "#,##0": whole NT$, a half away from zero, taken on
-// the decimal value a person sees (at most 15 significant digits).
-QString amountShown(double value) {
-  return shell::GroupThousands(text::numberText(std::round(text::readNumber(text::numberText(value)))));
-}
-// A figure of the page end; one not worked out (empty) stays empty.
+// An amount in whole NT$, half to even as the page end counts money, so the cover adds up as printed.
+QString amountShown(double value) { return groupedWhole(value); }
+// A figure of the page end as it counts; one not worked out (empty) stays empty.
 QString amountShown(const QString& value) {
-  return value.isEmpty() ? QString() : amountShown(text::readNumber(value));
+  return value.isEmpty() ? QString() : amountShown(quotation::wholeAmount(value));
 }
 
 void insertRows(db::Database& pt, const QString& table, int fields, const std::vector<Row>& rows) {
@@ -137,7 +134,7 @@ void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotation::Q
       if (!ticked(counted) || !shows.totals) return;
       if (f.byTotal)
         pfp.push_back({kUnset, f.name, QStringLiteral("總價"),
-                       quotation::percentText(text::readNumber(f.rate)), amountShown(f.amount)});
+                       quotation::ratePercentText(text::readNumber(f.rate)), amountShown(f.amount)});
       else
         pfp.push_back({kUnset, f.name + u'\t' + f.rate + QStringLiteral("元/坪"), QStringLiteral("坪"),
                        f.base, amountShown(f.amount)});
@@ -149,11 +146,10 @@ void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotation::Q
         {kUnset, QStringLiteral("    合  計"), kUnset, kUnset, total(amountShown(pe.totalBeforeTax))});
     const bool taxed = ticked(pe.taxCounted);
     if (taxed)
-      pfp.push_back({kUnset, QStringLiteral("    稅  金"), kUnset, kUnset,
-                     total(groupedWhole(text::readNumber(pe.tax)))});
-    if (const double discount = text::readNumber(pe.discount); discount != 0)
+      pfp.push_back({kUnset, QStringLiteral("    稅  金"), kUnset, kUnset, total(amountShown(pe.tax))});
+    if (const double discount = quotation::wholeAmount(pe.discount); discount != 0)
       pfp.push_back({kUnset, QStringLiteral("    折  扣"), kUnset, kUnset, total(amountShown(discount))});
-    const double quoted = text::readNumber(pe.quotedTotal);
+    const double quoted = quotation::wholeAmount(pe.quotedTotal);
     pfp.push_back({kUnset, QStringLiteral("    總  計"), kUnset, kUnset, total(groupedWhole(quoted))});
     QString words = QStringLiteral("總價: 新台幣 ");
     if (shows.totals)

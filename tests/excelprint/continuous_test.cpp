@@ -325,7 +325,7 @@ TEST(ContinuousRights, NoPriceFigureReachesTheSheetWithoutThePriceRight) {
   ContinuousPrint p;
   const QString xlsx = p.print(data, true);
   const quotation::PageEnd& pe = p.document.pageEnd();
-  ASSERT_EQ(pe.totalBeforeTax, "53874.48");
+  ASSERT_EQ(pe.totalBeforeTax, "53874") << "the stored fee of 2867.48 counts as 2867";
   // Prices, amounts, subtotals, the fees' bases, rates per 坪 and amounts, and the page end's figures.
   const QList<double> figures = {7919,
                                  6173,
@@ -334,10 +334,10 @@ TEST(ContinuousRights, NoPriceFigureReachesTheSheetWithoutThePriceRight) {
                                  12346,
                                  36103,
                                  40964,
-                                 2867.48,
+                                 2867,
                                  913,
                                  10043,
-                                 53874.48,
+                                 53874,
                                  2694,
                                  56568,
                                  text::readNumber(pe.tax),

@@ -122,7 +122,7 @@ TEST(Cover, TheOverflowCopiesThePageBlockAndPutsTheClosingRowsOnThePageFoot) {
   EXPECT_EQ(changed.value("B40"), "t:區31");
   EXPECT_FALSE(changed.contains("A38")) << "the first page's footer keeps the template's rows";
   EXPECT_EQ(changed.value("B61"), "t:    合  計");
-  EXPECT_EQ(changed.value("E61"), "n:10500.5");
+  EXPECT_EQ(changed.value("E61"), "n:10500") << "a figure with cents (an older file's) prints whole";
   EXPECT_EQ(changed.value("E62"), "n:526") << "稅金 rounded half to even";
   EXPECT_EQ(changed.value("E63"), "n:105000");
   for (int i = 0; i < 5; ++i) EXPECT_EQ(changed.value(address(64 + i, 1)), QStringLiteral("t:註%1").arg(i));
@@ -215,7 +215,7 @@ TEST(Cover, TotalsRoundHalfToEvenAndWordsFollowTheSign) {
     // Without tax 總計 follows 合計 directly.
     EXPECT_EQ(changed.value(c.tax ? "B11" : "B10"), "t:    總  計");
     EXPECT_EQ(changed.value(c.tax ? "E11" : "E10"), "n:" + QString::number(c.figure));
-    EXPECT_EQ(changed.value("E9"), "n:10500.5") << "合計 is not rounded";
+    EXPECT_EQ(changed.value("E9"), "n:10500") << "合計 whole, half to even";
     EXPECT_EQ(changed.value("A37"), QStringLiteral("t:") + QString::fromUtf8(c.words));
     EXPECT_EQ(changed.value("F37"), QStringLiteral("t:") + QString::fromUtf8(c.nt));
   }
@@ -254,7 +254,7 @@ TEST(Cover, CostColumnsShowCostAndProfit) {
   EXPECT_EQ(changed.value("F8"), "n:600");
   EXPECT_EQ(changed.value("G8"), "n:400");
   EXPECT_EQ(changed.value("F9"), "n:6000");
-  EXPECT_EQ(changed.value("G9"), "n:4500.5");
+  EXPECT_EQ(changed.value("G9"), "n:4500") << "the whole 合計 less the cost";
   CoverStyle paged{false, true, false};
   Sheets p;
   write(p, {groups(1), pageEnd(0, false, false, false), quotefile::PrintShows{true, true, true, true}, 6000},

@@ -377,7 +377,7 @@ TEST(DetailSheet, TheSingleSheetClosesWithFeesTotalsNotesAndWords) {
       {40, "1500", false, 51, 57, 62, "總價合計:新台幣壹仟伍佰元整(未稅)", "NT:$1,500-"},
       {3, "-1500", false, 14, 32, 37, "總價合計:新台幣負壹仟伍佰元整(未稅)", "NT:$-1,500-"},
       {3, "1500", true, 14, 32, 37, "總價合計:新台幣", "NT:$"},
-      // 總價 as it is, the words and figure rounded half to even.
+      // A 總價 with cents (an older file's) prints whole, half to even, as the words and figure do.
       {3, "1502.5", false, 14, 32, 37, "總價合計:新台幣壹仟伍佰零貳元整(未稅)", "NT:$1,502-"},
   };
   for (const Case& c : cases) {
@@ -398,7 +398,7 @@ TEST(DetailSheet, TheSingleSheetClosesWithFeesTotalsNotesAndWords) {
     EXPECT_EQ(text(s, c.e + 3, 6), c.hidden ? "" : "1500");
     EXPECT_EQ(text(s, c.e + 4, 2), "") << "no tax row without tax";
     EXPECT_EQ(text(s, c.e + 5, 2), c.hidden ? "" : "    總  價");
-    EXPECT_EQ(text(s, c.e + 5, 6), c.hidden ? "" : c.quoted);
+    EXPECT_EQ(text(s, c.e + 5, 6), c.hidden ? "" : c.figure.mid(4).chopped(1).remove(','));
     EXPECT_EQ(text(s, c.notes, 1), "註一");
     EXPECT_EQ(text(s, c.notes + 4, 1), "註五");
     EXPECT_EQ(text(s, c.words, 1), c.wordsText);

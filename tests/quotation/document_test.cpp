@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include "fixture.h"
+#include "money_cases.h"
 #include "pageend_cases.h"
 #include "quotefile/quotationfile.h"
 #include "quotemodel/quotationdocument.h"
@@ -120,6 +121,37 @@ TEST(QuotationDocument, FileDataCarriesHeaderLinesAndPageEnd) {
   // A save's data shows the root first.
   EXPECT_EQ(doc.toFileData(), copy);
   EXPECT_EQ(doc.model().NodeKey(), QuoteTree::RootKey);
+}
+
+// A file of an older version holds a fee and the discount with cents: the document holds them as their
+// whole NT$ (half to even), and the figures worked out from them add up.
+TEST(QuotationDocument, AnOlderFilesFeeAndDiscountWithCentsCountAsWholeNt) {
+  QuotationDocument doc;
+  loadOldFileWithCents(doc);
+  const PageEnd& p = doc.pageEnd();
+  EXPECT_EQ(p.designFee.amount, QStringLiteral("30530"));
+  EXPECT_EQ(p.discount, QStringLiteral("0"));
+  EXPECT_EQ(p.designFee.base, QStringLiteral("30.5")) << "the base and rate stay as typed";
+  doc.RecalcPageEndTotals();
+  EXPECT_EQ(p.totalBeforeTax, QStringLiteral("1030530"));
+  EXPECT_EQ(p.quotedTotal, QStringLiteral("1030530"));
+  EXPECT_EQ(doc.toFileData().designFee.amount, QStringLiteral("30530"));
+}
+
+// Each case entered as a user does: the fees and the figures are whole and add up.
+TEST(QuotationDocument, EnteredFeesAndDiscountsGiveWholeFiguresThatAddUp) {
+  for (const MoneyCase& c : moneyCases()) {
+    SCOPED_TRACE(c.name);
+    QuotationDocument doc;
+    loadMoneyCase(doc, c);
+    const PageEnd& p = doc.pageEnd();
+    if (c.design.counted) EXPECT_EQ(p.designFee.amount, QString::number(c.designFee, 'f', 0));
+    if (c.supervision.counted) EXPECT_EQ(p.supervisionFee.amount, QString::number(c.supervisionFee, 'f', 0));
+    EXPECT_EQ(p.totalBeforeTax, QString::number(c.beforeTax, 'f', 0));
+    EXPECT_EQ(p.tax, c.tax ? QString::number(c.taxAmount, 'f', 0) : QString());
+    EXPECT_EQ(p.quotedTotal, QString::number(c.quoted, 'f', 0));
+    if (c.tax) EXPECT_EQ(p.totalWithTax, QString::number(c.beforeTax + c.taxAmount, 'f', 0));
+  }
 }
 
 TEST(QuotationDocument, AFileWhoseTreeCannotBeBuiltChangesNothing) {

@@ -3,6 +3,7 @@
 // comma.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "quotemodel/pageEnd.h"
@@ -29,10 +30,23 @@ inline void expectPageEndTable() {
       {"both fees", {"200000", 1, 1, 0, "20000", "90000", "5%", "-10000"}, {{"310000", "", "", "300000"}}},
       {"supervision fee only", {"1000", 0, 1, 0, "5", "90000", "", ""}, {{"91000", "", "", "91000"}}},
       {"fee not a number reads 0", {"1000", 1, 0, 0, "abc", "", "", ""}, {{"1000", "", "", "1000"}}},
-      {"empty rate: tax 0", {"1234.5", 0, 0, 1, "", "", "", ""}, {{"1234.5", "0", "1234", "1234"}}},
-      {"fractional fee and rate",
-       {"1000.5", 1, 0, 1, "0.5", "", "2.5%", ""},
-       {{"1001", "25", "1026", "1026"}}},
+      {"empty rate: tax 0", {"1234", 0, 0, 1, "", "", "", ""}, {{"1234", "0", "1234", "1234"}}},
+      {"a lines total with cents counts whole",
+       {"1234.5", 0, 0, 0, "", "", "", ""},
+       {{"1234", "", "", "1234"}}},
+      {"fee amounts of cents count whole, half to even",
+       {"1000", 1, 1, 1, "0.5", "30530.5", "2.5%", ""},
+       {{"31530", "788", "32318", "32318"}}},
+      {"two fees of .4 count 0 each", {"2000", 1, 1, 0, "20.4", "10.4", "", ""}, {{"2030", "", "", "2030"}}},
+      {"a discount of cents counts whole, half to even",
+       {"183962", 0, 0, 1, "", "", "5%", "-1234.5"},
+       {{"183962", "9198", "193160", "191926"}}},
+      {"an untaxed discount of cents",
+       {"1030530", 0, 0, 0, "", "", "5%", "-0.5"},
+       {{"1030530", "", "", "1030530"}}},
+      {"含稅總價 is 總價 + 稅金 when a half rounds the other way",
+       {"5", 0, 0, 1, "", "", "10%", ""},
+       {{"5", "0", "5", "5"}}},
       {"rate 500%", {"100", 0, 0, 1, "", "", "500%", ""}, {{"100", "500", "600", "600"}}},
       {"rate without its sign reads its part before the last character",
        {"100", 0, 0, 1, "", "", "15", ""},
@@ -58,6 +72,11 @@ inline void expectFeesAndRateEntry() {
   EXPECT_EQ(feeAmount("200000", "0.1"), "20000");
   EXPECT_EQ(feeAmount("30", "3000"), "90000");
   EXPECT_EQ(feeAmount("30.5", "2"), "61");
+  // Whole NT$, half to even.
+  EXPECT_EQ(feeAmount("30.5", "1001"), "30530");
+  EXPECT_EQ(feeAmount("31.5", "1001"), "31532");
+  EXPECT_EQ(feeAmount("176040", "0.045"), "7922");
+  EXPECT_EQ(feeAmount("10.2", "2"), "20");
   EXPECT_EQ(feeAmount("30", ""), "");
   EXPECT_EQ(feeAmount("", "3000"), "0");
   EXPECT_EQ(formatTaxRateEntry("0.05"), std::optional<QString>("5%"));
@@ -66,6 +85,20 @@ inline void expectFeesAndRateEntry() {
   EXPECT_EQ(formatTaxRateEntry("5%"), std::nullopt);
   EXPECT_EQ(formatTaxRateEntry(""), std::nullopt);
   EXPECT_EQ(percentText(0.055), "6%");
+  // A fee's rate keeps its decimals, on paper and in the spreadsheet's format.
+  for (const auto& [fraction, shown, format] : {std::tuple{0.045, "4.5%", "0.0%"},
+                                                {0.05, "5%", "0%"},
+                                                {0.1225, "12.25%", "0.00%"},
+                                                {0.07, "7%", "0%"},
+                                                {1.0, "100%", "0%"},
+                                                {0.0, "0%", "0%"}}) {
+    EXPECT_EQ(ratePercentText(fraction), shown) << fraction;
+    EXPECT_EQ(ratePercentFormat(fraction), format) << fraction;
+  }
+  EXPECT_EQ(wholeAmountText("-1234.5"), "-1234");
+  EXPECT_EQ(wholeAmountText("30530.5"), "30530");
+  EXPECT_EQ(wholeAmountText("-0.5"), "0");
+  for (const char* kept : {"", "1200", "abc", "-360"}) EXPECT_EQ(wholeAmountText(kept), kept);
 }
 
 }  // namespace tavo::quotation::test

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <optional>
+#include <vector>
 
 #include "db_helpers.h"
 #include "fixture.h"
+#include "money_cases.h"
 #include "platform/db/db.h"
 #include "quotemodel/quotationdocument.h"
 #include "quotereports/headings.h"
@@ -142,14 +146,14 @@ TEST_F(ReportDataTest, CoverListsWorkTypesFeesTotalsAndWords) {
   cover();
   EXPECT_EQ(content("pfp"), (QStringList{
                                 "壹|木作|式|1|2,500",
-                                "貳|O'Neil 油漆|式|1|701",
+                                "貳|O'Neil 油漆|式|1|700",
                                 "-|設計費\t2000元/坪|坪|30|60,000",
                                 "-|監工費|總價|0%|",
-                                "-|    合  計|-|-|63,201",
+                                "-|    合  計|-|-|63,200",
                                 "-|    稅  金|-|-|3,160",
                                 "-|    折  扣|-|-|-360",
-                                "-|    總  計|-|-|66,001",
-                                "-|總價: 新台幣 陸萬陸仟零壹 元整(含稅)|-|-|-",
+                                "-|    總  計|-|-|66,000",
+                                "-|總價: 新台幣 陸萬陸仟 元整(含稅)|-|-|-",
                             }));
   EXPECT_EQ(fillers("pfp"), 19) << "seven closing rows: the last page keeps room for the notes";
   EXPECT_EQ(rows("ps0"), QStringList());
@@ -178,11 +182,15 @@ TEST_F(ReportDataTest, CoverTotalRowsAndWordsFollowTaxAndSign) {
        "-2000",
        {"-|    合  計|-|-|1,500", "-|    折  扣|-|-|-2,000", "-|    總  計|-|-|-500",
         "-|總價: 新台幣 負伍佰 元整(未稅)|-|-|-"}},
-      {"a discount of cents, shown and counted as whole NT$",
+      {"a discount of cents, shown and counted as whole NT$, half to even",
        1,
+       "-2.5",
+       {"-|    合  計|-|-|1,500", "-|    稅  金|-|-|75", "-|    折  扣|-|-|-2", "-|    總  計|-|-|1,573",
+        "-|總價: 新台幣 壹仟伍佰柒拾參 元整(含稅)|-|-|-"}},
+      {"a discount of -0.5 counts as 0 and has no row",
+       0,
        "-0.5",
-       {"-|    合  計|-|-|1,500", "-|    稅  金|-|-|75", "-|    折  扣|-|-|-1", "-|    總  計|-|-|1,574",
-        "-|總價: 新台幣 壹仟伍佰柒拾肆 元整(含稅)|-|-|-"}},
+       {"-|    合  計|-|-|1,500", "-|    總  計|-|-|1,500", "-|總價: 新台幣 壹仟伍佰 元整(未稅)|-|-|-"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -218,6 +226,65 @@ TEST_F(ReportDataTest, CoverClosingRowsAddUpInWholeNtWithADiscount) {
   const QStringList closing = content("pfp").mid(2, 3);
   for (const QString& row : closing) sum += row.section('|', 4).remove(',').toDouble();
   EXPECT_EQ(sum, 1058146);
+}
+
+// The report cover of every case of halves and cents: each figure whole NT$, the groups and fees make
+// 合計, 合計 + 稅金 + 折扣 make 總計, which is the document's 報價總價 and the amount in words; a fee by
+// total shows its rate with the decimals it has. An older file with cents in its captions adds up too.
+TEST_F(ReportDataTest, CoverFiguresAddUpInWholeNtForFeesAndDiscountsWithCents) {
+  using tavo::quotation::test::MoneyCase;
+  std::vector<MoneyCase> cases = tavo::quotation::test::moneyCases();
+  cases.push_back(
+      {"an older file with cents", 600000, 400000, {}, {}, false, "", 30530, 0, 1030530, 0, 0, 1030530});
+  for (const MoneyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (&c == &cases.back())
+      tavo::quotation::test::loadOldFileWithCents(doc);
+    else
+      tavo::quotation::test::loadMoneyCase(doc, c);
+    doc.RecalcPageEndTotals();
+    cover();
+    const auto figure = [](const QString& row) { return row.section('|', 4).remove(',').toDouble(); };
+    double listed = 0, fees = 0;
+    std::optional<double> beforeTax, tax, discount, quoted;
+    QString words;
+    QMap<QString, double> feeByName;
+    QMap<QString, QString> rateShown;
+    for (const QString& row : content("pfp")) {
+      SCOPED_TRACE(row.toStdString());
+      const QString item = row.section('|', 1, 1);
+      const QString label = QString(item).remove(' ');
+      if (!row.startsWith("-|")) listed += figure(row);
+      for (const QString name : {QStringLiteral("設計費"), QStringLiteral("監工費")})
+        if (item.startsWith(name)) {
+          feeByName[name] = figure(row);
+          fees += figure(row);
+          if (row.section('|', 2, 2) == "總價") rateShown[name] = row.section('|', 3, 3);
+        }
+      if (label == "合計") beforeTax = figure(row);
+      if (label == "稅金") tax = figure(row);
+      if (label == "折扣") discount = figure(row);
+      if (label == "總計") quoted = figure(row);
+      if (item.startsWith("總價:")) words = item;
+      if (row.count('|') == 4 && !row.section('|', 4).isEmpty() && row.section('|', 4) != "-")
+        EXPECT_TRUE(QRegularExpression("^-?[0-9]{1,3}(,[0-9]{3})*$").match(row.section('|', 4)).hasMatch())
+            << "a whole figure";
+    }
+    ASSERT_TRUE(beforeTax && quoted);
+    EXPECT_EQ(listed, c.livingRoom + c.bedroom);
+    EXPECT_EQ(feeByName.value("設計費"), c.designFee);
+    EXPECT_EQ(feeByName.value("監工費"), c.supervisionFee);
+    EXPECT_EQ(listed + fees, *beforeTax);
+    EXPECT_EQ(*beforeTax, c.beforeTax);
+    EXPECT_EQ(tax.value_or(0), c.taxAmount);
+    EXPECT_EQ(discount.has_value(), c.discountAmount != 0);
+    EXPECT_EQ(discount.value_or(0), c.discountAmount);
+    EXPECT_EQ(*beforeTax + tax.value_or(0) + discount.value_or(0), *quoted);
+    EXPECT_EQ(*quoted, c.quoted);
+    EXPECT_EQ(doc.pageEnd().quotedTotal, QString::number(c.quoted, 'f', 0));
+    EXPECT_TRUE(words.contains(AmountInWords(c.quoted))) << words.toStdString();
+    for (const QString& shown : rateShown) EXPECT_EQ(shown, QString::fromUtf8(c.rateShown));
+  }
 }
 
 TEST_F(ReportDataTest, DetailListsGroupsWithHeadingsSubtotalsAndFillers) {

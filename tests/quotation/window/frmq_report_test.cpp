@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "../money_cases.h"
 #include "frmq_fixture.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
@@ -23,6 +24,15 @@ using tavo::ui::Answer;
 
 inline QString ptPath() { return folder() + "/pt.mdb"; }
 inline QString sample(const QString& name) { return casesDir() + "/" + name; }
+
+// The figure at the end of the line of a laid-out page text whose label is the two characters, blanks
+// between them allowed.
+QString figureOf(const QString& page, const QString& label) {
+  const QRegularExpression line(
+      label.at(0) + QStringLiteral("\\s*") + label.at(1) + QStringLiteral("\\s+(-?[0-9][0-9,.]*)\\s*$"),
+      QRegularExpression::MultilineOption);
+  return line.match(page).captured(1);
+}
 
 class FrmQReportTest : public FrmQTest {
  protected:
@@ -136,13 +146,7 @@ TEST_F(FrmQReportTest, TheCoverOfADiscountedQuotationAddsUpInWholeNt) {
 
   print(pageOf(w).mPfp(), "fp");
   const QString cover = tavo::test::pdfText(pdfOf("fp"), true);
-  // The figure at the end of the line whose label is the two characters, blanks between them allowed.
-  const auto figure = [&](const QString& label) -> QString {
-    const QRegularExpression line(
-        label.at(0) + QStringLiteral("\\s*") + label.at(1) + QStringLiteral("\\s+(-?[0-9][0-9,.]*)\\s*$"),
-        QRegularExpression::MultilineOption);
-    return line.match(cover).captured(1);
-  };
+  const auto figure = [&](const QString& label) { return figureOf(cover, label); };
   double sum = 0;
   for (const QString& label : {QStringLiteral("合計"), QStringLiteral("稅金"), QStringLiteral("折扣")}) {
     const QString shown = figure(label);
@@ -159,6 +163,62 @@ TEST_F(FrmQReportTest, TheCoverOfADiscountedQuotationAddsUpInWholeNt) {
   // Two fees, tax and a discount still leave the notes room on the page of the rows.
   EXPECT_EQ(cover.count('\f'), 1);
   EXPECT_TRUE(cover.contains(QStringLiteral("1. 本報價有效期限30天")));
+}
+
+// A fee by 坪 of 30.5 × 1,001 without tax, entered in the panel: the cover prints the fee, 合計 and 總計 as
+// the whole figures the panel shows, the groups and the fee make 合計. Then a fee of 4.5% of the total and
+// a discount typed with cents: the rate prints as typed, the discount as its whole NT$.
+TEST_F(FrmQReportTest, TheCoverPrintsTheWholeFiguresThePanelShows) {
+  QTemporaryDir files;
+  {
+    QuotationDocument doc;
+    loadMoneyLines(doc, 600000, 400000);
+    tavo::test::writeFile(files.filePath("m.tvo"), quotefile::writeQuotationFile(doc.toFileData()));
+  }
+  frmQ& w = open();
+  openFile(w, files.filePath("m.tvo"));
+  w.TogglePageEndPanel();
+  pageOf(w).ckTax()->setChecked(false);
+  pageOf(w).Dop2()->setChecked(true);
+  pageOf(w).txtDp()->setText("30.5");
+  pageOf(w).txtdx()->setText("1001");
+  pageOf(w).ckD()->setChecked(true);
+  EXPECT_EQ(pageOf(w).txtDt()->text(), QStringLiteral("30530"));
+  EXPECT_EQ(pageOf(w).lbNtax()->text(), QStringLiteral("1030530"));
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("1030530"));
+
+  const auto printed = [&] {
+    openMenu(w);
+    print(pageOf(w).mPfp(), "fp");
+    return tavo::test::pdfText(pdfOf("fp"), true);
+  };
+  const auto number = [](const QString& shown) { return QString(shown).remove(',').toDouble(); };
+  QString cover = printed();
+  const QRegularExpression feeLine(QStringLiteral("設計費.*\\s(-?[0-9][0-9,]*)\\s*$"),
+                                   QRegularExpression::MultilineOption);
+  EXPECT_EQ(feeLine.match(cover).captured(1), QStringLiteral("30,530")) << cover.toStdString();
+  EXPECT_EQ(figureOf(cover, QStringLiteral("合計")), QStringLiteral("1,030,530")) << cover.toStdString();
+  EXPECT_EQ(figureOf(cover, QStringLiteral("總計")), QStringLiteral("1,030,530"));
+  EXPECT_FALSE(cover.contains(QStringLiteral("1,030,531")));
+  EXPECT_TRUE(cover.contains(quotefile::AmountInWords(1030530) + QStringLiteral(" 元整(未稅)")));
+
+  pageOf(w).Lop1()->setChecked(true);
+  pageOf(w).txtlx()->setText("0.045");
+  pageOf(w).ckL()->setChecked(true);
+  pageOf(w).txtOff()->setText("-1234.5");
+  emit pageOf(w).txtOff()->editingFinished();
+  EXPECT_EQ(pageOf(w).txtOff()->text(), QStringLiteral("-1234")) << "the discount as it counts";
+  EXPECT_EQ(pageOf(w).txtLt()->text(), QStringLiteral("45000"));
+  cover = printed();
+  EXPECT_TRUE(cover.contains(QStringLiteral("4.5%"))) << cover.toStdString();
+  const double sum =
+      number(figureOf(cover, QStringLiteral("合計"))) + number(figureOf(cover, QStringLiteral("折扣")));
+  EXPECT_EQ(figureOf(cover, QStringLiteral("折扣")), QStringLiteral("-1,234"));
+  EXPECT_EQ(sum, number(figureOf(cover, QStringLiteral("總計"))));
+  EXPECT_EQ(figureOf(cover, QStringLiteral("總計")),
+            tavo::shell::GroupThousands(pageOf(w).lbApr()->text().toLongLong()))
+      << "the window's 報價總價";
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("1074296"));
 }
 
 TEST_F(FrmQReportTest, GroupModeFollowsTheAreaLevelAtEveryOpening) {
