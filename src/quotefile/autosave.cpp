@@ -98,14 +98,29 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to) {
   return 0;
 }
 
+// The system's reason in the user's words; an unusual one keeps the system's text and number.
 QString reasonText(int error) {
   switch (error) {
     case ELOOP:
       return QStringLiteral("它是符號連結");
     case EISDIR:
       return QStringLiteral("它是資料夾");
+    case EROFS:
+      return QStringLiteral("檔案系統是唯讀的");
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("沒有寫入這個資料夾或檔案的權限");
+    case ENOSPC:
+      return QStringLiteral("磁碟已滿");
+    case EDQUOT:
+      return QStringLiteral("已超過磁碟配額");
+    case EIO:
+      return QStringLiteral("磁碟讀寫錯誤");
+    case ENOENT:
+    case ENOTDIR:
+      return QStringLiteral("找不到資料夾");
     default:
-      return qt_error_string(error);
+      return QStringLiteral("系統錯誤 %1：%2").arg(error).arg(qt_error_string(error));
   }
 }
 

@@ -433,7 +433,7 @@ TEST(SessionGuard, AnAutosaveThatCannotBeKeptIsSaidAndNeverWrittenOver) {
     if (!session.autosaveHeldBack()) return 2;
     const QString message = session.startMessage();
     if (!message.contains(folder + "/autosave.tvo") || !message.contains(folder + "/session.lock") ||
-        !message.contains(QStringLiteral("原因")))
+        !message.contains(QStringLiteral("原因：沒有寫入這個資料夾或檔案的權限")))
       return 3;
     int writes = 0;
     QStringList said;
@@ -529,7 +529,9 @@ TEST(SessionGuard, AFullOrReadOnlyFileSystemNeverLosesTheCrashedAutosave) {
     if (::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return 20;
     SessionGuard session;
     if (session.kept() || !session.autosaveHeldBack()) return 21;
-    if (!session.startMessage().contains(autosavePath())) return 22;
+    if (!session.startMessage().contains(autosavePath()) ||
+        !session.startMessage().contains(QStringLiteral("原因：檔案系統是唯讀的")))
+      return 22;
     int writes = 0;
     QStringList said;
     auto source = std::make_unique<FakeTickSource>();
