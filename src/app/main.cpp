@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QTextStream>
+#include <csignal>
 #include <cstring>
 
 #include "app/registerWindows.h"
@@ -15,6 +16,9 @@
 #include "shell/withDialogs.h"
 
 int main(int argc, char** argv) {
+  // Past a file size limit a write fails with its error, which every save reports, instead of ending the
+  // program with the user's work unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
   tavo::text::keepLargeBlocksOutOfTheHeap();
   const QString version = QStringLiteral("%1.5 build %2.%3")
                               .arg(tavo::text::versionMajor())
@@ -43,9 +47,10 @@ int main(int argc, char** argv) {
   if (!tavo::shell::startProgramFolder()) return 1;
   // Kept before any autosave of this run can replace what a crashed run left; released at a clean end.
   const tavo::quotefile::SessionGuard session;
-  if (session.kept())
-    tavo::ui::msgBox(tavo::quotefile::keptAutosaveMessage(*session.kept()), tavo::ui::Buttons::OK,
-                     tavo::ui::Icon::Information);
+  if (const QString message = session.startMessage(); !message.isEmpty())
+    tavo::ui::msgBox(message, tavo::ui::Buttons::OK,
+                     session.autosaveHeldBack() || !session.kept() ? tavo::ui::Icon::Exclamation
+                                                                   : tavo::ui::Icon::Information);
   // The open quotation with what outlives a close of its window: one for the whole run.
   tavo::quotation::QuotationWorkspace quotation;
   // What the record books remember between their windows: one for the whole run.

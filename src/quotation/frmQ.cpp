@@ -93,7 +93,11 @@ frmQ::frmQ(QuotationWorkspace& workspace, QWidget* parent)
       tickSourceFactory() ? tickSourceFactory()() : std::make_unique<quotefile::QtTickSource>();
   autosave_ = std::make_unique<quotefile::Autosave>(
       std::move(source), [] { return tavo::shell::session().autoSave.minutes(); },
-      [this] { WriteAutosave(); });
+      [this] { WriteAutosave(); },
+      [](const QString& message) {
+        tavo::ui::msgBox(message, tavo::ui::Buttons::OK, tavo::ui::Icon::Exclamation,
+                         tavo::ui::kApplicationTitle);
+      });
   buildControls();
   connectHandlers();
   runOpening();

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-class QLockFile;
 class QTimer;
 
 namespace tavo::quotefile {
@@ -39,8 +38,10 @@ class Autosave {
   static constexpr std::chrono::milliseconds Interval{40000};
 
   // minutes: the current AutoSaveMinutes, read at every tick. write: runs WriteAutosave (selects the root,
-  // writes the file, shows its own error message); it must not throw.
-  Autosave(std::unique_ptr<TickSource> source, std::function<int()> minutes, std::function<void()> write);
+  // writes the file, shows its own error message); it must not throw. notify: shows a message of the
+  // running session's keeping (SessionGuard::prepareAutosave) when a tick has one; may be empty.
+  Autosave(std::unique_ptr<TickSource> source, std::function<int()> minutes, std::function<void()> write,
+           std::function<void(const QString&)> notify = {});
 
   // Window load with the autosave on: count from 0 and start the timer.
   void start();
@@ -51,8 +52,9 @@ class Autosave {
   bool isRunning() const { return source_->isActive(); }
 
   // One tick: count it while fewer than AutoSaveMinutes ticks are counted, else write and count from 0.
-  // A tick that comes while the write is still running (its error message lets timer events through) is
-  // dropped, so messages do not pile up.
+  // The write waits while the running session holds back autosave.tvo (SessionGuard). A tick that comes
+  // while the write is still running (its error message lets timer events through) is dropped, so
+  // messages do not pile up.
   void tick();
   int ticks() const { return ticks_; }
 
@@ -60,15 +62,21 @@ class Autosave {
   std::unique_ptr<TickSource> source_;
   std::function<int()> minutes_;
   std::function<void()> write_;
+  std::function<void(const QString&)> notify_;
   int ticks_ = 0;  // AutosaveTicks
   bool writing_ = false;
 };
 
-// Marks a running session in the program folder for as long as it lives. A mark whose process is gone
-// means the last session was killed or crashed, and autosave.tvo then holds the only copy of its work: it
-// is kept under a name with its time before this session's first autosave can replace it. A clean end
-// (the guard destroyed) removes the mark and changes nothing else. Another session still running leaves
-// its autosave alone. Failures only cost the keeping, never the start.
+// The running mark of the program folder (session.lock, owner-only): a kernel lock on it is held for the
+// whole run, so a crash or kill releases it whatever process id the next start gets. A start that takes
+// the lock of a mark that is still there knows the last run did not end cleanly, and autosave.tvo then
+// holds the only copy of its work: it is kept under a name with its time (autosave-YYYYMMDD-HHMMSS.tvo)
+// before this run's first autosave can replace it, and only the newest kept files stay. A clean end (the
+// guard destroyed) removes the mark and changes nothing else. A start that cannot take the lock runs
+// beside another session and leaves its autosave alone until that session is gone. Nothing here stops
+// the start: a mark that cannot be used (a link, a folder, unreadable, a read-only folder) is said at the
+// start and the autosave found is kept all the same; an autosave that cannot be kept is said with its
+// reason and is never written over in this run.
 class SessionGuard {
  public:
   // How many kept autosave files stay; older ones are removed.
@@ -79,15 +87,45 @@ class SessionGuard {
   SessionGuard(const SessionGuard&) = delete;
   SessionGuard& operator=(const SessionGuard&) = delete;
 
-  // Where the crashed session's autosave was kept, when the last session did not end cleanly.
+  // The guard of this run (the first one alive), which the autosave ticks ask; nullptr when there is none.
+  static SessionGuard* current();
+
+  // Where the last run's autosave was kept, when it was.
   const std::optional<QString>& kept() const { return kept_; }
+  // True while this run holds the lock of the mark.
+  bool holdsMark() const { return fd_ >= 0; }
+  // True while autosave.tvo holds a crashed run's work that could not be kept: this run does not write it.
+  bool autosaveHeldBack() const { return !heldReason_.isEmpty(); }
+  // What the start says, in Chinese, naming the files and the reasons; empty when there is nothing to say.
+  QString startMessage() const;
+
+  // Asked before each autosave: takes the mark once the session that held it has gone (keeping its
+  // autosave when it crashed), and tries again to keep a held-back autosave. True when autosave.tvo may be
+  // written now. *message gets what the user should learn now (where a file was kept, or why it could not
+  // be), once.
+  bool prepareAutosave(QString* message = nullptr);
 
  private:
-  std::unique_ptr<QLockFile> lock_;
+  enum class Found { Nothing, Crash, Unknown };
+  void takeMark(Found ifLeft);
+  // Keeps autosave.tvo when there is one; sets kept_ or heldReason_.
+  void keepLastAutosave();
+  QString heldBackMessage() const;
+
+  QString folder_;
+  int fd_ = -1;             // the locked mark
+  QString markProblem_;     // why the mark could not be used, when it could not
+  bool uncertain_ = false;  // the autosave was kept because the mark could not tell
   std::optional<QString> kept_;
+  QString heldReason_;     // why autosave.tvo could not be kept
+  bool heldSaid_ = false;  // the start or a tick has said so
 };
 
 // The start's message naming the kept file.
 QString keptAutosaveMessage(const QString& path);
+
+// True for a name the keeping gives a file: autosave-YYYYMMDD-HHMMSS.tvo with an optional -N (2 to 99),
+// exactly in this case, with a real date and time. Only such files are ever pruned.
+bool isKeptAutosaveName(const QString& name);
 
 }  // namespace tavo::quotefile

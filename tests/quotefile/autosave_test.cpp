@@ -1,14 +1,21 @@
 #include "quotefile/autosave.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <csignal>
 
 #include "platform/text/paths.h"
@@ -151,19 +158,41 @@ TEST(Autosave, QtTickSourceTicksOnTheEventLoop) {
 // replace it, and a clean end or a session still running leaves the autosave where it is.
 namespace crash {
 
-const QString& folder() {
-  static const QString path = tavo::text::programFolder();
-  return path;
-}
+// Read at every call: some tests move the program folder.
+QString folder() { return tavo::text::programFolder(); }
 
 QStringList keptFiles() {
   return QDir(folder()).entryList({QStringLiteral("autosave-*.tvo")}, QDir::Files, QDir::Name);
 }
 
+QString markPath() { return folder() + QStringLiteral("/session.lock"); }
+
 void clean() {
   for (const QString& name : keptFiles()) QFile::remove(folder() + u'/' + name);
   QFile::remove(autosavePath());
-  QFile::remove(folder() + QStringLiteral("/session.lock"));
+  QFile::remove(markPath());
+  QDir(markPath()).removeRecursively();
+}
+
+// What a run that died leaves: its mark (the lock went with its process) and its autosave.
+void leaveCrashedRun(const QByteArray& autosave, const QByteArray& mark = {}) {
+  tavo::test::writeFile(markPath(), mark);
+  tavo::test::writeFile(autosavePath(), autosave);
+}
+
+// The files the keeping made, by name.
+QStringList ownKeptFiles() {
+  QStringList names = QDir(folder()).entryList(QDir::Files | QDir::System, QDir::Name);
+  names.removeIf([](const QString& name) {
+    return !isKeptAutosaveName(name) || QFileInfo(folder() + u'/' + name).isSymLink();
+  });
+  return names;
+}
+
+void setModified(const QString& path, const QDateTime& time) {
+  const timespec at{time_t(time.toSecsSinceEpoch()), 0};
+  const timespec times[2] = {at, at};
+  ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
 }
 
 // A session in another process that has written its autosave and then waits; the caller ends it.
@@ -263,4 +292,341 @@ TEST(SessionGuard, AMarkCutShortCountsAsACrashAndOnlyTheNewestKeptFilesStay) {
   expected.append(QFileInfo(*session.kept()).fileName());
   expected.sort();
   EXPECT_EQ(crash::keptFiles(), expected);
+}
+
+// No process id decides anything: a mark left by a run of this very process id is a crash once nothing
+// holds its lock, and a session of the same process id that still holds it is a running one.
+TEST(SessionGuard, TheLockAloneTellsARunningSessionFromACrashedOneWhateverItsProcessId) {
+  crash::clean();
+  const QByteArray crashed = writeQuotationFile(samples::twoAreas());
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  // The mark of the earlier format even names this process.
+  crash::leaveCrashedRun(crashed, QByteArray::number(::getpid()) + "\ntavo3\n" + host + "\n");
+  QFile::setPermissions(crash::markPath(),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  {
+    SessionGuard restarted;
+    ASSERT_TRUE(restarted.kept().has_value());
+    EXPECT_EQ(tavo::test::readFile(*restarted.kept()), crashed);
+    EXPECT_TRUE(restarted.holdsMark());
+    EXPECT_EQ(tavo::test::fileMode(crash::markPath()), 0600u);
+    EXPECT_TRUE(restarted.startMessage().contains(*restarted.kept()));
+  }
+  EXPECT_FALSE(QFileInfo::exists(crash::markPath())) << "a clean end removes the mark";
+  {
+    SessionGuard fresh;
+    EXPECT_EQ(tavo::test::fileMode(crash::markPath()), 0600u);
+    EXPECT_TRUE(fresh.startMessage().isEmpty());
+  }
+
+  // A session of the same process id still running: it holds the lock through a descriptor of its own.
+  crash::leaveCrashedRun(crashed);
+  const int running = ::open(QFile::encodeName(crash::markPath()).constData(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(running, 0);
+  ASSERT_EQ(::flock(running, LOCK_EX | LOCK_NB), 0);
+  {
+    SessionGuard beside;
+    EXPECT_FALSE(beside.holdsMark());
+    EXPECT_FALSE(beside.kept().has_value());
+    EXPECT_TRUE(beside.startMessage().isEmpty());
+  }
+  EXPECT_EQ(tavo::test::readFile(autosavePath()), crashed);
+  EXPECT_TRUE(QFileInfo::exists(crash::markPath())) << "only the holder removes the mark";
+  // That session dies; the next start of the same process id finds its lock gone with it.
+  ::close(running);
+  SessionGuard after;
+  ASSERT_TRUE(after.kept().has_value());
+  EXPECT_EQ(tavo::test::readFile(*after.kept()), crashed);
+}
+
+// A session started beside a running one takes the mark once that one is gone, so a crash of the first
+// is kept before the second's autosave, and a crash of the second is seen by the next start.
+TEST(SessionGuard, ASessionBesideAnotherKeepsItsAutosaveWhenItDiesAndThenHoldsTheMark) {
+  crash::clean();
+  const pid_t first = crash::startSession(samples::twoAreas());
+  ASSERT_GT(first, 0);
+  SessionGuard second;
+  EXPECT_FALSE(second.holdsMark());
+  crash::kill(first);
+
+  QStringList said;
+  auto source = std::make_unique<FakeTickSource>();
+  FakeTickSource* timer = source.get();
+  Autosave autosave(
+      std::move(source), [] { return 0; }, [] { writeAutosave(samples::newQuotation()); },
+      [&](const QString& message) { said << message; });
+  autosave.start();
+  timer->fire();
+  EXPECT_TRUE(second.holdsMark());
+  ASSERT_TRUE(second.kept().has_value());
+  EXPECT_EQ(tavo::test::readFile(*second.kept()), writeQuotationFile(samples::twoAreas()));
+  EXPECT_EQ(said, QStringList{keptAutosaveMessage(*second.kept())});
+  EXPECT_EQ(tavo::test::readFile(autosavePath()), writeQuotationFile(samples::newQuotation()));
+  timer->fire();
+  EXPECT_EQ(said.size(), 1) << "said once";
+}
+
+// A mark that cannot be used is said at every start, and the autosave found is kept all the same; the
+// thing in the mark's place is left as it is.
+TEST(SessionGuard, AMarkThatIsALinkOrAFolderIsSaidAndTheAutosaveStillKept) {
+  QTemporaryDir elsewhere;
+  const QString target = tavo::test::writeFile(elsewhere.path() + "/target", "not the program's");
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    QString reason;
+  } cases[] = {
+      {"dangling link", [&] { QFile::link(elsewhere.path() + "/nowhere", crash::markPath()); },
+       QStringLiteral("符號連結")},
+      {"link to a file", [&] { QFile::link(target, crash::markPath()); }, QStringLiteral("符號連結")},
+      {"folder", [] { QDir().mkpath(crash::markPath()); }, QStringLiteral("資料夾")},
+  };
+  const QByteArray crashed = writeQuotationFile(samples::twoAreas());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    crash::clean();
+    c.make();
+    tavo::test::writeFile(autosavePath(), crashed);
+    {
+      SessionGuard session;
+      EXPECT_FALSE(session.holdsMark());
+      ASSERT_TRUE(session.kept().has_value());
+      EXPECT_EQ(tavo::test::readFile(*session.kept()), crashed);
+      const QString message = session.startMessage();
+      EXPECT_TRUE(message.contains(crash::markPath())) << message.toStdString();
+      EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
+      EXPECT_TRUE(message.contains(*session.kept())) << message.toStdString();
+      EXPECT_TRUE(session.prepareAutosave());
+    }
+    {
+      SessionGuard next;  // nothing to keep, but the mark is said again
+      EXPECT_FALSE(next.kept().has_value());
+      EXPECT_TRUE(next.startMessage().contains(c.reason));
+    }
+    EXPECT_EQ(crash::ownKeptFiles().size(), 1);
+    EXPECT_EQ(tavo::test::readFile(target), "not the program's");
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.path() + "/nowhere"));
+  }
+  crash::clean();
+}
+
+// A read-only program folder with an unreadable mark: nothing can be kept, and the start says so with the
+// file and the reason; no autosave of the run writes over the crashed one.
+TEST(SessionGuard, AnAutosaveThatCannotBeKeptIsSaidAndNeverWrittenOver) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/ro";
+  const QByteArray crashed = writeQuotationFile(samples::twoAreas());
+  tavo::test::writeFile(folder + "/autosave.tvo", crashed);
+  tavo::test::writeFile(folder + "/session.lock", "");
+  QFile::setPermissions(folder + "/session.lock", {});
+  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                        QFile::ExeGroup);
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther |
+                                    QFile::ReadGroup | QFile::ExeGroup);
+  const QByteArray home = qgetenv("TAVO3_HOME");
+  qputenv("TAVO3_HOME", folder.toUtf8());
+  const int result = tavo::test::runWithoutRootRights(folder, [&] {
+    SessionGuard session;
+    if (session.holdsMark() || session.kept()) return 1;
+    if (!session.autosaveHeldBack()) return 2;
+    const QString message = session.startMessage();
+    if (!message.contains(folder + "/autosave.tvo") || !message.contains(folder + "/session.lock") ||
+        !message.contains(QStringLiteral("原因：沒有寫入這個資料夾或檔案的權限")))
+      return 3;
+    int writes = 0;
+    QStringList said;
+    auto source = std::make_unique<FakeTickSource>();
+    FakeTickSource* timer = source.get();
+    Autosave autosave(
+        std::move(source), [] { return 0; }, [&] { ++writes; }, [&](const QString& m) { said << m; });
+    autosave.start();
+    for (int i = 0; i < 3; ++i) timer->fire();
+    if (writes != 0) return 4;
+    if (!said.isEmpty()) return 5;  // the start said it already
+    return 0;
+  });
+  qputenv("TAVO3_HOME", home);
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  if (result == 100) GTEST_SKIP() << "cannot give up root rights";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(tavo::test::readFile(folder + "/autosave.tvo"), crashed);
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"autosave.tvo", "session.lock"}));
+}
+
+namespace {
+
+// Runs `check` in a child process with a mount table of its own, so it can mount a small file system;
+// 77 when this machine does not allow that.
+int inOwnMounts(const std::function<int()>& check) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      ::_exit(77);
+    ::_exit(check());
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// The real conditions: a program folder on a small file system that is full, or mounted read-only, after a
+// crash. The full one keeps the crashed autosave (a rename needs no room) and the run's failing autosaves
+// never touch it; the read-only one says why it cannot keep it, writes nothing over it, and keeps it at the
+// first autosave once the folder can be written again.
+TEST(SessionGuard, AFullOrReadOnlyFileSystemNeverLosesTheCrashedAutosave) {
+  QTemporaryDir dir;
+  const QString disk = dir.path() + "/disk";
+  QDir().mkpath(disk);
+  const QByteArray crashed = writeQuotationFile(samples::twoAreas());
+  const QByteArray home = qgetenv("TAVO3_HOME");
+  qputenv("TAVO3_HOME", disk.toUtf8());
+  const int result = inOwnMounts([&] {
+    const QByteArray at = QFile::encodeName(disk);
+    if (::mount("tavo3-test", at.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0) return 77;
+    // Full: the crashed run's files, then one that takes every block left.
+    crash::leaveCrashedRun(crashed);
+    {
+      QFile fill(disk + "/fill");
+      if (!fill.open(QIODevice::WriteOnly)) return 10;
+      const QByteArray block(4096, 'x');
+      while (fill.write(block) == block.size() && fill.flush()) {
+      }
+    }
+    std::optional<QString> kept;
+    {
+      SessionGuard session;
+      kept = session.kept();
+      if (!kept || tavo::test::readFile(*kept) != crashed) return 11;
+      if (!session.startMessage().contains(*kept)) return 12;
+      int failed = 0;
+      auto source = std::make_unique<FakeTickSource>();
+      FakeTickSource* timer = source.get();
+      Autosave autosave(
+          std::move(source), [] { return 0; },
+          [&] {
+            try {
+              writeAutosave(samples::newQuotation());
+            } catch (const SaveError&) {
+              ++failed;
+            }
+          });
+      autosave.start();
+      for (int i = 0; i < 3; ++i) timer->fire();
+      if (failed != 3) return 13;
+    }
+    if (tavo::test::readFile(*kept) != crashed) return 14;
+    QFile::remove(disk + "/fill");
+    for (const QString& name : crash::ownKeptFiles()) QFile::remove(disk + "/" + name);
+
+    // Read-only after a crash.
+    crash::leaveCrashedRun(crashed);
+    if (::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return 20;
+    SessionGuard session;
+    if (session.kept() || !session.autosaveHeldBack()) return 21;
+    if (!session.startMessage().contains(autosavePath()) ||
+        !session.startMessage().contains(QStringLiteral("原因：檔案系統是唯讀的")))
+      return 22;
+    int writes = 0;
+    QStringList said;
+    auto source = std::make_unique<FakeTickSource>();
+    FakeTickSource* timer = source.get();
+    Autosave autosave(
+        std::move(source), [] { return 0; },
+        [&] {
+          ++writes;
+          writeAutosave(samples::newQuotation());
+        },
+        [&](const QString& m) { said << m; });
+    autosave.start();
+    timer->fire();
+    if (writes != 0 || !said.isEmpty() || tavo::test::readFile(autosavePath()) != crashed) return 23;
+    if (::mount(nullptr, at.constData(), nullptr, MS_REMOUNT, nullptr) != 0) return 24;
+    timer->fire();
+    if (!session.kept() || tavo::test::readFile(*session.kept()) != crashed) return 25;
+    if (said != QStringList{keptAutosaveMessage(*session.kept())}) return 26;
+    if (writes != 1 || tavo::test::readFile(autosavePath()) != writeQuotationFile(samples::newQuotation()))
+      return 27;
+    return 0;
+  });
+  qputenv("TAVO3_HOME", home);
+  if (result == 77) GTEST_SKIP() << "no mount of a small file system on this machine";
+  EXPECT_EQ(result, 0);
+}
+
+// Only names the keeping gives are pruned, the newest five by the time in their names; a user's files
+// named like them, a link, and the file just kept stay.
+TEST(SessionGuard, SixCrashesPruneOnlyTheProgramsOwnKeptFilesByTheTimeInTheirNames) {
+  crash::clean();
+  const QStringList userFiles = {"autosave-0101.tvo",
+                                 "AUTOSAVE-1.TVO",
+                                 "Autosave-20240101-080000.tvo",
+                                 "autosave-20240101-080000.TVO",
+                                 "autosave-20241301-080000.tvo",
+                                 "autosave-20240101-080000-1.tvo",
+                                 "autosave-20240101-080000-02.tvo",
+                                 "autosave-20240101-080000.tvo.bak",
+                                 "autosave-20240101-0800.tvo",
+                                 "autosave-20240101-080000-100.tvo"};
+  for (const QString& name : userFiles) tavo::test::writeFile(crash::folder() + "/" + name, name.toUtf8());
+  QTemporaryDir elsewhere;
+  const QString linked = tavo::test::writeFile(elsewhere.path() + "/mine.tvo", "mine");
+  ASSERT_TRUE(QFile::link(linked, crash::folder() + "/autosave-20200101-000000.tvo"));
+
+  const QDate day(2024, 3, 10);
+  const int days[] = {0, 1, 2, 3, 5, 5, -1};  // the last two crashes share a time; then the clock went back
+  QStringList kept;
+  for (int i = 0; i < 7; ++i) {
+    crash::leaveCrashedRun("crash " + QByteArray::number(i));
+    crash::setModified(autosavePath(), QDateTime(day.addDays(days[i]), QTime(9, 0)));
+    SessionGuard session;
+    ASSERT_TRUE(session.kept().has_value()) << i;
+    kept << QFileInfo(*session.kept()).fileName();
+  }
+  EXPECT_EQ(kept, QStringList({"autosave-20240310-090000.tvo", "autosave-20240311-090000.tvo",
+                               "autosave-20240312-090000.tvo", "autosave-20240313-090000.tvo",
+                               "autosave-20240315-090000.tvo", "autosave-20240315-090000-2.tvo",
+                               "autosave-20240309-090000.tvo"}));
+  // After six crashes the five newest; the seventh, kept just now, stays though its time is the oldest.
+  EXPECT_EQ(crash::ownKeptFiles(),
+            QStringList({"autosave-20240309-090000.tvo", "autosave-20240312-090000.tvo",
+                         "autosave-20240313-090000.tvo", "autosave-20240315-090000-2.tvo",
+                         "autosave-20240315-090000.tvo"}));
+  for (const QString& name : userFiles)
+    EXPECT_EQ(tavo::test::readFile(crash::folder() + "/" + name), name.toUtf8()) << name.toStdString();
+  EXPECT_TRUE(QFileInfo(crash::folder() + "/autosave-20200101-000000.tvo").isSymLink());
+  EXPECT_EQ(tavo::test::readFile(linked), "mine");
+  for (const QString& name : userFiles) QFile::remove(crash::folder() + "/" + name);
+  QFile::remove(crash::folder() + "/autosave-20200101-000000.tvo");
+  crash::clean();
+}
+
+TEST(SessionGuard, KeptNamesAreExactlyThoseTheKeepingGives) {
+  const struct {
+    const char* name;
+    bool kept;
+  } cases[] = {
+      {"autosave-20240101-080000.tvo", true},
+      {"autosave-20240101-080000-2.tvo", true},
+      {"autosave-20240101-080000-99.tvo", true},
+      {"autosave-20240229-235959.tvo", true},
+      {"autosave-20240101-080000-1.tvo", false},
+      {"autosave-20240101-080000-100.tvo", false},
+      {"autosave-20240101-080000-02.tvo", false},
+      {"AUTOSAVE-20240101-080000.tvo", false},
+      {"autosave-20240101-080000.TVO", false},
+      {"autosave-20230229-080000.tvo", false},
+      {"autosave-20241301-080000.tvo", false},
+      {"autosave-20240101-246000.tvo", false},
+      {"autosave-0101.tvo", false},
+      {"AUTOSAVE-1.TVO", false},
+      {"autosave-20240101-080000.tvo.bak", false},
+      {"xautosave-20240101-080000.tvo", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isKeptAutosaveName(QString::fromUtf8(c.name)), c.kept) << c.name;
 }

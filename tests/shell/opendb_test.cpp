@@ -228,6 +228,63 @@ TEST_F(OpenMainDatabaseTest, AProgramFolderBig5CannotNameStillStartsAndOpens) {
   EXPECT_EQ(readFile(folder + "/Mdbpath.ini"), QByteArray("\r\n\r\n\r\n"));
 }
 
+// A program folder reached through a linked parent (a home folder behind a link) is used like any other: the
+// first start makes its three databases where the link leads and every one of them opens, without a
+// question or a message. A database file that is itself a link is still refused, even one pointing nowhere
+// that the first start would otherwise create through.
+TEST_F(OpenMainDatabaseTest, AProgramFolderBehindALinkedParentStartsAndOpensItsDatabases) {
+  using tavo::shell::DeliveredDatabase;
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir().mkpath(dir.path() + "/real/home"));
+  ASSERT_TRUE(QFile::link(dir.path() + "/real/home", dir.path() + "/home"));
+  const QString folder = dir.path() + "/home/.local/share/tavo3";
+  const QByteArray home = qgetenv("TAVO3_HOME");
+  qputenv("TAVO3_HOME", folder.toUtf8());
+  QString error, notPrepared;
+  const bool prepared = tavo::shell::prepareProgramFolder(&error, &notPrepared);
+  Dialogs d;
+  const bool opened = prepared && mdM::OpenMainDatabase(d.ask(), d.show());
+  QStringList refused;
+  for (DeliveredDatabase which :
+       {DeliveredDatabase::Main, DeliveredDatabase::Statistics, DeliveredDatabase::Print}) {
+    try {
+      tavo::shell::openDeliveredDatabase(which, folder + "/" + tavo::shell::databaseFileName(which));
+    } catch (const tavo::db::DbError& e) {
+      refused << e.numberAndDescription();
+    }
+  }
+  // sta.mdb made a link that points nowhere: the next start refuses to create through it.
+  const QString real = dir.path() + "/real/home/.local/share/tavo3";
+  QFile::remove(real + "/sta.mdb");
+  QFile::link(dir.path() + "/nowhere.mdb", real + "/sta.mdb");
+  QString linkError;
+  const bool preparedOverLink = tavo::shell::prepareProgramFolder(&linkError);
+  QString openError;
+  try {
+    tavo::shell::openDeliveredDatabase(DeliveredDatabase::Statistics, folder + "/sta.mdb");
+  } catch (const tavo::db::DbError& e) {
+    openError = e.description();
+  }
+  qputenv("TAVO3_HOME", home);
+
+  ASSERT_TRUE(prepared) << error.toStdString();
+  EXPECT_TRUE(notPrepared.isEmpty()) << notPrepared.toStdString();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(d.prompts.isEmpty());
+  EXPECT_TRUE(d.messages.isEmpty()) << d.messages.join("\n").toStdString();
+  EXPECT_TRUE(refused.isEmpty()) << refused.join("\n").toStdString();
+  for (const char* name : {"tavo3.mdb", "pt.mdb"}) {
+    EXPECT_TRUE(QFileInfo(real + "/" + name).isFile()) << name;
+    EXPECT_FALSE(QFileInfo(real + "/" + name).isSymLink()) << name;
+  }
+  EXPECT_FALSE(preparedOverLink);
+  EXPECT_TRUE(linkError.contains(folder + "/sta.mdb")) << linkError.toStdString();
+  EXPECT_TRUE(linkError.contains(QStringLiteral("符號連結"))) << linkError.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir.path() + "/nowhere.mdb"));
+  EXPECT_TRUE(openError.startsWith(folder + "/sta.mdb ")) << openError.toStdString();
+  EXPECT_TRUE(openError.contains(QStringLiteral("符號連結"))) << openError.toStdString();
+}
+
 // The databases of the program folder refuse a symbolic link with the reason every other file of the folder
 // gives, and the file it names is neither written nor upgraded nor changed in mode. A main database in a
 // folder the user chose is still opened through a link.

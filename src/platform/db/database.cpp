@@ -1,8 +1,10 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/db/connection.h"
@@ -22,15 +24,35 @@ void initializeOnce() {
   });
 }
 
-std::shared_ptr<detail::Connection> connect(const QString& path, OpenMode mode = OpenMode::ReadWrite,
+bool isSymLink(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The path with its folder resolved to the real one: the folders above a file may be links, and SQLite's
+// NOFOLLOW refuses a link anywhere in the path it is given. Unchanged when the folder cannot be resolved.
+QString realFolderPath(const QString& path) {
+  const QFileInfo file(path);
+  char* real = ::realpath(QFile::encodeName(file.absolutePath()).constData(), nullptr);
+  if (!real) return path;
+  QString folder = QFile::decodeName(real);
+  ::free(real);
+  if (!folder.endsWith(u'/')) folder += u'/';
+  return folder + file.fileName();
+}
+
+// `path` names the file in messages; `target` is where SQLite opens it.
+std::shared_ptr<detail::Connection> connect(const QString& path, const QString& target,
+                                            OpenMode mode = OpenMode::ReadWrite,
                                             SymLinks links = SymLinks::Follow) {
   auto c = std::make_shared<detail::Connection>();
   c->path = path;
   // A connection, like its statement cache, serves one thread at a time: SQLite need not lock each call.
-  // NOFOLLOW also refuses a file swapped for a link after the check in open().
+  // With the folder resolved, NOFOLLOW refuses only the file itself, also one swapped for a link after the
+  // check in open(); a folder swapped for a link in that moment is refused too.
   const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                     SQLITE_OPEN_NOMUTEX | (links == SymLinks::Refuse ? SQLITE_OPEN_NOFOLLOW : 0);
-  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c->handle, flags, nullptr);
+  const int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &c->handle, flags, nullptr);
   if (rc != SQLITE_OK) {
     const QString message = c->handle ? QString::fromUtf8(sqlite3_errmsg(c->handle)) : QString();
     if (c->handle && sqlite3_extended_errcode(c->handle) == SQLITE_CANTOPEN_SYMLINK)
@@ -53,6 +75,14 @@ std::shared_ptr<Database> Database::open(const QString& path, OpenMode mode, Sym
   const QFileInfo file(path);
   if (links == SymLinks::Refuse && file.isSymLink())
     throw DbError(err::DiskError, text::linkRefusedMessage(path));
+  // A journal beside the file is written and read back as the database's own: a link there is refused
+  // like a linked file.
+  if (links == SymLinks::Refuse) {
+    for (const char* suffix : {"-journal", "-wal"}) {
+      const QString journal = path + QLatin1String(suffix);
+      if (isSymLink(journal)) throw DbError(err::DiskError, text::linkRefusedMessage(journal));
+    }
+  }
   const QString folder = file.absolutePath();
   if (!QFileInfo(folder).isDir())
     throw DbError(
@@ -62,7 +92,7 @@ std::shared_ptr<Database> Database::open(const QString& path, OpenMode mode, Sym
   if (!file.exists()) throw DbError(err::FileNotFound, QStringLiteral("找不到檔案 '%1'。").arg(path));
   if (file.isDir() || !file.isReadable())
     throw DbError(err::DiskError, QStringLiteral("磁碟或網路錯誤：無法讀取檔案 '%1'。").arg(path));
-  auto c = connect(path, mode, links);
+  auto c = connect(path, links == SymLinks::Refuse ? realFolderPath(path) : path, mode, links);
   // SQLite reads the file only at the first statement; read it now so that a file that is no database
   // (or a damaged one) fails here.
   {
@@ -85,7 +115,7 @@ std::shared_ptr<Database> Database::create(const QString& path) {
   }
   ::close(fd);
   // An empty file is a valid new database; SQLite gives its journal the permissions of this file.
-  return std::shared_ptr<Database>(new Database(path, connect(path)));
+  return std::shared_ptr<Database>(new Database(path, connect(path, path)));
 }
 
 int Database::execute(const QString& sql, const QVariantList& params) {

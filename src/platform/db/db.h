@@ -75,8 +75,9 @@ class Recordset;
 // How a database file is opened: ReadOnly never writes the file (nor creates a journal beside it).
 enum class OpenMode { ReadWrite, ReadOnly };
 
-// Whether a path that is a symbolic link is opened: the program folder's own databases refuse one, since
-// their writes would land in whatever file it names.
+// Whether a database file that is a symbolic link is opened: the program folder's own databases refuse one
+// (and a journal beside them that is a link), since their writes would land in whatever file it names.
+// The folders above the file may be links either way.
 enum class SymLinks { Follow, Refuse };
 
 enum class RecordsetType {
@@ -88,7 +89,8 @@ class Database {
  public:
   // Opens an existing database file for reading and writing (read only when the file is write
   // protected). Never creates a file. Throws DbError: 3044 when the folder does not exist, 3024 when the
-  // file does not, 3043 when it cannot be read or is a refused symbolic link, 3343 when it is no database.
+  // file does not, 3043 when it cannot be read or it or its journal is a refused symbolic link (the message
+  // names the link), 3343 when it is no database.
   // In ReadOnly mode every statement that would write throws 3027.
   static std::shared_ptr<Database> open(const QString& path, OpenMode mode = OpenMode::ReadWrite,
                                         SymLinks links = SymLinks::Follow);

@@ -240,7 +240,7 @@ void removeStaleTemporaries(const QString& folder) {
 }
 
 QString linkRefusedMessage(const QString& path) {
-  return QStringLiteral("cannot write %1: 它是符號連結，為免覆寫它所指向的檔案，程式不寫入").arg(path);
+  return QStringLiteral("%1 是符號連結：為免覆寫它所指向的檔案，程式不使用它。").arg(path);
 }
 
 namespace {

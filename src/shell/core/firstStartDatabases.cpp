@@ -1,9 +1,15 @@
 #include "shell/core/firstStartDatabases.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -111,6 +117,24 @@ void useScratchStatistics(db::Database& db) {
   db.executeScript(statements.join(QStringLiteral(";\n")));
 }
 
+bool isSymLink(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Gives `from` the name `to` unless something has that name already (also a link that points nowhere):
+// 0 or the system's error number.
+int renameNoReplace(const QString& from, const QString& to) {
+  const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+  if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that rename: a hard link never replaces a name either.
+  if (::link(source.constData(), target.constData()) != 0) return errno;
+  ::unlink(source.constData());
+  return 0;
+}
+
 bool sameFolder(const QString& a, const QString& b) {
   const QString ca = QFileInfo(a).canonicalFilePath();
   return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
@@ -147,6 +171,8 @@ void createDeliveredDatabase(DeliveredDatabase which, const QString& path) {
       scripts << deliveredText(QStringLiteral("db/pt.sql"));
       break;
   }
+  // A link in the file's place would have the new database land wherever it points.
+  if (isSymLink(path)) throw db::DbError(db::err::DiskError, linkRefusedMessage(path));
   // Built beside its place and renamed into it, so an interrupted start never leaves half a database.
   const QString building = path + QStringLiteral(".new");
   QFile::remove(building);
@@ -163,7 +189,9 @@ void createDeliveredDatabase(DeliveredDatabase which, const QString& path) {
       setFileVersion(*db, structureVersion(which));
       tx.commit();
     }
-    if (!QFile::rename(building, path)) throw std::runtime_error("cannot create " + path.toStdString());
+    if (const int error = renameNoReplace(building, path))
+      throw db::DbError(db::err::DiskError,
+                        QStringLiteral("無法建立資料庫檔案 %1：%2").arg(path, qt_error_string(error)));
   } catch (...) {
     QFile::remove(building);
     throw;

@@ -20,8 +20,8 @@ QString databaseFileName(DeliveredDatabase which);
 
 // Builds a database of the delivered structure at `path`, readable and writable by the owner only. The
 // main database gets its delivered rows and the super user's initial password from db/initial-super.ini,
-// hashed. The file appears whole or not at all. Throws tavo::db::DbError or std::runtime_error (a
-// delivered file is missing).
+// hashed. The file appears whole or not at all, and never through a link in its place (3043). Throws
+// tavo::db::DbError or std::runtime_error (a delivered file is missing).
 void createDeliveredDatabase(DeliveredDatabase which, const QString& path);
 
 // Creates sta.mdb and pt.mdb in the program folder when missing, and tavo3.mdb when missing in the
@@ -39,7 +39,7 @@ int structureVersion(DeliveredDatabase which);
 // the file's version on run in one transaction, so a file is upgraded whole or not at all. Throws
 // tavo::db::DbError: as Database::open does; 3343 for a file newer than the program; the error of the
 // failed step (3027 for a write-protected file) when an upgrade cannot be written; 3043 for a database of
-// the program folder that is a symbolic link. A refused file is left as it was. The connection to sta.mdb
+// the program folder that is itself a symbolic link, or whose journal is (the folders above may be links). A refused file is left as it was. The connection to sta.mdb
 // holds table 統計 and its stored queries in memory (rows that every statistics command rebuilds first),
 // so after the upgrade it never writes the file.
 std::shared_ptr<db::Database> openDeliveredDatabase(DeliveredDatabase which, const QString& path);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "test_support.h"
@@ -85,6 +86,66 @@ TEST(DatabaseOpen, MapsEachFailureOntoItsNumberAndNeverCreatesAFile) {
   }
   EXPECT_FALSE(QFileInfo::exists(dir.path() + "/tavo3.mdb"));
   EXPECT_FALSE(QFileInfo::exists(dir.path() + "/missing"));
+}
+
+// A database that refuses links is opened through folders that are links (a program folder under a linked
+// home); only the file itself, or a journal beside it, that is a link is refused, in Chinese, naming it.
+TEST(DatabaseOpen, LinkedFoldersAboveAreFollowedAndOnlyALinkedFileOrJournalIsRefused) {
+  QTemporaryDir dir;
+  const QString real = dir.path() + "/real", linked = dir.path() + "/linked";
+  ASSERT_TRUE(QDir().mkpath(real + "/inner"));
+  ASSERT_TRUE(QFile::link(real, linked));
+  ASSERT_TRUE(QFile::link(linked + "/inner", dir.path() + "/twice"));  // a link through a link
+  {
+    auto db = Database::create(real + "/inner/a.mdb");
+    db->executeScript("CREATE TABLE t (a TEXT) STRICT;");
+  }
+  for (const QString& path : {linked + "/inner/a.mdb", dir.path() + "/twice/a.mdb"}) {
+    SCOPED_TRACE(path.toStdString());
+    auto db = Database::open(path, tavo::db::OpenMode::ReadWrite, tavo::db::SymLinks::Refuse);
+    EXPECT_EQ(db->path(), path);
+    db->execute("insert into t values (?)", {path});
+  }
+  EXPECT_EQ(column(*Database::open(real + "/inner/a.mdb"), "select a from t"),
+            QStringList({linked + "/inner/a.mdb", dir.path() + "/twice/a.mdb"}));
+
+  const QString target = real + "/inner/a.mdb";
+  const QByteArray before = tavo::test::readFile(target);
+  ASSERT_TRUE(QFile::link(target, real + "/inner/b.mdb"));
+  ASSERT_TRUE(QFile::link(real + "/nowhere", real + "/inner/c.mdb"));
+  ASSERT_TRUE(QFile::copy(target, real + "/inner/d.mdb"));
+  ASSERT_TRUE(QFile::link(real + "/elsewhere-journal", real + "/inner/d.mdb-journal"));
+  ASSERT_TRUE(QFile::copy(target, real + "/inner/e.mdb"));
+  ASSERT_TRUE(QFile::link(real + "/elsewhere-wal", real + "/inner/e.mdb-wal"));
+  const struct {
+    QString path, named;
+  } refused[] = {
+      {linked + "/inner/b.mdb", linked + "/inner/b.mdb"},
+      {linked + "/inner/c.mdb", linked + "/inner/c.mdb"},
+      {linked + "/inner/d.mdb", linked + "/inner/d.mdb-journal"},
+      {linked + "/inner/e.mdb", linked + "/inner/e.mdb-wal"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path.toStdString());
+    try {
+      auto db = Database::open(c.path, tavo::db::OpenMode::ReadWrite, tavo::db::SymLinks::Refuse);
+      db->execute("insert into t values ('through the link')");
+      ADD_FAILURE() << "opened";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.number(), err::DiskError);
+      EXPECT_TRUE(e.description().startsWith(c.named + " ")) << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(QStringLiteral("符號連結"))) << e.description().toStdString();
+      // Chinese throughout: no English words beside the path.
+      EXPECT_FALSE(e.description().mid(c.named.size()).contains(QRegularExpression("[A-Za-z]{2,}")))
+          << e.description().toStdString();
+    }
+  }
+  EXPECT_EQ(tavo::test::readFile(target), before);
+  EXPECT_FALSE(QFileInfo::exists(real + "/nowhere"));
+  EXPECT_FALSE(QFileInfo::exists(real + "/elsewhere-journal"));
+  EXPECT_FALSE(QFileInfo::exists(real + "/elsewhere-wal"));
+  // A database of the user's choosing is still opened through its link.
+  EXPECT_NO_THROW(Database::open(linked + "/inner/b.mdb"));
 }
 
 TEST(DatabaseCreate, MakesAnOwnerOnlyFileAndRefusesAnExistingOne) {
