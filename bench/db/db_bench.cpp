@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 
+#include "../shared/bars.h"
 #include "platform/db/connection.h"
 #include "platform/db/db.h"
 #include "shell/core/firstStartDatabases.h"
@@ -154,6 +155,8 @@ void BM_RewriteScope_RecordsetAgainstPreparedStatement(benchmark::State& state) 
   state.counters["ratio"] = ratio;
   if (ratio > 2.0)
     state.SkipWithError("the Recordset rewrite takes more than twice the prepared statement's time");
+  else
+    tavo::bench::failOver(state, "rewriting 5,000 rows through Recordset, mean run", ms(recordset), 50);
 }
 BENCHMARK(BM_RewriteScope_RecordsetAgainstPreparedStatement)->Unit(benchmark::kMillisecond);
 

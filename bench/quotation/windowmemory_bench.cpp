@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "../shared/bars.h"
 #include "../shared/qt_main.h"
 #include "../shared/quotation20000.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -68,7 +69,7 @@ void BM_WindowWith20000Lines(benchmark::State& state) {
   state.counters["empty_MiB"] = empty;
   state.counters["open_MiB"] = open;
   state.counters["above_MiB"] = open - empty;
-  if (open - empty > kBarMiB) state.SetLabel("over 25 MiB above the empty window");
+  bench::failOver(state, "the open quotation above the empty window", open - empty, kBarMiB, "MiB");
 }
 BENCHMARK(BM_WindowWith20000Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
 

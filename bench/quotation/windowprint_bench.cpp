@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "../shared/bars.h"
 #include "../shared/qt_main.h"
 #include "../shared/quotation20000.h"
 #include "excelprint/printentries.h"
@@ -167,8 +168,8 @@ void BM_FromTheWindow(benchmark::State& state) {
   state.counters["ratio"] = ratio;
   if (calls > 0)
     state.SkipWithError("xdg-mime was asked during the prints");
-  else if (ratio > kBarRatio)
-    state.SetLabel("over 1.5x the engine alone");
+  else
+    bench::failOver(state, "the print from the window over the engine alone", ratio, kBarRatio, "x");
 }
 
 BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 
+#include "../shared/bars.h"
 #include "platform/text/text.h"
 #include "quotefile/quotationfile.h"
 #include "quotefile_samples.h"
@@ -94,17 +95,30 @@ QByteArray writeAsBefore(const QuotationFileData& d) {
   return iconvConvert("CP950", "UTF-8", out.toUtf8());
 }
 
+// The median runs of the write and the read, for the comparison with the same work done as before.
+double writeMs = 0, readMs = 0;
+
 void BM_WriteQuotationFile(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(writeQuotationFile(quotation()));
+  tavo::bench::Laps laps;
+  for (auto _ : state) {
+    const auto lap = laps.lap();
+    benchmark::DoNotOptimize(writeQuotationFile(quotation()));
+  }
   state.counters["rows"] = Lines;
+  writeMs = laps.median();
+  tavo::bench::failSlowerThan(state, "writing 20,000 lines", laps, 10);
 }
 
 void BM_WriteAsBefore(benchmark::State& state) {
+  tavo::bench::Laps laps;
   for (auto _ : state) {
+    const auto lap = laps.lap();
     const QByteArray bytes = writeAsBefore(quotation());
     if (bytes.isEmpty()) state.SkipWithError("write failed");
     benchmark::DoNotOptimize(bytes);
   }
+  if (!state.error_occurred() && writeMs > 0)
+    tavo::bench::failOver(state, "the write over the write as before", writeMs / laps.median(), 0.5, "x");
 }
 
 // The whole save: the bytes, a temporary file and the rename.
@@ -116,18 +130,23 @@ void BM_SaveQuotationFile(benchmark::State& state) {
 
 // Reads from the bytes to the rows and the tree; each result is freed inside the timing.
 template <class Read>
-void timeReads(benchmark::State& state, const QByteArray& bytes, Read read) {
+tavo::bench::Laps timeReads(benchmark::State& state, const QByteArray& bytes, Read read) {
+  tavo::bench::Laps laps;
   for (auto _ : state) {
+    const auto lap = laps.lap();
     ReadResult r = read(bytes);
     if (!r.ok() || r.data.rows.size() != Lines) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(r);
   }
   state.SetBytesProcessed(state.iterations() * bytes.size());
+  return laps;
 }
 
 void BM_ReadQuotationFile(benchmark::State& state) {
-  timeReads(state, writeQuotationFile(quotation()),
-            [](const QByteArray& bytes) { return readQuotationFile(bytes); });
+  const tavo::bench::Laps laps = timeReads(state, writeQuotationFile(quotation()),
+                                           [](const QByteArray& bytes) { return readQuotationFile(bytes); });
+  readMs = laps.median();
+  if (!state.error_occurred()) tavo::bench::failSlowerThan(state, "reading 20,000 lines", laps, 10);
 }
 
 // The reading as it was before: the file decoded whole through iconv, then cut into lines and pieces
@@ -182,7 +201,9 @@ void BM_ReadAsBefore(benchmark::State& state) {
     if (before.data.rows != now.data.rows || before.data.notes != now.data.notes || before.nodes != now.nodes)
       state.SkipWithError("the readings differ");
   }
-  timeReads(state, bytes, readAsBefore);
+  const tavo::bench::Laps laps = timeReads(state, bytes, readAsBefore);
+  if (!state.error_occurred() && readMs > 0)
+    tavo::bench::failOver(state, "the read over the read as before", readMs / laps.median(), 0.5, "x");
 }
 
 // The whole open: the file read from disk and taken apart.

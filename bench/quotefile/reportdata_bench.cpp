@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "../shared/bars.h"
 #include "../shared/qt_main.h"
 #include "platform/db/db.h"
 #include "platform/report/report.h"
@@ -77,7 +78,9 @@ void BM_ReportDataAndBothReportsToPdf(benchmark::State& state) {
   tavo::quotation::PrintOptions options;
   options.GroupMode = tavo::quotation::PrintOptions::Group::ByWorkType;
   int pages = 0;
+  tavo::bench::Laps laps;
   for (auto _ : state) {
+    const auto lap = laps.lap();
     WriteCoverPrintData(*f.pt, *f.sta, f.document, f.company, PrintShows::ofRights(false, false));
     WriteDetailPrintData(*f.pt, *f.sta, f.document, options, f.company, PrintShows::ofRights(false, false));
     pages = 0;
@@ -92,6 +95,7 @@ void BM_ReportDataAndBothReportsToPdf(benchmark::State& state) {
   }
   state.counters["pages"] = pages;
   state.counters["pbody"] = f.pt->openRecordset("pbody").recordCount();
+  tavo::bench::failSlowerThan(state, "report data and both reports to PDF", laps, 1000);
 }
 BENCHMARK(BM_ReportDataAndBothReportsToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -1,8 +1,7 @@
 // Rebuilding table 統計 from a 20,000-line quotation in 500 leaves and numbering its groups, as every
 // group print does first, in each group mode, on a sta.mdb as first start creates it and as the program
 // opens it. Bar: 50 ms by wall time (the median run; the machine is shared), with no disk sync at all,
-// since the rows are rebuilt before every use: a sync is an error, a median over the bar is labelled so
-// that its figures stay in the report.
+// since the rows are rebuilt before every use: a sync is an error, and so is a median over the bar.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "../shared/bars.h"
 #include "../shared/quotation20000.h"
 #include "platform/db/db.h"
 #include "quotereports/statistics.h"
@@ -54,8 +54,8 @@ void timeRebuilds(benchmark::State& state, Fixture& f, Rebuild rebuild) {
   state.SetItemsProcessed(state.iterations() * f.model.viewRowCount());
   if (syncs)
     state.SkipWithError("the rebuild waited on the disk");
-  else if (medianMs > kBarMs)
-    state.SetLabel("over 50 ms");
+  else
+    tavo::bench::failOver(state, "statistics rebuild, median run", medianMs, kBarMs);
 }
 
 // What a print runs: the rebuild writes each row numbered.

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "../shared/bars.h"
 #include "../shared/quotation20000.h"
 #include "platform/db/db.h"
 #include "platform/workbook/workbook.h"
@@ -25,7 +26,9 @@ void BM_WorkTypeViewAndPrint(benchmark::State& state) {
   const QString templatePath = QStringLiteral(TEMPLATES_DIR "/") + statisticsTemplate();
   const QString saved = dir.path() + "/統計.xlsx";
   size_t rows = 0;
+  tavo::bench::Laps laps;
   for (auto _ : state) {
+    const auto lap = laps.lap();
     BuildStatisticsTable(*sta, model);
     const StatisticsView view = readStatisticsView(*sta, StatisticsBy::WorkType, model.NoAreaLevel,
                                                    PrintShows::ofRights(false, false));
@@ -35,6 +38,7 @@ void BM_WorkTypeViewAndPrint(benchmark::State& state) {
     rows = view.rows.size();
   }
   state.counters["grid rows"] = double(rows);
+  tavo::bench::failSlowerThan(state, "statistics by work type, viewed and printed", laps, 300);
 }
 BENCHMARK(BM_WorkTypeViewAndPrint)->Unit(benchmark::kMillisecond);
 

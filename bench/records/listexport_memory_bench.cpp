@@ -1,18 +1,20 @@
 // Peak memory of the list of all 34 customer fields over 20,000 customers, from the template to the saved
 // file: bar 300 MB of resident memory at the peak (the process's high-water mark, reset before the
 // export, so the customers' database does not count). Five such exports in one process, as a user makes
-// them one after another: the fifth peaks within 10 % of the first, so nothing an export leaves behind
-// piles up.
+// them one after another: each peaks within 10 % of the first, so nothing an export leaves behind piles
+// up. The process takes memory as the program does (its start-up setting, in runWithApplication) and
+// gives it back only where the program does: the heap trims are counted and reported.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../shared/qt_main.h"
+#include "../shared/trimcount.h"
 #include "customers.h"
 #include "platform/workbook/workbook.h"
 
@@ -25,7 +27,6 @@ constexpr int kCustomers = 20000;
 
 // Starts a new high-water mark at the current resident size.
 void resetPeak() {
-  malloc_trim(0);
   QFile clear(QStringLiteral("/proc/self/clear_refs"));
   if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
@@ -59,6 +60,7 @@ void BM_FiveExportsInOneProcess(benchmark::State& state) {
   const QStringList& fields = customers.fields;
   const QString out = customers.dir.path() + "/list.xlsx";
   std::vector<double> before, peaks;
+  const int trimsBefore = bench::heapTrims();
   for (auto _ : state) {
     // Only the high-water mark is reset here: whatever the program keeps or does not give back counts.
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -72,15 +74,20 @@ void BM_FiveExportsInOneProcess(benchmark::State& state) {
       peaks.push_back(statusMb("VmHWM:"));
     }
   }
+  const int trims = bench::heapTrims() - trimsBefore;
   for (size_t i = 0; i < peaks.size(); ++i) {
     state.counters["before" + std::to_string(i + 1) + "_MB"] = before[i];
     state.counters["peak" + std::to_string(i + 1) + "_MB"] = peaks[i];
   }
-  const double ratio = peaks.back() / peaks.front();
-  state.counters["fifth_over_first"] = ratio;
-  std::fprintf(stderr, "five list exports: peaks %.0f %.0f %.0f %.0f %.0f MB, fifth/first %.2f, bar 1.10\n",
-               peaks[0], peaks[1], peaks[2], peaks[3], peaks[4], ratio);
-  if (ratio > 1.10) state.SkipWithError("the fifth export peaked more than 10 % above the first");
+  const double ratio = *std::max_element(peaks.begin(), peaks.end()) / peaks.front();
+  state.counters["highest_over_first"] = ratio;
+  state.counters["trims"] = trims;
+  std::fprintf(stderr,
+               "five list exports: peaks %.0f %.0f %.0f %.0f %.0f MB (before %.0f %.0f %.0f %.0f %.0f MB), "
+               "highest/first %.2f, bar 1.10; %d heap trims\n",
+               peaks[0], peaks[1], peaks[2], peaks[3], peaks[4], before[0], before[1], before[2], before[3],
+               before[4], ratio, trims);
+  if (ratio > 1.10) state.SkipWithError("an export peaked more than 10 % above the first");
 }
 BENCHMARK(BM_FiveExportsInOneProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "../shared/bars.h"
 #include "../shared/qt_main.h"
 #include "customers.h"
 #include "platform/workbook/workbook.h"
@@ -24,19 +25,31 @@ Customers& customers() {
 void BM_ExportAllCustomerFields(benchmark::State& state) {
   Customers& c = customers();
   const QString out = c.dir.path() + "/list.xlsx";
-  for (auto _ : state) records::fillRecordList(*c.db, records::Book::Customers, c.fields).saveAs(out);
+  bench::Laps laps;
+  for (auto _ : state) {
+    const auto lap = laps.lap();
+    records::fillRecordList(*c.db, records::Book::Customers, c.fields).saveAs(out);
+  }
   if (workbook::Workbook::open(out).worksheet(1).cell(kCustomers + 2, 34).text().isEmpty())
     state.SkipWithError("not every customer was written");
+  else
+    bench::failSlowerThan(state, "list of 34 fields over 10,000 customers", laps, 3000);
 }
 BENCHMARK(BM_ExportAllCustomerFields)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CustomerLabels(benchmark::State& state) {
   Customers& c = customers();
   const QString out = c.dir.path() + "/labels.xlsx";
-  for (auto _ : state) records::fillMailingLabels(*c.db, records::Book::Customers).saveAs(out);
+  bench::Laps laps;
+  for (auto _ : state) {
+    const auto lap = laps.lap();
+    records::fillMailingLabels(*c.db, records::Book::Customers).saveAs(out);
+  }
   const int lastTop = 2 + 5 * ((kCustomers - 1) / 3);
   if (workbook::Workbook::open(out).worksheet(1).cell(lastTop + 3, 1).text().isEmpty())
     state.SkipWithError("not every customer was written");
+  else
+    bench::failSlowerThan(state, "mailing labels of 10,000 customers", laps, 1000);
 }
 BENCHMARK(BM_CustomerLabels)->Unit(benchmark::kMillisecond)->Iterations(5);
 

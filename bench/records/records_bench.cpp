@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "../shared/bars.h"
 #include "../shared/qt_main.h"
 #include "platform/db/db.h"
 #include "platform/ui/flexgrid.h"
@@ -60,14 +61,18 @@ void BM_ShowAllCustomers(benchmark::State& state) {
   ShownBook shown;
   records::RecordEditor& book = *shown.window;
   auto* view = book.field<tavo::ui::FlexGrid>("HFG")->findChild<QTableView*>();
+  bench::Laps laps;
   for (auto _ : state) {
+    const auto lap = laps.lap();
     book.Command3_Click();
     QApplication::processEvents();  // laid out and drawn once
     view->viewport()->repaint();
   }
+  state.counters["rows"] = book.field<tavo::ui::FlexGrid>("HFG")->rows() - 1;
   if (book.field<tavo::ui::FlexGrid>("HFG")->rows() != kCustomers + 1)
     state.SkipWithError("not every customer was listed");
-  state.counters["rows"] = book.field<tavo::ui::FlexGrid>("HFG")->rows() - 1;
+  else
+    bench::failSlowerThan(state, "show all of 10,000 customers", laps, 100);
 }
 BENCHMARK(BM_ShowAllCustomers)->Unit(benchmark::kMillisecond);
 
@@ -76,15 +81,20 @@ void BM_StoreEditedCustomer(benchmark::State& state) {
   records::RecordEditor& book = *shown.window;
   book.state().SelectedName = QStringLiteral("客戶公司 5000");
   int n = 0;
+  bench::Laps laps;
   for (auto _ : state) {
     state.PauseTiming();
     book.cmdEdit_Click();
     book.field<QLineEdit>("T3")->setText(QStringLiteral("代號%1").arg(++n));
     state.ResumeTiming();
+    const auto lap = laps.lap();
     book.cmdY_Click();
   }
-  if (book.field<QPushButton>("cmdY")->isVisible()) state.SkipWithError("the store did not end editing");
   state.counters["rows"] = book.field<tavo::ui::FlexGrid>("HFG")->rows() - 1;
+  if (book.field<QPushButton>("cmdY")->isVisible())
+    state.SkipWithError("the store did not end editing");
+  else
+    bench::failSlowerThan(state, "storing an edited customer", laps, 150);
 }
 BENCHMARK(BM_StoreEditedCustomer)->Unit(benchmark::kMillisecond);
 
@@ -111,8 +121,15 @@ void BM_NumberAmongOnePrefix(benchmark::State& state) {
   records::RecordsWorkspace books;
   records::RecordEditor book(records::Book::Customers, books);
   book.cmdAdd_Click();
-  for (auto _ : state) book.assignNumber(QStringLiteral("Apex"));
-  if (book.field<QLineEdit>("T1")->text() != QStringLiteral("A10001")) state.SkipWithError("wrong number");
+  bench::Laps laps;
+  for (auto _ : state) {
+    const auto lap = laps.lap();
+    book.assignNumber(QStringLiteral("Apex"));
+  }
+  if (book.field<QLineEdit>("T1")->text() != QStringLiteral("A10001"))
+    state.SkipWithError("wrong number");
+  else
+    bench::failSlowerThan(state, "numbering among 10,000 of one prefix", laps, 20);
 }
 BENCHMARK(BM_NumberAmongOnePrefix)->Unit(benchmark::kMillisecond);
 

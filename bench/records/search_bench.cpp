@@ -1,16 +1,22 @@
-// 全文搜尋 over 10,000 customers with all 35 fields filled: the search's statements, the reading of their
+// 全文搜尋 over 10,000 customers with all 35 fields filled: the search's statement, the reading of its
 // rows and the sort of the hits, for a text that about 1% of the customers hold, one that none holds, one
 // that every customer holds (in its name) and one that a ninth of them hold whose digit the bytes alone
-// cannot settle (width is ignored), so those rows are decoded. Bar: 100 ms each, 60 ms for the text that
-// every customer holds. A text in nearly every field of every customer (over 300,000 hits) is timed beside
-// them. An answer of 32,767 unclosed "[" (the longest the box takes) over 2,000 customers: bar 100 ms.
+// cannot settle (width is ignored), so those rows are decoded. Bar: 100 ms each (median run), 50 ms for
+// the text that every customer holds. A text in nearly every field of every customer (over 300,000 hits)
+// is timed beside them. The text that every customer holds over 1,000, 10,000 and 100,000 customers: the
+// time grows with the customers, at most 11 times from 10,000 to 100,000. Over 2,000 customers: an answer
+// of 32,767 unclosed "[" (the longest the box takes), and one set of 32,765 members filling the box, bar
+// 100 ms each; a set of 4 members and one of 256 (one member found in 1% of the customers, the others
+// nowhere), the larger within 2 times the smaller. Every bar missed is an error.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <string>
 
+#include "../shared/bars.h"
 #include "../shared/qt_main.h"
 #include "platform/db/db.h"
 #include "records/core/fullTextSearch.h"
@@ -58,34 +64,54 @@ Customers& customers(int count = kCustomers) {
   return *c;
 }
 
-void search(benchmark::State& state, const QString& answer, size_t expected, int count = kCustomers) {
+// The median run of each search, by the benchmark's name, for the comparisons between them.
+std::map<std::string, double>& medians() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+double search(benchmark::State& state, const QString& answer, size_t expected, int count = kCustomers) {
   Customers& c = customers(count);
   size_t hits = 0;
+  bench::Laps laps;
+  // Once before the clock, as the book's list has read the table before any search.
+  records::searchAllFields(*c.db, QStringLiteral("客戶"), QStringLiteral("客戶名稱"), {}, answer);
   for (auto _ : state) {
+    const auto lap = laps.lap();
     hits = records::searchAllFields(*c.db, QStringLiteral("客戶"), QStringLiteral("客戶名稱"), {}, answer)
                .size();
     benchmark::DoNotOptimize(hits);
   }
-  if (expected != kAnyNumber && hits != expected) state.SkipWithError("unexpected number of hits");
   state.counters["hits"] = double(hits);
+  state.counters["median_ms"] = laps.median();
+  if (expected != kAnyNumber && hits != expected) state.SkipWithError("unexpected number of hits");
+  return laps.median();
+}
+
+void searchWithin(benchmark::State& state, const char* what, const QString& answer, size_t expected,
+                  double barMs, int count = kCustomers) {
+  const double median = search(state, answer, expected, count);
+  if (!state.error_occurred()) bench::failOver(state, std::string(what) + ", median run", median, barMs);
 }
 
 void BM_SearchFoundInOnePercent(benchmark::State& state) {
-  search(state, QStringLiteral("優先"), kCustomers / 100);
+  searchWithin(state, "text in 1% of 10,000 customers", QStringLiteral("優先"), kCustomers / 100, 100);
 }
 BENCHMARK(BM_SearchFoundInOnePercent)->Unit(benchmark::kMillisecond);
 
-void BM_SearchFoundNowhere(benchmark::State& state) { search(state, QStringLiteral("無此字串"), 0); }
+void BM_SearchFoundNowhere(benchmark::State& state) {
+  searchWithin(state, "text in no customer", QStringLiteral("無此字串"), 0, 100);
+}
 BENCHMARK(BM_SearchFoundNowhere)->Unit(benchmark::kMillisecond);
 
 void BM_SearchFoundInEveryRow(benchmark::State& state) {
-  search(state, QStringLiteral("客戶公司"), kCustomers);
+  searchWithin(state, "text in every one of 10,000 customers", QStringLiteral("客戶公司"), kCustomers, 50);
 }
 BENCHMARK(BM_SearchFoundInEveryRow)->Unit(benchmark::kMillisecond);
 
 // "客戶公司 1" in the names 客戶公司 1, 1x, 1xx and 1xxx: the bytes only rule out, the rest is decoded.
 void BM_SearchNotSettledByBytes(benchmark::State& state) {
-  search(state, QStringLiteral("客戶公司 1"), 1111);
+  searchWithin(state, "text the bytes do not settle", QStringLiteral("客戶公司 1"), 1111, 100);
 }
 BENCHMARK(BM_SearchNotSettledByBytes)->Unit(benchmark::kMillisecond);
 
@@ -94,8 +120,51 @@ void BM_SearchFoundInEveryField(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchFoundInEveryField)->Unit(benchmark::kMillisecond);
 
-void BM_SearchUnclosedBrackets(benchmark::State& state) { search(state, QString(32767, u'['), 0, 2000); }
+// The text in every customer's name over 1,000, 10,000 and 100,000 customers.
+void BM_SearchGrowth(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const double median = search(state, QStringLiteral("客戶公司"), size_t(count), count);
+  medians()["growth/" + std::to_string(count)] = median;
+  if (count != 100000 || state.error_occurred()) return;
+  const auto ten = medians().find("growth/10000");
+  if (ten == medians().end()) return;
+  bench::failOver(state, "100,000 customers over 10,000", median / ten->second, 11, "x");
+}
+BENCHMARK(BM_SearchGrowth)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SearchUnclosedBrackets(benchmark::State& state) {
+  searchWithin(state, "32,767 unclosed brackets", QString(32767, u'['), 0, 100, 2000);
+}
 BENCHMARK(BM_SearchUnclosedBrackets)->Unit(benchmark::kMillisecond);
+
+// One set of the given number of members: 常 (in the remarks of 1% of the customers) and characters that
+// no customer holds.
+QString oneSet(int members) {
+  const QString held = customers(2000).db->fieldNames(QStringLiteral("客戶")).join(QString()) +
+                       QStringLiteral("常客，請優先安排資料欄客戶公司臺北市;中山北路二段號");
+  QString set = QStringLiteral("[常");
+  for (char16_t c = 0x4E00; set.size() < members + 1; ++c)
+    if (!held.contains(QChar(c))) set += QChar(c);
+  return set + u']';
+}
+
+void BM_SearchSet(benchmark::State& state) {
+  const int members = int(state.range(0));
+  const double median = search(state, oneSet(members), 20, 2000);
+  medians()["set/" + std::to_string(members)] = median;
+  if (members != 256 || state.error_occurred()) return;
+  const auto four = medians().find("set/4");
+  if (four == medians().end()) return;
+  bench::failOver(state, "set of 256 members over one of 4", median / four->second, 2, "x");
+}
+BENCHMARK(BM_SearchSet)->Arg(4)->Arg(256)->Unit(benchmark::kMillisecond);
+
+void BM_SearchSetFillingTheBox(benchmark::State& state) {
+  const QString answer = oneSet(32765);
+  if (answer.size() != 32767) state.SkipWithError("the answer is not as long as the box");
+  searchWithin(state, "one set of 32,765 members", answer, 20, 100, 2000);
+}
+BENCHMARK(BM_SearchSetFillingTheBox)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 
+#include "../shared/bars.h"
 #include "../shared/qt_main.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
@@ -29,7 +30,9 @@ struct Fixture {
 void BM_CoverAndDetailToPdf(benchmark::State& state) {
   static Fixture fixture;
   int pages = 0;
+  tavo::bench::Laps laps;
   for (auto _ : state) {
+    const auto lap = laps.lap();
     pages = 0;
     for (const char* report : {"fp.rpt", "pb.rpt"}) {
       tavo::report::ReportRenderer crPt;
@@ -41,13 +44,16 @@ void BM_CoverAndDetailToPdf(benchmark::State& state) {
     }
   }
   state.counters["pages"] = pages;
+  tavo::bench::failSlowerThan(state, "both reports to PDF", laps, 1000);
 }
 BENCHMARK(BM_CoverAndDetailToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_DetailPreviewOpens(benchmark::State& state) {
   static Fixture fixture;
   int pages = 0;
+  tavo::bench::Laps laps;
   for (auto _ : state) {
+    const auto lap = laps.lap();
     tavo::report::ReportRenderer crPt;
     crPt.setDataFile(fixture.data);
     crPt.setReportFile(tavo::test::deliveredReport("pb.rpt"));
@@ -55,6 +61,7 @@ void BM_DetailPreviewOpens(benchmark::State& state) {
     pages = preview.view()->pageCount();
   }
   state.counters["pages"] = pages;
+  tavo::bench::failSlowerThan(state, "the detail preview", laps, 1000);
 }
 BENCHMARK(BM_DetailPreviewOpens)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include "../shared/bars.h"
 #include "../shared/qt_main.h"
 #include "platform/ui/flexgrid.h"
 
@@ -52,16 +53,20 @@ struct ShownGrid {
 void BM_FillGrid(benchmark::State& state) {
   ShownGrid g;
   lineTexts();
+  tavo::bench::Laps laps;
   for (auto _ : state) {
+    laps.start();
     g.fill();
     QApplication::processEvents();  // laid out and drawn once
     g.view()->viewport()->repaint();
+    laps.stop();
     state.PauseTiming();
     g.grid.setRows(2);
     QApplication::processEvents();
     state.ResumeTiming();
   }
   state.counters["cells"] = kLines * kCols;
+  tavo::bench::failSlowerThan(state, "filling 20,000 lines", laps, 100);
 }
 BENCHMARK(BM_FillGrid)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "../shared/bars.h"
 #include "platform/workbook/deflate.h"
 #include "platform/workbook/workbook.h"
 
@@ -31,11 +32,16 @@ std::vector<QString> texts() {
   return list;
 }
 
+// libxlsxwriter's median run (BM_Libxlsxwriter runs first), for the comparison.
+double libxlsxwriterMs = 0;
+
 void BM_WorkbookLayer(benchmark::State& state) {
   using namespace tavo::workbook;
   const std::vector<QString> text = texts();
   QTemporaryDir dir;
+  tavo::bench::Laps laps;
   for (auto _ : state) {
+    const auto lap = laps.lap();
     Workbook wb = Workbook::open(templatePath());
     Worksheet& ws = wb.worksheet(1);
     for (int r = 0; r < kRows; ++r) {
@@ -66,6 +72,10 @@ void BM_WorkbookLayer(benchmark::State& state) {
     }
     wb.saveAs(dir.filePath(QStringLiteral("layer.xlsx")));
   }
+  if (tavo::bench::failSlowerThan(state, "50,000 cells through the workbook layer", laps, 1000)) return;
+  if (libxlsxwriterMs > 0)
+    tavo::bench::failOver(state, "the workbook layer over libxlsxwriter", laps.median() / libxlsxwriterMs, 3,
+                          "x");
 }
 
 // The cells of the first rows written into a workbook (no save).
@@ -154,7 +164,9 @@ void BM_Libxlsxwriter(benchmark::State& state) {
   for (const QString& t : text) utf8.push_back(t.toStdString());
   QTemporaryDir dir;
   const std::string path = dir.filePath(QStringLiteral("reference.xlsx")).toStdString();
+  tavo::bench::Laps laps;
   for (auto _ : state) {
+    const auto lap = laps.lap();
     lxw_workbook* wb = workbook_new(path.c_str());
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     lxw_format* formats[5];
@@ -174,6 +186,8 @@ void BM_Libxlsxwriter(benchmark::State& state) {
     }
     workbook_close(wb);
   }
+  libxlsxwriterMs = laps.median();
+  state.counters["median_ms"] = libxlsxwriterMs;
 }
 
 BENCHMARK(BM_Libxlsxwriter)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -156,6 +156,8 @@ void Connection::configure() {
   // Up to 32 MB of pages stay read between statements: a search or list reads every row of a book, and
   // SQLite's default 2 MB would read a book of 10,000 customers from the file again each time.
   sqlite3_exec(handle, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+  // A book larger than that is read through a map of the file, not a read call per page on every search.
+  sqlite3_exec(handle, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
   sqlite3_create_collation_v2(handle, "BIG5", SQLITE_UTF8, nullptr, collateBig5, nullptr);
   sqlite3_create_function_v2(handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                              nullptr, likeFunction, nullptr, nullptr, nullptr);

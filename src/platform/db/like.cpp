@@ -1,6 +1,10 @@
 #include "platform/db/like.h"
 
+#include <algorithm>
+#include <map>
+
 #include "platform/db/db.h"
+#include "platform/text/big5order.h"
 #include "platform/text/text.h"
 
 namespace tavo::db {
@@ -15,9 +19,26 @@ char32_t fold(char32_t c) {
   return c;
 }
 
-int compareChars(char32_t a, char32_t b) {
-  if (fold(a) == fold(b)) return 0;
-  return text::compareBig5(QString::fromUcs4(&a, 1), QString::fromUcs4(&b, 1));
+// The order of a character as compareBig5 orders it among one-character texts: the key of its first
+// unit, then for a character beyond the BMP (two units, so after every one-unit text of that first key)
+// the key of its second.
+std::uint64_t charKey(char32_t c) {
+  if (c <= 0xFFFF) return std::uint64_t(text::big5UnitKey(QChar(char16_t(c)))) << 32;
+  const QChar high(QChar::highSurrogate(c)), low(QChar::lowSurrogate(c));
+  return std::uint64_t(text::big5UnitKey(high)) << 32 | (text::big5UnitKey(low) + 1);
+}
+
+// Every unit of the BMP, ordered by its key: (key << 16 | unit), so that the units of a range of keys
+// are one run of it.
+const std::vector<std::uint64_t>& unitsByKey() {
+  static const std::vector<std::uint64_t> order = [] {
+    std::vector<std::uint64_t> units(0x10000);
+    for (std::uint32_t u = 0; u < 0x10000; ++u)
+      units[u] = std::uint64_t(text::big5UnitKey(QChar(char16_t(u)))) << 16 | u;
+    std::sort(units.begin(), units.end());
+    return units;
+  }();
+  return order;
 }
 
 // A literal that no other character folds to and that valid UTF-8 always holds as itself.
@@ -40,7 +61,78 @@ char32_t charAt(QStringView text, qsizetype i, qsizetype* units) {
 
 }  // namespace
 
+// Compiles the sets of one pattern, each set and each block of 256 bits held once however often it
+// occurs.
+class LikePattern::SetBuilder {
+ public:
+  explicit SetBuilder(LikePattern& pattern) : pattern_(pattern) {
+    pattern_.leaves_.push_back({});
+    pattern_.leaves_.push_back({~0ull, ~0ull, ~0ull, ~0ull});
+  }
+
+  // The index of the set of the given key ranges, in any order.
+  int add(std::vector<std::pair<std::uint64_t, std::uint64_t>> keys) {
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
+    for (const auto& range : keys) {
+      if (!merged.empty() && range.first <= merged.back().second)
+        merged.back().second = std::max(merged.back().second, range.second);
+      else
+        merged.push_back(range);
+    }
+    const auto known = sets_.find(merged);
+    if (known != sets_.end()) return known->second;
+
+    // The BMP units in the ranges: for each range one run of the units ordered by key. Only the blocks
+    // that a unit falls in are looked at and cleared again, so a set costs what its members cost.
+    const std::vector<std::uint64_t>& order = unitsByKey();
+    std::vector<std::uint32_t> touched;
+    for (const auto& [from, to] : merged) {
+      const std::uint64_t firstKey = (from + 0xFFFFFFFFull) >> 32, lastKey = to >> 32;
+      if (firstKey > lastKey) continue;
+      auto unit = std::lower_bound(order.begin(), order.end(), firstKey << 16);
+      const auto end = std::lower_bound(unit, order.end(), (lastKey + 1) << 16);
+      for (; unit != end; ++unit) {
+        const auto u = std::uint32_t(*unit & 0xFFFF);
+        if (!touchedBlock_[u >> 8]) {
+          touchedBlock_[u >> 8] = true;
+          touched.push_back(u >> 8);
+        }
+        bits_[u >> 6] |= 1ull << (u & 63);
+      }
+    }
+    CharSet set;  // every block not touched: no unit
+    for (const std::uint32_t block : touched) {
+      std::array<std::uint64_t, 4> leaf;
+      std::copy_n(bits_.begin() + std::ptrdiff_t(block * 4), 4, leaf.begin());
+      std::fill_n(bits_.begin() + std::ptrdiff_t(block * 4), 4, 0);
+      touchedBlock_[block] = false;
+      auto [at, added] = leaves_.try_emplace(leaf, std::uint32_t(pattern_.leaves_.size()));
+      if (added) {
+        if (leaf == pattern_.leaves_[1])
+          at->second = 1;
+        else
+          pattern_.leaves_.push_back(leaf);
+      }
+      set.blocks[block] = at->second;
+    }
+    set.keys = merged;
+    pattern_.sets_.push_back(std::move(set));
+    const int index = int(pattern_.sets_.size()) - 1;
+    sets_.emplace(std::move(merged), index);
+    return index;
+  }
+
+ private:
+  LikePattern& pattern_;
+  std::array<std::uint64_t, 1024> bits_{};  // the BMP, one bit a unit
+  std::array<bool, 256> touchedBlock_{};
+  std::map<std::array<std::uint64_t, 4>, std::uint32_t> leaves_;
+  std::map<std::vector<std::pair<std::uint64_t, std::uint64_t>>, int> sets_;
+};
+
 LikePattern::LikePattern(const QString& pattern) {
+  SetBuilder sets(*this);
   const QList<uint> p = pattern.toUcs4();
   const qsizetype n = p.size();
   // The first "]" at or after each position, found in one pass from the end: a pattern of many unclosed
@@ -72,16 +164,21 @@ LikePattern::LikePattern(const QString& pattern) {
           i = close;
           continue;
         }
+        // Each member or range as the keys it takes in: a member is a range of one.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> keys;
         while (j < close) {
           const char32_t lo = p[j];
+          char32_t hi = lo;
           if (j + 2 < close && p[j + 1] == '-') {
-            t.ranges.emplace_back(lo, char32_t(p[j + 2]));
+            hi = char32_t(p[j + 2]);
             j += 3;
           } else {
-            t.ranges.emplace_back(lo, lo);
             ++j;
           }
+          const std::uint64_t from = charKey(lo), to = charKey(hi);
+          if (from <= to) keys.emplace_back(from, to);
         }
+        t.set = sets.add(std::move(keys));
         i = close;
       }
     } else {
@@ -126,20 +223,20 @@ bool LikePattern::matchesOne(const Token& t, char32_t c) const {
       const char32_t f = fold(c);
       return f >= '0' && f <= '9';
     }
-    case Token::Set: {
-      bool in = false;
-      for (const auto& [lo, hi] : t.ranges) {
-        if (lo == hi ? compareChars(c, lo) == 0 : compareChars(lo, c) <= 0 && compareChars(c, hi) <= 0) {
-          in = true;
-          break;
-        }
-      }
-      return in != t.negate;
-    }
+    case Token::Set:
+      return inSet(sets_[size_t(t.set)], c) != t.negate;
     case Token::Star:
       break;
   }
   return false;
+}
+
+bool LikePattern::inSet(const CharSet& set, char32_t c) const {
+  if (c <= 0xFFFF) return leaves_[set.blocks[c >> 8]][(c & 0xFF) >> 6] >> (c & 63) & 1;
+  const std::uint64_t key = charKey(c);
+  const auto after = std::upper_bound(set.keys.begin(), set.keys.end(), key,
+                                      [](std::uint64_t k, const auto& range) { return k < range.first; });
+  return after != set.keys.begin() && key <= std::prev(after)->second;
 }
 
 bool LikePattern::matches(QStringView text) const {
@@ -170,12 +267,14 @@ bool LikePattern::matches(QStringView text) const {
   return p == m;
 }
 
-bool LikePattern::matchesUtf8(QByteArrayView utf8) const {
+bool LikePattern::matchesUtf8(QByteArrayView utf8, QString* decoded) const {
   if (!required_.isEmpty()) {
     const bool found = utf8.indexOf(QByteArrayView(required_)) >= 0;
     if (!found || requiredDecides_) return found;
   }
-  return matches(QString::fromUtf8(utf8));
+  if (!decoded) return matches(QString::fromUtf8(utf8));
+  *decoded = QString::fromUtf8(utf8);
+  return matches(*decoded);
 }
 
 }  // namespace detail

@@ -1,3 +1,5 @@
+#include "platform/text/big5order.h"
+
 #include <QChar>
 #include <array>
 #include <memory>
@@ -60,11 +62,27 @@ QString big5EqualityKey(QStringView text) {
 
 quint16 big5Code(QChar c) { return c.unicode() < 0x80 ? c.unicode() : big5Table()[c.unicode()]; }
 
+quint32 big5UnitKey(QChar c) { return sortKey(c); }
+
+void appendBig5SortKey(QStringView text, std::u32string& to) {
+  const size_t at = to.size();
+  to.resize(at + size_t(text.size()));
+  char32_t* out = to.data() + at;
+  for (const QChar c : text) *out++ = char32_t(sortKey(c));
+}
+
+std::u32string big5SortKey(QStringView text) {
+  std::u32string key;
+  appendBig5SortKey(text, key);
+  return key;
+}
+
 int compareBig5(QStringView a, QStringView b) {
   const qsizetype n = qMin(a.size(), b.size());
   for (qsizetype i = 0; i < n; ++i) {
-    const quint32 ka = sortKey(a.at(i));
-    const quint32 kb = sortKey(b.at(i));
+    if (a[i] == b[i]) continue;  // the same unit has the same key: texts share long leading parts
+    const quint32 ka = sortKey(a[i]);
+    const quint32 kb = sortKey(b[i]);
     if (ka != kb) return ka < kb ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;

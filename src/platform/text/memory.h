@@ -9,8 +9,9 @@ namespace tavo::text {
 // the next and the memory held grows print after print. Called once at the start of the program.
 void keepLargeBlocksOutOfTheHeap();
 
-// Hands the free pages of the heap back to the system: called when a large piece of work (a print) has
-// freed what it used, so the program does not keep its peak after it.
+// Hands the free pages of the heap back to the system. It walks the whole heap, and whatever runs next
+// faults the pages back in, so it pays only after work far larger than what usually follows it (a list
+// of thousands of records), never after every print.
 void returnFreeMemory();
 
 }  // namespace tavo::text

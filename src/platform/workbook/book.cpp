@@ -270,6 +270,7 @@ std::string Book::readPart(const std::string& name) const {
     data.append(chunk, static_cast<size_t>(got));
   zip_fclose(file);
   if (got != 0 || data.size() != st.size) fail(WorkbookError::Kind::NotWorkbook, unreadable);
+  xmlRead += data.size();
   return data;
 }
 
@@ -621,6 +622,9 @@ QByteArray Book::serialize() {
   }
   std::optional<std::map<std::string, DeflatedText>> compressed = writer.run();
   if (!compressed) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
+  std::uint64_t written = 0;
+  for (const auto& [name, text] : *compressed) written += text.size;
+  xmlWritten = std::max(xmlWritten, written);
   return packArchive(zip, *compressed, removed);
 }
 
@@ -644,11 +648,20 @@ QByteArray Book::pack(const std::map<std::string, std::string>& parts,
 Workbook::Workbook() : d_(std::make_unique<Book>()) {}
 Workbook::Workbook(Workbook&&) noexcept = default;
 Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+namespace {
+// XML read and written by a workbook from which its close gives memory back; a print of a 1,000-line
+// quotation holds a few MB of it, a list of 20,000 customers' fields over 100 MB.
+constexpr std::uint64_t kLargeWorkbookXml = std::uint64_t(32) << 20;
+}  // namespace
+
 Workbook::~Workbook() {
   if (!d_) return;  // moved from
+  const bool large = d_->xmlRead + d_->xmlWritten >= kLargeWorkbookXml;
   d_.reset();
-  // A filled workbook is the largest thing a print holds: what it freed goes back to the system.
-  text::returnFreeMemory();
+  // A large workbook (a list of thousands of records) leaves the heap holding far more than the next
+  // print needs: that goes back to the system. After an ordinary print the trim would cost more than the
+  // memory is worth, and the next print would fault the pages in again.
+  if (large) text::returnFreeMemory();
 }
 
 Workbook Workbook::open(const QString& path) {

@@ -233,6 +233,10 @@ struct Book {
   // Parts added, replaced or removed beside the sheets, styles and workbook.
   std::map<std::string, std::string> extraParts;
   std::set<std::string> removedParts;
+  // The XML read from the template's parts and written by the largest save: the size of the work the
+  // book held, which decides whether closing it gives memory back.
+  mutable std::uint64_t xmlRead = 0;
+  std::uint64_t xmlWritten = 0;
 
   ~Book();
   bool hasPart(const std::string& name) const;

@@ -1,10 +1,15 @@
 #include "records/core/fullTextSearch.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/db/db.h"
 #include "platform/db/like.h"
+#include "platform/text/big5order.h"
 #include "platform/text/text.h"
 
 namespace tavo::records {
@@ -54,69 +59,85 @@ std::vector<SearchHit> searchAllFields(db::Database& db, const QString& table, c
   for (const QString& field : db.fieldNames(table))
     if (!skipped.contains(field, Qt::CaseInsensitive)) fields << field;
   if (fields.isEmpty()) return {};
-  // One pass over the table, which reads it once however many fields it has, for the rows where any
-  // field matches; the fields of those rows are then matched one by one with the same pattern function.
-  // SQL's like gives no row for a Null field, while likeMatch("", "***") is true: a Null is skipped.
-  QStringList tests, texts;
-  for (const QString& field : fields) {
-    tests << identifier(field) + QStringLiteral(" LIKE ?1");
-    texts << identifier(field);
-  }
+  // One pass over the whole table, each field of each row matched once here, on its stored bytes, and a
+  // hit decoded once. SQL's like gives no row for a Null field, while likeMatch("", "***") is true: a Null
+  // is skipped.
+  QStringList texts;
+  for (const QString& field : fields) texts << identifier(field);
   const QString pattern = u'*' + answer + u'*';
-  // The same compiled pattern as the statement's LIKE tests use.
-  const std::shared_ptr<const db::LikePattern> shared = db::LikePattern::shared(pattern);
-  const db::LikePattern& compiled = *shared;
+  const db::LikePattern compiled(pattern);
   // The hits are gathered row by row into one list, the rows sorted by name, and the hits built once in
   // their final order: for each run of rows whose names sort alike, by field, then by stored row, which is
   // what one statement per field followed by a stable sort of the hits by name would give.
+  // Rows, hits and keys are kept in pieces of a few hundred KB, which the heap gives again search after
+  // search; one block of a large book's size would come fresh from the system, page by page, every time.
   struct Row {
     QString name;
-    std::optional<double> number;  // the name read as a number, once
-    qsizetype firstCell = 0;       // its hits in `cells`, in field order
-    qsizetype cellCount = 0;
+    double number = 0;  // the name read as a number, once
+    bool isNumber = false;
+    std::uint32_t keyPiece = 0, keyAt = 0, keyLength = 0;  // else its Big5 order in `keys`, once
+    std::uint32_t firstCell = 0, cellCount = 0;            // its hits in `cells`, in field order
   };
   struct Cell {
     qsizetype field = 0;
     QString text;
   };
-  std::vector<Row> found;
-  std::vector<Cell> cells;
+  std::deque<Row> found;
+  std::deque<Cell> cells;
+  constexpr size_t kKeyPiece = 32768;
+  std::vector<std::u32string> keys;
   const qsizetype n = fields.size();
   db::RowReader rows(
       db,
-      QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
-          .arg(identifier(keyField), texts.join(u','), identifier(table), tests.join(QStringLiteral(" OR "))),
-      {pattern});
+      QStringLiteral("SELECT %1, %2 FROM %3").arg(identifier(keyField), texts.join(u','), identifier(table)));
   while (rows.next()) {
-    Row row;
-    row.firstCell = qsizetype(cells.size());
+    const auto firstCell = std::uint32_t(cells.size());
     for (qsizetype j = 0; j < n; ++j) {
       const int column = int(1 + j);
-      // Text is tested on its stored bytes and decoded only for a hit.
       if (const std::optional<QByteArrayView> utf8 = rows.storedUtf8(column)) {
-        if (compiled.matchesUtf8(*utf8)) cells.push_back({j, rows.text(column)});
+        QString decoded;  // the text, when matching it needed it decoded
+        if (compiled.matchesUtf8(*utf8, &decoded))
+          cells.push_back({j, decoded.isNull() ? rows.text(column) : std::move(decoded)});
         continue;
       }
       if (rows.isNull(column)) continue;
-      QString text = rows.text(column);
+      QString text = rows.text(column);  // a number's plain decimal text
       if (compiled.matches(text)) cells.push_back({j, std::move(text)});
     }
-    row.cellCount = qsizetype(cells.size()) - row.firstCell;
-    if (row.cellCount == 0) continue;
+    if (cells.size() == firstCell) continue;
+    Row& row = found.emplace_back();
+    row.firstCell = firstCell;
+    row.cellCount = std::uint32_t(cells.size()) - firstCell;
     row.name = rows.text(0);
-    row.number = wholeNumber(row.name);
-    found.push_back(std::move(row));
+    const std::optional<double> number = wholeNumber(row.name);
+    row.isNumber = number.has_value();
+    if (number) {
+      row.number = *number;
+    } else {
+      if (keys.empty() || keys.back().size() + size_t(row.name.size()) > keys.back().capacity()) {
+        keys.emplace_back();
+        keys.back().reserve(std::max(kKeyPiece, size_t(row.name.size())));
+      }
+      std::u32string& piece = keys.back();
+      row.keyPiece = std::uint32_t(keys.size() - 1);
+      row.keyAt = std::uint32_t(piece.size());
+      text::appendBig5SortKey(row.name, piece);
+      row.keyLength = std::uint32_t(piece.size()) - row.keyAt;
+    }
   }
 
-  auto less = [](const Row& a, const Row& b) {
-    if (a.number && b.number) return *a.number < *b.number;
-    if (a.number || b.number) return bool(a.number);
-    return text::compareBig5(a.name, b.name) < 0;
+  auto keyOf = [&](const Row& r) {
+    return std::u32string_view(keys[r.keyPiece]).substr(r.keyAt, r.keyLength);
   };
-  std::vector<qsizetype> order(found.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
+  auto less = [&](const Row& a, const Row& b) {
+    if (a.isNumber && b.isNumber) return a.number < b.number;
+    if (a.isNumber || b.isNumber) return a.isNumber;
+    return keyOf(a) < keyOf(b);
+  };
+  std::vector<std::uint32_t> order(found.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = std::uint32_t(i);
   std::stable_sort(order.begin(), order.end(),
-                   [&](qsizetype a, qsizetype b) { return less(found[size_t(a)], found[size_t(b)]); });
+                   [&](std::uint32_t a, std::uint32_t b) { return less(found[a], found[b]); });
 
   std::vector<SearchHit> hits;
   hits.reserve(cells.size());
@@ -125,20 +146,20 @@ std::vector<SearchHit> searchAllFields(db::Database& db, const QString& table, c
   };
   for (size_t from = 0; from < order.size();) {
     size_t to = from + 1;
-    while (to < order.size() && !less(found[size_t(order[to - 1])], found[size_t(order[to])])) ++to;
+    while (to < order.size() && !less(found[order[to - 1]], found[order[to]])) ++to;
     if (to == from + 1) {
-      const Row& row = found[size_t(order[from])];
-      for (qsizetype c = 0; c < row.cellCount; ++c) addHit(row, cells[size_t(row.firstCell + c)]);
+      const Row& row = found[order[from]];
+      for (std::uint32_t c = 0; c < row.cellCount; ++c) addHit(row, cells[row.firstCell + c]);
     } else {
       // Rows whose names sort alike: their hits by field, then by stored row (the order kept by the
       // stable sort).
-      std::vector<qsizetype> next(to - from, 0);
+      std::vector<std::uint32_t> next(to - from, 0);
       for (qsizetype j = 0; j < n; ++j) {
         for (size_t r = from; r < to; ++r) {
-          const Row& row = found[size_t(order[r])];
-          qsizetype& k = next[r - from];
-          if (k < row.cellCount && cells[size_t(row.firstCell + k)].field == j)
-            addHit(row, cells[size_t(row.firstCell + k++)]);
+          const Row& row = found[order[r]];
+          std::uint32_t& k = next[r - from];
+          if (k < row.cellCount && cells[row.firstCell + k].field == j)
+            addHit(row, cells[row.firstCell + k++]);
         }
       }
     }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/db/db.h"
+#include "platform/text/text.h"
 #include "test_support.h"
 
 using tavo::db::likeMatch;
@@ -91,6 +92,70 @@ TEST(LikeMatch, BytesAndTextGiveTheSameAnswer) {
   EXPECT_TRUE(oneCharacter.matches(QStringLiteral("a😀c")));
   EXPECT_TRUE(tavo::db::LikePattern(QStringLiteral("*?😀?*")).matchesUtf8("a😀c"));
   EXPECT_FALSE(tavo::db::LikePattern(QStringLiteral("*報價*")).matchesUtf8("報x價"));
+  // A text decoded to be matched is handed back, so that the caller does not decode it again.
+  QString decoded;
+  EXPECT_TRUE(tavo::db::LikePattern(QStringLiteral("*#*")).matchesUtf8("報價１", &decoded));
+  EXPECT_EQ(decoded, QStringLiteral("報價１"));
+}
+
+// A set answers for every character as comparing it with each member and range does (equal when the text
+// order holds them equal, so case and width are ignored; in a range when the order puts it between the
+// ends), whatever the number of its members: every unit of the BMP is tried, and characters beyond it.
+TEST(LikeMatch, SetsTakeInWhatTheirMembersAndRangesDo) {
+  using Ranges = std::vector<std::pair<char32_t, char32_t>>;
+  // Not QString::fromUcs4, which takes a leading U+FEFF for a byte order mark and drops it.
+  const auto one = [](char32_t c) {
+    return c <= 0xFFFF ? QString(QChar(char16_t(c))) : QString::fromUcs4(&c, 1);
+  };
+  Ranges many;  // 128 members and ranges, overlapping
+  for (char32_t c = 0x4E00; c < 0x4E00 + 256; c += 2) many.emplace_back(c, c % 3 ? c : c + 40);
+  const std::vector<Ranges> sets = {
+      {{'a', 'a'}},
+      {{'a', 'c'}, {'X', 'X'}},
+      {{U'ａ', U'ｃ'}},
+      {{U'一', U'二'}, {'0', '9'}},
+      {{'z', 'a'}},  // a range the wrong way round takes nothing in
+      {{U'碁', U'鸞'}},
+      {{0x1F600, 0x1F64F}, {U'😀', U'😀'}},
+      {{' ', 0xFFFF}},
+      {{0x3000, 0x3000}, {U'丙', U'丙'}},
+      many,
+  };
+  std::vector<char32_t> characters;  // every unit of the BMP but the surrogates, and some beyond it
+  for (char32_t c = 1; c < 0x10000; ++c)
+    if (c < 0xD800 || c > 0xDFFF) characters.push_back(c);
+  for (const char32_t c : {0x1F600, 0x1F64F, 0x1F650, 0x10000, 0x2A6D6, 0x10FFFF}) characters.push_back(c);
+  std::vector<QString> texts;
+  for (const char32_t c : characters) texts.push_back(one(c));
+  for (const Ranges& ranges : sets) {
+    QString pattern;
+    std::vector<std::pair<QString, QString>> ends;
+    for (const auto& [lo, hi] : ranges) {
+      pattern += lo == hi ? one(lo) : one(lo) + u'-' + one(hi);
+      ends.emplace_back(one(lo), one(hi));
+    }
+    const tavo::db::LikePattern in(u'[' + pattern + u']'), out(QStringLiteral("[!") + pattern + u']');
+    int wrong = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const QString& c = texts[i];
+      bool expected = false;
+      for (size_t r = 0; r < ends.size() && !expected; ++r) {
+        const auto& [lo, hi] = ends[r];
+        using tavo::text::compareBig5;
+        expected = ranges[r].first == ranges[r].second ? compareBig5(c, lo) == 0
+                                                       : compareBig5(lo, c) <= 0 && compareBig5(c, hi) <= 0;
+      }
+      if ((in.matches(c) != expected || out.matches(c) == expected) && ++wrong <= 5)
+        ADD_FAILURE() << "[" << pattern.left(20).toStdString() << "] and U+" << std::hex
+                      << quint32(characters[i]);
+    }
+    EXPECT_EQ(wrong, 0) << pattern.left(20).toStdString();
+  }
+  // Two sets in one pattern keep their own members, and a set repeated is the same set.
+  const tavo::db::LikePattern two(QStringLiteral("[a-c][!a-c][a-c]"));
+  EXPECT_TRUE(two.matches(u"axb"));
+  EXPECT_FALSE(two.matches(u"abb"));
+  EXPECT_FALSE(two.matches(u"axx"));
 }
 
 TEST(LikeMatch, OperatorLikeUsesThePatternsWithThePatternBound) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/text/big5order.h"
 #include "platform/text/numbers.h"
 #include "platform/text/settingsfile.h"
 #include "test_support.h"
@@ -111,6 +112,42 @@ TEST(Big5Order, EqualityKeysAreEqualExactlyWhenTheTextsCompareEqual) {
     for (const QString& b : texts)
       EXPECT_EQ(big5EqualityKey(a) == big5EqualityKey(b), compareBig5(a, b) == 0)
           << a.toStdString() << " / " << b.toStdString();
+}
+
+// The keys computed once per text order texts as compareBig5 does, for every pair: case and width folded
+// (equal keys), a text before its longer continuations, Latin before Chinese, stroke order, characters
+// beyond the BMP and beyond CP950.
+TEST(Big5Order, SortKeysOrderTextsAsTheComparisonDoes) {
+  const QString texts[] = {"",
+                           "a",
+                           "ab",
+                           "AB",
+                           QStringLiteral("ａｂ"),
+                           "abc",
+                           "b",
+                           "9",
+                           "10",
+                           QStringLiteral("一"),
+                           QStringLiteral("一乙"),
+                           QStringLiteral("乙"),
+                           QStringLiteral("王"),
+                           QStringLiteral("玉"),
+                           QStringLiteral("碁"),
+                           QStringLiteral("鸞"),
+                           QStringLiteral("客戶公司 1"),
+                           QStringLiteral("客戶公司 10"),
+                           QStringLiteral("客戶公司 2"),
+                           QStringLiteral("\u00e9"),
+                           QStringLiteral("😀"),
+                           QStringLiteral("😀a"),
+                           QStringLiteral("\uffff")};
+  const auto sign = [](auto v) { return (v > 0) - (v < 0); };
+  for (const QString& a : texts) {
+    for (const QString& b : texts) {
+      const std::u32string ka = big5SortKey(a), kb = big5SortKey(b);
+      EXPECT_EQ(sign(ka.compare(kb)), sign(compareBig5(a, b))) << a.toStdString() << " / " << b.toStdString();
+    }
+  }
 }
 
 struct ReadCase {
