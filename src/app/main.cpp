@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     tavo::ui::msgBox(tavo::quotefile::keptAutosaveMessage(*session.kept()), tavo::ui::Buttons::OK,
                      tavo::ui::Icon::Information);
   // The open quotation with what outlives a close of its window: one for the whole run.
-  tavo::quotation::QuotationWorkspace quotation;
+  tavo::quotemodel::QuotationWorkspace quotation;
   // What the record books remember between their windows: one for the whole run.
   tavo::records::RecordsWorkspace records;
   tavo::app::registerWindows(quotation, records);

@@ -43,8 +43,8 @@ bool counted(int check) { return check != 0; }
 // The areas (Aot) or the work types (T) with their sums.
 std::vector<CoverGroup> readGroups(db::Database& sta, bool areas) {
   std::vector<CoverGroup> groups;
-  for (const quotefile::StatisticsGroup& g :
-       quotefile::readStatisticsGroups(sta, areas ? quotefile::GroupQuery::Aot : quotefile::GroupQuery::T))
+  for (const quotereports::StatisticsGroup& g : quotereports::readStatisticsGroups(
+           sta, areas ? quotereports::GroupQuery::Aot : quotereports::GroupQuery::T))
     groups.push_back({g.name, g.SumTop, g.SumToc, g.Profit});
   return groups;
 }
@@ -52,7 +52,7 @@ std::vector<CoverGroup> readGroups(db::Database& sta, bool areas) {
 // The areas of AotS: their price sums; the paged covers show no cost.
 std::vector<CoverGroup> readAreaTotalGroups(db::Database& sta) {
   std::vector<CoverGroup> groups;
-  for (const quotefile::AreaTotal& a : quotefile::readAreaTotals(sta))
+  for (const quotereports::AreaTotal& a : quotereports::readAreaTotals(sta))
     groups.push_back({a.name, a.SumTop, 0, 0});
   return groups;
 }
@@ -75,7 +75,7 @@ void writeCoverOf(PrintRun& run, std::vector<CoverGroup> groups, const CoverStyl
 void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverContent& content,
                 const CoverStyle& style) {
   const CoverGeometry g(ranges);
-  const quotation::PageEnd& pe = content.pageEnd;
+  const quotemodel::PageEnd& pe = content.pageEnd;
   const int groupCount = static_cast<int>(content.groups.size());
   const bool design = counted(pe.designCounted);
   const bool supervision = counted(pe.supervisionCounted);

@@ -34,7 +34,7 @@ std::vector<ListRow> detailList(const std::vector<PrintedLine>& lines, db::Datab
     for (const PrintedLine& line : lines) list.push_back({ListRow::Line, ListRow::Plain, {}, &line, item++});
     return list;
   }
-  const quotefile::PathSumsTable pathSums(sta);
+  const quotereports::PathSumsTable pathSums(sta);
   std::vector<ListRow> list = pathListRows(lines, &pathSums, firstItem);
   for (ListRow& row : list) {
     if (row.kind != ListRow::Heading) break;
@@ -45,13 +45,13 @@ std::vector<ListRow> detailList(const std::vector<PrintedLine>& lines, db::Datab
 
 // The rows from the one after the list to the words when they follow the totals: fees, 合計, 稅金, 折扣
 // with a discount, 總價, the notes and the words.
-int singleSheetClosingRows(const quotation::PageEnd& pe) { return 12 + (discountAmount(pe) != 0 ? 1 : 0); }
+int singleSheetClosingRows(const quotemodel::PageEnd& pe) { return 12 + (discountAmount(pe) != 0 ? 1 : 0); }
 
 // The fees, totals, words and notes below the list of a single sheet; e is the row after the list.
 // Returns the last row written.
 int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   const PrintInput& in = run.input;
-  const quotation::PageEnd& pe = in.document.pageEnd();
+  const quotemodel::PageEnd& pe = in.document.pageEnd();
   const double discount = discountAmount(pe);
   const int d = discount != 0 ? 1 : 0;
   const shell::SheetRanges& detail = in.ranges.detail;
@@ -123,12 +123,12 @@ int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
 
 void writeDetailSheet(PrintRun& run) {
   const PrintInput& in = run.input;
-  const quotation::PrintOptions& o = in.options;
+  const quotemodel::PrintOptions& o = in.options;
   const shell::SheetRanges& ranges = in.ranges.detail;
   Worksheet& sheet = run.book->worksheet(o.NoCover ? 1 : 2);
   const bool flat = o.NoCover && o.FlatList;
 
-  const std::vector<PrintedLine> lines = quotefile::readPrintedLines(run.sta);
+  const std::vector<PrintedLine> lines = quotereports::readPrintedLines(run.sta);
   const std::vector<ListRow> list = detailList(lines, run.sta, run.ItemNumber, flat);
   setUpDetailPages(sheet, ranges, o.NoCover ? 1 : pagesReached(list, ranges));
 

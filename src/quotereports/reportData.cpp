@@ -14,7 +14,7 @@
 #include "shell/core/helpers.h"
 #include "shell/core/rights.h"
 
-namespace tavo::quotefile {
+namespace tavo::quotereports {
 
 using db::RecordsetType;
 
@@ -105,7 +105,7 @@ shell::Company readCompanyRow(db::Database& main) {
   return shell::Company::read(main);
 }
 
-void WriteReportHeader(db::Database& pt, const quotation::QuotationHeader& header,
+void WriteReportHeader(db::Database& pt, const quotemodel::QuotationHeader& header,
                        const shell::Company& company) {
   pt.execute(QStringLiteral("DELETE FROM phead"));
   pt.execute(
@@ -116,9 +116,9 @@ void WriteReportHeader(db::Database& pt, const quotation::QuotationHeader& heade
        header.quoteDate, header.quoteNumber, header.salesperson});
 }
 
-void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotation::QuotationDocument& document,
+void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotemodel::QuotationDocument& document,
                          const shell::Company& company, const PrintShows& shows) {
-  const quotation::PageEnd& pe = document.pageEnd();
+  const quotemodel::PageEnd& pe = document.pageEnd();
   std::vector<Row> pfp;
   std::vector<StatisticsGroup> groups;
   const auto price = [&](const QString& shown) { return shows.prices ? QVariant(shown) : kUnset; };
@@ -133,11 +133,11 @@ void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotation::Q
       pfp.push_back({shell::ToChineseCapitalNumerals(i + 1), groups[i].name, QStringLiteral("式"),
                      QStringLiteral("1"), price(amountShown(groups[i].SumTop))});
     // A fee's amount and its rate per 坪 are prices: the whole row stays out when totals do not show.
-    const auto fee = [&](int counted, const quotation::FeeLine& f) {
+    const auto fee = [&](int counted, const quotemodel::FeeLine& f) {
       if (!ticked(counted) || !shows.totals) return;
       if (f.byTotal)
         pfp.push_back({kUnset, f.name, QStringLiteral("總價"),
-                       quotation::percentText(text::readNumber(f.rate)), amountShown(f.amount)});
+                       quotemodel::percentText(text::readNumber(f.rate)), amountShown(f.amount)});
       else
         pfp.push_back({kUnset, f.name + u'\t' + f.rate + QStringLiteral("元/坪"), QStringLiteral("坪"),
                        f.base, amountShown(f.amount)});
@@ -193,8 +193,8 @@ QString reportQuantity(const QString& quantityText) {
   return text;
 }
 
-void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotation::QuotationDocument& document,
-                          const quotation::PrintOptions& options, const shell::Company& company,
+void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotemodel::QuotationDocument& document,
+                          const quotemodel::PrintOptions& options, const shell::Company& company,
                           const PrintShows& shows) {
   const auto price = [&](const QString& shown) { return shows.prices ? QVariant(shown) : kUnset; };
 
@@ -248,4 +248,4 @@ void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotation::
   });
 }
 
-}  // namespace tavo::quotefile
+}  // namespace tavo::quotereports

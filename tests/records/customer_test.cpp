@@ -6,13 +6,13 @@
 #include <QTest>
 
 #include "bookfixture.h"
+#include "customer_page.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "records/recordBooks.h"
-#include "customer_page.h"
 #include "shell/core/session.h"
 #include "test_support.h"
 
@@ -293,7 +293,8 @@ TEST_F(Customers, CommandsByRightsAndTheirRefusalsInTheThreeBooks) {
     {
       RecordEditor w(b.book, workspace);
       auto hidden = [&] {
-        for (QWidget* c : {customerPage(w).cmdAdd(), customerPage(w).cmdEdit(), customerPage(w).cmdDel(), customerPage(w).cmdPp()})
+        for (QWidget* c : {customerPage(w).cmdAdd(), customerPage(w).cmdEdit(), customerPage(w).cmdDel(),
+                           customerPage(w).cmdPp()})
           if (c->isVisibleTo(&w)) return false;
         return true;
       };

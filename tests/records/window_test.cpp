@@ -8,19 +8,19 @@
 #include <QTest>
 
 #include "bookfixture.h"
+#include "customer_page.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "records/recordBooks.h"
-#include "customer_page.h"
-#include "vendor_page.h"
 #include "records_page.h"
 #include "shell/core/session.h"
 #include "test_support.h"
+#include "vendor_page.h"
 
 using tavo::test::customerPage;
-using tavo::test::vendorPage;
 using tavo::test::page;
+using tavo::test::vendorPage;
 
 using namespace tavo;
 using namespace tavo::records;
@@ -236,7 +236,9 @@ TEST_F(Window, PageModeAsksForARecordFirstAndTheSelectionOutlivesTheWindow) {
     page(again).Command2()->click();
     EXPECT_TRUE(again.pageMode());
     EXPECT_EQ(dialogs.shown().size(), 1u);
-    if (c.book == Book::Customers) EXPECT_EQ(page(again).T2()->text(), "甲");
+    if (c.book == Book::Customers) {
+      EXPECT_EQ(page(again).T2()->text(), "甲");
+    }
     // What a book remembers belongs to its workspace: a window on another one starts afresh.
     RecordsWorkspace other;
     RecordEditor fresh(c.book, other);

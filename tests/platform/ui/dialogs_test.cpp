@@ -253,7 +253,7 @@ TEST(QtDialogs, SavingOverAnExistingFileAsksFirstEvenWithoutTheExtension) {
       {QStringLiteral("新"), {}, folder + QStringLiteral("/新.tvo")},
       // All files chosen: the caller's extension stands in for the type's.
       {QStringLiteral("舊"), {QMessageBox::Yes}, existing, 1, "tvo"},
-      {QStringLiteral("舊"), {}, folder + QStringLiteral("/舊"), 1},
+      {QStringLiteral("舊"), {}, folder + QStringLiteral("/舊"), 1, {}},
   };
   for (const Case& c : cases) {
     request.filterIndex = c.filterIndex;

@@ -12,7 +12,7 @@
 #include "quotemodel/quotationdocument.h"
 #include "test_support.h"
 
-namespace tavo::quotation::test {
+namespace tavo::quotemodel::test {
 namespace {
 
 using quotefile::QuotationFileData;
@@ -310,4 +310,4 @@ TEST(QuotationDocument, SignalsSayWhatChanged) {
 }
 
 }  // namespace
-}  // namespace tavo::quotation::test
+}  // namespace tavo::quotemodel::test

@@ -7,7 +7,7 @@
 
 #include "quotemodel/pageEnd.h"
 
-namespace tavo::quotation::test {
+namespace tavo::quotemodel::test {
 
 inline void expectPageEndTable() {
   struct Case {
@@ -68,4 +68,4 @@ inline void expectFeesAndRateEntry() {
   EXPECT_EQ(percentText(0.055), "6%");
 }
 
-}  // namespace tavo::quotation::test
+}  // namespace tavo::quotemodel::test

@@ -12,14 +12,14 @@
 #include "shell/core/firstStartDatabases.h"
 #include "shell/core/helpers.h"
 
-using namespace tavo::quotefile;
+using namespace tavo::quotereports;
 using tavo::db::Database;
 using tavo::db::DbError;
-using tavo::quotation::PageEnd;
-using tavo::quotation::PrintOptions;
-using tavo::quotation::QuotationDocument;
-using tavo::quotation::QuotationHeader;
-using tavo::quotation::test::load;
+using tavo::quotemodel::PageEnd;
+using tavo::quotemodel::PrintOptions;
+using tavo::quotemodel::QuotationDocument;
+using tavo::quotemodel::QuotationHeader;
+using tavo::quotemodel::test::load;
 using tavo::shell::DeliveredDatabase;
 
 namespace {
