@@ -244,7 +244,7 @@ TEST(QtDialogs, SavingOverAnExistingFileAsksFirstEvenWithoutTheExtension) {
     QList<QMessageBox::StandardButton> answers;  // to the questions asked, in order
     std::optional<QString> result;
     int filterIndex = 2;
-    QString defaultSuffix;
+    QString defaultSuffix = {};
   };
   const QList<Case> cases = {
       {QStringLiteral("舊"), {QMessageBox::No, QMessageBox::Yes}, existing},
@@ -253,7 +253,7 @@ TEST(QtDialogs, SavingOverAnExistingFileAsksFirstEvenWithoutTheExtension) {
       {QStringLiteral("新"), {}, folder + QStringLiteral("/新.tvo")},
       // All files chosen: the caller's extension stands in for the type's.
       {QStringLiteral("舊"), {QMessageBox::Yes}, existing, 1, "tvo"},
-      {QStringLiteral("舊"), {}, folder + QStringLiteral("/舊"), 1, {}},
+      {QStringLiteral("舊"), {}, folder + QStringLiteral("/舊"), 1},
   };
   for (const Case& c : cases) {
     request.filterIndex = c.filterIndex;
