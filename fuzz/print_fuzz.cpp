@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!excelprint::checkPrintRanges(row.procedure, ranges, fixedHeader).isEmpty()) return 0;
   put(f.templatePath, rest.mid(end + 1));
 
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   if (!document.fromFileData(f.quotation)) abort();
   excelprint::PrintInput input{document,
                                excelprint::entryOptions(row, {}, false, false, document.model().NoAreaLevel),

@@ -75,7 +75,7 @@ class BenchHost : public PrintHost {
 struct Fixture {
   QTemporaryDir home;
   std::shared_ptr<tavo::db::Database> sta;
-  tavo::quotation::QuotationDocument document;
+  tavo::quotemodel::QuotationDocument document;
   explicit Fixture(tavo::bench::QuotationSize size) {
     qputenv("TAVO3_HOME", home.path().toUtf8());
     qputenv("TAVO3_NO_OPEN", "1");

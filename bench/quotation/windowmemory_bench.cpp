@@ -50,7 +50,7 @@ void BM_WindowWith20000Lines(benchmark::State& state) {
 
   double empty = 0, open = 0;
   for (auto _ : state) {
-    quotation::QuotationWorkspace workspace;
+    quotemodel::QuotationWorkspace workspace;
     auto* window = static_cast<quotation::frmQ*>(quotation::makeQuotationWindow(workspace));
     window->show();
     QApplication::processEvents();

@@ -55,7 +55,7 @@ struct Desktop {
   QTemporaryDir home;
   QString calls;
   tavo::shell::SessionGuard session;
-  quotation::QuotationWorkspace workspace;
+  quotemodel::QuotationWorkspace workspace;
   quotation::frmQ* window = nullptr;
 
   Desktop() {

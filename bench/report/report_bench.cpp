@@ -10,7 +10,7 @@
 
 #include "../shared/bars.h"
 #include "../shared/qt_main.h"
-#include "platform/report/preview.h"
+#include "platform/preview/preview.h"
 #include "platform/report/report.h"
 #include "report_fixture.h"
 
@@ -57,7 +57,7 @@ void BM_DetailPreviewOpens(benchmark::State& state) {
     tavo::report::ReportRenderer crPt;
     crPt.setDataFile(fixture.data);
     crPt.setReportFile(tavo::test::deliveredReport("pb.rpt"));
-    tavo::report::ReportPreview preview(crPt.prepare(), {});
+    tavo::preview::ReportPreview preview(crPt.prepare(), {});
     pages = preview.view()->pageCount();
   }
   state.counters["pages"] = pages;

@@ -6,8 +6,8 @@
 
 namespace tavo::bench {
 
-using tavo::quotation::QuotationModel;
-using tavo::quotation::QuoteTree;
+using tavo::quotemodel::QuotationModel;
+using tavo::quotemodel::QuoteTree;
 
 constexpr int Areas = 20;
 constexpr int TypesPerArea = 25;

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
                      session.autosaveHeldBack() || !session.kept() ? tavo::ui::Icon::Exclamation
                                                                    : tavo::ui::Icon::Information);
   // The open quotation with what outlives a close of its window: one for the whole run.
-  tavo::quotation::QuotationWorkspace quotation;
+  tavo::quotemodel::QuotationWorkspace quotation;
   // What the record books remember between their windows: one for the whole run.
   tavo::records::RecordsWorkspace records;
   tavo::app::registerWindows(quotation, records);

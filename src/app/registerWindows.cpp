@@ -10,7 +10,7 @@
 
 namespace tavo::app {
 
-void registerWindows(quotation::QuotationWorkspace& quotation, records::RecordsWorkspace& records) {
+void registerWindows(quotemodel::QuotationWorkspace& quotation, records::RecordsWorkspace& records) {
   using tavo::shell::AppWindow;
   using tavo::shell::registerAppWindow;
   registerAppWindow(AppWindow::Quotation,

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 struct QuotationWorkspace;
 }
 namespace tavo::records {
@@ -13,6 +13,6 @@ namespace tavo::app {
 // Every quotation window works on `quotation` and every record book on `records` (the quotation's
 // customer pick too), which must outlive them. The program's start runs it once
 // before the splash; tests that drive the toolbar run it too.
-void registerWindows(quotation::QuotationWorkspace& quotation, records::RecordsWorkspace& records);
+void registerWindows(quotemodel::QuotationWorkspace& quotation, records::RecordsWorkspace& records);
 
 }  // namespace tavo::app

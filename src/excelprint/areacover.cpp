@@ -27,7 +27,8 @@ struct Area {
 
 std::vector<Area> readAreas(db::Database& sta) {
   std::vector<Area> areas;
-  for (const quotefile::StatisticsGroup& g : quotefile::readStatisticsGroups(sta, quotefile::GroupQuery::Aot))
+  for (const quotereports::StatisticsGroup& g :
+       quotereports::readStatisticsGroups(sta, quotereports::GroupQuery::Aot))
     areas.push_back({g.name, g.SumTop});
   return areas;
 }
@@ -60,7 +61,7 @@ void writeAreaDetailSheet(PrintRun& run) {
   Worksheet& sheet = run.book->worksheet(2);
   const std::vector<Area> areas = readAreas(run.sta);
   const std::vector<PrintedLine> lines =
-      quotefile::readPrintedLines(run.sta, quotefile::PrintedLineOrder::GroupedWithArea);
+      quotereports::readPrintedLines(run.sta, quotereports::PrintedLineOrder::GroupedWithArea);
   const std::vector<std::vector<const PrintedLine*>> byArea = linesByArea(areas, lines);
 
   // The list with its rows: the first heading steps without the page-end test, every later row with it.

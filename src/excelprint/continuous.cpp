@@ -28,11 +28,12 @@ constexpr int kLastBreakColumn = 26;
 
 const std::vector<PrintedLine>& linesOf(PrintRun& run) {
   if (!run.printedLines)
-    run.printedLines = std::make_shared<const std::vector<PrintedLine>>(quotefile::readPrintedLines(run.sta));
+    run.printedLines =
+        std::make_shared<const std::vector<PrintedLine>>(quotereports::readPrintedLines(run.sta));
   return *run.printedLines;
 }
 
-int continuousClosingRows(const quotation::PageEnd& pe) {
+int continuousClosingRows(const quotemodel::PageEnd& pe) {
   return ContinuousClosingRows + (discountAmount(pe) != 0 ? 1 : 0);
 }
 
@@ -59,7 +60,7 @@ void writeContinuousSheet(PrintRun& run) {
   const int rowsPerPage = rowNumber(ranges.output.bottom) - rowNumber(ranges.output.top) + 1;
   if (run.LineEstimate > rowsPerPage) sheet.insertRows(kInsertRow, run.LineEstimate - rowsPerPage);
 
-  const quotefile::PathSumsTable pathSums(run.sta);
+  const quotereports::PathSumsTable pathSums(run.sta);
   DetailRowCounter rows(ranges, true);
   const std::vector<ListRow> list = pathListRows(linesOf(run), &pathSums);
   // No cost columns on this sheet.
@@ -75,7 +76,7 @@ void writeContinuousSheet(PrintRun& run) {
 
 void WriteContinuousClosingBlock(Worksheet& sheet, const PrintRun& run, int r) {
   const PrintInput& in = run.input;
-  const quotation::PageEnd& pe = in.document.pageEnd();
+  const quotemodel::PageEnd& pe = in.document.pageEnd();
   const int c = columnNumber(in.ranges.detail.output.left);
   const int lastColumn = columnNumber(in.ranges.detail.output.right);
   const bool hidden = !run.shows.totals;
@@ -92,21 +93,21 @@ void WriteContinuousClosingBlock(Worksheet& sheet, const PrintRun& run, int r) {
   }
   sheet.cell(r + 4, c + kName).setValue(QStringLiteral("    合  計"));
   // Every figure whole, as the page end counts it, so the block adds up as printed.
-  if (!hidden) sheet.cell(r + 4, c + kAmount).setValue(quotation::wholeAmount(pe.totalBeforeTax));
+  if (!hidden) sheet.cell(r + 4, c + kAmount).setValue(quotemodel::wholeAmount(pe.totalBeforeTax));
   if (pe.taxCounted != 0) {
     sheet.cell(r + 5, c + kName).setValue(QStringLiteral("    稅  金"));
-    if (!hidden) sheet.cell(r + 5, c + kAmount).setValue(quotation::wholeAmount(pe.tax));
+    if (!hidden) sheet.cell(r + 5, c + kAmount).setValue(quotemodel::wholeAmount(pe.tax));
   }
   if (d != 0) {
     sheet.cell(r + 6, c + kName).setValue(QStringLiteral("    折  扣"));
     if (!hidden) sheet.cell(r + 6, c + kAmount).setValue(discount);
   }
   if (!hidden) {
-    const double quoted = quotation::wholeAmount(pe.quotedTotal);
+    const double quoted = quotemodel::wholeAmount(pe.quotedTotal);
     sheet.cell(r + 6 + d, c + kName).setValue(QStringLiteral("    總  價"));
     sheet.cell(r + 6 + d, c + kAmount).setValue(quoted);
     sheet.cell(r + 7 + d, c + DetailCol::Unit)
-        .setValue(QStringLiteral("  總價合計:  新台幣 ") + quotefile::AmountInWords(quoted) +
+        .setValue(QStringLiteral("  總價合計:  新台幣 ") + quotereports::AmountInWords(quoted) +
                   (taxCountedForWords(pe) ? QStringLiteral(" 元整(含稅)") : QStringLiteral(" 元整(未稅)")));
     mergeAcross(sheet, r + 7 + d, c + DetailCol::Unit, lastColumn);
   }

@@ -43,8 +43,8 @@ bool counted(int check) { return check != 0; }
 // The areas (Aot) or the work types (T) with their sums.
 std::vector<CoverGroup> readGroups(db::Database& sta, bool areas) {
   std::vector<CoverGroup> groups;
-  for (const quotefile::StatisticsGroup& g :
-       quotefile::readStatisticsGroups(sta, areas ? quotefile::GroupQuery::Aot : quotefile::GroupQuery::T))
+  for (const quotereports::StatisticsGroup& g : quotereports::readStatisticsGroups(
+           sta, areas ? quotereports::GroupQuery::Aot : quotereports::GroupQuery::T))
     groups.push_back({g.name, g.SumTop, g.SumToc, g.Profit});
   return groups;
 }
@@ -52,7 +52,7 @@ std::vector<CoverGroup> readGroups(db::Database& sta, bool areas) {
 // The areas of AotS: their price sums; the paged covers show no cost.
 std::vector<CoverGroup> readAreaTotalGroups(db::Database& sta) {
   std::vector<CoverGroup> groups;
-  for (const quotefile::AreaTotal& a : quotefile::readAreaTotals(sta))
+  for (const quotereports::AreaTotal& a : quotereports::readAreaTotals(sta))
     groups.push_back({a.name, a.SumTop, 0, 0});
   return groups;
 }
@@ -75,7 +75,7 @@ void writeCoverOf(PrintRun& run, std::vector<CoverGroup> groups, const CoverStyl
 void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverContent& content,
                 const CoverStyle& style) {
   const CoverGeometry g(ranges);
-  const quotation::PageEnd& pe = content.pageEnd;
+  const quotemodel::PageEnd& pe = content.pageEnd;
   const int groupCount = static_cast<int>(content.groups.size());
   const bool design = counted(pe.designCounted);
   const bool supervision = counted(pe.supervisionCounted);
@@ -135,8 +135,8 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
   const int last = g.lastRow(pages);
   // The figures the page end holds, written whole: a figure with cents (one worked out by an older
   // version) would otherwise be rounded by the cell's format, away from the total it adds up to.
-  const double beforeTax = quotation::wholeAmount(pe.totalBeforeTax);
-  const double total = quotation::wholeAmount(pe.quotedTotal);
+  const double beforeTax = quotemodel::wholeAmount(pe.totalBeforeTax);
+  const double total = quotemodel::wholeAmount(pe.quotedTotal);
   const int sumRow = overflow ? last - 8 - discountRows : g.lineRow(k++);
   sheet.cell(sumRow, c0 + CoverCol::Name).setValue(QStringLiteral("    合  計"));
   if (!blank) sheet.cell(sumRow, c0 + CoverCol::Price).setValue(beforeTax);
@@ -145,7 +145,7 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
   if (tax) {
     const int taxRow = overflow ? last - 7 - discountRows : g.lineRow(k++);
     sheet.cell(taxRow, c0 + CoverCol::Name).setValue(QStringLiteral("    稅  金"));
-    if (!blank) sheet.cell(taxRow, c0 + CoverCol::Price).setValue(quotation::wholeAmount(pe.tax));
+    if (!blank) sheet.cell(taxRow, c0 + CoverCol::Price).setValue(quotemodel::wholeAmount(pe.tax));
   }
   if (discountRows != 0) {
     const int discountRow = overflow ? last - 7 : g.lineRow(k++);

@@ -35,9 +35,9 @@ struct CoverStyle {
 // Everything the cover shows.
 struct CoverContent {
   std::vector<CoverGroup> groups;
-  quotation::PageEnd pageEnd;
+  quotemodel::PageEnd pageEnd;
   // What the cover may show; nothing unless set.
-  quotefile::PrintShows shows;
+  quotereports::PrintShows shows;
   double totalCost = 0;
 };
 

@@ -34,7 +34,7 @@ std::vector<ListRow> detailList(const std::vector<PrintedLine>& lines, db::Datab
     for (const PrintedLine& line : lines) list.push_back({ListRow::Line, ListRow::Plain, {}, &line, item++});
     return list;
   }
-  const quotefile::PathSumsTable pathSums(sta);
+  const quotereports::PathSumsTable pathSums(sta);
   std::vector<ListRow> list = pathListRows(lines, &pathSums, firstItem);
   for (ListRow& row : list) {
     if (row.kind != ListRow::Heading) break;
@@ -45,13 +45,13 @@ std::vector<ListRow> detailList(const std::vector<PrintedLine>& lines, db::Datab
 
 // The rows from the one after the list to the words when they follow the totals: fees, 合計, 稅金, 折扣
 // with a discount, 總價, the notes and the words.
-int singleSheetClosingRows(const quotation::PageEnd& pe) { return 12 + (discountAmount(pe) != 0 ? 1 : 0); }
+int singleSheetClosingRows(const quotemodel::PageEnd& pe) { return 12 + (discountAmount(pe) != 0 ? 1 : 0); }
 
 // The fees, totals, words and notes below the list of a single sheet; e is the row after the list.
 // Returns the last row written.
 int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   const PrintInput& in = run.input;
-  const quotation::PageEnd& pe = in.document.pageEnd();
+  const quotemodel::PageEnd& pe = in.document.pageEnd();
   const double discount = discountAmount(pe);
   const int d = discount != 0 ? 1 : 0;
   const shell::SheetRanges& detail = in.ranges.detail;
@@ -64,7 +64,7 @@ int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   }
   int last = e + 3;
   sheet.cell(e + 3, c + DetailCol::Name).setValue(QStringLiteral("    合  計"));
-  if (!hidden) sheet.cell(e + 3, c + DetailCol::Amount).setValue(quotation::wholeAmount(pe.totalBeforeTax));
+  if (!hidden) sheet.cell(e + 3, c + DetailCol::Amount).setValue(quotemodel::wholeAmount(pe.totalBeforeTax));
   const bool tax = pe.taxCounted != 0;
   if (tax) {
     last = e + 4;
@@ -81,7 +81,7 @@ int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   if (!hidden) {
     last = e + 5 + d;
     sheet.cell(e + 5 + d, c + DetailCol::Name).setValue(QStringLiteral("    總  價"));
-    sheet.cell(e + 5 + d, c + DetailCol::Amount).setValue(quotation::wholeAmount(pe.quotedTotal));
+    sheet.cell(e + 5 + d, c + DetailCol::Amount).setValue(quotemodel::wholeAmount(pe.quotedTotal));
   }
 
   // Notes and words keep their rows while the totals end above the notes; a longer list pushes them
@@ -99,7 +99,7 @@ int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
     words.setValue(QStringLiteral("總價合計:新台幣"));
     figure.setValue(QStringLiteral("NT:$"));
   } else {
-    const double total = quotation::wholeAmount(pe.quotedTotal);
+    const double total = quotemodel::wholeAmount(pe.quotedTotal);
     words.setValue(totalInWords(total, pe));
     figure.setValue(QStringLiteral("NT:$") + shell::GroupThousands(static_cast<long long>(total)) +
                     QLatin1Char('-'));
@@ -123,12 +123,12 @@ int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
 
 void writeDetailSheet(PrintRun& run) {
   const PrintInput& in = run.input;
-  const quotation::PrintOptions& o = in.options;
+  const quotemodel::PrintOptions& o = in.options;
   const shell::SheetRanges& ranges = in.ranges.detail;
   Worksheet& sheet = run.book->worksheet(o.NoCover ? 1 : 2);
   const bool flat = o.NoCover && o.FlatList;
 
-  const std::vector<PrintedLine> lines = quotefile::readPrintedLines(run.sta);
+  const std::vector<PrintedLine> lines = quotereports::readPrintedLines(run.sta);
   const std::vector<ListRow> list = detailList(lines, run.sta, run.ItemNumber, flat);
   setUpDetailPages(sheet, ranges, o.NoCover ? 1 : pagesReached(list, ranges));
 

@@ -56,7 +56,7 @@ int detailBlockHeight(const shell::SheetRanges& detail) {
   return std::max(1, rowNumber(detail.footer.bottom) - rowNumber(detail.output.top) + 1);
 }
 
-void writeHeading(Worksheet& sheet, int row, int c, const quotefile::Heading& heading) {
+void writeHeading(Worksheet& sheet, int row, int c, const quotereports::Heading& heading) {
   sheet.cell(row, c + DetailCol::Number).setValue(heading.numeral);
   sheet.cell(row, c + DetailCol::Name)
       .setValue(QString(std::max(0, heading.level - 1), QLatin1Char(' ')) + heading.name);
@@ -117,10 +117,10 @@ void writeSubtotalRow(Worksheet& sheet, int row, int c, double amount, bool pric
   if (prices) sheet.cell(row, c + DetailCol::Amount).setValue(amount);
 }
 
-std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines, const quotefile::PathSumsTable* sums,
-                                  int firstItem) {
+std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines,
+                                  const quotereports::PathSumsTable* sums, int firstItem) {
   std::vector<ListRow> rows;
-  quotefile::HeadingNumbers headings;
+  quotereports::HeadingNumbers headings;
   const auto subtotal = [&](const QString& path) {
     ListRow row{ListRow::Subtotal};
     if (sums) row.sums = sums->sums(path);
@@ -131,7 +131,7 @@ std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines, const q
     const QString& path = lines[i].tre;
     if (i == 0 || path != lines[i - 1].tre) {
       if (i > 0) subtotal(lines[i - 1].tre);
-      for (const quotefile::Heading& h : headings.next(path))
+      for (const quotereports::Heading& h : headings.next(path))
         rows.push_back({ListRow::Heading, ListRow::Page, h});
       item = i == 0 ? firstItem - 1 : 0;
     }
@@ -228,7 +228,7 @@ void breakRunningPages(Worksheet& sheet, int firstRow, const std::vector<ListRow
 }
 
 void writeListRows(Worksheet& sheet, int c, DetailRowCounter& counter, const std::vector<ListRow>& rows,
-                   const quotefile::PrintShows& shows, std::optional<int> noteColumn,
+                   const quotereports::PrintShows& shows, std::optional<int> noteColumn,
                    const std::function<void(int done, int total)>& progress) {
   const int total = static_cast<int>(
       std::count_if(rows.begin(), rows.end(), [](const ListRow& r) { return r.kind == ListRow::Line; }));

@@ -18,7 +18,7 @@ class Worksheet;
 
 namespace tavo::excelprint {
 
-using quotefile::PrintedLine;
+using quotereports::PrintedLine;
 
 // Where the next detail row goes. Rows run down the output rows of a page block; on a paged sheet every
 // RowsPerPage-th counted row is followed by a jump over the footer rows to the next block.
@@ -55,7 +55,7 @@ class DetailRowCounter {
 int detailBlockHeight(const shell::SheetRanges& detail);
 
 // A heading row: its numeral in the number column, its name after level - 1 blanks.
-void writeHeading(workbook::Worksheet& sheet, int row, int c, const quotefile::Heading& heading);
+void writeHeading(workbook::Worksheet& sheet, int row, int c, const quotereports::Heading& heading);
 
 // An item row's number, name, unit and quantity, and its unit price and amount when prices show.
 void writeItemCells(workbook::Worksheet& sheet, int row, int c, int item, const QString& name,
@@ -78,19 +78,19 @@ struct ListRow {
   // Page: counted, with the footer jump at each page end; GroupEnd: the group's page closes; None: the
   // counter stays; Plain and PlainCounted: the next row without the page-end test, uncounted or counted.
   enum Step { Page, GroupEnd, None, Plain, PlainCounted } step = Page;
-  quotefile::Heading heading{};
+  quotereports::Heading heading{};
   const PrintedLine* line = nullptr;
   int item = 0;
   // A subtotal's price sum and, where the sheet has cost columns, its cost sum and profit.
-  quotefile::PathSums sums{};
+  quotereports::PathSums sums{};
 };
 
 // The rows of lines grouped by path (in print order): at every change of path the previous path's
 // subtotal, the headings of the levels that changed, then the lines numbered from 1 (the first group's
 // from `firstItem`); the last path's subtotal at the end; every row with the page step. No row for no
 // line. Subtotals carry their path's sums from `sums`, none without it.
-std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines, const quotefile::PathSumsTable* sums,
-                                  int firstItem = 1);
+std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines,
+                                  const quotereports::PathSumsTable* sums, int firstItem = 1);
 
 // Moves `counter` past a row with `step`.
 void stepPast(DetailRowCounter& counter, ListRow::Step step);
@@ -120,7 +120,7 @@ void breakRunningPages(workbook::Worksheet& sheet, int firstRow, const std::vect
 // `totals`. A default `shows` writes no figure. Notes go in `noteColumn` (counted from the list's first
 // column) when given. `progress` hears of every item written.
 void writeListRows(workbook::Worksheet& sheet, int c, DetailRowCounter& counter,
-                   const std::vector<ListRow>& rows, const quotefile::PrintShows& shows,
+                   const std::vector<ListRow>& rows, const quotereports::PrintShows& shows,
                    std::optional<int> noteColumn, const std::function<void(int done, int total)>& progress);
 
 }  // namespace tavo::excelprint

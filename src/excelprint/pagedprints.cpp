@@ -48,8 +48,8 @@ void assignSteps(std::vector<ListRow>& rows) {
 
 // ----- The area walk -----
 
-using quotefile::AreaTotal;
-using quotefile::readAreaTotals;
+using quotereports::AreaTotal;
+using quotereports::readAreaTotals;
 
 // Areas compare as AotS groups them, so a line always finds its area's row there.
 bool sameArea(const QString& a, const QString& b) { return text::compareBig5(a, b) == 0; }
@@ -58,16 +58,16 @@ bool sameArea(const QString& a, const QString& b) { return text::compareBig5(a, 
 // since the area's previous leaf (all of them at the area's first leaf); "小計" with the area's total.
 PagedWalk areaWalk(db::Database& sta) {
   PagedWalk walk;
-  for (PrintedLine& line : quotefile::readPrintedLines(sta, quotefile::PrintedLineOrder::LineOrder))
+  for (PrintedLine& line : quotereports::readPrintedLines(sta, quotereports::PrintedLineOrder::LineOrder))
     if (!line.tre.isEmpty()) walk.lines.push_back(lineOf(std::move(line)));
   const std::vector<AreaTotal> areas = readAreaTotals(sta);
 
-  const QString root = quotation::QuoteTree::RootKey;
-  const QString separator = quotation::QuoteTree::PathSeparator;
+  const QString root = quotemodel::QuoteTree::RootKey;
+  const QString separator = quotemodel::QuoteTree::PathSeparator;
   int areaNumber = 0;
   const PrintedLine* previous = nullptr;
   AreaTotal area;
-  quotefile::HeadingNumbers below;
+  quotereports::HeadingNumbers below;
   QString previousSubPath;
   int item = 0;
   for (const PrintedLine& line : walk.lines) {
@@ -80,22 +80,22 @@ PagedWalk areaWalk(db::Database& sta) {
       ++areaNumber;
       walk.rows.push_back({ListRow::Heading,
                            ListRow::Page,
-                           {1, areaNumber, quotefile::headingNumeral(1, areaNumber), area.name},
+                           {1, areaNumber, quotereports::headingNumeral(1, areaNumber), area.name},
                            nullptr,
                            0});
       below = {};
     }
     // The levels below the area, headed as a path of their own: its level k is the line's level k + 1. An
     // empty work-type name is a level too: Ｑ‧A‧ is not the area A itself.
-    const QStringList levelsBelow = quotefile::splitPath(line.tre).mid(2);
+    const QStringList levelsBelow = quotereports::splitPath(line.tre).mid(2);
     const QString subPath = levelsBelow.isEmpty() ? root : root + separator + levelsBelow.join(separator);
     if (newArea || subPath != previousSubPath) {
-      for (const quotefile::Heading& h : below.next(subPath)) {
+      for (const quotereports::Heading& h : below.next(subPath)) {
         const int level = h.level + 1;
-        if (level > quotefile::HeadingLevels) break;
+        if (level > quotereports::HeadingLevels) break;
         walk.rows.push_back({ListRow::Heading,
                              ListRow::Page,
-                             {level, h.number, quotefile::headingNumeral(level, h.number), h.name},
+                             {level, h.number, quotereports::headingNumeral(level, h.number), h.name},
                              nullptr,
                              0});
       }
@@ -118,10 +118,10 @@ PagedWalk areaWalk(db::Database& sta) {
 // previous path, the lines, "小計" with the path's own sum.
 PagedWalk typeWalk(db::Database& sta) {
   PagedWalk walk;
-  for (PrintedLine& line : quotefile::readPrintedLines(sta))
+  for (PrintedLine& line : quotereports::readPrintedLines(sta))
     if (!line.tre.isEmpty()) walk.lines.push_back(lineOf(std::move(line)));
 
-  const quotefile::PathSumsTable pathSums(sta);
+  const quotereports::PathSumsTable pathSums(sta);
   walk.rows = pathListRows(walk.lines, &pathSums);
   assignSteps(walk.rows);
   return walk;

@@ -25,7 +25,7 @@ QStringList splitDateParts(const QString& dateText) {
   return dateText.split(QLatin1Char('/'), Qt::KeepEmptyParts, Qt::CaseSensitive);
 }
 
-PlaceholderValues placeholderValues(const quotation::QuotationHeader& header, const QStringList& dateParts,
+PlaceholderValues placeholderValues(const quotemodel::QuotationHeader& header, const QStringList& dateParts,
                                     const shell::Company& company) {
   auto part = [&dateParts](int i) -> std::optional<QString> {
     if (i < dateParts.size()) return dateParts[i];

@@ -9,7 +9,7 @@
 
 #include "shell/core/settings.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 struct QuotationHeader;
 }
 namespace tavo::workbook {
@@ -34,7 +34,7 @@ QStringList splitDateParts(const QString& dateText);
 // The values of one print: the header's customer, case, address, date parts, number and salesperson,
 // the customer's telephone, fax and contact as the last pick or file open left them, and the company's
 // six texts, all unchanged.
-PlaceholderValues placeholderValues(const quotation::QuotationHeader& header, const QStringList& dateParts,
+PlaceholderValues placeholderValues(const quotemodel::QuotationHeader& header, const QStringList& dateParts,
                                     const shell::Company& company);
 
 // Rows top..bottom (outer) by columns left..right (inner), each cell tried with every placeholder in

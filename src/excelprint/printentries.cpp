@@ -6,7 +6,7 @@
 
 namespace tavo::excelprint {
 
-using quotation::PrintOptions;
+using quotemodel::PrintOptions;
 using Group = PrintOptions::Group;
 
 namespace {

@@ -70,12 +70,12 @@ std::span<const PrintEntryRow> printEntries();
 const PrintEntryRow& printEntry(PrintEntry entry);
 
 // The flags the entry sets before its empty test (a refused print keeps them).
-void applyEntryFlags(const PrintEntryRow& row, quotation::PrintOptions& options, bool pricesHidden,
+void applyEntryFlags(const PrintEntryRow& row, quotemodel::PrintOptions& options, bool pricesHidden,
                      bool costsHidden);
 // The cover switch and the grouping, set once the quotation passed the empty test.
-void applyEntryGrouping(const PrintEntryRow& row, quotation::PrintOptions& options, bool noAreaLevel);
+void applyEntryGrouping(const PrintEntryRow& row, quotemodel::PrintOptions& options, bool noAreaLevel);
 // Both steps, and the blank prices of the call: the options the entry's print runs with.
-quotation::PrintOptions entryOptions(const PrintEntryRow& row, quotation::PrintOptions previous,
-                                     bool pricesHidden, bool costsHidden, bool noAreaLevel);
+quotemodel::PrintOptions entryOptions(const PrintEntryRow& row, quotemodel::PrintOptions previous,
+                                      bool pricesHidden, bool costsHidden, bool noAreaLevel);
 
 }  // namespace tavo::excelprint

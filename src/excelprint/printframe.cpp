@@ -15,7 +15,7 @@
 
 namespace tavo::excelprint {
 
-using quotation::PrintOptions;
+using quotemodel::PrintOptions;
 using Group = PrintOptions::Group;
 using tavo::db::Database;
 using tavo::workbook::Workbook;
@@ -117,20 +117,20 @@ shell::Company PrintHost::readCompany() {
   return db ? shell::Company::read(*db) : shell::Company{};
 }
 
-void PrintHost::selectRoot(quotation::QuotationDocument& document) {
-  document.SwitchNodeView(quotation::QuoteTree::RootKey);
+void PrintHost::selectRoot(quotemodel::QuotationDocument& document) {
+  document.SwitchNodeView(quotemodel::QuoteTree::RootKey);
 }
 
 void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
                   std::optional<Group>* groupModeSet) {
   const ProcedureRow& row = procedureRow(procedure);
   PrintOptions& options = run.input.options;
-  quotation::QuotationDocument& document = run.input.document;
+  quotemodel::QuotationDocument& document = run.input.document;
   host.selectRoot(document);
   document.RecalcPageEndTotals();
   const Group groupMode = row.groupsByLevelOneItself ? Group::ByLevelOne : options.GroupMode;
-  quotefile::BuildNumberedStatisticsTable(run.sta, document, row.numbersByWorkType(groupMode),
-                                          row.pathsAsStored ? Group::ByLevelOne : groupMode);
+  quotereports::BuildNumberedStatisticsTable(run.sta, document, row.numbersByWorkType(groupMode),
+                                             row.pathsAsStored ? Group::ByLevelOne : groupMode);
   if (row.groupsByLevelOneItself) {
     options.GroupMode = Group::ByLevelOne;
     if (groupModeSet) *groupModeSet = options.GroupMode;
@@ -149,7 +149,7 @@ Workbook fillTemplate(PrintProcedure procedure, PrintRun& run, const QString& te
   run.book = &book;
   replaceTemplatePlaceholders(row.placeholders, book, run.input.ranges, run.input.fixedHeader,
                               run.placeholderValues);
-  if (run.input.options.CostColumns) run.TotalCost = quotefile::readStatisticsTotals(run.sta).SumToc;
+  if (run.input.options.CostColumns) run.TotalCost = quotereports::readStatisticsTotals(run.sta).SumToc;
   if (row.layout) row.layout(run);
   if (row.detailPageSetup) setDetailPageSetup(book, run.input.ranges);
   run.book = nullptr;

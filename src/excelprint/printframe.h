@@ -14,7 +14,7 @@
 #include "shell/core/savedPrint.h"
 #include "shell/core/settings.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 class QuotationDocument;
 }
 namespace tavo::workbook {
@@ -43,7 +43,7 @@ class PrintHost {
   // The company row of the main database; empty texts when there is no database or no row.
   virtual shell::Company readCompany();
   // The root shown (the lines on view stored first) and selected.
-  virtual void selectRoot(quotation::QuotationDocument& document);
+  virtual void selectRoot(quotemodel::QuotationDocument& document);
   virtual void busyCursor(bool /*on*/) {}
   // The progress box, from the template's opening until the saved file is handed on.
   virtual void progressStart() {}
@@ -66,7 +66,7 @@ struct PrintResult {
   QString savedPath;
   // The grouping the print set for itself (the area-paged print groups by level-1 group); the window
   // keeps it as the print left it.
-  std::optional<quotation::PrintOptions::Group> groupMode;
+  std::optional<quotemodel::PrintOptions::Group> groupMode;
 };
 
 // Runs one print. `sta` null refuses with `staError`. Every message is shown through the host; the busy
@@ -82,7 +82,7 @@ inline const QString kOutputDialogFilter = QStringLiteral("MS Excel Files (*.xls
 // statistics rebuilt and numbered and the layout's own counts. The print tests and the benchmark start
 // here and fill a template with fillTemplate.
 void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
-                  std::optional<quotation::PrintOptions::Group>* groupModeSet = nullptr);
+                  std::optional<quotemodel::PrintOptions::Group>* groupModeSet = nullptr);
 // Opens `templatePath` as a template and runs the layout's steps on it; throws WorkbookError and DbError.
 workbook::Workbook fillTemplate(PrintProcedure procedure, PrintRun& run, const QString& templatePath);
 

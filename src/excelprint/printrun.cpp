@@ -4,8 +4,8 @@
 
 namespace tavo::excelprint {
 
-quotefile::PrintShows printShows(const PrintInput& input) {
-  return quotefile::PrintShows::ofPrint(input.options, input.document.model());
+quotereports::PrintShows printShows(const PrintInput& input) {
+  return quotereports::PrintShows::ofPrint(input.options, input.document.model());
 }
 
 }  // namespace tavo::excelprint

@@ -17,7 +17,7 @@
 namespace tavo::db {
 class Database;
 }
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 class QuotationDocument;
 }
 namespace tavo::workbook {
@@ -30,17 +30,17 @@ namespace tavo::excelprint {
 // tree, area level and the user's rights are the document's; the customer's telephone, fax and contact
 // are in its header as the last customer pick or file open left them.
 struct PrintInput {
-  quotation::QuotationDocument& document;
-  quotation::PrintOptions options;
+  quotemodel::QuotationDocument& document;
+  quotemodel::PrintOptions options;
   shell::PrintRanges ranges;
   bool fixedHeader = false;
   shell::Company company;  // read by the frame when the print starts
 };
 
 // What a print of `input` may show: its options within the document's rights.
-quotefile::PrintShows printShows(const PrintInput& input);
+quotereports::PrintShows printShows(const PrintInput& input);
 
-using quotefile::PrintedLine;
+using quotereports::PrintedLine;
 
 // The values one print prepares for its layout steps.
 struct PagedWalk;
@@ -50,7 +50,7 @@ struct PrintRun {
   PrintInput& input;
   db::Database& sta;
   // What the layout may write, fixed when the print starts.
-  quotefile::PrintShows shows;
+  quotereports::PrintShows shows;
   workbook::Workbook* book = nullptr;  // set once the chosen template is open
   int LineEstimate = 0;
   double TotalCost = 0;

@@ -42,7 +42,7 @@ void setUpDetailPages(Worksheet& sheet, const shell::SheetRanges& ranges, int pa
     CopyPageBlock(sheet, ranges.output.left, ranges.output.right, top, bottom, top + page * height);
 }
 
-void writeFeeLine(Worksheet& sheet, int row, int c0, const quotation::FeeLine& fee, int amountColumn,
+void writeFeeLine(Worksheet& sheet, int row, int c0, const quotemodel::FeeLine& fee, int amountColumn,
                   bool baseTimesRate) {
   if (fee.byTotal) {
     sheet.cell(row, c0 + DetailCol::Name).setValue(fee.name);
@@ -51,7 +51,7 @@ void writeFeeLine(Worksheet& sheet, int row, int c0, const quotation::FeeLine& f
     const double fraction = text::readNumber(fee.rate);
     rate.setValue(fraction);
     rate.setHorizontalAlignment(HAlign::Right);
-    rate.setNumberFormat(quotation::ratePercentFormat(fraction));
+    rate.setNumberFormat(quotemodel::ratePercentFormat(fraction));
   } else {
     sheet.cell(row, c0 + DetailCol::Name)
         .setValue(fee.name + QLatin1Char('\t') + fee.rate + QStringLiteral("元/坪"));
@@ -62,15 +62,15 @@ void writeFeeLine(Worksheet& sheet, int row, int c0, const quotation::FeeLine& f
                       : fee.base);
     base.setHorizontalAlignment(HAlign::Right);
   }
-  sheet.cell(row, c0 + amountColumn).setValue(quotation::wholeAmount(fee.amount));
+  sheet.cell(row, c0 + amountColumn).setValue(quotemodel::wholeAmount(fee.amount));
 }
 
-double discountAmount(const quotation::PageEnd& pe) { return quotation::wholeAmount(pe.discount); }
+double discountAmount(const quotemodel::PageEnd& pe) { return quotemodel::wholeAmount(pe.discount); }
 
-bool taxCountedForWords(const quotation::PageEnd& pe) { return pe.taxCounted != 0; }
+bool taxCountedForWords(const quotemodel::PageEnd& pe) { return pe.taxCounted != 0; }
 
-QString totalInWords(double total, const quotation::PageEnd& pe) {
-  return QStringLiteral("總價合計:新台幣") + quotefile::AmountInWords(total) +
+QString totalInWords(double total, const quotemodel::PageEnd& pe) {
+  return QStringLiteral("總價合計:新台幣") + quotereports::AmountInWords(total) +
          (taxCountedForWords(pe) ? QStringLiteral("元整(含稅)") : QStringLiteral("元整(未稅)"));
 }
 

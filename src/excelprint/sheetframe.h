@@ -54,17 +54,17 @@ void setUpDetailPages(workbook::Worksheet& sheet, const shell::SheetRanges& rang
 // A design or supervision fee line at `row`: by total price the rate as a percentage with the decimals
 // it has, by 坪 the rate per 坪 after the name and the base ("base X rate" with `baseTimesRate`); the
 // amount, whole NT$ as it counts in the totals, in column c0 + amountColumn.
-void writeFeeLine(workbook::Worksheet& sheet, int row, int c0, const quotation::FeeLine& fee,
+void writeFeeLine(workbook::Worksheet& sheet, int row, int c0, const quotemodel::FeeLine& fee,
                   int amountColumn, bool baseTimesRate = false);
 
 // The discount as the closing blocks print it, whole NT$ as it counts in the totals; a closing block
 // holds a 折扣 row only when it is not 0.
-double discountAmount(const quotation::PageEnd& pe);
+double discountAmount(const quotemodel::PageEnd& pe);
 // Whether the words say 含稅: a grayed tax check counts as ticked, as it does for the tax row.
-bool taxCountedForWords(const quotation::PageEnd& pe);
+bool taxCountedForWords(const quotemodel::PageEnd& pe);
 // "總價合計:新台幣" with the words of `total` and 元整(含稅) or 元整(未稅), as the covers and the single
 // sheet print it.
-QString totalInWords(double total, const quotation::PageEnd& pe);
+QString totalInWords(double total, const quotemodel::PageEnd& pe);
 // Merges columns first..last of `row`, so that a text running over them is not crossed by their borders.
 // Columns the template hides at the right end are left out; nothing happens for a single column.
 void mergeAcross(workbook::Worksheet& sheet, int row, int first, int last);

@@ -362,7 +362,7 @@ void CellEditors::subItemChosen(const QString& subItem) {
   if (!db) return;
   std::optional<double> cost;
   try {
-    cost = library::subItemCost(*db, subItem, m_.GTxM(row, ColWork), m_.shownPath());
+    cost = fromLibrary::subItemCost(*db, subItem, m_.GTxM(row, ColWork), m_.shownPath());
   } catch (const db::DbError& e) {
     showDbError(e);
     return;
@@ -380,7 +380,7 @@ void CellEditors::PickWorkIntoLine(const QString& work) {
   std::optional<LibraryWork> found;
   if (db::Database* db = library()) {
     try {
-      found = library::findWork(*db, work, QuoteTree::lndname(m_.shownPath()));
+      found = fromLibrary::findWork(*db, work, QuoteTree::lndname(m_.shownPath()));
     } catch (const db::DbError& e) {
       showDbError(e);
       return;

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "quotation/modelNames.h"
+
 class QAbstractButton;
 class QComboBox;
 class QKeyEvent;
@@ -24,9 +26,6 @@ class FlexGrid;
 }
 
 namespace tavo::quotation {
-
-class QuotationDocument;
-class QuotationModel;
 
 // The controls of the editing half, as the quotation window holds them.
 struct EditorControls {

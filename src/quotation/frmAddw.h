@@ -3,6 +3,8 @@
 // work type shown: how many were added, and which names the type held already.
 #include <QWidget>
 
+#include "quotation/modelNames.h"
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -12,8 +14,6 @@ class Database;
 }
 
 namespace tavo::quotation {
-
-class QuotationModel;
 
 class frmAddw : public QWidget {
   Q_OBJECT

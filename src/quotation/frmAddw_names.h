@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "library/data/quotationlookups.h"
-#include "quotemodel/quotationmodel.h"
+#include "quotation/modelNames.h"
 
 namespace tavo::db {
 class Database;

@@ -50,7 +50,7 @@ frmCal::frmCal(QWidget* parent) : QWidget(parent, Qt::Dialog) {
   hfgC->setObjectName(QStringLiteral("hfgC"));
   placeTwips(hfgC, 75, 75, 9615, 5340);
   hfgC->setRows(2);
-  hfgC->setCols(quotefile::kStatisticsColumns);
+  hfgC->setCols(quotereports::kStatisticsColumns);
   hfgC->setFixedRows(1);
   hfgC->setFixedCols(1);
 
@@ -79,21 +79,21 @@ frmCal::frmCal(QWidget* parent) : QWidget(parent, Qt::Dialog) {
   ui::centerWindow(this);
 }
 
-void frmCal::showStatistics(const quotefile::StatisticsView& view) {
+void frmCal::showStatistics(const quotereports::StatisticsView& view) {
   view_ = view;
   hfgC->clear();
   hfgC->setRows(2);
   hfgC->setRows(std::max<int>(2, static_cast<int>(view.rows.size())));
   static constexpr int kWidths[] = {500, 3000, 1200, 1200, 1200, 1100};
-  for (int c = 0; c < quotefile::kStatisticsColumns; ++c) {
+  for (int c = 0; c < quotereports::kStatisticsColumns; ++c) {
     if (c < static_cast<int>(std::size(kWidths))) hfgC->setColWidth(c, kWidths[c]);
     if (c > 0 && !view.visible[c]) hfgC->setColWidth(c, 0);
   }
   for (int r = 0; r < static_cast<int>(view.rows.size()); ++r)
-    for (int c = 1; c < quotefile::kStatisticsColumns; ++c) hfgC->setTextMatrix(r, c, view.rows[r][c]);
+    for (int c = 1; c < quotereports::kStatisticsColumns; ++c) hfgC->setTextMatrix(r, c, view.rows[r][c]);
   if (view.hasTotalRow) {
     hfgC->setRow(hfgC->rows() - 1);
-    for (int c = 1; c < quotefile::kStatisticsColumns; ++c) {
+    for (int c = 1; c < quotereports::kStatisticsColumns; ++c) {
       hfgC->setCol(c);
       hfgC->setCellBackColor(kLightRed);
     }
@@ -105,13 +105,13 @@ void frmCal::showStatistics(const quotefile::StatisticsView& view) {
 
 QString frmCal::PrintStatistics() {
   if (!shell::spreadsheetProgramPresent()) return {};
-  const QString templatePath = text::programFolder() + QLatin1Char('/') + quotefile::statisticsTemplate();
+  const QString templatePath = text::programFolder() + QLatin1Char('/') + quotereports::statisticsTemplate();
   QString saved;
   shell::runTemplatePrint(
       templatePath,
       [&](const std::function<void(int, int)>&) {
         auto book = workbook::Workbook::open(templatePath);
-        quotefile::fillStatisticsSheet(book.worksheet(1), view_);
+        quotereports::fillStatisticsSheet(book.worksheet(1), view_);
         return book;
       },
       &saved);

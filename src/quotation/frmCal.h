@@ -1,11 +1,12 @@
 #pragma once
 // frmCal "統計": the statistics of the open quotation by area or by work type, one row per group and a
 // total row, with buttons to switch the view, print the grid into the statistics workbook and close.
-// The window only shows the rows it is given (quotefile::readStatisticsView) and calls back for a view;
+// The window only shows the rows it is given (quotereports::readStatisticsView) and calls back for a view;
 // it reads no database.
 #include <QWidget>
 #include <functional>
 
+#include "quotation/modelNames.h"
 #include "quotereports/statisticsView.h"
 
 class QPushButton;
@@ -23,8 +24,8 @@ class frmCal : public QWidget {
 
   // Fills the grid with a view: headings, group rows, the total row in light red, hidden columns of
   // width 0. A view that disables the area view disables Command2 until the window is closed.
-  void showStatistics(const quotefile::StatisticsView& view);
-  const quotefile::StatisticsView& shownView() const { return view_; }
+  void showStatistics(const quotereports::StatisticsView& view);
+  const quotereports::StatisticsView& shownView() const { return view_; }
 
   // Click of Command3: the view into a copy of the statistics template, saved and opened in the
   // spreadsheet program. Every failure is told in a message; the window stays open. Returns the saved
@@ -42,7 +43,7 @@ class frmCal : public QWidget {
   QPushButton* Command1 = nullptr;  // 依 工 種
   QPushButton* cmdExit = nullptr;   // 離        開
 
-  quotefile::StatisticsView view_;
+  quotereports::StatisticsView view_;
 };
 
 }  // namespace tavo::quotation

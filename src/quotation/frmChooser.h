@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QStringList>
 
+#include "quotation/modelNames.h"
+
 class QAction;
 class QListWidget;
 class QMenu;

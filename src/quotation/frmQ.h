@@ -41,7 +41,7 @@
 
 #include "excelprint/printframe.h"
 #include "platform/ui/windows.h"
-#include "quotemodel/quotationworkspace.h"
+#include "quotation/modelNames.h"
 
 namespace tavo::db {
 class Database;

@@ -173,7 +173,7 @@ void EditingController::fillChooser(bool areas, bool inserts) {
   QStringList names;
   if (db::Database* db = shell::session().mainDatabase.get()) {
     try {
-      names = areas ? library::categoryAreas(*db, ui_.cbK->currentText()) : library::workTypes(*db);
+      names = areas ? fromLibrary::categoryAreas(*db, ui_.cbK->currentText()) : fromLibrary::workTypes(*db);
     } catch (const db::DbError& e) {
       warn(e.numberAndDescription());
       return;
@@ -190,7 +190,7 @@ void EditingController::fillChooser(bool areas, bool inserts) {
                     std::max(0, ui_.tv->height() - ui::twipsToPixelsY(200)));
   w_.ChooserInserts = inserts;
   w_.ChooserTypes = !inserts && !areas;
-  chooser_->fill(library::chooserEntries(names, !inserts, used), place);
+  chooser_->fill(fromLibrary::chooserEntries(names, !inserts, used), place);
 }
 
 void EditingController::ShowAreaChooser() { fillChooser(true, false); }
@@ -207,7 +207,7 @@ void EditingController::showRefusedNames(const QStringList& names) {
 void EditingController::AddChildNodes() {
   QStringList names = chooser_->selectedNames();
   if (names.isEmpty()) return;
-  if (names.first() == library::kTypeANameEntry) {
+  if (names.first() == fromLibrary::kTypeANameEntry) {
     const QString typed = ui::inputBox(
         w_.ChooserTypes ? QStringLiteral("請輸入名稱工種名稱") : QStringLiteral("請輸入名稱區域名稱"),
         QStringLiteral("輸入 ???... = ?"));

@@ -11,7 +11,7 @@
 
 #include "quotation/cellEditors.h"
 #include "quotation/frmChooser.h"
-#include "quotemodel/quotationdocument.h"
+#include "quotation/modelNames.h"
 
 class QAction;
 class QLabel;

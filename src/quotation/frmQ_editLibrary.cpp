@@ -2,7 +2,7 @@
 
 #include "library/data/quotationlookups.h"
 
-namespace tavo::quotation::library {
+namespace tavo::quotation::fromLibrary {
 
 QStringList categoryAreas(db::Database& db, const QString& category) {
   return tavo::library::categoryAreas(db, category);
@@ -42,4 +42,4 @@ std::optional<double> subItemCost(db::Database& db, const QString& subItem, cons
   return found->cost + *markup;
 }
 
-}  // namespace tavo::quotation::library
+}  // namespace tavo::quotation::fromLibrary

@@ -6,13 +6,13 @@
 #include <QStringList>
 #include <optional>
 
-#include "quotemodel/quotationmodel.h"
+#include "quotation/modelNames.h"
 
 namespace tavo::db {
 class Database;
 }
 
-namespace tavo::quotation::library {
+namespace tavo::quotation::fromLibrary {
 
 // The areas of a category (k2a), in the order the library keeps them.
 QStringList categoryAreas(db::Database& db, const QString& category);
@@ -39,4 +39,4 @@ QString lineWorkType(db::Database& db, const QString& work, const QString& leafP
 std::optional<double> subItemCost(db::Database& db, const QString& subItem, const QString& work,
                                   const QString& leafPath);
 
-}  // namespace tavo::quotation::library
+}  // namespace tavo::quotation::fromLibrary

@@ -4,7 +4,7 @@
 // there instead and show no window.
 
 #include "platform/db/db.h"
-#include "platform/report/preview.h"
+#include "platform/preview/preview.h"
 #include "platform/report/report.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
@@ -65,7 +65,7 @@ void frmQ::PrepareReportData() {
   std::shared_ptr<tavo::db::Database> pt;
   tavo::shell::Company company;
   std::optional<QString> failure = failureOf([&] {
-    pt = quotefile::openPrintDatabase(
+    pt = quotereports::openPrintDatabase(
         tavo::text::findFileNoCase(tavo::text::programFolder(), QStringLiteral("pt.mdb")));
   });
   if (!failure) {
@@ -73,10 +73,10 @@ void frmQ::PrepareReportData() {
       const auto main = tavo::shell::session().mainDatabase;
       if (!main)
         throw tavo::db::DbError(tavo::db::err::FileNotFound, QStringLiteral("主資料庫 tavo3.mdb 沒有開啟。"));
-      company = quotefile::readCompanyRow(*main);
+      company = quotereports::readCompanyRow(*main);
     });
     // Nothing of another quotation may be printed in place of this one.
-    if (failure) failureOf([&] { quotefile::ClearPrintData(*pt); });
+    if (failure) failureOf([&] { quotereports::ClearPrintData(*pt); });
   }
   if (failure) {
     progress.stop();
@@ -84,12 +84,12 @@ void frmQ::PrepareReportData() {
     return;
   }
 
-  const quotefile::PrintShows shows = quotefile::PrintShows::ofRights(model());
+  const quotereports::PrintShows shows = quotereports::PrintShows::ofRights(model());
   coverFailure_ =
-      failureOf([&] { quotefile::WriteCoverPrintData(*pt, *StatDb, document(), company, shows); });
+      failureOf([&] { quotereports::WriteCoverPrintData(*pt, *StatDb, document(), company, shows); });
   progress.progress(1, 2);
-  detailFailure_ =
-      failureOf([&] { quotefile::WriteDetailPrintData(*pt, *StatDb, document(), options, company, shows); });
+  detailFailure_ = failureOf(
+      [&] { quotereports::WriteDetailPrintData(*pt, *StatDb, document(), options, company, shows); });
   progress.stop();
   if (coverFailure_) showFailure(*coverFailure_);
   if (detailFailure_) showFailure(*detailFailure_);
@@ -131,12 +131,12 @@ void frmQ::printReport(const std::optional<QString>& dataFailure, const QString&
     }
     const bool cover = reportFile == QStringLiteral("fp.rpt");
     const QString caption = cover ? QStringLiteral("首頁") : QStringLiteral("明細");
-    tavo::report::ReportPreview::Options options;
+    tavo::preview::ReportPreview::Options options;
     options.title = QStringLiteral("預覽列印 - 報價單") + caption;
     options.pdfFolder = folder + QStringLiteral("/output");
     options.pdfName = pdfNameFor(QStringLiteral("報價單") + caption, document().header().quoteNumber);
     options.printerLookup = printerLookup();
-    auto* preview = new tavo::report::ReportPreview(crPt.prepare(), std::move(options), this);
+    auto* preview = new tavo::preview::ReportPreview(crPt.prepare(), std::move(options), this);
     progress.stop();
     preview->show();
   } catch (const tavo::report::ReportError& e) {

@@ -22,12 +22,12 @@ void frmQ::showStatisticsView(bool byWorkType) {
   HideCellEditors();
   document().moveNamelessLinesBehind();
   selectRoot();
-  quotefile::StatisticsView view;
+  quotereports::StatisticsView view;
   try {
-    quotefile::BuildStatisticsTable(*StatDb, document());
-    view = quotefile::readStatisticsView(
-        *StatDb, byWorkType ? quotefile::StatisticsBy::WorkType : quotefile::StatisticsBy::Area,
-        NoAreaLevel(), quotefile::PrintShows::ofRights(model()));
+    quotereports::BuildStatisticsTable(*StatDb, document());
+    view = quotereports::readStatisticsView(
+        *StatDb, byWorkType ? quotereports::StatisticsBy::WorkType : quotereports::StatisticsBy::Area,
+        NoAreaLevel(), quotereports::PrintShows::ofRights(model()));
   } catch (const std::exception& e) {
     ui::msgBox(shell::failureText(e));
     if (statisticsWindow_) statisticsWindow_->close();

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <array>
 
+#include "quotation/modelNames.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;

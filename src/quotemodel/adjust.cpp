@@ -4,7 +4,7 @@
 
 #include "platform/text/numbers.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 namespace {
 
 bool isBlankLine(const QuoteLine& line) { return line.isEmpty(ColName, ColWork); }
@@ -81,4 +81,4 @@ AdjustRefusal ScaleToTargetTotal(QuotationModel& m, double target) {
   return AdjustRefusal::None;
 }
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

@@ -9,7 +9,7 @@
 
 #include "quotemodel/quotationmodel.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 enum class AdjustRefusal {
   None,
@@ -38,4 +38,4 @@ AdjustRefusal SetRatioForAll(QuotationModel& m, const QString& ratioText);
 // total comes close to the target without always reaching it.
 AdjustRefusal ScaleToTargetTotal(QuotationModel& m, double target);
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

@@ -2,7 +2,7 @@
 
 #include "platform/text/numbers.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 using text::numberText;
 using text::roundHalfEven;
@@ -73,4 +73,4 @@ LineTotals computeLineTotals(const QList<QuoteLine>& lines, bool pricesHidden, b
   return t;
 }
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

@@ -7,7 +7,7 @@
 
 #include "quotemodel/quoteline.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 // The three pairs of the menu "計算設定(&C)"; in each pair exactly one entry is checked. The defaults are the
 // entries checked when the quotation window loads.
@@ -55,4 +55,4 @@ struct LineTotals {
 // line's ratio, "1" when the cost sum is 0.
 LineTotals computeLineTotals(const QList<QuoteLine>& lines, bool pricesHidden, bool costsHidden);
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

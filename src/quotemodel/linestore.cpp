@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 LineStore::LineStore() { clear(); }
 
@@ -115,4 +115,4 @@ void LineStore::recount() {
   for (const Run& run : runs_) rowCount_ += int(run.lines.size());
 }
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

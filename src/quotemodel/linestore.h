@@ -10,7 +10,7 @@
 
 #include "quotemodel/quoteline.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 class LineStore {
  public:
@@ -68,4 +68,4 @@ class LineStore {
   int rowCount_ = 0;
 };
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

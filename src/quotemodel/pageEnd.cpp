@@ -4,7 +4,7 @@
 
 #include "platform/text/numbers.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 using tavo::text::numberText;
 using tavo::text::readNumber;
@@ -70,4 +70,4 @@ std::optional<QString> formatTaxRateEntry(const QString& text) {
   return percentText(v);
 }
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

@@ -8,7 +8,7 @@
 
 #include "quotefile/quotationfile.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 // A fee line: caption, basis (依總價: a rate of the total price; else 依坪數: a price per ping), base,
 // rate and the amount worked out from them.
@@ -84,4 +84,4 @@ QString ratePercentFormat(double fraction);
 // stays and gives nullopt.
 std::optional<QString> formatTaxRateEntry(const QString& text);
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

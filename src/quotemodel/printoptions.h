@@ -3,7 +3,7 @@
 // the last entry left it; each entry sets the flags it needs and hands a copy to the print it starts, so
 // no print reads flags from shared state.
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 struct PrintOptions {
   // How the lines are grouped on the cover.
@@ -25,4 +25,4 @@ struct PrintOptions {
   bool operator==(const PrintOptions&) const = default;
 };
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

@@ -2,7 +2,7 @@
 
 #include "platform/text/numbers.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 using tavo::text::numberText;
 using tavo::text::readNumber;
@@ -237,7 +237,7 @@ int QuotationDocument::PickWorkIntoLine(int row, const QString& nameText, const 
 }
 
 AdjustRefusal QuotationDocument::SetRatioForAll(const QString& ratioText) {
-  const AdjustRefusal r = quotation::SetRatioForAll(model_, ratioText);
+  const AdjustRefusal r = quotemodel::SetRatioForAll(model_, ratioText);
   if (r == AdjustRefusal::None) {
     emit viewChanged();
     emit linesChanged(1, model_.viewRowCount());
@@ -246,7 +246,7 @@ AdjustRefusal QuotationDocument::SetRatioForAll(const QString& ratioText) {
 }
 
 AdjustRefusal QuotationDocument::ScaleToTargetTotal(double target) {
-  const AdjustRefusal r = quotation::ScaleToTargetTotal(model_, target);
+  const AdjustRefusal r = quotemodel::ScaleToTargetTotal(model_, target);
   if (r == AdjustRefusal::None) {
     emit viewChanged();
     emit linesChanged(1, model_.viewRowCount());
@@ -434,4 +434,4 @@ void QuotationDocument::takeLinesTotalIntoBases() {
   if (pageEnd_.supervisionFee.byTotal) setFeeBase(Fee::Supervision, total);
 }
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

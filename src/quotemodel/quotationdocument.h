@@ -18,7 +18,7 @@
 #include "quotemodel/pageEnd.h"
 #include "quotemodel/quotationmodel.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 // The header of a quotation. The first seven fields are what the file holds; the customer's telephone,
 // fax and contact come from the customer pick or the look-up after an open, are printed, and are never
@@ -170,4 +170,4 @@ class QuotationDocument : public QObject {
   bool resettingPageEnd_ = false;
 };
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

@@ -4,7 +4,7 @@
 
 #include "platform/text/numbers.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 QuotationModel::QuotationModel() { clearQuotation(); }
 
@@ -271,7 +271,7 @@ int QuotationModel::rowOfLine(LineId id) const {
 }
 
 void QuotationModel::RecalcLineCell(int row, int col) {
-  if (QuoteLine* line = lineAt(row)) quotation::RecalcLineCell(*line, col);
+  if (QuoteLine* line = lineAt(row)) quotemodel::RecalcLineCell(*line, col);
 }
 
 void QuotationModel::setCellAndRecalc(int row, int col, const QString& text) {
@@ -287,4 +287,4 @@ const LineTotals& QuotationModel::UpdateLineTotals() {
   return totals_;
 }
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

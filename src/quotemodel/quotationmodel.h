@@ -19,7 +19,7 @@
 #include "quotemodel/quoteline.h"
 #include "quotemodel/quotetree.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 // What a tree edit did. `added` are the new keys in the order placed; `refused` the names that were not
 // added (not a valid name, or a sibling of that name exists already); `declined` is set when the user
@@ -232,4 +232,4 @@ class QuotationModel {
   ClipLine undoCells_;
 };
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

@@ -9,7 +9,7 @@ namespace tavo::records {
 struct RecordsWorkspace;
 }
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 struct QuotationWorkspace {
   QuotationDocument document;
@@ -19,4 +19,4 @@ struct QuotationWorkspace {
   records::RecordsWorkspace* records = nullptr;
 };
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

@@ -5,7 +5,7 @@
 
 #include "platform/text/numbers.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 namespace {
 
 std::atomic<LineId> lastLineId{0};
@@ -54,4 +54,4 @@ void QuoteLine::clear() {
   amount_ = costAmount_ = 0;
 }
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

@@ -4,7 +4,7 @@
 #include <QString>
 #include <array>
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 // Grid columns of a line's cells (column 0 of the grids is the row header and holds nothing).
 enum Col : int {
@@ -62,4 +62,4 @@ class QuoteLine {
   double costAmount_ = 0;
 };
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

@@ -1,6 +1,6 @@
 #include "quotemodel/quotetree.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 QuoteTree::QuoteTree() { clear(); }
 
@@ -102,4 +102,4 @@ void QuoteTree::collectLeaves(const QString& key, QStringList& out) const {
   for (const QString& kid : node.children) collectLeaves(kid, out);
 }
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

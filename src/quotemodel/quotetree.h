@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 class QuoteTree {
  public:
@@ -63,4 +63,4 @@ class QuoteTree {
   QHash<QString, Node> nodes_;
 };
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

@@ -7,7 +7,7 @@
 #include "platform/text/numbers.h"
 #include "quotemodel/quotationmodel.h"
 
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 
 QuotationModel::RowRef QuotationModel::rowRef(int row) const {
   if (row == 0) return {RowMark::Header, 0};
@@ -145,7 +145,7 @@ int QuotationModel::PickWorkIntoLine(int row, const QString& nameText, const QSt
   line->setCell(ColCost, text::numberText(found->cost));
   line->setCell(ColRatio, text::numberText(found->ratio));
   line->setCell(ColQty, QStringLiteral("1"));
-  for (int col : {ColPrice, ColAmount, ColCostAmount}) quotation::RecalcLineCell(*line, col);
+  for (int col : {ColPrice, ColAmount, ColCostAmount}) quotemodel::RecalcLineCell(*line, col);
   const LineId picked = line->id();
 
   // Lines above the picked one without a name go to the end of the view; the named ones close up.
@@ -155,4 +155,4 @@ int QuotationModel::PickWorkIntoLine(int row, const QString& nameText, const QSt
   return rowOfLine(picked);
 }
 
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel

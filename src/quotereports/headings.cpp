@@ -6,12 +6,12 @@
 #include "quotemodel/quotetree.h"
 #include "shell/core/helpers.h"
 
-namespace tavo::quotefile {
+namespace tavo::quotereports {
 
-QStringList splitPath(const QString& path) { return path.split(quotation::QuoteTree::PathSeparator); }
+QStringList splitPath(const QString& path) { return path.split(quotemodel::QuoteTree::PathSeparator); }
 
 int pathLevels(const QString& path) {
-  return path.isEmpty() ? 0 : int(path.count(quotation::QuoteTree::PathSeparator));
+  return path.isEmpty() ? 0 : int(path.count(quotemodel::QuoteTree::PathSeparator));
 }
 
 QString headingNumeral(int level, int number) {
@@ -55,4 +55,4 @@ QString AmountInWords(double amount) {
   return whole < 0 ? QStringLiteral("負") + words : words;
 }
 
-}  // namespace tavo::quotefile
+}  // namespace tavo::quotereports

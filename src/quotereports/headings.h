@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <array>
 
-namespace tavo::quotefile {
+namespace tavo::quotereports {
 
 // The elements of a path split at "‧": element 0 the root, element k the level-k name.
 QStringList splitPath(const QString& path);
@@ -49,4 +49,4 @@ class HeadingNumbers {
 // before the numerals of a negative amount's absolute value, the empty text for 0.
 QString AmountInWords(double amount);
 
-}  // namespace tavo::quotefile
+}  // namespace tavo::quotereports

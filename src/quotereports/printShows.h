@@ -5,7 +5,7 @@
 #include "quotemodel/printoptions.h"
 #include "quotemodel/quotationmodel.h"
 
-namespace tavo::quotefile {
+namespace tavo::quotereports {
 
 // Nothing shows unless set, so a layout that forgets the value prints no figure.
 struct PrintShows {
@@ -18,15 +18,16 @@ struct PrintShows {
   static PrintShows ofRights(bool pricesHidden, bool costsHidden) {
     return {!pricesHidden, !pricesHidden, !costsHidden, !pricesHidden && !costsHidden};
   }
-  static PrintShows ofRights(const quotation::QuotationModel& model) {
+  static PrintShows ofRights(const quotemodel::QuotationModel& model) {
     return ofRights(model.PricesHidden, model.CostsHidden);
   }
   // A spreadsheet print: the flags can only take away what the rights allow.
-  static PrintShows ofPrint(const quotation::PrintOptions& options, const quotation::QuotationModel& model) {
+  static PrintShows ofPrint(const quotemodel::PrintOptions& options,
+                            const quotemodel::QuotationModel& model) {
     const bool prices = !options.BlankPrices && !model.PricesHidden;
     const bool costs = options.CostColumns && !model.CostsHidden;
     return {prices, !model.PricesHidden, costs, prices && costs};
   }
 };
 
-}  // namespace tavo::quotefile
+}  // namespace tavo::quotereports

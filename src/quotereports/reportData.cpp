@@ -14,7 +14,7 @@
 #include "shell/core/helpers.h"
 #include "shell/core/rights.h"
 
-namespace tavo::quotefile {
+namespace tavo::quotereports {
 
 using db::RecordsetType;
 
@@ -44,7 +44,7 @@ QString groupedWhole(double value) {
 QString amountShown(double value) { return groupedWhole(value); }
 // A figure of the page end as it counts; one not worked out (empty) stays empty.
 QString amountShown(const QString& value) {
-  return value.isEmpty() ? QString() : amountShown(quotation::wholeAmount(value));
+  return value.isEmpty() ? QString() : amountShown(quotemodel::wholeAmount(value));
 }
 
 void insertRows(db::Database& pt, const QString& table, int fields, const std::vector<Row>& rows) {
@@ -102,7 +102,7 @@ shell::Company readCompanyRow(db::Database& main) {
   return shell::Company::read(main);
 }
 
-void WriteReportHeader(db::Database& pt, const quotation::QuotationHeader& header,
+void WriteReportHeader(db::Database& pt, const quotemodel::QuotationHeader& header,
                        const shell::Company& company) {
   pt.execute(QStringLiteral("DELETE FROM phead"));
   pt.execute(
@@ -113,9 +113,9 @@ void WriteReportHeader(db::Database& pt, const quotation::QuotationHeader& heade
        header.quoteDate, header.quoteNumber, header.salesperson});
 }
 
-void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotation::QuotationDocument& document,
+void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotemodel::QuotationDocument& document,
                          const shell::Company& company, const PrintShows& shows) {
-  const quotation::PageEnd& pe = document.pageEnd();
+  const quotemodel::PageEnd& pe = document.pageEnd();
   std::vector<Row> pfp;
   std::vector<StatisticsGroup> groups;
   const auto price = [&](const QString& shown) { return shows.prices ? QVariant(shown) : kUnset; };
@@ -130,11 +130,11 @@ void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotation::Q
       pfp.push_back({shell::ToChineseCapitalNumerals(i + 1), groups[i].name, QStringLiteral("式"),
                      QStringLiteral("1"), price(amountShown(groups[i].SumTop))});
     // A fee's amount and its rate per 坪 are prices: the whole row stays out when totals do not show.
-    const auto fee = [&](int counted, const quotation::FeeLine& f) {
+    const auto fee = [&](int counted, const quotemodel::FeeLine& f) {
       if (!ticked(counted) || !shows.totals) return;
       if (f.byTotal)
         pfp.push_back({kUnset, f.name, QStringLiteral("總價"),
-                       quotation::ratePercentText(text::readNumber(f.rate)), amountShown(f.amount)});
+                       quotemodel::ratePercentText(text::readNumber(f.rate)), amountShown(f.amount)});
       else
         pfp.push_back({kUnset, f.name + u'\t' + f.rate + QStringLiteral("元/坪"), QStringLiteral("坪"),
                        f.base, amountShown(f.amount)});
@@ -147,9 +147,9 @@ void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotation::Q
     const bool taxed = ticked(pe.taxCounted);
     if (taxed)
       pfp.push_back({kUnset, QStringLiteral("    稅  金"), kUnset, kUnset, total(amountShown(pe.tax))});
-    if (const double discount = quotation::wholeAmount(pe.discount); discount != 0)
+    if (const double discount = quotemodel::wholeAmount(pe.discount); discount != 0)
       pfp.push_back({kUnset, QStringLiteral("    折  扣"), kUnset, kUnset, total(amountShown(discount))});
-    const double quoted = quotation::wholeAmount(pe.quotedTotal);
+    const double quoted = quotemodel::wholeAmount(pe.quotedTotal);
     pfp.push_back({kUnset, QStringLiteral("    總  計"), kUnset, kUnset, total(groupedWhole(quoted))});
     QString words = QStringLiteral("總價: 新台幣 ");
     if (shows.totals)
@@ -189,8 +189,8 @@ QString reportQuantity(const QString& quantityText) {
   return text;
 }
 
-void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotation::QuotationDocument& document,
-                          const quotation::PrintOptions& options, const shell::Company& company,
+void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotemodel::QuotationDocument& document,
+                          const quotemodel::PrintOptions& options, const shell::Company& company,
                           const PrintShows& shows) {
   const auto price = [&](const QString& shown) { return shows.prices ? QVariant(shown) : kUnset; };
 
@@ -244,4 +244,4 @@ void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotation::
   });
 }
 
-}  // namespace tavo::quotefile
+}  // namespace tavo::quotereports

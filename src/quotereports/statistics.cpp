@@ -11,10 +11,10 @@
 #include "quotemodel/quotationdocument.h"
 #include "quotemodel/quotationmodel.h"
 
-namespace tavo::quotefile {
+namespace tavo::quotereports {
 
 using db::RecordsetType;
-using quotation::QuoteTree;
+using quotemodel::QuoteTree;
 
 namespace {
 
@@ -92,10 +92,10 @@ struct Block {
   int lastRow = 0;
 };
 
-std::vector<Block> blocksOf(const quotation::QuotationModel& model) {
+std::vector<Block> blocksOf(const quotemodel::QuotationModel& model) {
   std::vector<Block> blocks{Block{QString(), {}, {}, 1, 0}};
   for (int r = 1; r <= model.viewRowCount(); ++r) {
-    const QString& path = model.viewLine(r).cell(quotation::ColPath);
+    const QString& path = model.viewLine(r).cell(quotemodel::ColPath);
     if (!path.isEmpty()) {
       const QStringList parts = path.split(QuoteTree::PathSeparator);
       blocks.push_back({path, parts.size() >= 2 ? Text(parts[1]) : Text(),
@@ -107,7 +107,7 @@ std::vector<Block> blocksOf(const quotation::QuotationModel& model) {
   return blocks;
 }
 
-void writeRows(db::Database& sta, const quotation::QuotationModel& model, GroupNumbering* numbering) {
+void writeRows(db::Database& sta, const quotemodel::QuotationModel& model, GroupNumbering* numbering) {
   const std::vector<Block> blocks = blocksOf(model);
   if (numbering)
     for (const Block& b : blocks) numbering->see(b.tre, numbering->key(b.aot, b.t));
@@ -123,13 +123,13 @@ void writeRows(db::Database& sta, const quotation::QuotationModel& model, GroupN
     const QString tre = numbering ? numbering->tre(block.tre, block.aot).value_or(QString()) : *block.tre;
     const QString namePrefix = numbering ? numbering->namePrefix(block.aot) : QString();
     for (int r = block.firstRow; r <= block.lastRow; ++r) {
-      const quotation::QuoteLine& line = model.viewLine(r);
+      const quotemodel::QuoteLine& line = model.viewLine(r);
       insert.text(tre)
-          .text(namePrefix, line.cell(quotation::ColName))
-          .text(line.cell(quotation::ColSpec))
-          .text(line.cell(quotation::ColUnit));
-      for (int col = quotation::ColQty; col <= quotation::ColRatio; ++col) insert.real(line.number(col));
-      insert.text(line.cell(quotation::ColNote));
+          .text(namePrefix, line.cell(quotemodel::ColName))
+          .text(line.cell(quotemodel::ColSpec))
+          .text(line.cell(quotemodel::ColUnit));
+      for (int col = quotemodel::ColQty; col <= quotemodel::ColRatio; ++col) insert.real(line.number(col));
+      insert.text(line.cell(quotemodel::ColNote));
       if (block.aot)
         insert.text(*block.aot);
       else
@@ -144,12 +144,12 @@ void writeRows(db::Database& sta, const quotation::QuotationModel& model, GroupN
   tx.commit();
 }
 
-void checkRootShown(const quotation::QuotationModel& model) {
+void checkRootShown(const quotemodel::QuotationModel& model) {
   if (model.NodeKey() != QuoteTree::RootKey || model.shownPath() != QuoteTree::RootKey)
     throw std::logic_error("the statistics are built from the root's view: select the root first");
 }
 
-void rebuild(db::Database& sta, const quotation::QuotationModel& model, GroupNumbering* numbering) {
+void rebuild(db::Database& sta, const quotemodel::QuotationModel& model, GroupNumbering* numbering) {
   checkRootShown(model);
   try {
     writeRows(sta, model, numbering);
@@ -169,21 +169,21 @@ double ratio(double value) { return text::roundHalfEven(value, 2); }
 
 }  // namespace
 
-void BuildStatisticsTable(db::Database& sta, const quotation::QuotationModel& model) {
+void BuildStatisticsTable(db::Database& sta, const quotemodel::QuotationModel& model) {
   rebuild(sta, model, nullptr);
 }
 
-void BuildStatisticsTable(db::Database& sta, const quotation::QuotationDocument& document) {
+void BuildStatisticsTable(db::Database& sta, const quotemodel::QuotationDocument& document) {
   BuildStatisticsTable(sta, document.model());
 }
 
-void BuildNumberedStatisticsTable(db::Database& sta, const quotation::QuotationModel& model, bool byWorkType,
+void BuildNumberedStatisticsTable(db::Database& sta, const quotemodel::QuotationModel& model, bool byWorkType,
                                   GroupMode groupMode) {
   GroupNumbering numbering(byWorkType, model.NoAreaLevel, groupMode);
   rebuild(sta, model, &numbering);
 }
 
-void BuildNumberedStatisticsTable(db::Database& sta, const quotation::QuotationDocument& document,
+void BuildNumberedStatisticsTable(db::Database& sta, const quotemodel::QuotationDocument& document,
                                   bool byWorkType, GroupMode groupMode) {
   BuildNumberedStatisticsTable(sta, document.model(), byWorkType, groupMode);
 }
@@ -397,4 +397,4 @@ std::vector<PathCount> readPathCounts(db::Database& sta, bool byWorkType) {
   return paths;
 }
 
-}  // namespace tavo::quotefile
+}  // namespace tavo::quotereports

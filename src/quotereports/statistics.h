@@ -17,17 +17,17 @@
 namespace tavo::db {
 class Database;
 }
-namespace tavo::quotation {
+namespace tavo::quotemodel {
 class QuotationModel;
 class QuotationDocument;
-}  // namespace tavo::quotation
+}  // namespace tavo::quotemodel
 
-namespace tavo::quotefile {
+namespace tavo::quotereports {
 
 // How the group prints arrange the lines: by level-1 group (an area, or a work type without an area
 // level; also when no print entry has set it yet), by work type with the area in front of each name, or by
 // work type with the areas below it. The print options' own value, so a print hands on what it was given.
-using GroupMode = quotation::PrintOptions::Group;
+using GroupMode = quotemodel::PrintOptions::Group;
 
 // Deletes every row of 統計 and writes one row per line of the model's view, in view order: tre (the
 // leaf path, carried down its block), the cells 品名 to 備註, AoT and T (path elements 1 and 2, null where
@@ -35,10 +35,10 @@ using GroupMode = quotation::PrintOptions::Group;
 // cells are read as the editor reads them, so no cell stops a rebuild. The root must be shown (an empty
 // quotation's view is one empty line): anything else throws std::logic_error and changes nothing.
 // One transaction: on a failure the table is left empty, never half a quotation or the previous one.
-void BuildStatisticsTable(db::Database& sta, const quotation::QuotationModel& model);
+void BuildStatisticsTable(db::Database& sta, const quotemodel::QuotationModel& model);
 // The same from the document: its model must show the root (the document's SwitchNodeView to the root
 // first, which stores the lines on view).
-void BuildStatisticsTable(db::Database& sta, const quotation::QuotationDocument& document);
+void BuildStatisticsTable(db::Database& sta, const quotemodel::QuotationDocument& document);
 
 // Gives the rows of each group of the stored query Aot (without an area level, or not by work type) or T
 // the group's number, 1 for the query's first row and on; rows that match no group keep their block
@@ -49,9 +49,9 @@ void NumberStatisticsGroups(db::Database& sta, bool byWorkType, bool noAreaLevel
 
 // BuildStatisticsTable followed by NumberStatisticsGroups (NoAreaLevel from the model), with each row
 // written once, already numbered: the table ends exactly as the two calls leave it. What a print runs.
-void BuildNumberedStatisticsTable(db::Database& sta, const quotation::QuotationModel& model, bool byWorkType,
+void BuildNumberedStatisticsTable(db::Database& sta, const quotemodel::QuotationModel& model, bool byWorkType,
                                   GroupMode groupMode);
-void BuildNumberedStatisticsTable(db::Database& sta, const quotation::QuotationDocument& document,
+void BuildNumberedStatisticsTable(db::Database& sta, const quotemodel::QuotationDocument& document,
                                   bool byWorkType, GroupMode groupMode);
 
 // ----- Reads -----
@@ -156,4 +156,4 @@ struct AreaPath {
 };
 std::vector<AreaPath> readAreaPaths(db::Database& sta, const QString& area);
 
-}  // namespace tavo::quotefile
+}  // namespace tavo::quotereports

@@ -8,7 +8,7 @@
 #include "quotemodel/pageEnd.h"
 #include "quotereports/statistics.h"
 
-namespace tavo::quotefile {
+namespace tavo::quotereports {
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr int kShareColumn = 6;
 
 QString shareText(double groupTop, double sumTop) {
   if (sumTop == 0) return {};
-  return quotation::percentText(text::roundHalfEven(groupTop / sumTop, 2));
+  return quotemodel::percentText(text::roundHalfEven(groupTop / sumTop, 2));
 }
 
 StatisticsCells sumCells(const QString& name, double top, double toc, double profit, double ratio,
@@ -116,4 +116,4 @@ void fillStatisticsSheet(workbook::Worksheet& ws, const StatisticsView& view) {
   ws.range(1, 1, rowCount, kStatisticsColumns - 1).setBorders();
 }
 
-}  // namespace tavo::quotefile
+}  // namespace tavo::quotereports

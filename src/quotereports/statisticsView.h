@@ -17,7 +17,7 @@ namespace tavo::workbook {
 class Worksheet;
 }
 
-namespace tavo::quotefile {
+namespace tavo::quotereports {
 
 enum class StatisticsBy { Area, WorkType };
 
@@ -55,4 +55,4 @@ QString statisticsTemplate();
 // lines round and inside the filled block.
 void fillStatisticsSheet(workbook::Worksheet& ws, const StatisticsView& view);
 
-}  // namespace tavo::quotefile
+}  // namespace tavo::quotereports

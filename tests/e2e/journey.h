@@ -52,7 +52,7 @@
 namespace tavo::e2e {
 
 using quotation::frmQ;
-using quotation::QuoteTree;
+using quotemodel::QuoteTree;
 using ui::Answer;
 
 using tavo::test::clickNode;
@@ -284,7 +284,7 @@ class Journey : public ::testing::Test {
   static void typeInto(frmQ& w, const QString& text) { tavo::test::typeIntoEditor(w, text); }
   // Picks a work from the name cell's drop-down list.
   static void pickWork(frmQ& w, int row, const QString& work) {
-    press(w, row, quotation::ColName);
+    press(w, row, quotemodel::ColName);
     ASSERT_TRUE(pageOf(w).c()->isVisible());
     QTest::mouseClick(pageOf(w).c(), Qt::LeftButton);
     ASSERT_TRUE(pageOf(w).Ls()->isVisible());
@@ -296,7 +296,7 @@ class Journey : public ::testing::Test {
   // Quantity|price|amount|cost|cost amount|ratio of a grid row.
   static QString numbers(const frmQ& w, int row) {
     QStringList out;
-    for (int c = quotation::ColQty; c <= quotation::ColRatio; ++c)
+    for (int c = quotemodel::ColQty; c <= quotemodel::ColRatio; ++c)
       out << pageOf(w).hfgQ()->textMatrix(row, c);
     return out.join('|');
   }
@@ -360,7 +360,7 @@ class Journey : public ::testing::Test {
 
   QTemporaryDir home_;
   // The open quotation of the run, as the program makes it.
-  quotation::QuotationWorkspace quotationWorkspace_;
+  quotemodel::QuotationWorkspace quotationWorkspace_;
   records::RecordsWorkspace recordsWorkspace_;
   QString menuChoice_;
   int libraryMenus_ = 0;

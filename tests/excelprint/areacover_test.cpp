@@ -26,7 +26,7 @@
 namespace tavo::excelprint {
 namespace {
 
-using quotation::PrintOptions;
+using quotemodel::PrintOptions;
 using workbook::UsedCell;
 using workbook::Workbook;
 using Group = PrintOptions::Group;
@@ -37,18 +37,18 @@ QString casePath(const char* name) {
   return QStringLiteral(EXCELPRINT_CASES_DIR "/%1/quotation.tvo").arg(QString::fromUtf8(name));
 }
 
-bool readInto(quotation::QuotationDocument& document, const QString& path) {
+bool readInto(quotemodel::QuotationDocument& document, const QString& path) {
   const quotefile::ReadResult read = quotefile::readQuotationFile(path);
   return read.ok() && document.fromFileData(read.data);
 }
 
-PrintOptions entryOptionsFor(const quotation::QuotationDocument& document, bool pricesHidden) {
+PrintOptions entryOptionsFor(const quotemodel::QuotationDocument& document, bool pricesHidden) {
   return entryOptions(printEntry(PrintEntry::mPnw), {}, pricesHidden, false, document.model().NoAreaLevel);
 }
 
 // One print of `document` with `options`, saved to `out`. `statistics` runs once the statistics are
 // prepared, as a hand-made table would replace them. Returns the grouping the print set for the window.
-std::optional<Group> print(quotation::QuotationDocument& document, const PrintOptions& options,
+std::optional<Group> print(quotemodel::QuotationDocument& document, const PrintOptions& options,
                            const QString& out, bool pricesHidden = false,
                            const std::function<void(db::Database&)>& statistics = {}) {
   document.setRights(pricesHidden, false);
@@ -82,7 +82,7 @@ QString text(Workbook& book, int sheet, int row, int column) {
 
 TEST(AreaCoverNoTypes, WithoutTheCoverSwitchTheCoverKeepsOnlyItsPlaceholders) {
   QTemporaryDir dir;
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   ASSERT_TRUE(readInto(document, casePath("area-cover-no-types-three-areas")));
   PrintOptions options = entryOptionsFor(document, false);
   ASSERT_TRUE(options.AreaCover);
@@ -112,7 +112,7 @@ TEST(AreaCoverNoTypes, WithoutTheCoverSwitchTheCoverKeepsOnlyItsPlaceholders) {
 // print without their area, and the print leaves the grouping to the window as it was.
 TEST(AreaCoverNoTypes, AGroupingLeftByAnEarlierPrintChangesNothing) {
   QTemporaryDir dir;
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   ASSERT_TRUE(readInto(document, casePath("area-cover-no-types-three-areas")));
   PrintOptions options = entryOptionsFor(document, false);
   options.GroupMode = Group::ByLevelOne;
@@ -134,7 +134,7 @@ TEST(AreaCoverNoTypes, AGroupingLeftByAnEarlierPrintChangesNothing) {
 // read (a thousands comma ends the number).
 TEST(AreaCoverNoTypes, AFeeByPingShowsItsBaseTimesTheRateReadAsANumber) {
   QTemporaryDir dir;
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   ASSERT_TRUE(readInto(document, casePath("area-cover-no-types-without-tax")));
   const struct {
     const char* base;
@@ -146,7 +146,7 @@ TEST(AreaCoverNoTypes, AFeeByPingShowsItsBaseTimesTheRateReadAsANumber) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rate);
-    quotation::PageEnd pe = document.pageEnd();
+    quotemodel::PageEnd pe = document.pageEnd();
     pe.designCounted = 0;
     pe.supervisionCounted = 1;
     pe.supervisionFee = {QStringLiteral("監工費"), false, QString::fromUtf8(c.base),
@@ -173,7 +173,7 @@ void insertLine(db::Database& sta, const QString& tre, const QString& des, const
 // Statistics without any area (rows of no path form no group): only the detail sheet's frame.
 TEST(AreaCoverNoTypes, StatisticsWithoutAreasGiveOnlyTheDetailFrame) {
   QTemporaryDir dir;
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   ASSERT_TRUE(readInto(document, casePath("area-cover-no-types-three-areas")));
   print(document, entryOptionsFor(document, false), dir.filePath("none.xlsx"), false, [](db::Database& sta) {
     sta.execute(QStringLiteral("DELETE FROM 統計"));
@@ -196,7 +196,7 @@ TEST(AreaCoverNoTypes, StatisticsWithoutAreasGiveOnlyTheDetailFrame) {
 // their order, and the list ends after the last area.
 TEST(AreaCoverNoTypes, AnAreaNamedInAnotherCaseJoinsItsGroupAndTheListEnds) {
   QTemporaryDir dir;
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   ASSERT_TRUE(readInto(document, casePath("area-cover-no-types-three-areas")));
   print(document, entryOptionsFor(document, false), dir.filePath("case.xlsx"), false, [](db::Database& sta) {
     sta.execute(QStringLiteral("DELETE FROM 統計"));
@@ -256,9 +256,9 @@ quotefile::QuotationFileData distinctivePrices() {
 
 // The figures a user without the price right must not find: line prices and amounts, area sums, fees and
 // the page-end totals.
-std::set<double> priceFigures(quotation::QuotationDocument& document) {
+std::set<double> priceFigures(quotemodel::QuotationDocument& document) {
   std::set<double> figures{4321, 12963, 1709, 11963, 853, 9383, 24926, 2401.63, 6173, 104941, 0.07};
-  const quotation::PageEnd& pe = document.pageEnd();
+  const quotemodel::PageEnd& pe = document.pageEnd();
   for (const QString& f : {pe.totalBeforeTax, pe.tax, pe.totalWithTax, pe.quotedTotal})
     figures.insert(text::readNumber(f));
   return figures;
@@ -270,7 +270,7 @@ QStringList figureTexts(const std::set<double>& figures) {
     texts << text::numberText(f);
     if (f >= 1000) {
       texts << shell::GroupThousands(static_cast<long long>(f));
-      texts << quotefile::AmountInWords(text::roundHalfEven(f));
+      texts << quotereports::AmountInWords(text::roundHalfEven(f));
     }
   }
   return texts;
@@ -278,7 +278,7 @@ QStringList figureTexts(const std::set<double>& figures) {
 
 TEST(AreaCoverNoTypes, NoPriceFigureReachesTheCellsOrThePdfWithoutThePriceRight) {
   QTemporaryDir dir;
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   ASSERT_TRUE(document.fromFileData(distinctivePrices()));
   const QString out = dir.filePath("hidden.xlsx");
   print(document, entryOptionsFor(document, true), out, true);
@@ -341,7 +341,7 @@ TEST(AreaCoverNoTypes, LibreOfficePrintsTheCoverAndTwoDetailPages) {
       d.rows << row;
     }
   }
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   ASSERT_TRUE(document.fromFileData(d));
   const QString out = dir.filePath("two-pages.xlsx");
   print(document, entryOptionsFor(document, false), out);
@@ -357,7 +357,7 @@ TEST(AreaCoverNoTypes, LibreOfficePrintsTheCoverAndTwoDetailPages) {
     EXPECT_TRUE(cover.contains(QString::fromUtf8(shown))) << shown << "\n" << cover.toStdString();
   const double total = text::readNumber(document.pageEnd().quotedTotal);
   ASSERT_GT(total, 60000);
-  EXPECT_TRUE(cover.contains(QStringLiteral("總價合計:新台幣") + quotefile::AmountInWords(total)))
+  EXPECT_TRUE(cover.contains(QStringLiteral("總價合計:新台幣") + quotereports::AmountInWords(total)))
       << cover.toStdString();
   EXPECT_FALSE(cover.contains(QStringLiteral("木作工程")));
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <optional>
 
-#include "../quotation/money_cases.h"
+#include "../quotemodel/money_cases.h"
 #include "excelprint/printentries.h"
 #include "platform/workbook/workbook.h"
 #include "print_fixture.h"
@@ -20,8 +20,8 @@
 namespace tavo::excelprint {
 namespace {
 
-using quotation::QuotationDocument;
-using quotation::test::MoneyCase;
+using quotemodel::QuotationDocument;
+using quotemodel::test::MoneyCase;
 using workbook::Workbook;
 using workbook::Worksheet;
 
@@ -103,10 +103,11 @@ void expectAddsUp(const Closing& got, const MoneyCase& c, const QuotationDocumen
       << "合計 + 稅金 + 折扣 make 總計";
   EXPECT_EQ(*got.quoted, c.quoted);
   EXPECT_EQ(document.pageEnd().quotedTotal, QString::number(c.quoted, 'f', 0)) << "the window's 報價總價";
-  EXPECT_TRUE(got.words.contains(quotefile::AmountInWords(c.quoted))) << got.words.toStdString();
-  if (!got.figure.isEmpty())
+  EXPECT_TRUE(got.words.contains(quotereports::AmountInWords(c.quoted))) << got.words.toStdString();
+  if (!got.figure.isEmpty()) {
     EXPECT_EQ(got.figure,
               QStringLiteral("NT:$") + shell::GroupThousands(static_cast<long long>(c.quoted)) + u'-');
+  }
   const QString shown = QString::fromUtf8(c.rateShown);
   for (const QString& format : got.rateFormats)
     EXPECT_EQ(format, shown.contains(u'.') ? QStringLiteral("0.") +
@@ -116,14 +117,14 @@ void expectAddsUp(const Closing& got, const MoneyCase& c, const QuotationDocumen
 
 // Every entry that prints prices, on every case of the table.
 TEST(ClosingMoney, EveryClosingBlockAddsUpInWholeNtAndEqualsTheQuotedTotal) {
-  for (const MoneyCase& c : quotation::test::moneyCases()) {
+  for (const MoneyCase& c : quotemodel::test::moneyCases()) {
     SCOPED_TRACE(c.name);
     QTemporaryDir dir;
     for (int e = 0; e <= int(PrintEntry::mPwac); ++e) {
       const PrintEntryRow& row = printEntry(PrintEntry(e));
       QuotationDocument document;
-      quotation::test::loadMoneyCase(document, c);
-      const quotation::PrintOptions options = entryOptions(row, {}, false, false, false);
+      quotemodel::test::loadMoneyCase(document, c);
+      const quotemodel::PrintOptions options = entryOptions(row, {}, false, false, false);
       if (options.BlankPrices) continue;  // a blank estimate prints no figure
       SCOPED_TRACE(row.name);
       const SavedPrint saved = printAndSave(row, document, false, dir.path());
@@ -142,7 +143,7 @@ TEST(ClosingMoney, AnOlderFileWithCentsInItsCaptionsPrintsWholeFiguresThatAddUp)
     const PrintEntryRow& row = printEntry(e);
     SCOPED_TRACE(row.name);
     QuotationDocument document;
-    quotation::test::loadOldFileWithCents(document);
+    quotemodel::test::loadOldFileWithCents(document);
     EXPECT_EQ(document.pageEnd().designFee.amount, QStringLiteral("30530"));
     const SavedPrint saved = printAndSave(row, document, false, dir.path());
     Workbook book = Workbook::open(saved.xlsx);
@@ -161,12 +162,12 @@ TEST(ClosingMoneyPdf, TheSpreadsheetProgramPrintsTheFiguresTheBlockHolds) {
   if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
   QTemporaryDir dir;
   QStringList xlsx;
-  const MoneyCase& perPing = quotation::test::moneyCases().at(0);
-  const MoneyCase& byTotal = quotation::test::moneyCases().at(1);
+  const MoneyCase& perPing = quotemodel::test::moneyCases().at(0);
+  const MoneyCase& byTotal = quotemodel::test::moneyCases().at(1);
   for (const auto& [c, e] : {std::pair{&perPing, PrintEntry::mPw}, std::pair{&perPing, PrintEntry::mPs},
                              std::pair{&byTotal, PrintEntry::mPa}, std::pair{&byTotal, PrintEntry::mPscon}}) {
     QuotationDocument document;
-    quotation::test::loadMoneyCase(document, *c);
+    quotemodel::test::loadMoneyCase(document, *c);
     const QString sub = dir.filePath(QString::number(xlsx.size()));
     QDir().mkpath(sub);
     xlsx << printAndSave(printEntry(e), document, false, sub).xlsx;

@@ -30,7 +30,7 @@
 namespace tavo::excelprint {
 namespace {
 
-using quotation::QuoteTree;
+using quotemodel::QuoteTree;
 using workbook::Workbook;
 using workbook::Worksheet;
 
@@ -59,7 +59,7 @@ quotefile::FileRow line(const QString& leaf, const QString& name, int quantity, 
 // One print of the continuous entry, from the options it sets to the saved workbook.
 struct ContinuousPrint {
   QTemporaryDir dir;
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   std::shared_ptr<db::Database> sta;
   shell::PrintRanges ranges;
   int estimate = 0;
@@ -324,7 +324,7 @@ TEST(ContinuousRights, NoPriceFigureReachesTheSheetWithoutThePriceRight) {
   data.notes = {QStringLiteral("保固一年"), {}, {}, {}, {}};
   ContinuousPrint p;
   const QString xlsx = p.print(data, true);
-  const quotation::PageEnd& pe = p.document.pageEnd();
+  const quotemodel::PageEnd& pe = p.document.pageEnd();
   ASSERT_EQ(pe.totalBeforeTax, "53874") << "the stored fee of 2867.48 counts as 2867";
   // Prices, amounts, subtotals, the fees' bases, rates per 坪 and amounts, and the page end's figures.
   const QList<double> figures = {7919,
@@ -346,7 +346,7 @@ TEST(ContinuousRights, NoPriceFigureReachesTheSheetWithoutThePriceRight) {
     for (const double f : figures) {
       const QString plain = QString::number(f, 'f', f == std::floor(f) ? 0 : 2);
       if (text.contains(plain) || text.contains(shell::GroupThousands(static_cast<long long>(f))) ||
-          text.contains(quotefile::AmountInWords(f)))
+          text.contains(quotereports::AmountInWords(f)))
         return plain;
     }
     return QString();

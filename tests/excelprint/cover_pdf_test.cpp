@@ -29,7 +29,7 @@ QString printSixtyAreas(const QTemporaryDir& dir, PrintEntry entry, bool pricesH
       dir.filePath("sixty.tvo"), quotefile::writeQuotationFile(bench::buildQuotationFile({areas, 1, 2})));
   quotefile::ReadResult read = quotefile::readQuotationFile(tvo);
   EXPECT_TRUE(read.ok()) << read.errorText.toStdString();
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   EXPECT_TRUE(document.fromFileData(read.data));
   return printAndSave(printEntry(entry), document, pricesHidden, dir.path(),
                       [&](db::Database& sta) {

@@ -51,8 +51,8 @@ std::vector<CoverGroup> groups(int count) {
   return out;
 }
 
-quotation::PageEnd pageEnd(int notes, bool design, bool supervision, bool tax) {
-  quotation::PageEnd pe;
+quotemodel::PageEnd pageEnd(int notes, bool design, bool supervision, bool tax) {
+  quotemodel::PageEnd pe;
   for (int i = 5 - notes; i < 5; ++i) pe.notes[i] = QStringLiteral("註%1").arg(i);
   pe.designCounted = design;
   pe.designFee.rate = "0.1";
@@ -85,7 +85,7 @@ struct Sheets {
 };
 
 // A print with prices and without cost columns.
-constexpr quotefile::PrintShows kPrices{.prices = true, .totals = true};
+constexpr quotereports::PrintShows kPrices{.prices = true, .totals = true};
 
 void write(Sheets& s, const CoverContent& content, const CoverStyle& style = {},
            const shell::SheetRanges& ranges = {}) {
@@ -149,7 +149,7 @@ TEST(Cover, FitsWithoutTouchingThePageSetup) {
 
 TEST(Cover, LinesFeesTotalsNotesAndWordsOnTheirRows) {
   Sheets s;
-  quotation::PageEnd pe = pageEnd(2, true, true, true);
+  quotemodel::PageEnd pe = pageEnd(2, true, true, true);
   write(s, {groups(10), pe, kPrices});
   const QMap<QString, QString> changed = s.changed();
   EXPECT_EQ(changed.value("A17"), "t:壹拾");
@@ -184,7 +184,7 @@ TEST(Cover, LinesFeesTotalsNotesAndWordsOnTheirRows) {
 
 TEST(Cover, PagedFeeByPingShowsBaseTimesRate) {
   Sheets s;
-  quotation::PageEnd pe = pageEnd(0, false, true, true);
+  quotemodel::PageEnd pe = pageEnd(0, false, true, true);
   pe.supervisionFee = {QStringLiteral("設計費"), false, "30", "1500.0", "45000"};
   write(s, {{}, pe, kPrices}, CoverStyle{false, true, false});
   const QMap<QString, QString> changed = s.changed();
@@ -208,7 +208,7 @@ TEST(Cover, TotalsRoundHalfToEvenAndWordsFollowTheSign) {
                        Case{"-1500", false, -1500, "總價合計:新台幣負壹仟伍佰元整(未稅)", "NT:$-1,500-"}}) {
     SCOPED_TRACE(c.total);
     Sheets s;
-    quotation::PageEnd pe = pageEnd(0, false, false, c.tax);
+    quotemodel::PageEnd pe = pageEnd(0, false, false, c.tax);
     pe.quotedTotal = c.total;
     write(s, {groups(1), pe, kPrices});
     const QMap<QString, QString> changed = s.changed();
@@ -249,7 +249,8 @@ TEST(Cover, BlankPricesWriteLabelsOnlyAndNoFeeLines) {
 
 TEST(Cover, CostColumnsShowCostAndProfit) {
   Sheets s;
-  write(s, {groups(1), pageEnd(0, false, false, false), quotefile::PrintShows{true, true, true, true}, 6000});
+  write(s,
+        {groups(1), pageEnd(0, false, false, false), quotereports::PrintShows{true, true, true, true}, 6000});
   const QMap<QString, QString> changed = s.changed();
   EXPECT_EQ(changed.value("F8"), "n:600");
   EXPECT_EQ(changed.value("G8"), "n:400");
@@ -257,7 +258,8 @@ TEST(Cover, CostColumnsShowCostAndProfit) {
   EXPECT_EQ(changed.value("G9"), "n:4500") << "the whole 合計 less the cost";
   CoverStyle paged{false, true, false};
   Sheets p;
-  write(p, {groups(1), pageEnd(0, false, false, false), quotefile::PrintShows{true, true, true, true}, 6000},
+  write(p,
+        {groups(1), pageEnd(0, false, false, false), quotereports::PrintShows{true, true, true, true}, 6000},
         paged);
   EXPECT_FALSE(p.changed().contains("F8"));
   EXPECT_FALSE(p.changed().contains("G9"));
@@ -265,7 +267,7 @@ TEST(Cover, CostColumnsShowCostAndProfit) {
 
 TEST(Cover, OnlyTheMiddleNoteLandsOnItsOwnRow) {
   Sheets s;
-  quotation::PageEnd pe = pageEnd(0, false, false, false);
+  quotemodel::PageEnd pe = pageEnd(0, false, false, false);
   pe.notes[2] = QStringLiteral("  ");
   write(s, {groups(1), pe, kPrices});
   const QMap<QString, QString> changed = s.changed();
@@ -277,7 +279,7 @@ TEST(Cover, AnEarlyNoteNeverLandsOnAGroupLine) {
   // 25 groups with tax and only the first note: counting the filled note alone would fit them and put
   // the note on the 25th group's row.
   Sheets s;
-  quotation::PageEnd pe = pageEnd(0, false, false, true);
+  quotemodel::PageEnd pe = pageEnd(0, false, false, true);
   pe.notes[0] = QStringLiteral("註0");
   write(s, {groups(25), pe, kPrices});
   const QMap<QString, QString> changed = s.changed();

@@ -75,7 +75,7 @@ class Detail {
       out.push_back({tre, QStringLiteral("品%1").arg(i), {}, 100.0 * i, 10.0 * i});
     add(out);
   }
-  Worksheet& print(quotation::PrintOptions options, int estimate = 0, bool pricesHidden = false) {
+  Worksheet& print(quotemodel::PrintOptions options, int estimate = 0, bool pricesHidden = false) {
     document.setRights(pricesHidden, false);
     PrintInput input{document, options, ranges, false, {}};
     PrintRun run(input, *sta_);
@@ -88,7 +88,7 @@ class Detail {
 
   void execute(const QString& statement) { sta_->execute(statement); }
 
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   shell::PrintRanges ranges;
   std::function<void(int, int)> progress;
 
@@ -226,7 +226,7 @@ TEST(DetailSheet, ALongNameWrapsOnTheSingleSheetAndIsCutOnPageBlocks) {
     SCOPED_TRACE(single);
     Detail d(single ? kSingle : kEstimate);
     d.add({{"Ｑ‧A", longName, "", 100, 0}, {"Ｑ‧A", fitting, "", 100, 0}});
-    quotation::PrintOptions o;
+    quotemodel::PrintOptions o;
     o.NoCover = single;
     Worksheet& s = d.print(o);
     auto cut = s.cell(9, 2);
@@ -276,7 +276,7 @@ TEST(DetailSheet, ReportsProgressPerLine) {
     d.add({{"Ｑ‧A", "甲", "", 1, 0}, {"Ｑ‧A", "乙", "", 2, 0}, {"Ｑ‧B", "丙", "", 3, 0}});
     std::vector<std::pair<int, int>> calls;
     d.progress = [&](int done, int total) { calls.emplace_back(done, total); };
-    quotation::PrintOptions o;
+    quotemodel::PrintOptions o;
     o.NoCover = o.FlatList = flat;
     d.print(o);
     EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
@@ -322,7 +322,7 @@ TEST(DetailSheet, FlagsDecideThePriceCostAndNoteCells) {
     SCOPED_TRACE(testing::Message() << c.blank << c.cost << c.hidden << c.costLayout);
     Detail d(c.costLayout ? QStringLiteral("PrintC/成本分析.xlsx") : kEstimate);
     d.add({{"Ｑ‧A", "甲", "", 100, 40, "備"}});
-    quotation::PrintOptions o;
+    quotemodel::PrintOptions o;
     o.BlankPrices = c.blank;
     o.CostColumns = c.cost;
     o.CostLayout = c.costLayout;
@@ -338,7 +338,7 @@ TEST(DetailSheet, FlagsDecideThePriceCostAndNoteCells) {
 TEST(DetailSheet, TheFlatListNumbersEveryLineAndLeavesBlankPricesToTheTemplate) {
   Detail d(kSingle);
   d.add({{"Ｑ‧A", "甲", "", 100, 0}, {"Ｑ‧B", "乙", "", 200, 0}});
-  quotation::PrintOptions o;
+  quotemodel::PrintOptions o;
   o.NoCover = o.FlatList = o.BlankPrices = true;
   d.ranges.detail.output.right = "G";
   Worksheet& s = d.print(o);
@@ -350,8 +350,8 @@ TEST(DetailSheet, TheFlatListNumbersEveryLineAndLeavesBlankPricesToTheTemplate) 
   EXPECT_TRUE(s.hPageBreaks().positions().isEmpty());
 }
 
-quotation::PageEnd closingFigures(const QString& quoted) {
-  quotation::PageEnd pe;
+quotemodel::PageEnd closingFigures(const QString& quoted) {
+  quotemodel::PageEnd pe;
   pe.notes = {"註一", "", "註三", "", "註五"};
   pe.designCounted = 0;
   pe.supervisionCounted = 1;
@@ -385,7 +385,7 @@ TEST(DetailSheet, TheSingleSheetClosesWithFeesTotalsNotesAndWords) {
     Detail d(kSingle);
     d.lines(c.lines);
     d.document.setPageEnd(closingFigures(c.quoted));
-    quotation::PrintOptions o;
+    quotemodel::PrintOptions o;
     o.NoCover = true;
     Worksheet& s = d.print(o, 0, c.hidden);
     EXPECT_EQ(text(s, c.e - 1, 2), "小計");
@@ -413,11 +413,11 @@ TEST(DetailSheet, AnEmptyTaxFigureLeavesTheTaxAmountUnwritten) {
     SCOPED_TRACE(tax.toStdString());
     Detail d(kSingle);
     d.lines(3);
-    quotation::PageEnd pe = closingFigures("1575");
+    quotemodel::PageEnd pe = closingFigures("1575");
     pe.taxCounted = 1;
     pe.tax = tax;
     d.document.setPageEnd(pe);
-    quotation::PrintOptions o;
+    quotemodel::PrintOptions o;
     o.NoCover = true;
     Worksheet& s = d.print(o);
     const int e = 14;
@@ -444,7 +444,7 @@ struct PrintedFigures {
 
 PrintedFigures savePrint(const PrintEntryRow& row, const quotefile::QuotationFileData& data,
                          const QTemporaryDir& dir, bool pricesHidden) {
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   EXPECT_TRUE(document.fromFileData(data));
   const SavedPrint print = printAndSave(row, document, pricesHidden, dir.path());
   db::Database* sta = print.sta.get();
@@ -452,11 +452,11 @@ PrintedFigures savePrint(const PrintEntryRow& row, const quotefile::QuotationFil
   for (auto rs = sta->openRecordset(QStringLiteral("SELECT Unp, Top, tre FROM 統計"), {},
                                     db::RecordsetType::Snapshot);
        !rs.eof(); rs.moveNext())
-    out.figures.insert({rs.number(0), rs.number(1), quotefile::readPathSums(*sta, rs.text(2)).SumTop});
-  for (const auto query : {quotefile::GroupQuery::Aot, quotefile::GroupQuery::T})
-    for (const quotefile::StatisticsGroup& g : quotefile::readStatisticsGroups(*sta, query))
+    out.figures.insert({rs.number(0), rs.number(1), quotereports::readPathSums(*sta, rs.text(2)).SumTop});
+  for (const auto query : {quotereports::GroupQuery::Aot, quotereports::GroupQuery::T})
+    for (const quotereports::StatisticsGroup& g : quotereports::readStatisticsGroups(*sta, query))
       out.figures.insert(g.SumTop);
-  const quotation::PageEnd& pe = document.pageEnd();
+  const quotemodel::PageEnd& pe = document.pageEnd();
   for (const QString& f : {pe.totalBeforeTax, pe.tax, pe.totalWithTax, pe.quotedTotal, pe.designFee.amount,
                            pe.supervisionFee.amount, pe.supervisionFee.rate})
     out.figures.insert(text::readNumber(f));
@@ -487,7 +487,7 @@ TEST(DetailSheet, NoPriceFigureReachesAPrintWithoutThePriceRight) {
         for (const double f : figures) {
           if (f < 100) continue;
           EXPECT_FALSE(t.contains(shell::GroupThousands(static_cast<long long>(f)))) << t.toStdString();
-          EXPECT_FALSE(t.contains(quotefile::AmountInWords(f))) << t.toStdString();
+          EXPECT_FALSE(t.contains(quotereports::AmountInWords(f))) << t.toStdString();
         }
       }
   }
@@ -543,7 +543,7 @@ TEST(DetailPdf, NoPriceFigureReachesThePdfOfAnyQuotationPrintWithoutThePriceRigh
           const bool shown = c.value.typeId() == QMetaType::Double
                                  ? c.value.toDouble() == f
                                  : showsFigure(c.value.toString(), f) ||
-                                       c.value.toString().contains(quotefile::AmountInWords(f));
+                                       c.value.toString().contains(quotereports::AmountInWords(f));
           EXPECT_FALSE(shown) << s << "!" << c.row << "," << c.column << ": " << f;
         }
     outputs << print.xlsx;
@@ -570,7 +570,7 @@ TEST(DetailPdf, NoPriceFigureReachesThePdfOfAnyQuotationPrintWithoutThePriceRigh
     }
     for (const double f : figures) {
       EXPECT_FALSE(showsFigure(text, f)) << f;
-      EXPECT_FALSE(text.contains(quotefile::AmountInWords(f))) << f;
+      EXPECT_FALSE(text.contains(quotereports::AmountInWords(f))) << f;
     }
   }
 }

@@ -203,12 +203,12 @@ QStringList runCase(const QString& dir, const QString& outPath) {
 
   quotefile::ReadResult read = quotefile::readQuotationFile(dir + "/quotation.tvo");
   if (!read.ok()) return {"quotation.tvo: " + read.errorText};
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   if (!document.fromFileData(read.data)) return {"quotation.tvo: no tree"};
   const bool pricesHidden = ini.value("prices_hidden") == "1";
   const bool costsHidden = ini.value("costs_hidden") == "1";
   document.setRights(pricesHidden, costsHidden);
-  quotation::QuotationHeader header = document.header();
+  quotemodel::QuotationHeader header = document.header();
   const QStringList customer = ini.value("customer").split('|');
   header.customerTel = customer.value(0);
   header.customerFax = customer.value(1);

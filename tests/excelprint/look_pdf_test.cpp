@@ -27,7 +27,7 @@ bool toolsMissing() {
 }
 
 QString print(PrintEntry entry, const quotefile::QuotationFileData& data, const QTemporaryDir& dir) {
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   EXPECT_TRUE(document.fromFileData(data));
   return printAndSave(printEntry(entry), document, false, dir.path()).xlsx;
 }
@@ -50,7 +50,7 @@ TEST(PrintLook, WordsFigureAndNotesAreMergedAcrossTheirRowsOnEveryEntry) {
   QTemporaryDir dir;
   for (const PrintEntryRow& row : printEntries()) {
     SCOPED_TRACE(row.name);
-    quotation::QuotationDocument document;
+    quotemodel::QuotationDocument document;
     ASSERT_TRUE(document.fromFileData(read.data));
     Workbook book = Workbook::open(printAndSave(row, document, false, dir.path()).xlsx);
     int words = 0, notes = 0;
@@ -65,8 +65,9 @@ TEST(PrintLook, WordsFigureAndNotesAreMergedAcrossTheirRowsOnEveryEntry) {
         EXPECT_GT(area.lastColumn(), c.column) << s << " " << c.row << " " << text.toStdString();
         words += isWords;
         notes += isNote;
-        if (isWords && text.contains(QStringLiteral("元整")))
+        if (isWords && text.contains(QStringLiteral("元整"))) {
           EXPECT_TRUE(text.contains(QStringLiteral("含稅")));
+        }
       }
     EXPECT_EQ(words, 1);
     EXPECT_EQ(notes, 2);
@@ -92,7 +93,9 @@ TEST(PrintLook, AThousandLineSingleSheetBoxesAndGroupsEveryRow) {
       auto cell = ws.cell(row, column);
       ASSERT_EQ(cell.border(Side::Bottom), BorderWeight::Thin) << row << " " << column;
       ASSERT_EQ(cell.border(Side::Right), BorderWeight::Thin) << row << " " << column;
-      if (column == 5 || column == 6) ASSERT_EQ(cell.numberFormat(), QStringLiteral("#,##0")) << row;
+      if (column == 5 || column == 6) {
+        ASSERT_EQ(cell.numberFormat(), QStringLiteral("#,##0")) << row;
+      }
     }
   if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
   const QStringList pages = pdfPages(xlsx, dir);
@@ -122,7 +125,7 @@ TEST(PrintLook, AThousandLinesPrintOnlyPagesThatHoldLinesOrTotalsOnEveryEntry) {
   QTemporaryDir dir;
   QStringList files;
   for (const PrintEntryRow& row : printEntries()) {
-    quotation::QuotationDocument document;
+    quotemodel::QuotationDocument document;
     ASSERT_TRUE(document.fromFileData(thousandLines()));
     files << printAndSave(row, document, false, dir.path()).xlsx;
   }
@@ -156,7 +159,7 @@ TEST(PrintLook, NineDigitAmountsPrintInFullOnEveryEntry) {
   QStringList files;
   QList<bool> priced;
   for (const PrintEntryRow& row : printEntries()) {
-    quotation::QuotationDocument document;
+    quotemodel::QuotationDocument document;
     ASSERT_TRUE(document.fromFileData(data));
     files << printAndSave(row, document, false, dir.path()).xlsx;
     ASSERT_EQ(document.pageEnd().quotedTotal, QStringLiteral("197261288"));

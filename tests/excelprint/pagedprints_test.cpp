@@ -80,7 +80,7 @@ struct Printed {
 // One print through the frame's preparation and the layout, saved to `out`.
 Printed print(PrintEntry entry, const quotefile::QuotationFileData& data, const shell::PrintRanges& ranges,
               bool pricesHidden, const QString& out) {
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   EXPECT_TRUE(document.fromFileData(data));
   document.setRights(pricesHidden, false);
   const PrintEntryRow& row = printEntry(entry);
@@ -204,7 +204,7 @@ TEST(PagedPrints, TheFirstAreaPrintAfterTheWindowOpensEqualsTheSecond) {
   const QString staPath = home.filePath("sta.mdb");
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
   auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   ASSERT_TRUE(document.fromFileData(
       quotation({{"客廳‧木作工程", 20}, {"客廳‧油漆工程", 15}, {"主臥室‧木作工程‧天花板", 3}})));
 
@@ -214,7 +214,7 @@ TEST(PagedPrints, TheFirstAreaPrintAfterTheWindowOpensEqualsTheSecond) {
   } host;
   ui::ScopedScriptedDialogs dialogs;
   const PrintEntryRow& row = printEntry(PrintEntry::mAs);
-  quotation::PrintOptions options;  // as the window holds them when it opens
+  quotemodel::PrintOptions options;  // as the window holds them when it opens
   QStringList saved;
   for (int run = 0; run < 2; ++run) {
     options = entryOptions(row, options, false, false, document.model().NoAreaLevel);
@@ -226,7 +226,7 @@ TEST(PagedPrints, TheFirstAreaPrintAfterTheWindowOpensEqualsTheSecond) {
     options.GroupMode = *result.groupMode;
     saved << result.savedPath;
   }
-  EXPECT_EQ(options.GroupMode, quotation::PrintOptions::Group::ByLevelOne);
+  EXPECT_EQ(options.GroupMode, quotemodel::PrintOptions::Group::ByLevelOne);
 
   Workbook first = Workbook::open(saved[0]);
   Workbook second = Workbook::open(saved[1]);
@@ -258,7 +258,7 @@ QStringList priceFigures() {
   QStringList figures;
   for (long long amount : {4321LL, 8642LL, 12963LL, 25926LL, 38889LL}) {
     figures << QString::number(amount) << shell::GroupThousands(amount)
-            << quotefile::AmountInWords(double(amount));
+            << quotereports::AmountInWords(double(amount));
   }
   return figures;
 }

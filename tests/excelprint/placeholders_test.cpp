@@ -15,7 +15,7 @@
 namespace tavo::excelprint {
 namespace {
 
-using quotation::QuotationHeader;
+using quotemodel::QuotationHeader;
 using workbook::Workbook;
 
 const char* const kTwoSheets = "test/變數範本.xlsx";

@@ -27,7 +27,7 @@
 namespace tavo::excelprint {
 namespace {
 
-using quotation::QuoteTree;
+using quotemodel::QuoteTree;
 
 // areas x types leaves of `lines` lines each, with prices and costs.
 quotefile::QuotationFileData quotationOf(int areas, int types, int lines) {
@@ -95,7 +95,7 @@ class PrintDisk : public ::testing::Test {
 
   QString output() const { return home.filePath("output"); }
 
-  PrintResult print(const PrintEntryRow& row, quotation::QuotationDocument& document, db::Database& sta,
+  PrintResult print(const PrintEntryRow& row, quotemodel::QuotationDocument& document, db::Database& sta,
                     RecordingHost& host) {
     host.templatePath = templateOf(row);
     host.output = output();
@@ -119,7 +119,7 @@ QStringList cellsOf(const QString& path) {
 }
 
 TEST_F(PrintDisk, EveryEntrySyncsItsSavedFileOnlyAndIsBusyUntilItIsSaved) {
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   ASSERT_TRUE(document.fromFileData(quotationOf(3, 4, 5)));
   auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
   for (const PrintEntryRow& row : printEntries()) {
@@ -144,7 +144,7 @@ TEST_F(PrintDisk, EveryEntrySyncsItsSavedFileOnlyAndIsBusyUntilItIsSaved) {
 // print gives what a print before the kills gave.
 TEST_F(PrintDisk, KillsDuringRebuildsAndPrintsLeaveStaMdbWholeAndTheNextPrintRight) {
   const PrintEntryRow& row = printEntry(PrintEntry::mPscon);
-  quotation::QuotationDocument document;
+  quotemodel::QuotationDocument document;
   ASSERT_TRUE(document.fromFileData(quotationOf(2, 3, 4)));
 
   QString before;
@@ -174,7 +174,7 @@ TEST_F(PrintDisk, KillsDuringRebuildsAndPrintsLeaveStaMdbWholeAndTheNextPrintRig
       auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
       if (::write(pipe[1], "r", 1) < 0) ::_exit(3);
       for (int done = 0; cycles < 0 || done < cycles; ++done) {
-        quotefile::BuildStatisticsTable(*sta, document);
+        quotereports::BuildStatisticsTable(*sta, document);
         RecordingHost host;
         if (print(row, document, *sta, host).status != PrintStatus::Saved) ::_exit(2);
         if (::write(pipe[1], "x", 1) < 0) ::_exit(3);

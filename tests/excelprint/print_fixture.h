@@ -23,7 +23,7 @@ struct SavedPrint {
 // `row` printed from `document` with the entry's options for a user with or without the price right, on a
 // first-start sta.mdb in `dir`, and saved there as <entry>.xlsx. `afterPrepare` may change the statistics
 // between the preparation and the layout. Throws what the print throws.
-inline SavedPrint printAndSave(const PrintEntryRow& row, quotation::QuotationDocument& document,
+inline SavedPrint printAndSave(const PrintEntryRow& row, quotemodel::QuotationDocument& document,
                                bool pricesHidden, const QString& dir,
                                const std::function<void(db::Database&)>& afterPrepare = {}) {
   document.setRights(pricesHidden, false);

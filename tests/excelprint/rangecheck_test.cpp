@@ -20,7 +20,7 @@ class CheckOnlyHost : public DialogsPrintHost {
     ADD_FAILURE() << "the company row was read";
     return {};
   }
-  void selectRoot(quotation::QuotationDocument&) override { ADD_FAILURE() << "the root was selected"; }
+  void selectRoot(quotemodel::QuotationDocument&) override { ADD_FAILURE() << "the root was selected"; }
   void busyCursor(bool) override { ADD_FAILURE() << "the cursor changed"; }
 };
 
@@ -104,7 +104,7 @@ TEST(PrintRangeCheck, EachBadRangeTextGivesItsMessageAndNothingElse) {
                            .arg(rangeBoxCaption(c.namedBox), ranges.lines()[c.namedBox - 1]));
 
     // Through the frame: the message alone, before the statistics database is even asked for.
-    quotation::QuotationDocument document;
+    quotemodel::QuotationDocument document;
     PrintInput input{document, {}, ranges, c.fixedHeader, {}};
     CheckOnlyHost host;
     ui::ScopedScriptedDialogs dialogs;

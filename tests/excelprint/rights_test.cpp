@@ -29,7 +29,7 @@
 namespace tavo::excelprint {
 namespace {
 
-using quotation::QuoteTree;
+using quotemodel::QuoteTree;
 
 // The fixture's figures tell their kind by their last four digits: every price, amount, fee and total is
 // a multiple of 10,000; every cost and cost sum ends in 1 to 99 (each cost ends in 1 or 2); every profit,
@@ -86,7 +86,7 @@ quotefile::FileRow line(const char* leaf, const char* name, int quantity, int pr
 }
 
 // Two areas over two work types; a design fee on the total, tax and a discount; no digits elsewhere.
-void loadFixture(quotation::QuotationDocument& document, bool pricesHidden, bool costsHidden) {
+void loadFixture(quotemodel::QuotationDocument& document, bool pricesHidden, bool costsHidden) {
   quotefile::QuotationFileData d;
   d.quoteNumber = QStringLiteral("Q");
   d.quoteDate = QStringLiteral("115/12/12");
@@ -94,7 +94,7 @@ void loadFixture(quotation::QuotationDocument& document, bool pricesHidden, bool
   d.rows = {line("A1/W1", "甲", 1, 800000, 30001), line("A1/W2", "乙", 1, 600000, 20001),
             line("A2/W1", "丙", 2, 300000, 10001)};
   ASSERT_TRUE(document.fromFileData(d));
-  quotation::PageEnd pe;
+  quotemodel::PageEnd pe;
   pe.designCounted = 1;
   pe.designFee = {QStringLiteral("設計費"), true, {}, QStringLiteral("10%"), {}};
   pe.taxCounted = 1;
@@ -139,7 +139,7 @@ TEST(PrintRights, NoPriceOrCostFigureReachesACellWithoutItsRight) {
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
   auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Print, dir.filePath("pt.mdb"));
-  auto pt = quotefile::openPrintDatabase(dir.filePath("pt.mdb"));
+  auto pt = quotereports::openPrintDatabase(dir.filePath("pt.mdb"));
 
   for (const Rights& r : kRights) {
     SCOPED_TRACE(testing::Message() << "prices hidden " << r.pricesHidden << ", costs hidden "
@@ -148,7 +148,7 @@ TEST(PrintRights, NoPriceOrCostFigureReachesACellWithoutItsRight) {
 
     for (const PrintEntryRow& row : printEntries()) {
       SCOPED_TRACE(row.name);
-      quotation::QuotationDocument document;
+      quotemodel::QuotationDocument document;
       loadFixture(document, r.pricesHidden, r.costsHidden);
       PrintInput input{document,
                        entryOptions(row, {}, r.pricesHidden, r.costsHidden, document.model().NoAreaLevel),
@@ -166,20 +166,20 @@ TEST(PrintRights, NoPriceOrCostFigureReachesACellWithoutItsRight) {
     }
 
     // The report's tables and both statistics views read the same rights.
-    quotation::QuotationDocument document;
+    quotemodel::QuotationDocument document;
     loadFixture(document, r.pricesHidden, r.costsHidden);
-    const quotefile::PrintShows shows = quotefile::PrintShows::ofRights(document.model());
-    quotefile::WriteCoverPrintData(*pt, *sta, document, {}, shows);
-    quotefile::WriteDetailPrintData(*pt, *sta, document, {}, {}, shows);
+    const quotereports::PrintShows shows = quotereports::PrintShows::ofRights(document.model());
+    quotereports::WriteCoverPrintData(*pt, *sta, document, {}, shows);
+    quotereports::WriteDetailPrintData(*pt, *sta, document, {}, {}, shows);
     QStringList found;
     for (const char* table : {"pfp", "pbody"})
       for (auto rs = pt->openRecordset(QString::fromLatin1(table)); !rs.eof(); rs.moveNext())
         for (int i = 0; i < rs.fieldCount(); ++i)
           found << leaks(r, QString::fromLatin1(table), rs.value(i), &seen);
-    quotefile::BuildStatisticsTable(*sta, document);
-    for (const auto by : {quotefile::StatisticsBy::Area, quotefile::StatisticsBy::WorkType}) {
-      const quotefile::StatisticsView view = quotefile::readStatisticsView(*sta, by, false, shows);
-      for (const quotefile::StatisticsCells& cells : view.rows)
+    quotereports::BuildStatisticsTable(*sta, document);
+    for (const auto by : {quotereports::StatisticsBy::Area, quotereports::StatisticsBy::WorkType}) {
+      const quotereports::StatisticsView view = quotereports::readStatisticsView(*sta, by, false, shows);
+      for (const quotereports::StatisticsCells& cells : view.rows)
         for (const QString& cell : cells) found << leaks(r, QStringLiteral("statistics"), cell, &seen);
       // A share is a profit figure for what it needs: both rights.
       for (std::size_t row = 1; row + 1 < view.rows.size(); ++row)
@@ -199,10 +199,10 @@ TEST(PrintRights, NoPriceOrCostFigureReachesACellWithoutItsRight) {
 
 // A layout that writes its cover and its list with the shared writers and says what may show only when
 // given `shows`, as a new layout might forget to.
-void writePlantedLayout(PrintRun& run, const std::optional<quotefile::PrintShows>& shows) {
+void writePlantedLayout(PrintRun& run, const std::optional<quotereports::PrintShows>& shows) {
   CoverContent content;
-  for (const quotefile::StatisticsGroup& g :
-       quotefile::readStatisticsGroups(run.sta, quotefile::GroupQuery::T))
+  for (const quotereports::StatisticsGroup& g :
+       quotereports::readStatisticsGroups(run.sta, quotereports::GroupQuery::T))
     content.groups.push_back({g.name, g.SumTop, g.SumToc, g.Profit});
   content.pageEnd = run.input.document.pageEnd();
   content.totalCost = run.TotalCost;
@@ -210,11 +210,11 @@ void writePlantedLayout(PrintRun& run, const std::optional<quotefile::PrintShows
   writeCover(run.book->worksheet(1), run.input.ranges.cover, content, {});
 
   const shell::SheetRanges& detail = run.input.ranges.detail;
-  const std::vector<PrintedLine> lines = quotefile::readPrintedLines(run.sta);
-  const quotefile::PathSumsTable sums(run.sta);
+  const std::vector<PrintedLine> lines = quotereports::readPrintedLines(run.sta);
+  const quotereports::PathSumsTable sums(run.sta);
   DetailRowCounter counter(detail, false);
   writeListRows(run.book->worksheet(2), columnNumber(detail.output.left), counter, pathListRows(lines, &sums),
-                shows.value_or(quotefile::PrintShows{}), DetailCol::CostLayoutNote, {});
+                shows.value_or(quotereports::PrintShows{}), DetailCol::CostLayoutNote, {});
 }
 
 TEST(PrintRights, ALayoutThatForgetsWhatMayShowPrintsNoFigure) {
@@ -229,11 +229,11 @@ TEST(PrintRights, ALayoutThatForgetsWhatMayShowPrintsNoFigure) {
   // Every right granted: only the layout's own value can keep a figure off the page.
   constexpr Rights kEveryRight{false, false};
   constexpr Rights kNoRight{true, true};
-  const quotefile::PrintShows everything{true, true, true, true};
+  const quotereports::PrintShows everything{true, true, true, true};
 
   for (const bool forgets : {true, false}) {
     SCOPED_TRACE(forgets ? "shows forgotten" : "shows given");
-    quotation::QuotationDocument document;
+    quotemodel::QuotationDocument document;
     loadFixture(document, kEveryRight.pricesHidden, kEveryRight.costsHidden);
     PrintInput input{document, entryOptions(*entry, {}, false, false, false), {}, false, {}};
     PrintRun run(input, *sta);

@@ -236,7 +236,7 @@ TEST_F(LayoutTest, RecordBooksInBothModes) {
 
 TEST_F(LayoutTest, StatisticsWindow) {
   quotation::frmCal w;
-  quotefile::StatisticsView view;
+  quotereports::StatisticsView view;
   view.visible.fill(true);
   view.rows.push_back({"", "       區    域", "小 計", "成本複計", "毛 利", "平均比例", "佔總價比"});
   for (const char* area : {"客廳", "主臥室", "次臥室", "廚房", "浴室"})
@@ -248,7 +248,7 @@ TEST_F(LayoutTest, StatisticsWindow) {
 }
 
 TEST_F(LayoutTest, QuotationWindowFullAndSmall) {
-  quotation::QuotationWorkspace workspace;
+  quotemodel::QuotationWorkspace workspace;
   auto* w = static_cast<quotation::frmQ*>(quotation::makeQuotationWindow(workspace));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   // As restored from maximized: the size it opens with, which a desktop then maximizes.

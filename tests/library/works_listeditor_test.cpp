@@ -416,7 +416,9 @@ TEST_F(ListEditorTest, TheLastCategoryIsKeptAndTheLastWorkTypeMayGo) {
       select(em, kInjection);
       em.cmdDel_Click();
     });
-    if (c.kept) EXPECT_EQ(dialogs.last().prompt, QStringLiteral("工程類別至少須保留一項，無法刪除"));
+    if (c.kept) {
+      EXPECT_EQ(dialogs.last().prompt, QStringLiteral("工程類別至少須保留一項，無法刪除"));
+    }
     EXPECT_EQ(rows(QStringLiteral("select %1 from %2").arg(c.nameField, c.table)),
               c.kept ? QStringList{kInjection} : QStringList{});
     EXPECT_EQ(dialogs.pending(), 0);

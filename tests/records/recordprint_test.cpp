@@ -257,7 +257,9 @@ TEST_F(LabelTest, LongLinesStayInsideTheirLabelAndEveryBandKeepsItsHeight) {
         const double size = ws.cell(r, c).font().size();
         EXPECT_GE(size, 8) << r << " " << c;
         const double needed = workbook::wrappedHeight(text, size, workbook::columnPoints(ws.columnWidth(c)));
-        if (r != cutRow) EXPECT_GE(ws.rowHeight(r), needed) << "row " << r << " column " << c;
+        if (r != cutRow) {
+          EXPECT_GE(ws.rowHeight(r), needed) << "row " << r << " column " << c;
+        }
       }
   }
   EXPECT_EQ(ws.cell(3, 2).font().size(), 12) << "an address of 20 characters wraps at full size";

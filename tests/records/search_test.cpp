@@ -153,7 +153,9 @@ TEST_F(SearchEngine, ManyHitsComeOutAsTheFieldByFieldReadingGaveThem) {
     const std::vector<SearchHit> hits =
         searchAllFields(*files.db, cust, QStringLiteral("客戶名稱"), {}, text);
     EXPECT_EQ(hits, searchOneByOne(*files.db, cust, QStringLiteral("客戶名稱"), text));
-    if (text == QStringLiteral("報價")) EXPECT_GT(hits.size(), 100u);
+    if (text == QStringLiteral("報價")) {
+      EXPECT_GT(hits.size(), 100u);
+    }
   }
 }
 

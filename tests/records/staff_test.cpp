@@ -407,8 +407,9 @@ TEST_F(Staff, PasswordChangesAreCheckedExactlyAndStoredAsHashes) {
     EXPECT_TRUE(stored("pass", c.name).startsWith("$argon2id$")) << "a hash, not the password";
     EXPECT_NE(stored("pass", c.name), c.next);
     EXPECT_EQ(shell::checkLogin(files.db.get(), c.english, c.next).kind, shell::LoginOutcome::Staff);
-    if (!c.old.isEmpty())
+    if (!c.old.isEmpty()) {
       EXPECT_EQ(shell::checkLogin(files.db.get(), c.english, c.old).kind, shell::LoginOutcome::Failed);
+    }
   }
   EXPECT_EQ(stored("權限", QStringLiteral("丁")), "300") << "only the password is written";
 }

@@ -18,12 +18,12 @@
 #include "records/core/vendorlinks.h"
 #include "records/frmWP.h"
 #include "records/recordBooks.h"
-#include "vendor_page.h"
 #include "test_support.h"
+#include "vendor_page.h"
 
-using tavo::test::vendorPage;
 using tavo::test::VendorLinksPage;
 using tavo::test::vendorLinksPage;
+using tavo::test::vendorPage;
 
 using namespace tavo;
 using namespace tavo::records;
@@ -540,7 +540,8 @@ TEST_F(Vendors, TheBoxesReactToSpaceAndNeverToAShownKind) {
   // An add unticks and disables the boxes, hides the frames and empties the lists.
   vendorPage(w).cmdN()->click();
   vendorPage(w).cmdAdd()->click();
-  EXPECT_FALSE(vendorPage(w).ck(0)->isChecked() || vendorPage(w).ck(0)->isEnabled() || vendorPage(w).ck(1)->isEnabled());
+  EXPECT_FALSE(vendorPage(w).ck(0)->isChecked() || vendorPage(w).ck(0)->isEnabled() ||
+               vendorPage(w).ck(1)->isEnabled());
   EXPECT_FALSE(vendorPage(w).Fm1()->isVisibleTo(&w));
   EXPECT_EQ(vendorPage(w).Lw()->count(), 0);
   EXPECT_EQ(links(LinkKind::Crews, QStringLiteral("甲")), QStringList({"A"}));

@@ -240,7 +240,9 @@ TEST_F(Window, PageModeAsksForARecordFirstAndTheSelectionOutlivesTheWindow) {
     page(again).Command2()->click();
     EXPECT_TRUE(again.pageMode());
     EXPECT_EQ(dialogs.shown().size(), 1u);
-    if (c.book == Book::Customers) EXPECT_EQ(page(again).T2()->text(), "甲");
+    if (c.book == Book::Customers) {
+      EXPECT_EQ(page(again).T2()->text(), "甲");
+    }
     // What a book remembers belongs to its workspace: a window on another one starts afresh.
     RecordsWorkspace other;
     RecordEditor fresh(c.book, other);

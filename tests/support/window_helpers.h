@@ -48,7 +48,7 @@ inline QTreeWidgetItem* treeItem(quotation::frmQ& w, const QString& key) {
   for (QTreeWidgetItemIterator it(treeWidget(w)); *it; ++it) {
     QStringList path;
     for (QTreeWidgetItem* p = *it; p; p = p->parent()) path.prepend(p->text(0));
-    if (path.join(quotation::QuoteTree::PathSeparator) == key) return *it;
+    if (path.join(quotemodel::QuoteTree::PathSeparator) == key) return *it;
   }
   return nullptr;
 }

@@ -2,4 +2,4 @@
 // points up a floor, though it would compile.
 #include "quotereports/statistics.h"
 
-int probeUpward() { return static_cast<int>(sizeof(tavo::quotefile::StatisticsTotals)); }
+int probeUpward() { return static_cast<int>(sizeof(tavo::quotereports::StatisticsTotals)); }

@@ -244,7 +244,7 @@ TEST(QtDialogs, SavingOverAnExistingFileAsksFirstEvenWithoutTheExtension) {
     QList<QMessageBox::StandardButton> answers;  // to the questions asked, in order
     std::optional<QString> result;
     int filterIndex = 2;
-    QString defaultSuffix;
+    QString defaultSuffix = {};
   };
   const QList<Case> cases = {
       {QStringLiteral("舊"), {QMessageBox::No, QMessageBox::Yes}, existing},

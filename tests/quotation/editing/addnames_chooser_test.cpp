@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "../fixture.h"
+#include "../../quotemodel/fixture.h"
 #include "library_fixture.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "quotation/frmAddw.h"
@@ -19,6 +19,7 @@
 
 using namespace tavo::quotation;
 using namespace tavo::quotation::test;
+using namespace tavo::quotemodel::test;
 using tavo::test::addedNamesPage;
 using tavo::ui::ScopedScriptedDialogs;
 

@@ -10,13 +10,14 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "../fixture.h"
+#include "../../quotemodel/fixture.h"
 #include "library_fixture.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/flexgrid.h"
 
 using namespace tavo::quotation;
 using namespace tavo::quotation::test;
+using namespace tavo::quotemodel::test;
 using tavo::ui::FlexGrid;
 
 namespace {
@@ -150,8 +151,12 @@ TEST_F(Editors, EachColumnGetsItsEditorOverTheCell) {
     if (c.shown.isEmpty()) continue;
     QWidget* placed = named(c.shown.front());
     EXPECT_EQ(placed->x(), grid->cellRect(1, c.col, &window).x() + 2) << c.col;
-    if (auto* e = qobject_cast<QLineEdit*>(placed)) EXPECT_EQ(e->text(), c.text);
-    if (auto* cb = qobject_cast<QComboBox*>(placed)) EXPECT_EQ(cb->currentText(), c.text);
+    if (auto* e = qobject_cast<QLineEdit*>(placed)) {
+      EXPECT_EQ(e->text(), c.text);
+    }
+    if (auto* cb = qobject_cast<QComboBox*>(placed)) {
+      EXPECT_EQ(cb->currentText(), c.text);
+    }
   }
   // Placing recomputes nothing: the line is as it was.
   EXPECT_EQ(numbers(1), "2|1000|2000|800|1600|1.25");

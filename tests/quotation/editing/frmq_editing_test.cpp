@@ -124,8 +124,9 @@ class Editing : public FrmQTest {
                                                  {pageOf(w).lbSc(), pageOf(w).lbScT()}};
     for (const auto& [caption, value] : pairs) {
       EXPECT_EQ(caption->isVisible(), value->isVisible()) << caption->objectName().toStdString();
-      if (value->isVisible())
+      if (value->isVisible()) {
         EXPECT_LT(value->geometry().right(), pageOf(w).client()->width()) << "inside the row";
+      }
       out << (value->isVisible() ? value->text() : "-");
     }
     return out;

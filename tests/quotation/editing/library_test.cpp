@@ -2,7 +2,7 @@
 // cost of a chosen sub-item, and the names of lines added as new works.
 #include <gtest/gtest.h>
 
-#include "../fixture.h"
+#include "../../quotemodel/fixture.h"
 #include "library_fixture.h"
 #include "quotation/frmAddw_names.h"
 #include "quotation/frmQ_editLibrary.h"
@@ -10,55 +10,57 @@
 
 using namespace tavo::quotation;
 using namespace tavo::quotation::test;
-namespace library = tavo::quotation::library;
+using namespace tavo::quotemodel::test;
+namespace fromLibrary = tavo::quotation::fromLibrary;
 
 TEST(ChooserEntries, LibraryNamesWithoutTheUsedOnes) {
   auto db = makeLibrary();
-  EXPECT_EQ(library::categoryAreas(*db, "住宅"), QStringList({"客廳", "主臥室", "廚房", "客廳"}));
-  EXPECT_EQ(library::categoryAreas(*db, "O'Brien \"店\""), QStringList({"門口"}));
-  EXPECT_EQ(library::workTypes(*db), QStringList({"木作", "油漆", "水電", "拆除"}));
+  EXPECT_EQ(fromLibrary::categoryAreas(*db, "住宅"), QStringList({"客廳", "主臥室", "廚房", "客廳"}));
+  EXPECT_EQ(fromLibrary::categoryAreas(*db, "O'Brien \"店\""), QStringList({"門口"}));
+  EXPECT_EQ(fromLibrary::workTypes(*db), QStringList({"木作", "油漆", "水電", "拆除"}));
   // An add list starts with the entry for a typed name; a name listed twice goes twice.
-  EXPECT_EQ(library::chooserEntries(library::categoryAreas(*db, "住宅"), true, {"客廳"}),
+  EXPECT_EQ(fromLibrary::chooserEntries(fromLibrary::categoryAreas(*db, "住宅"), true, {"客廳"}),
             QStringList({"???...", "主臥室", "廚房"}));
-  EXPECT_EQ(library::chooserEntries({"木作", "油漆", "水電"}, false, {"木作", "油漆"}),
+  EXPECT_EQ(fromLibrary::chooserEntries({"木作", "油漆", "水電"}, false, {"木作", "油漆"}),
             QStringList({"水電"}));
-  EXPECT_EQ(library::chooserEntries({}, true, {}), QStringList({"???..."}));
+  EXPECT_EQ(fromLibrary::chooserEntries({}, true, {}), QStringList({"???..."}));
 }
 
 TEST(FindWork, ByNameUnderTheWorkType) {
   auto db = makeLibrary();
-  auto w = library::findWork(*db, "天花板", "油漆");
+  auto w = fromLibrary::findWork(*db, "天花板", "油漆");
   ASSERT_TRUE(w);
   EXPECT_EQ(w->unit, "坪");
   EXPECT_EQ(w->cost, 300);
   EXPECT_EQ(w->ratio, 1.2);
-  EXPECT_TRUE(library::findWork(*db, "櫃\"子\"", "木作")) << "a double quote in the name";
-  EXPECT_TRUE(library::findWork(*db, "門's", "木作")) << "an apostrophe in the name";
-  EXPECT_FALSE(library::findWork(*db, "牆面", "木作")) << "a work of another type";
+  EXPECT_TRUE(fromLibrary::findWork(*db, "櫃\"子\"", "木作")) << "a double quote in the name";
+  EXPECT_TRUE(fromLibrary::findWork(*db, "門's", "木作")) << "an apostrophe in the name";
+  EXPECT_FALSE(fromLibrary::findWork(*db, "牆面", "木作")) << "a work of another type";
 }
 
 TEST(FindWork, EmptyLibraryFieldsReadAsEmptyTextAndZero) {
   auto db = makeLibrary();
   db->execute("insert into t2w (t, w, sort) values (?, ?, ?)", {"木作", "空白", 9});
   db->execute("insert into w2d (w, d, sort) values (?, ?, ?)", {"空白", "無價", 2});
-  const auto w = library::findWork(*db, "空白", "木作");
+  const auto w = fromLibrary::findWork(*db, "空白", "木作");
   ASSERT_TRUE(w);
   EXPECT_EQ(w->unit, "");
   EXPECT_EQ(w->cost, 0);
   EXPECT_EQ(w->ratio, 0);
-  EXPECT_EQ(library::subItemCost(*db, "無價", "空白", P("客廳/木作")), 0);
+  EXPECT_EQ(fromLibrary::subItemCost(*db, "無價", "空白", P("客廳/木作")), 0);
 }
 
 TEST(SubItemCost, TheWorkOfTheLinesOwnWorkTypePlusTheMarkup) {
   auto db = makeLibrary();
   const QString wood = P("客廳/木作"), paint = P("客廳/油漆");
-  EXPECT_EQ(library::subItemCost(*db, "平頂", "天花板", wood), 1050);
-  EXPECT_EQ(library::subItemCost(*db, "平頂", "天花板", paint), 350) << "not the first 天花板 of any type";
-  EXPECT_EQ(library::subItemCost(*db, "烤漆", "櫃\"子\"", wood), 2530);
+  EXPECT_EQ(fromLibrary::subItemCost(*db, "平頂", "天花板", wood), 1050);
+  EXPECT_EQ(fromLibrary::subItemCost(*db, "平頂", "天花板", paint), 350)
+      << "not the first 天花板 of any type";
+  EXPECT_EQ(fromLibrary::subItemCost(*db, "烤漆", "櫃\"子\"", wood), 2530);
   // A leaf below a work type without works of its own takes the work of that type.
-  EXPECT_EQ(library::subItemCost(*db, "造型", "天花板", P("客廳/木作/細部")), 1200);
-  EXPECT_FALSE(library::subItemCost(*db, "烤漆", "天花板", wood)) << "no such sub-item for the work";
-  EXPECT_FALSE(library::subItemCost(*db, "平頂", "天花板", P("客廳/水電"))) << "no such work in the path";
+  EXPECT_EQ(fromLibrary::subItemCost(*db, "造型", "天花板", P("客廳/木作/細部")), 1200);
+  EXPECT_FALSE(fromLibrary::subItemCost(*db, "烤漆", "天花板", wood)) << "no such sub-item for the work";
+  EXPECT_FALSE(fromLibrary::subItemCost(*db, "平頂", "天花板", P("客廳/水電"))) << "no such work in the path";
 }
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QThread>
 
-#include "fixture.h"
+#include "../../quotemodel/fixture.h"
 #include "frmq_fixture.h"
 #include "layout_check.h"
 #include "platform/ui/flexgrid.h"
@@ -22,6 +22,7 @@
 namespace tavo::quotation::test {
 namespace {
 
+using namespace tavo::quotemodel::test;
 using tavo::test::statisticsPage;
 using tavo::ui::Answer;
 using tavo::ui::Icon;
@@ -60,7 +61,7 @@ class FrmCalTest : public FrmQTest {
   }
 
   static QString outputFolder() { return folder() + "/output"; }
-  static QString templatePath() { return folder() + "/" + quotefile::statisticsTemplate(); }
+  static QString templatePath() { return folder() + "/" + quotereports::statisticsTemplate(); }
   static QStringList outputFiles() { return QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden); }
   static QByteArray hash(const QString& path) {
     return QCryptographicHash::hash(tavo::test::readFile(path), QCryptographicHash::Sha256);

@@ -8,9 +8,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "../money_cases.h"
+#include "../../quotemodel/money_cases.h"
 #include "frmq_fixture.h"
-#include "platform/report/preview.h"
+#include "platform/preview/preview.h"
 #include "platform/report/report.h"
 #include "platform/text/numbers.h"
 #include "platform/text/settingsfile.h"
@@ -109,7 +109,7 @@ TEST_F(FrmQReportTest, TheMenuWritesTheQuotationAndBothReportsPrintIt) {
   for (const QString& t : {QStringLiteral("King's 裝修工坊"), QStringLiteral("林美華"),
                            QStringLiteral("木作工程"), QStringLiteral("89,400"),
                            QStringLiteral("總價: 新台幣 ") +
-                               quotefile::AmountInWords(w.document().pageEnd().quotedTotal.toDouble()),
+                               quotereports::AmountInWords(w.document().pageEnd().quotedTotal.toDouble()),
                            QStringLiteral("1. 本報價有效期限30天")})
     EXPECT_TRUE(cover.contains(t)) << t.toStdString() << "\n" << cover.toStdString();
   const QString detail = print(pageOf(w).mPdt(), "pb");
@@ -159,7 +159,7 @@ TEST_F(FrmQReportTest, TheCoverOfADiscountedQuotationAddsUpInWholeNt) {
   const double quoted = tavo::text::roundHalfEven(total.toDouble());
   EXPECT_EQ(figure(QStringLiteral("總計")), tavo::shell::GroupThousands(static_cast<long long>(quoted)));
   EXPECT_EQ(sum, quoted) << cover.toStdString();
-  EXPECT_TRUE(cover.contains(quotefile::AmountInWords(quoted)));
+  EXPECT_TRUE(cover.contains(quotereports::AmountInWords(quoted)));
   // Two fees, tax and a discount still leave the notes room on the page of the rows.
   EXPECT_EQ(cover.count('\f'), 1);
   EXPECT_TRUE(cover.contains(QStringLiteral("1. 本報價有效期限30天")));
@@ -172,7 +172,7 @@ TEST_F(FrmQReportTest, TheCoverPrintsTheWholeFiguresThePanelShows) {
   QTemporaryDir files;
   {
     QuotationDocument doc;
-    loadMoneyLines(doc, 600000, 400000);
+    quotemodel::test::loadMoneyLines(doc, 600000, 400000);
     tavo::test::writeFile(files.filePath("m.tvo"), quotefile::writeQuotationFile(doc.toFileData()));
   }
   frmQ& w = open();
@@ -200,7 +200,7 @@ TEST_F(FrmQReportTest, TheCoverPrintsTheWholeFiguresThePanelShows) {
   EXPECT_EQ(figureOf(cover, QStringLiteral("合計")), QStringLiteral("1,030,530")) << cover.toStdString();
   EXPECT_EQ(figureOf(cover, QStringLiteral("總計")), QStringLiteral("1,030,530"));
   EXPECT_FALSE(cover.contains(QStringLiteral("1,030,531")));
-  EXPECT_TRUE(cover.contains(quotefile::AmountInWords(1030530) + QStringLiteral(" 元整(未稅)")));
+  EXPECT_TRUE(cover.contains(quotereports::AmountInWords(1030530) + QStringLiteral(" 元整(未稅)")));
 
   pageOf(w).Lop1()->setChecked(true);
   pageOf(w).txtlx()->setText("0.045");
@@ -345,21 +345,21 @@ class FrmQReportPreviewTest : public FrmQReportTest {
   static void closePreviews() {
     QList<QPointer<QWidget>> open;
     for (QWidget* top : QApplication::topLevelWidgets())
-      if (qobject_cast<tavo::report::ReportPreview*>(top)) open << top;
+      if (qobject_cast<tavo::preview::ReportPreview*>(top)) open << top;
     for (const QPointer<QWidget>& p : open) delete p.data();
   }
 
   // The preview an item opened; fails the test when it opened none.
-  static tavo::report::ReportPreview* previewOf(QAction* item) {
+  static tavo::preview::ReportPreview* previewOf(QAction* item) {
     closePreviews();
     item->trigger();
-    tavo::report::ReportPreview* found = nullptr;
+    tavo::preview::ReportPreview* found = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* p = qobject_cast<tavo::report::ReportPreview*>(top); p && p->isVisible()) found = p;
+      if (auto* p = qobject_cast<tavo::preview::ReportPreview*>(top); p && p->isVisible()) found = p;
     EXPECT_NE(found, nullptr) << "no preview opened";
     return found;
   }
-  static void command(tavo::report::ReportPreview* p, const char* name) {
+  static void command(tavo::preview::ReportPreview* p, const char* name) {
     QAction* action = p->findChild<QAction*>(name);
     ASSERT_NE(action, nullptr) << name;
     action->trigger();
@@ -405,12 +405,12 @@ TEST_F(FrmQReportPreviewTest, EachItemPreviewsEveryPageAndSavesThePdfOfWhatItSho
        "報價單首頁_" + number + ".pdf",
        {QStringLiteral("King's 裝修工坊"),
         QStringLiteral("總價: 新台幣 ") +
-            quotefile::AmountInWords(w.document().pageEnd().quotedTotal.toDouble())}},
+            quotereports::AmountInWords(w.document().pageEnd().quotedTotal.toDouble())}},
       {pageOf(w).mPdt(), "pb.rpt", "報價單明細_" + number + ".pdf", {lastItem}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
-    tavo::report::ReportPreview* p = previewOf(c.item);
+    tavo::preview::ReportPreview* p = previewOf(c.item);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->windowModality(), Qt::ApplicationModal);
     EXPECT_TRUE(p->isMaximized()) << "sized to the screen";
@@ -455,7 +455,7 @@ TEST_F(FrmQReportPreviewTest, WithoutAPrinterThePreviewOpensAndPrintSaysThereIsN
   const QStringList before = outputFiles();
   for (QAction* item : {pageOf(w).mPfp(), pageOf(w).mPdt()}) {
     SCOPED_TRACE(item->text().toStdString());
-    tavo::report::ReportPreview* p = previewOf(item);
+    tavo::preview::ReportPreview* p = previewOf(item);
     ASSERT_NE(p, nullptr);
     EXPECT_GE(p->view()->pageCount(), 1);
     dialogs.answer(Answer::OK);

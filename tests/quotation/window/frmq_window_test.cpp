@@ -412,7 +412,7 @@ TEST_F(FrmQTest, CustomerPickFillsTheHeader) {
 TEST_F(FrmQTest, CustomerPickClosesTheBookOpenFromTheToolbar) {
   static tavo::records::RecordsWorkspace books;  // the registration outlives the test
   tavo::shell::registerAppWindow(tavo::shell::AppWindow::Customers,
-                                 [&books] { return tavo::records::makeCustomerBook(books); });
+                                 [] { return tavo::records::makeCustomerBook(books); });
   QPointer<QWidget> toolbarBook = tavo::shell::showAppWindow(tavo::shell::AppWindow::Customers);
   ASSERT_TRUE(toolbarBook);
   frmQ& w = open();

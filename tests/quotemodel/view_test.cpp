@@ -6,8 +6,8 @@
 
 #include "fixture.h"
 
-using namespace tavo::quotation;
-using namespace tavo::quotation::test;
+using namespace tavo::quotemodel;
+using namespace tavo::quotemodel::test;
 
 namespace {
 // Ｑ → A → {x, y}, B → {z}; no lines.

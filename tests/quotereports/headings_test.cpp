@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tavo::quotefile;
+using namespace tavo::quotereports;
 
 namespace {
 

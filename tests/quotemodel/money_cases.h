@@ -10,7 +10,7 @@
 #include "quotefile/quotationfile.h"
 #include "quotemodel/quotationdocument.h"
 
-namespace tavo::quotation::test {
+namespace tavo::quotemodel::test {
 
 struct MoneyFee {
   bool counted = false;
@@ -153,4 +153,4 @@ inline void loadOldFileWithCents(QuotationDocument& doc) {
   doc.fromFileData(d);
 }
 
-}  // namespace tavo::quotation::test
+}  // namespace tavo::quotemodel::test

@@ -14,20 +14,20 @@ class QPrinter;
 class QPrintPreviewWidget;
 class QSpinBox;
 
-namespace tavo::report {
+namespace tavo::preview {
 
 class ReportPreview : public QDialog {
   Q_OBJECT
  public:
   struct Options {
-    QString title;                // the window's caption
-    QString pdfFolder;            // where the 另存 PDF dialog starts; made owner-only when missing
-    QString pdfName;              // the file name it proposes, without folder
-    PrinterLookup printerLookup;  // nullptr: the system's printers
+    QString title;                        // the window's caption
+    QString pdfFolder;                    // where the 另存 PDF dialog starts; made owner-only when missing
+    QString pdfName;                      // the file name it proposes, without folder
+    report::PrinterLookup printerLookup;  // nullptr: the system's printers
   };
 
   // Lays the pages out at once (the caller shows progress meanwhile); show it with open().
-  ReportPreview(ReportDocument document, Options options, QWidget* parent = nullptr);
+  ReportPreview(report::ReportDocument document, Options options, QWidget* parent = nullptr);
   ~ReportPreview() override;
 
   QPrintPreviewWidget* view() const { return view_; }
@@ -44,7 +44,7 @@ class ReportPreview : public QDialog {
   void showPage(int page);
   void updatePageControls();
 
-  ReportDocument document_;
+  report::ReportDocument document_;
   Options options_;
   std::unique_ptr<QPrinter> printer_;
   QPrintPreviewWidget* view_ = nullptr;
@@ -52,4 +52,4 @@ class ReportPreview : public QDialog {
   QLabel* pageTotal_ = nullptr;
 };
 
-}  // namespace tavo::report
+}  // namespace tavo::preview

@@ -4,8 +4,8 @@
 #include "fixture.h"
 #include "quotemodel/linecalc.h"
 
-using namespace tavo::quotation;
-using namespace tavo::quotation::test;
+using namespace tavo::quotemodel;
+using namespace tavo::quotemodel::test;
 
 namespace {
 // A line from "qty|price|amount|cost|costamt|ratio" (cells 5..10).

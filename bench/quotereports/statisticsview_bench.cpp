@@ -12,7 +12,7 @@
 #include "quotereports/statisticsView.h"
 #include "shell/core/firstStartDatabases.h"
 
-using namespace tavo::quotefile;
+using namespace tavo::quotereports;
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "fixture.h"
 #include "quotemodel/quotetree.h"
 
-using namespace tavo::quotation;
-using tavo::quotation::test::P;
+using namespace tavo::quotemodel;
+using tavo::quotemodel::test::P;
 
 TEST(QuoteTree, KeysAreFullPathsFromTheRoot) {
   QuoteTree t;

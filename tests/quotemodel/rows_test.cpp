@@ -4,8 +4,8 @@
 
 #include "fixture.h"
 
-using namespace tavo::quotation;
-using namespace tavo::quotation::test;
+using namespace tavo::quotemodel;
+using namespace tavo::quotemodel::test;
 
 namespace {
 // Leaf A with lines l1..ln (library work name w1..wn); leaf B with b1.

@@ -8,7 +8,7 @@
 
 #include "quotemodel/pageEnd.h"
 
-namespace tavo::quotation::test {
+namespace tavo::quotemodel::test {
 
 inline void expectPageEndTable() {
   struct Case {
@@ -101,4 +101,4 @@ inline void expectFeesAndRateEntry() {
   for (const char* kept : {"", "1200", "abc", "-360"}) EXPECT_EQ(wholeAmountText(kept), kept);
 }
 
-}  // namespace tavo::quotation::test
+}  // namespace tavo::quotemodel::test

@@ -14,13 +14,13 @@
 #include "quotemodel/quotationmodel.h"
 #include "shell/core/firstStartDatabases.h"
 
-using namespace tavo::quotefile;
+using namespace tavo::quotereports;
 using tavo::db::Database;
 using tavo::db::DbError;
-using tavo::quotation::QuotationModel;
-using tavo::quotation::QuoteTree;
-using tavo::quotation::test::load;
-using tavo::quotation::test::P;
+using tavo::quotemodel::QuotationModel;
+using tavo::quotemodel::QuoteTree;
+using tavo::quotemodel::test::load;
+using tavo::quotemodel::test::P;
 
 namespace {
 
@@ -132,7 +132,7 @@ TEST_F(StatisticsTest, EmptyQuotationHasZeroTotalsAndNoGroup) {
 TEST_F(StatisticsTest, RebuildWithALeafShownIsRefusedAndChangesNothing) {
   build({"A/x"}, {"A/x|old"});
   model.SwitchNodeView(P("A/x"));
-  model.SetLineCell(1, tavo::quotation::ColName, QString("edited"));
+  model.SetLineCell(1, tavo::quotemodel::ColName, QString("edited"));
   EXPECT_THROW(BuildStatisticsTable(*sta, model), std::logic_error);
   EXPECT_EQ(column("統計", "Des"), QStringList{"old"});
 

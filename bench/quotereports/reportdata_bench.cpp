@@ -16,15 +16,16 @@
 #include "quotereports/reportData.h"
 #include "shell/core/firstStartDatabases.h"
 
+using namespace tavo::quotereports;
 using namespace tavo::quotefile;
-using tavo::quotation::QuoteTree;
+using tavo::quotemodel::QuoteTree;
 
 namespace {
 
 struct Fixture {
   QTemporaryDir dir;
   std::shared_ptr<tavo::db::Database> sta, pt;
-  tavo::quotation::QuotationDocument document;
+  tavo::quotemodel::QuotationDocument document;
   tavo::shell::Company company{
       "禾豐室內裝修工程有限公司", "台北市信義路三段100號", "02-27001234", "02-27005678", "12345678",
       "service@example.tw"};
@@ -75,8 +76,8 @@ struct Fixture {
 
 void BM_ReportDataAndBothReportsToPdf(benchmark::State& state) {
   static Fixture f;
-  tavo::quotation::PrintOptions options;
-  options.GroupMode = tavo::quotation::PrintOptions::Group::ByWorkType;
+  tavo::quotemodel::PrintOptions options;
+  options.GroupMode = tavo::quotemodel::PrintOptions::Group::ByWorkType;
   int pages = 0;
   tavo::bench::Laps laps;
   for (auto _ : state) {
@@ -102,8 +103,8 @@ BENCHMARK(BM_ReportDataAndBothReportsToPdf)->Unit(benchmark::kMillisecond)->MinT
 // The two writers alone, to see where the time goes.
 void BM_ReportDataOnly(benchmark::State& state) {
   static Fixture f;
-  tavo::quotation::PrintOptions options;
-  options.GroupMode = tavo::quotation::PrintOptions::Group::ByWorkType;
+  tavo::quotemodel::PrintOptions options;
+  options.GroupMode = tavo::quotemodel::PrintOptions::Group::ByWorkType;
   for (auto _ : state) {
     WriteCoverPrintData(*f.pt, *f.sta, f.document, f.company, PrintShows::ofRights(false, false));
     WriteDetailPrintData(*f.pt, *f.sta, f.document, options, f.company, PrintShows::ofRights(false, false));

@@ -11,7 +11,7 @@
 #include "pageend_cases.h"
 #include "platform/text/numbers.h"
 
-namespace tavo::quotation::test {
+namespace tavo::quotemodel::test {
 namespace {
 
 const char* const kLocale = "de_DE.UTF-8";
@@ -73,4 +73,4 @@ TEST_F(CommaLocale, PageEndFigures) {
 }
 
 }  // namespace
-}  // namespace tavo::quotation::test
+}  // namespace tavo::quotemodel::test

@@ -4,8 +4,8 @@
 
 #include "fixture.h"
 
-using namespace tavo::quotation;
-using namespace tavo::quotation::test;
+using namespace tavo::quotemodel;
+using namespace tavo::quotemodel::test;
 
 namespace {
 const auto yes = [] { return true; };

@@ -13,7 +13,7 @@
 #include "quotemodel/quotationdocument.h"
 #include "test_support.h"
 
-namespace tavo::quotation::test {
+namespace tavo::quotemodel::test {
 namespace {
 
 using quotefile::QuotationFileData;
@@ -145,12 +145,18 @@ TEST(QuotationDocument, EnteredFeesAndDiscountsGiveWholeFiguresThatAddUp) {
     QuotationDocument doc;
     loadMoneyCase(doc, c);
     const PageEnd& p = doc.pageEnd();
-    if (c.design.counted) EXPECT_EQ(p.designFee.amount, QString::number(c.designFee, 'f', 0));
-    if (c.supervision.counted) EXPECT_EQ(p.supervisionFee.amount, QString::number(c.supervisionFee, 'f', 0));
+    if (c.design.counted) {
+      EXPECT_EQ(p.designFee.amount, QString::number(c.designFee, 'f', 0));
+    }
+    if (c.supervision.counted) {
+      EXPECT_EQ(p.supervisionFee.amount, QString::number(c.supervisionFee, 'f', 0));
+    }
     EXPECT_EQ(p.totalBeforeTax, QString::number(c.beforeTax, 'f', 0));
     EXPECT_EQ(p.tax, c.tax ? QString::number(c.taxAmount, 'f', 0) : QString());
     EXPECT_EQ(p.quotedTotal, QString::number(c.quoted, 'f', 0));
-    if (c.tax) EXPECT_EQ(p.totalWithTax, QString::number(c.beforeTax + c.taxAmount, 'f', 0));
+    if (c.tax) {
+      EXPECT_EQ(p.totalWithTax, QString::number(c.beforeTax + c.taxAmount, 'f', 0));
+    }
   }
 }
 
@@ -342,4 +348,4 @@ TEST(QuotationDocument, SignalsSayWhatChanged) {
 }
 
 }  // namespace
-}  // namespace tavo::quotation::test
+}  // namespace tavo::quotemodel::test

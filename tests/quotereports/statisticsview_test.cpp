@@ -11,9 +11,9 @@
 #include "quotereports/statistics.h"
 #include "shell/core/firstStartDatabases.h"
 
-using namespace tavo::quotefile;
-using tavo::quotation::QuotationModel;
-using tavo::quotation::test::load;
+using namespace tavo::quotereports;
+using tavo::quotemodel::QuotationModel;
+using tavo::quotemodel::test::load;
 
 namespace {
 
@@ -128,8 +128,9 @@ TEST_F(StatisticsViewTest, RightsHideColumnsAndTheirTexts) {
     const StatisticsView v = view(kLeaves, kLines, StatisticsBy::Area, false, c.prices, c.costs);
     for (int col = 1; col < kStatisticsColumns; ++col) {
       EXPECT_EQ(v.visible[col], c.shown.contains(col)) << col;
-      if (!c.shown.contains(col))
+      if (!c.shown.contains(col)) {
         for (const StatisticsCells& cells : v.rows) EXPECT_EQ(cells[col], "") << col;
+      }
     }
   }
 }

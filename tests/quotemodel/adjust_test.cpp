@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../fixture.h"
+#include "fixture.h"
 
-using namespace tavo::quotation;
-using namespace tavo::quotation::test;
+using namespace tavo::quotemodel;
+using namespace tavo::quotemodel::test;
 
 namespace {
 // Areas A (work types x, y) and B (a leaf); x holds two lines and an empty one between them.

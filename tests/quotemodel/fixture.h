@@ -8,7 +8,7 @@
 #include "quotemodel/quotationdocument.h"
 #include "quotemodel/quotationmodel.h"
 
-namespace tavo::quotation::test {
+namespace tavo::quotemodel::test {
 
 inline QString P(const QString& rel) {
   if (rel.isEmpty()) return QuoteTree::RootKey;
@@ -83,4 +83,4 @@ inline void typeLines(QuotationModel& m, const QStringList& lines, int firstRow 
   }
 }
 
-}  // namespace tavo::quotation::test
+}  // namespace tavo::quotemodel::test

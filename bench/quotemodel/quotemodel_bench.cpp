@@ -11,7 +11,7 @@
 #include "quotemodel/quotationdocument.h"
 #include "quotemodel/quotationmodel.h"
 
-using namespace tavo::quotation;
+using namespace tavo::quotemodel;
 using namespace tavo::bench;
 
 namespace {

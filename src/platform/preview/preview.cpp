@@ -1,4 +1,4 @@
-#include "platform/report/preview.h"
+#include "platform/preview/preview.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -15,7 +15,7 @@
 #include "platform/report/canvas.h"
 #include "platform/ui/dialogs.h"
 
-namespace tavo::report {
+namespace tavo::preview {
 
 namespace {
 
@@ -23,13 +23,13 @@ void showMessage(const QString& message) {
   tavo::ui::msgBox(message, tavo::ui::Buttons::OK, tavo::ui::Icon::None, QString());
 }
 
-QPageLayout reportLayout(const PageSetup& page) {
+QPageLayout reportLayout(const report::PageSetup& page) {
   return QPageLayout(QPageSize(page.size), page.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 }  // namespace
 
-ReportPreview::ReportPreview(ReportDocument document, Options options, QWidget* parent)
+ReportPreview::ReportPreview(report::ReportDocument document, Options options, QWidget* parent)
     : QDialog(parent),
       document_(std::move(document)),
       options_(std::move(options)),
@@ -38,7 +38,7 @@ ReportPreview::ReportPreview(ReportDocument document, Options options, QWidget* 
   setWindowTitle(options_.title);
   setWindowModality(Qt::ApplicationModal);
   setAttribute(Qt::WA_DeleteOnClose);
-  if (!options_.printerLookup) options_.printerLookup = systemPrinter;
+  if (!options_.printerLookup) options_.printerLookup = report::systemPrinter;
 
   printer_->setFullPage(true);
   printer_->setDocName(document_.name());
@@ -79,10 +79,10 @@ ReportPreview::ReportPreview(ReportDocument document, Options options, QWidget* 
   view_ = new QPrintPreviewWidget(printer_.get(), this);
   view_->setObjectName(QStringLiteral("previewView"));
   connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
-    PrinterCanvas canvas(*printer);
+    report::PrinterCanvas canvas(*printer);
     try {
       document_.paint(canvas);
-    } catch (const ReportError&) {
+    } catch (const report::ReportError&) {
       // The preview's own device always starts; nothing else of the drawing throws.
     }
   });
@@ -131,7 +131,7 @@ void ReportPreview::updatePageControls() {
 void ReportPreview::print() {
   const QString printer = options_.printerLookup();
   if (printer.isEmpty()) {
-    showMessage(noPrinterError().numberAndDescription());
+    showMessage(report::noPrinterError().numberAndDescription());
     return;
   }
   if (printer_->outputFormat() != QPrinter::NativeFormat) {
@@ -150,9 +150,9 @@ void ReportPreview::print() {
   const QPageRanges pages =
       printer_->printRange() == QPrinter::PageRange ? printer_->pageRanges() : QPageRanges();
   try {
-    PrinterCanvas canvas(*printer_);
+    report::PrinterCanvas canvas(*printer_);
     document_.paint(canvas, pages);
-  } catch (const ReportError& e) {
+  } catch (const report::ReportError& e) {
     showMessage(e.numberAndDescription());
   }
 }
@@ -172,8 +172,8 @@ void ReportPreview::savePdf() {
   request.defaultSuffix = QStringLiteral("pdf");
   if (!options_.pdfFolder.isEmpty()) {
     try {
-      makeOwnerOnlyFolder(options_.pdfFolder);
-    } catch (const ReportError&) {
+      report::makeOwnerOnlyFolder(options_.pdfFolder);
+    } catch (const report::ReportError&) {
       request.folder.clear();  // the dialog starts elsewhere; the user picks a folder that can be written
     }
   }
@@ -181,9 +181,9 @@ void ReportPreview::savePdf() {
   if (!path || path->isEmpty()) return;
   try {
     document_.writePdf(*path, printer_->pageLayout());
-  } catch (const ReportError& e) {
+  } catch (const report::ReportError& e) {
     showMessage(e.numberAndDescription());
   }
 }
 
-}  // namespace tavo::report
+}  // namespace tavo::preview

@@ -16,14 +16,14 @@
 #include "shell/core/firstStartDatabases.h"
 #include "shell/core/helpers.h"
 
-using namespace tavo::quotefile;
+using namespace tavo::quotereports;
 using tavo::db::Database;
 using tavo::db::DbError;
-using tavo::quotation::PageEnd;
-using tavo::quotation::PrintOptions;
-using tavo::quotation::QuotationDocument;
-using tavo::quotation::QuotationHeader;
-using tavo::quotation::test::load;
+using tavo::quotemodel::PageEnd;
+using tavo::quotemodel::PrintOptions;
+using tavo::quotemodel::QuotationDocument;
+using tavo::quotemodel::QuotationHeader;
+using tavo::quotemodel::test::load;
 using tavo::shell::DeliveredDatabase;
 
 namespace {
@@ -232,16 +232,16 @@ TEST_F(ReportDataTest, CoverClosingRowsAddUpInWholeNtWithADiscount) {
 // 合計, 合計 + 稅金 + 折扣 make 總計, which is the document's 報價總價 and the amount in words; a fee by
 // total shows its rate with the decimals it has. An older file with cents in its captions adds up too.
 TEST_F(ReportDataTest, CoverFiguresAddUpInWholeNtForFeesAndDiscountsWithCents) {
-  using tavo::quotation::test::MoneyCase;
-  std::vector<MoneyCase> cases = tavo::quotation::test::moneyCases();
+  using tavo::quotemodel::test::MoneyCase;
+  std::vector<MoneyCase> cases = tavo::quotemodel::test::moneyCases();
   cases.push_back(
       {"an older file with cents", 600000, 400000, {}, {}, false, "", 30530, 0, 1030530, 0, 0, 1030530});
   for (const MoneyCase& c : cases) {
     SCOPED_TRACE(c.name);
     if (&c == &cases.back())
-      tavo::quotation::test::loadOldFileWithCents(doc);
+      tavo::quotemodel::test::loadOldFileWithCents(doc);
     else
-      tavo::quotation::test::loadMoneyCase(doc, c);
+      tavo::quotemodel::test::loadMoneyCase(doc, c);
     doc.RecalcPageEndTotals();
     cover();
     const auto figure = [](const QString& row) { return row.section('|', 4).remove(',').toDouble(); };
@@ -255,7 +255,7 @@ TEST_F(ReportDataTest, CoverFiguresAddUpInWholeNtForFeesAndDiscountsWithCents) {
       const QString item = row.section('|', 1, 1);
       const QString label = QString(item).remove(' ');
       if (!row.startsWith("-|")) listed += figure(row);
-      for (const QString name : {QStringLiteral("設計費"), QStringLiteral("監工費")})
+      for (const QString& name : {QStringLiteral("設計費"), QStringLiteral("監工費")})
         if (item.startsWith(name)) {
           feeByName[name] = figure(row);
           fees += figure(row);
@@ -266,9 +266,10 @@ TEST_F(ReportDataTest, CoverFiguresAddUpInWholeNtForFeesAndDiscountsWithCents) {
       if (label == "折扣") discount = figure(row);
       if (label == "總計") quoted = figure(row);
       if (item.startsWith("總價:")) words = item;
-      if (row.count('|') == 4 && !row.section('|', 4).isEmpty() && row.section('|', 4) != "-")
+      if (row.count('|') == 4 && !row.section('|', 4).isEmpty() && row.section('|', 4) != "-") {
         EXPECT_TRUE(QRegularExpression("^-?[0-9]{1,3}(,[0-9]{3})*$").match(row.section('|', 4)).hasMatch())
             << "a whole figure";
+      }
     }
     ASSERT_TRUE(beforeTax && quoted);
     EXPECT_EQ(listed, c.livingRoom + c.bedroom);

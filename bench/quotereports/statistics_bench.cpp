@@ -16,7 +16,7 @@
 #include "shell/core/firstStartDatabases.h"
 #include "synccount.h"
 
-using namespace tavo::quotefile;
+using namespace tavo::quotereports;
 
 namespace {
 
