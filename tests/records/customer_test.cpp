@@ -292,9 +292,10 @@ TEST_F(Customers, CommandsByRightsAndTheirRefusalsInTheThreeBooks) {
     session_->user.rights = b.noEditRights;
     {
       RecordEditor w(b.book, workspace);
+      // Shown or not as the book sets it, whether or not the detail form is up.
       auto hidden = [&] {
         for (QWidget* c : {customerPage(w).cmdAdd(), customerPage(w).cmdEdit(), customerPage(w).cmdDel(), customerPage(w).cmdPp()})
-          if (c->isVisibleTo(&w)) return false;
+          if (c->isVisibleTo(customerPage(w).Frame1())) return false;
         return true;
       };
       EXPECT_TRUE(hidden());
@@ -316,7 +317,7 @@ TEST_F(Customers, CommandsByRightsAndTheirRefusalsInTheThreeBooks) {
     customerPage(w).cmdDel()->click();
     EXPECT_EQ(dialogs.messages(), QStringList({b.refusal, b.refusal}));
     EXPECT_EQ(dialogs.last().icon, Icon::None);
-    EXPECT_TRUE(customerPage(w).cmdEdit()->isVisibleTo(&w));
+    EXPECT_TRUE(customerPage(w).cmdEdit()->isVisibleTo(customerPage(w).Frame1()));
     // 修改 then 新增 enables the name again.
     workspace.book(b.book).SelectedName = "甲";
     customerPage(w).cmdEdit()->click();

@@ -56,11 +56,13 @@ class Staff : public test::BookWindowTest {
     w.state().SelectedName = name;
     staffPage(w).Command2()->click();
   }
+  // Whether the password frame is open, in the detail form whether or not that is up.
   static bool frameOpen(RecordEditor& w) {
-    const bool open = w.field("txtOp")->isVisibleTo(&w);
+    QWidget* form = staffPage(w).Frame1();
+    const bool open = w.field("txtOp")->isVisibleTo(form);
     for (const char* c : {"cmdPass", "cmdCnC", "lbOp", "lbNp", "txtNp", "lbCp", "txtCp"})
-      EXPECT_EQ(w.field(c)->isVisibleTo(&w), open) << c;
-    EXPECT_EQ(w.field("cmdPaSet")->isVisibleTo(&w), !open);
+      EXPECT_EQ(w.field(c)->isVisibleTo(form), open) << c;
+    EXPECT_EQ(w.field("cmdPaSet")->isVisibleTo(form), !open);
     return open;
   }
 };
