@@ -449,7 +449,8 @@ void frmQ::runOpening() {
       ofIni.exists() && (!ofIni.isFile() || !ofIni.isReadable()))
     openingProblem(QStringLiteral("最近開啟的檔案清單 Of.ini：無法讀取"));
   showRecentEntries();
-  setWindowTitle(kCaption + QStringLiteral("\t- 新報價單"));
+  // The file's name follows the caption after a space: a title bar shows a TAB as a box or not at all.
+  setWindowTitle(kCaption + QStringLiteral(" - 新報價單"));
 
   try {
     // Through the delivered structure's upgrade steps, so a sta.mdb of an older program gets today's

@@ -91,7 +91,7 @@ bool frmQ::saveChosenFile(const QString& chosen) {
   const QString path = withExtension(chosen);
   if (!writeOrReport(path, fileData())) return false;
   document().setFilePath(path);
-  setWindowTitle(kCaption + QStringLiteral("\t- ") + path);
+  setWindowTitle(kCaption + QStringLiteral(" - ") + path);
   PushRecentFile(path);
   return true;
 }
@@ -143,7 +143,7 @@ void frmQ::showRecentEntries() {
 // New, open, close
 
 void frmQ::resetToNewQuotation() {
-  setWindowTitle(kCaption + QStringLiteral("\t- 新報價單"));
+  setWindowTitle(kCaption + QStringLiteral(" - 新報價單"));
   HideCellEditors();
   // The previous customer's telephone, fax and contact must not print on the new quotation.
   QuotationHeader h;
@@ -221,7 +221,7 @@ void frmQ::OpenQuotationFile() {
   }
   read = {};  // the document holds the quotation now; a big file's rows are not kept twice
   document().setFilePath(path);
-  setWindowTitle(kCaption + QStringLiteral("\t- ") + path);
+  setWindowTitle(kCaption + QStringLiteral(" - ") + path);
   setNoAreaLevel(model().NoAreaLevel);
   rebuildTreeWidget();
   selectRoot();

@@ -212,6 +212,9 @@ void RecordEditor::SetPageMode(bool on) {
   const WindowSpec& w = windowSpec(book_);
   pageMode_ = on;
   Command2->setText(on ? QStringLiteral("簡單模式<<") : QStringLiteral("整頁模式>>"));
+  // Hidden in the simple mode rather than cut off by the window's edge: a window grows to hold every
+  // control it shows.
+  Frame1->setVisible(on);
   ui::resizeWindowTwips(this, w.width, on ? w.pageHeight : w.simpleHeight);
   fitMode();
   // The page's detail form may reach past the bottom of the screen where the window stands.

@@ -11,12 +11,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
+#include "platform/ui/busyindicator.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
@@ -34,6 +38,8 @@ namespace tavo::shell {
 namespace {
 
 const QString kMark = QStringLiteral("★");
+// The pixels the rights grid keeps either side of a cell's text.
+constexpr int kCaptionMargin = 3;
 
 struct RightColumn {
   QString row0;
@@ -276,11 +282,26 @@ void frmSet::InitRightsGridLayout() {
   hfgSec->setColWidth(0, 0);
   hfgSec->setColWidth(1, 1100);
   hfgSec->setTextMatrix(0, 1, QStringLiteral("員工姓名"));
+  // A column is at least as wide as its captions need, so none is cut short ("價格可…"): the grid keeps
+  // three pixels either side of a text, and a caption shared by two columns takes half its width from each.
+  const auto captionTwips = [this](const QString& caption, int columns) {
+    const int pixels = hfgSec->fontMetrics().horizontalAdvance(caption) + 2 * kCaptionMargin;
+    return int(std::ceil(pixels * ui::twipsPerPixelX() / columns));
+  };
   for (int c = 2; c <= 13; ++c) {
-    hfgSec->setTextMatrix(0, c, kRightColumns[c - 2].row0);
-    hfgSec->setTextMatrix(1, c, kRightColumns[c - 2].row1);
-    hfgSec->setColWidth(c, 800);
+    const RightColumn& column = kRightColumns[c - 2];
+    hfgSec->setTextMatrix(0, c, column.row0);
+    hfgSec->setTextMatrix(1, c, column.row1);
+    const bool shared = (c > 2 && kRightColumns[c - 3].row0 == column.row0) ||
+                        (c < 13 && kRightColumns[c - 1].row0 == column.row0);
+    hfgSec->setColWidth(
+        c, std::max({800, captionTwips(column.row0, shared ? 2 : 1), captionTwips(column.row1, 1)}));
   }
+  // Every column shows beside the names, with room for the scroll bar a long staff list brings: the
+  // window grows for the grid where it would otherwise cut 系統設定 off.
+  int gridWidth = 2 * hfgSec->frameWidth() + hfgSec->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+  for (int c = 0; c <= 13; ++c) gridWidth += ui::twipsToPixelsX(hfgSec->colWidth(c));
+  hfgSec->setMinimumWidth(gridWidth);
   hfgSec->setMergeRow(0, true);
   for (int r = 0; r < hfgSec->rows(); ++r) {
     hfgSec->setRow(r);
@@ -335,6 +356,8 @@ void frmSet::checkOldPassword() {
   passwordCheck_->stop();
   bool ok = false;
   try {
+    // Checking a password against its hash takes a noticeable moment.
+    ui::BusyIndicator busy;
     ok = verifyPassword(storedSuperHash(), opstxt->text());
   } catch (const std::exception& e) {
     showError(e);
@@ -361,8 +384,11 @@ void frmSet::cmdCp_Click() {
     return;
   }
   try {
+    // Checking the old password and hashing the new one take most of a second.
+    ui::BusyIndicator busy;
     // The old password is checked again here: the controls may have been enabled for a text since changed.
     if (!verifyPassword(storedSuperHash(), opstxt->text())) {
+      busy.stop();
       checkOldPassword();
       return;
     }

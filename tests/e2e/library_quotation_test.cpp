@@ -236,7 +236,7 @@ TEST_F(Journey, AQuotationFromTheLibrarySavedClosedAndOpenedAgain) {
   pageOf(*w).mSaveAs()->trigger();
   ASSERT_TRUE(QFileInfo::exists(path)) << "a name without extension is saved as .tvo";
   EXPECT_EQ(w->CurrentFilePath(), path);
-  EXPECT_EQ(w->windowTitle(), QStringLiteral("報價系統\t- ") + path);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("報價系統 - ") + path);
   EXPECT_EQ(dialogs.last().request.filterIndex, 2);
   const QStringList header = headerValues(*w);
   const QStringList panel = panelValues(*w);

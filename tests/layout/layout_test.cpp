@@ -4,28 +4,44 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <memory>
 
 #include "layout_check.h"
 #include "library/frmEm.h"
 #include "library/frmEng.h"
 #include "library/library.h"
+#include "platform/preview/preview.h"
+#include "platform/ui/busyindicator.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
+#include "quotation/frmAddw.h"
 #include "quotation/frmCal.h"
 #include "quotation/frmQ.h"
+#include "quotation/frmXlSet.h"
 #include "quotation_page.h"
 #include "quotemodel/quotationworkspace.h"
+#include "records/core/vendorlinks.h"
+#include "records/frmPrt.h"
+#include "records/frmPsel.h"
+#include "records/frmWP.h"
 #include "records/recordBooks.h"
 #include "records_page.h"
 #include "shell/core/OpenMainDatabase.h"
@@ -194,6 +210,24 @@ TEST_F(LayoutTest, SplashPicture) {
 TEST_F(LayoutTest, SettingsWindow) {
   shell::frmSet w;
   check(&w, "frmSet");
+  // Every caption of the rights grid shows whole between the three pixels the grid keeps either side:
+  // a caption over two columns has both.
+  ui::FlexGrid* grid = test::settingsPage(w).hfgSec();
+  for (int r = 0; r < 2; ++r)
+    for (int c = 2; c <= 13; ++c) {
+      const auto [first, last] = grid->mergedRange(r, c);
+      int room = -6;
+      for (int k = first; k <= last; ++k) room += ui::twipsToPixelsX(grid->colWidth(k));
+      EXPECT_LE(grid->fontMetrics().horizontalAdvance(grid->textMatrix(r, c)), room)
+          << grid->textMatrix(r, c).toStdString();
+    }
+  int columns = 0;
+  for (int c = 2; c <= 13; ++c) {
+    EXPECT_LE(grid->colWidth(c), 900) << "about the width the window gives it";
+    columns += ui::twipsToPixelsX(grid->colWidth(c));
+  }
+  // No column is cut off at the right: 系統設定 shows beside the rest.
+  EXPECT_LE(ui::twipsToPixelsX(grid->colWidth(1)) + columns, grid->contentsRect().width());
 }
 
 TEST_F(LayoutTest, LibraryWindowAndItsListEditor) {
@@ -269,6 +303,176 @@ TEST_F(LayoutTest, QuotationWindowFullAndSmall) {
   QApplication::processEvents();
   check(w, "frmQ-small");
   delete w;
+}
+
+// Runs `open`, which shows a modal dialog of type D and waits for it, checks the dialog as it stands with
+// `checks`, and closes it with Esc (a question's No).
+template <class D>
+QStringList checkModal(const std::function<void()>& open, const std::function<QStringList(D*)>& checks) {
+  QStringList problems;
+  bool seen = false;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<D*>(top);
+      if (seen || !d || !d->isVisible()) continue;
+      seen = true;
+      timer.stop();
+      if (!QTest::qWaitForWindowExposed(d)) problems << "not shown";
+      QApplication::processEvents();
+      problems << checks(d);
+      QTest::keyClick(d, Qt::Key_Escape);
+    }
+  });
+  timer.start();
+  open();
+  if (!seen)
+    problems << QStringLiteral("no %1 opened").arg(QString::fromLatin1(D::staticMetaObject.className()));
+  return problems;
+}
+
+// Every window and dialog of the program, made as its command makes it: each shows every control it
+// places whole inside its client area, and stands on the screen clear of the toolbar. The message boxes,
+// the input box, the file dialog and the progress box are the real ones, opened while the toolbar is
+// the active window, as an empty book's message is when its toolbar button opens it.
+TEST_F(LayoutTest, EveryWindowAndDialogHoldsItsControlsClearOfTheToolbar) {
+  const auto holds = [](QWidget* w, const QString& name) {
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w)) << name.toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(test::cutByWindow(w), QStringList()) << name.toStdString();
+    EXPECT_EQ(test::placementProblems(w), QStringList()) << name.toStdString();
+    test::saveScreenshot(w, name + "-" + scale());
+  };
+  {
+    auto* login = new shell::frmLogin;
+    login->setAttribute(Qt::WA_DeleteOnClose, false);
+    holds(login, "frmLogin");
+    // 確定 and 取消 below the boxes, a margin above the window's bottom.
+    const QRect ok = test::loginPage(login).cmdOK()->geometry();
+    EXPECT_LE(ok.bottom(), login->height() - 1 - ui::twipsToPixelsY(105));
+    delete login;
+  }
+  {
+    shell::frmSplash splash;
+    splashPage(splash).Timer1()->stop();
+    holds(&splash, "frmSplash");
+  }
+  holds(toolbar_.get(), "frmMenu");
+  {
+    shell::frmSet w;
+    auto* tabs = w.findChild<ui::TabControl*>();
+    for (int t = 0; t < tabs->count(); ++t) {
+      tabs->setTab(t);
+      holds(&w, QStringLiteral("frmSet-tab%1").arg(t));
+    }
+  }
+  {
+    auto* w = new library::frmEng;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* tabs = w->findChild<ui::TabControl*>();
+    for (int t = 0; t < tabs->count(); ++t) {
+      tabs->setTab(t);
+      holds(w, QStringLiteral("frmEng-tab%1").arg(t));
+    }
+    delete w;
+  }
+  for (const auto kind : {library::ListKind::Categories, library::ListKind::WorkTypes}) {
+    library::frmEm em(kind, QColor(192, 192, 192));
+    holds(&em, "frmEm");
+    em.cmdNew_Click();
+    holds(&em, "frmEm-entry");
+  }
+  const records::Book books[] = {records::Book::Customers, records::Book::Vendors, records::Book::Staff};
+  for (const records::Book book : books) {
+    const QString name = QStringLiteral("book%1").arg(int(book));
+    dialogs.answer(ui::Answer::OK);  // an empty book says so on opening
+    records::RecordsWorkspace workspace;
+    records::RecordEditor w(book, workspace);
+    holds(&w, name);
+    w.SetPageMode(true);
+    holds(&w, name + "-page");
+    w.SetPageMode(false);
+    holds(&w, name);
+    records::frmPsel psel(book);
+    holds(&psel, name + "-frmPsel");
+    records::frmPrt prt(book);
+    holds(&prt, name + "-frmPrt");
+  }
+  for (const auto kind : {records::LinkKind::Crews, records::LinkKind::Materials}) {
+    records::frmWP w(*session_->mainDatabase, kind, QStringLiteral("甲"));
+    holds(&w, QStringLiteral("frmWP%1").arg(int(kind)));
+  }
+  {
+    quotemodel::QuotationWorkspace workspace;
+    auto* w = static_cast<quotation::frmQ*>(quotation::makeQuotationWindow(workspace));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setWindowState(Qt::WindowNoState);
+    holds(w, "frmQ");
+    // Made as the window makes them, its children; they go with it.
+    holds(new quotation::frmXlSet(w), "frmXlSet");
+    holds(new quotation::frmCal(w), "frmCal");
+    holds(new quotation::frmAddw(w), "frmAddw");
+    delete w;
+  }
+  {
+    preview::ReportPreview preview(report::ReportDocument(), {QStringLiteral("報表"), {}, {}, {}});
+    holds(&preview, "ReportPreview");
+  }
+
+  // The real boxes, over the toolbar as their owner.
+  toolbar_->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(toolbar_.get()));
+  ui::QtDialogs real;
+  ui::Dialogs* scripted = ui::setDialogs(&real);
+  const auto placed = [](QWidget* d) { return test::placementProblems(d) + test::cutByWindow(d); };
+  EXPECT_EQ(checkModal<QMessageBox>(
+                [] {
+                  records::RecordsWorkspace workspace;
+                  records::RecordEditor w(records::Book::Customers, workspace);
+                },
+                std::function<QStringList(QMessageBox*)>(placed)),
+            QStringList())
+      << "所選編號無記錄";
+  EXPECT_EQ(checkModal<QMessageBox>([&] { toolbar_->Command1_Click(); },
+                                    std::function<QStringList(QMessageBox*)>(placed)),
+            QStringList())
+      << "the exit question";
+  EXPECT_EQ(checkModal<QInputDialog>([&] { ui::inputBox(QStringLiteral("名稱")); },
+                                     std::function<QStringList(QInputDialog*)>(placed)),
+            QStringList());
+  // The file dialog's date column shows its dates whole.
+  EXPECT_EQ(checkModal<QFileDialog>(
+                [&] {
+                  ui::dialogs().openFile({{}, test::programFolder(), {{"*.*", "*.*"}}, 1, {}, {}});
+                },
+                std::function<QStringList(QFileDialog*)>([&](QFileDialog* d) {
+                  QStringList problems = placed(d);
+                  auto* tree = d->findChild<QTreeView*>();
+                  if (!tree) return problems << "no detail view";
+                  if (!QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }))
+                    return problems << "no files listed";
+                  QApplication::processEvents();
+                  // Public on the item view, protected on the tree.
+                  const int needed = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(3);
+                  if (tree->header()->sectionSize(3) < needed || tree->header()->isSectionHidden(3))
+                    problems << QStringLiteral("date column %1 wide for %2")
+                                    .arg(tree->header()->sectionSize(3))
+                                    .arg(needed);
+                  return problems;
+                })),
+            QStringList());
+  ui::setDialogs(scripted);
+  {
+    qint64 now = 0;
+    ui::BusyIndicator busy([&] { return now; });
+    now = 1000;
+    busy.progress(1, 2);
+    ASSERT_NE(busy.box(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(busy.box()));
+    EXPECT_EQ(placed(busy.box()), QStringList()) << "the progress box";
+  }
 }
 
 }  // namespace

@@ -168,6 +168,32 @@ TEST_F(ListExportTest, ColumnsTakeTheirFieldsWidthsAndRowsGrowWithTheirTexts) {
   EXPECT_EQ(wide.worksheet(1).pageSetup().zoom(), 73) << "11 pt text printed at 8 pt";
 }
 
+// The record's number and name repeat at the left of every page across: both where the user put them side
+// by side, else the one chosen first; a list without either repeats nothing, and the title row stays.
+TEST_F(ListExportTest, TheKeyColumnsRepeatAtTheLeftOfEveryPage) {
+  threeCustomers();
+  insert("員工", {"員工編號", "中文姓名"}, {"0001", "陳"});
+  struct Case {
+    Book book;
+    QStringList names;
+    QString repeated;
+  };
+  const QStringList all = records::listPrintFields(*files.db, Book::Customers);
+  for (const Case& c : {
+           Case{Book::Customers, all, "$A:$B"},
+           Case{Book::Customers, {"公司地址", "客戶名稱", "客戶編號", "備註"}, "$B:$C"},
+           Case{Book::Customers, {"備註", "客戶名稱", "電話1", "客戶編號"}, "$B:$B"},
+           Case{Book::Customers, {"公司地址", "電話1", "客戶編號"}, "$C:$C"},
+           Case{Book::Customers, {"公司地址", "電話1"}, ""},
+           Case{Book::Staff, {"身分字號", "中文姓名", "員工編號"}, "$B:$C"},
+       }) {
+    SCOPED_TRACE(c.names.join(",").toStdString());
+    Workbook wb = Workbook::open(exportList(c.book, c.names));
+    EXPECT_EQ(wb.worksheet(1).pageSetup().printTitleColumns(), c.repeated);
+    EXPECT_EQ(wb.worksheet(1).pageSetup().printTitleRows(), "$2:$2");
+  }
+}
+
 // The delivered templates: a title over an empty sheet whose row 2 alone repeats on every page, text
 // cells for the data; the labels' spacer row repeats and every band row has one height.
 TEST_F(ListExportTest, TheTemplatesAreLaidOutForThePrints) {
@@ -453,16 +479,20 @@ TEST_F(PrintedPagesTest, ListsAndLabelsReadAtEightPointsWithNoTextOverAnother) {
       EXPECT_TRUE(pageText(printed[0], page).contains(name)) << page << name.toStdString();
   // All 34 run across: each page holds the captions of its own columns, and every caption is printed.
   QString captions;
-  int firstColumnPages = 0;
+  int lastColumnPages = 0, keyPages = 0;
   for (int page = 1; page <= pageCount(printed[1]); ++page) {
     const QString text = pageText(printed[1], page);
-    firstColumnPages += text.contains("客戶編號");
+    lastColumnPages += text.contains("備註");
+    keyPages += text.contains("客戶編號") && text.contains("客戶名稱") && text.contains("01A0") &&
+                text.contains(QStringLiteral("宏達室內裝修設計有限公司"));
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const QString& n) { return text.contains(n); }))
         << page;
     captions += text;
   }
   for (const QString& name : all) EXPECT_TRUE(captions.contains(name)) << name.toStdString();
-  EXPECT_LT(firstColumnPages, pageCount(printed[1])) << "the list runs onto pages across";
+  EXPECT_LT(lastColumnPages, pageCount(printed[1])) << "the list runs onto pages across";
+  // Every page carries each row's number and name at its left, so its rows can be matched.
+  EXPECT_EQ(keyPages, pageCount(printed[1]));
 
   // 14 bands of labels, eight to a page: two pages, each label on its band's page and inside its column.
   const QList<PdfBox>& label = printed[2];

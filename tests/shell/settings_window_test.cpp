@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
+#include "platform/ui/busyindicator.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "shell/core/OpenMainDatabase.h"
@@ -176,8 +177,13 @@ TEST_F(SettingsWindowTest, PasswordChange) {
   page.npstxt()->setText("n'ew");
   page.cpstxt()->setText("n'ew");
   dialogs.answer(ui::Answer::OK);
+  // The hashing shows the busy cursor, and it is gone again by the time the message shows.
+  const int busy = ui::BusyIndicator::startedCount();
   w.cmdCp_Click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("密碼變更完成"));
+  EXPECT_EQ(ui::BusyIndicator::startedCount(), busy + 1);
+  EXPECT_FALSE(ui::BusyIndicator::anyActive());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   const QString stored =
       tavo::shell::session().mainDatabase->openRecordset("select super_pass from super").text(0);
   EXPECT_FALSE(stored.contains("n'ew"));

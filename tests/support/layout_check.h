@@ -63,15 +63,14 @@ inline bool showsNothing(const QWidget* w) {
 
 struct Control {
   const QWidget* widget;
-  QRect rect;  // in the window's coordinates, clipped to what its parents show
+  QRect rect;  // in the window's coordinates, clipped to what its parents show: empty when it shows nowhere
 };
 
 inline void collect(const QWidget* window, const QWidget* parent, const QRect& clip, QList<Control>& out) {
   for (QObject* o : parent->children()) {
     auto* w = qobject_cast<const QWidget*>(o);
-    if (!w || w->isWindow() || !w->isVisibleTo(window)) continue;
+    if (!w || w->isWindow() || !w->isVisibleTo(window) || w->size().isEmpty()) continue;
     const QRect rect = QRect(w->mapTo(window, QPoint(0, 0)), w->size()).intersected(clip);
-    if (rect.isEmpty()) continue;
     if (isContainer(w))
       collect(window, w, rect, out);
     else if (!showsNothing(w))
@@ -81,19 +80,18 @@ inline void collect(const QWidget* window, const QWidget* parent, const QRect& c
 
 }  // namespace layout_detail
 
-// What is wrong with the layout of `window` as shown now; empty when nothing is. Controls in `except`
-// (one laid over others on purpose) are left out. Overlaps of a single pixel row or column, where two
-// edges placed in twips round onto the same pixel, are not counted.
-//
-// The window's frame is what a desktop draws (ui::outerRect: a real window manager's title bar and
-// borders as a fixed allowance where the platform's own frame is thinner, as offscreen's is); it must lie
-// in the screen's available area and clear of the toolbar (the reserved screen area and any window
-// that stays on top of the others), the title bar's place in either reading of a window's position.
-inline QStringList layoutProblems(const QWidget* window, const QList<const QWidget*>& except = {}) {
+// Where `window` stands wrongly; empty when nothing is. The window's frame is what a desktop draws
+// (ui::outerRect: a real window manager's title bar and borders as a fixed allowance where the
+// platform's own frame is thinner, as offscreen's is); it must lie in the screen's available area and
+// clear of the toolbar (the reserved screen area and any window that stays on top of the others), the
+// title bar's place in either reading of a window's position.
+inline QStringList placementProblems(const QWidget* window) {
   QStringList problems;
   const QScreen* screen = window->screen();
   const QRect available = screen->availableGeometry();
   const QRect frame = ui::outerRect(window);
+  // A maximised window is the desktop's to fit to the screen, frame and all.
+  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return problems;
   if (frame.width() > available.width() || frame.height() > available.height())
     problems << QStringLiteral("%1: %2x%3 larger than the screen's %4x%5")
                     .arg(layout_detail::nameOf(window))
@@ -142,7 +140,15 @@ inline QStringList layoutProblems(const QWidget* window, const QList<const QWidg
                         .arg(toolbar.height());
         break;
       }
+  return problems;
+}
 
+// What is wrong with the layout of `window` as shown now; empty when nothing is: its placement (above),
+// and two controls over each other. Controls in `except` (one laid over others on purpose) are left out.
+// Overlaps of a single pixel row or column, where two edges placed in twips round onto the same pixel,
+// are not counted.
+inline QStringList layoutProblems(const QWidget* window, const QList<const QWidget*>& except = {}) {
+  QStringList problems = placementProblems(window);
   QList<layout_detail::Control> controls;
   layout_detail::collect(window, window, window->rect(), controls);
   for (qsizetype i = 0; i < controls.size(); ++i) {
@@ -189,26 +195,33 @@ inline QStringList cutTexts(const QWidget* window) {
   return cut;
 }
 
-// The controls of `window` its client area cuts at an edge: a button row half below the window's bottom.
-// Controls in a scroll area are left out, as it shows the rest by scrolling.
+// The controls of `window` that do not show whole: a control its client area cuts at an edge or leaves
+// out altogether (a button row below the window's bottom), or one its frame or panel cuts. Controls in a
+// scroll area are left out, as it shows the rest by scrolling.
 inline QStringList cutByWindow(const QWidget* window) {
   QList<layout_detail::Control> controls;
   layout_detail::collect(window, window, window->rect(), controls);
   QStringList cut;
   for (const auto& c : controls) {
     bool scrolls = false;
-    for (const QWidget* p = c.widget->parentWidget(); p && p != window; p = p->parentWidget())
+    const QWidget* cutter = nullptr;
+    for (const QWidget* p = c.widget->parentWidget(); p; p = p->parentWidget()) {
       scrolls = scrolls || qobject_cast<const QScrollArea*>(p);
+      if (!cutter && !p->rect().contains(QRect(c.widget->mapTo(p, QPoint(0, 0)), c.widget->size())))
+        cutter = p;
+      if (p == window) break;
+    }
+    if (scrolls || !cutter) continue;
     const QRect whole(c.widget->mapTo(window, QPoint(0, 0)), c.widget->size());
-    if (!scrolls && !window->rect().contains(whole))
-      cut << QStringLiteral("%1: %2x%3 at %4,%5 outside the window's %6x%7")
-                 .arg(layout_detail::nameOf(c.widget))
-                 .arg(whole.width())
-                 .arg(whole.height())
-                 .arg(whole.x())
-                 .arg(whole.y())
-                 .arg(window->width())
-                 .arg(window->height());
+    cut << QStringLiteral("%1: %2x%3 at %4,%5 outside %6's %7x%8")
+               .arg(layout_detail::nameOf(c.widget))
+               .arg(whole.width())
+               .arg(whole.height())
+               .arg(whole.x())
+               .arg(whole.y())
+               .arg(cutter == window ? QStringLiteral("the window") : layout_detail::nameOf(cutter))
+               .arg(cutter->width())
+               .arg(cutter->height());
   }
   return cut;
 }

@@ -8,10 +8,19 @@
 #include "platform/ui/dialogs.h"
 
 namespace tavo::ui {
+namespace {
+int started = 0;
+int active = 0;
+}  // namespace
+
+int BusyIndicator::startedCount() { return started; }
+bool BusyIndicator::anyActive() { return active > 0; }
 
 BusyIndicator::BusyIndicator(Clock clock) : clock_(std::move(clock)) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   active_ = true;
+  ++started;
+  ++active;
   if (!clock_) {
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
@@ -25,6 +34,7 @@ BusyIndicator::~BusyIndicator() { stop(); }
 void BusyIndicator::stop() {
   if (!active_) return;
   active_ = false;
+  --active;
   dialog_.reset();
   // Painted once now, with whatever the job changed.
   for (const QPointer<QWidget>& window : std::as_const(frozen_))

@@ -34,6 +34,10 @@ class BusyIndicator {
 
   // The box, once it is up (tests).
   QProgressDialog* box() const { return dialog_.get(); }
+  // How many indicators have shown the busy cursor, so tests can see that a long job showed it; whether
+  // one is showing it now.
+  static int startedCount();
+  static bool anyActive();
 
  private:
   void showBox();

@@ -6,12 +6,15 @@
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QTreeView>
 #include <algorithm>
 
 #include "platform/ui/conventions.h"
@@ -115,6 +118,27 @@ void widenForTitle(QMessageBox& box) {
                 std::max(1, grid->columnCount()));
 }
 
+// The detail list's date column as wide as its dates: Qt's own width cuts a Chinese date and time
+// ("2026/1…"). Wide enough at once for the widest date, and for any wider one as a folder is listed.
+void showDatesWhole(QFileDialog& dialog) {
+  auto* tree = dialog.findChild<QTreeView*>();
+  if (!tree) return;
+  constexpr int kDateColumn = 3;
+  const QLocale locale;
+  const QString widest =
+      locale.toString(QDateTime(QDate(2026, 12, 28), QTime(12, 58)), dateTimeFormat(locale));
+  const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+  QHeaderView* header = tree->header();
+  const auto widen = [tree, header](int width) {
+    if (header->sectionSize(kDateColumn) < width) header->resizeSection(kDateColumn, width);
+  };
+  widen(tree->fontMetrics().horizontalAdvance(widest) + margin);
+  if (auto* files = dialog.findChild<QFileSystemModel*>())
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, tree, [tree, widen] {
+      widen(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(kDateColumn));
+    });
+}
+
 // The extension of a filter that lists one kind of file ("*.tvo" gives "tvo"); empty for "*.*" and lists.
 QString filterSuffix(const FileFilter& f) {
   static const QRegularExpression single(QStringLiteral("^\\*\\.([^*?.;\\s]+)$"));
@@ -130,6 +154,7 @@ std::optional<QString> runFileDialog(const FileDialogRequest& r, QFileDialog::Ac
   // Qt's own dialog: its texts follow the loaded translations and its filters take plain file names.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setProxyModel(new ChineseFileTexts(&dialog));
+  showDatesWhole(dialog);
   if (!r.folder.isEmpty()) dialog.setDirectory(r.folder);
   QStringList filters;
   for (const FileFilter& f : r.filters) filters << qtFilter(f);

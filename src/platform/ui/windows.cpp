@@ -1,10 +1,12 @@
 #include "platform/ui/windows.h"
 
+#include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <algorithm>
+#include <limits>
 
 #include "platform/ui/conventions.h"
 
@@ -47,16 +49,21 @@ class OuterSizeFixer : public QObject {
     w->installEventFilter(this);
   }
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Show) {
-      auto* w = static_cast<QWidget*>(watched);
-      w->removeEventFilter(this);
-      deleteLater();
-      resizeWindowTwips(w, width_, height_);
-    }
+    if (e->type() == QEvent::Show) apply(static_cast<QWidget*>(watched));
     return false;
+  }
+  // A later size replaces this one.
+  void cancel() { done_ = true; }
+  void apply(QWidget* w) {
+    if (done_) return;
+    done_ = true;
+    w->removeEventFilter(this);
+    deleteLater();
+    resizeWindowTwips(w, width_, height_);
   }
 
  private:
+  bool done_ = false;
   int width_, height_;
 };
 
@@ -99,12 +106,43 @@ void resizeWindowTwips(QWidget* window, int width, int height) {
   if (window->isWindow() && !window->isVisible()) {
     // findChildren<T> matches by meta-object, which OuterSizeFixer shares with every QObject: filter by type.
     for (QObject* child : window->children())
-      if (auto* old = dynamic_cast<OuterSizeFixer*>(child)) old->deleteLater();
+      if (auto* old = dynamic_cast<OuterSizeFixer*>(child)) {
+        window->removeEventFilter(old);
+        old->cancel();
+        old->deleteLater();
+      }
     new OuterSizeFixer(window, width, height);
   }
   const QMargins f = frameOf(window);
   window->resize(qMax(0, twipsToPixelsX(width) - f.left() - f.right()),
                  qMax(0, twipsToPixelsY(height) - f.top() - f.bottom()));
+  holdControls(window);
+}
+
+void holdControls(QWidget* window) {
+  if (!window->isWindow() || window->layout() || window->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+      (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    return;
+  QRect extent;
+  int left = std::numeric_limits<int>::max(), top = std::numeric_limits<int>::max();
+  for (QObject* o : window->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->isWindow() || !w->isVisibleTo(window) || w->geometry().isEmpty()) continue;
+    const QRect g = w->geometry();
+    extent |= g;
+    left = std::min(left, std::max(0, g.left()));
+    top = std::min(top, std::max(0, g.top()));
+  }
+  if (extent.isEmpty()) return;
+  // The margin the controls keep from the left and top edges, kept again at the right and bottom.
+  const QSize grown = window->size().expandedTo(QSize(extent.right() + 1 + left, extent.bottom() + 1 + top));
+  if (grown == window->size()) return;
+  if (window->minimumSize() == window->maximumSize()) {
+    window->setFixedSize(grown);
+  } else {
+    window->setMaximumSize(window->maximumSize().expandedTo(grown));
+    window->resize(grown);
+  }
 }
 
 void centerWindow(QWidget* window, bool vertically) {
@@ -185,10 +223,30 @@ void keepClear(QWidget* window) {
       }
     }
   }
+  qWarning() << "keepClear" << window << outer << reserved << shift << window->pos();
   if (!shift.isNull()) window->move(window->pos() + shift);
 }
 
 namespace {
+// A window shown without a place of its own gets one here, where a dialog would have gone (centred over
+// its owner's window) or a window (centred on the screen). Left unplaced, a dialog places itself over its
+// owner only after this hook, and the window manager puts it wherever its own rules say: a message box
+// owned by the toolbar then stands over the toolbar. A place set here is the program's, which the
+// window manager keeps.
+void placeExplicitly(QWidget* w) {
+  if (w->testAttribute(Qt::WA_Moved) || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    return;
+  const QWidget* owner =
+      qobject_cast<QDialog*>(w) && w->parentWidget() ? w->parentWidget()->window() : nullptr;
+  if (!owner || !owner->isVisible()) {
+    centerWindow(w);
+    return;
+  }
+  const QSize outer = outerRect(w).size();
+  const QPoint centre = outerRect(owner).center();
+  w->move(centre.x() - outer.width() / 2, centre.y() - outer.height() / 2);
+}
+
 // Keeps every window and dialog clear as it is shown; the Show event comes before the platform maps it.
 class KeepClearOnShow : public QObject {
  public:
@@ -199,7 +257,14 @@ class KeepClearOnShow : public QObject {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
       const Qt::WindowType type = w->windowType();
-      if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog)) keepClear(w);
+      if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog)) {
+        // Sized first (its outer size once more, now that it has its controls), then placed.
+        for (QObject* child : w->children())
+          if (auto* fixer = dynamic_cast<OuterSizeFixer*>(child)) fixer->apply(w);
+        holdControls(w);
+        placeExplicitly(w);
+        keepClear(w);
+      }
     }
     return false;
   }

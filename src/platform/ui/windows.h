@@ -20,7 +20,14 @@ QRect windowRectTwips(const QWidget* window);
 void moveWindowTwips(QWidget* window, int left, int top);
 // Places a control inside its parent at a position and size given in twips.
 void placeTwips(QWidget* w, int left, int top, int width, int height);
+// Sizes a window to an outer size in twips, then grows it where that leaves a control outside
+// (holdControls).
 void resizeWindowTwips(QWidget* window, int width, int height);
+// Grows `window` so every control it places shows whole: its client area reaches past the right and
+// bottom edges of its visible controls by the margin they keep from its left and top edges. It never
+// shrinks a window. A window its layout sizes and a frameless one (the toolbar's strip cuts its buttons
+// on purpose) are left as they are.
+void holdControls(QWidget* window);
 // Centres the window on the screen, horizontally or both ways.
 void centerWindow(QWidget* window, bool vertically = true);
 
@@ -49,7 +56,8 @@ QRect reservedScreenArea();
 // desktop that draws the title bar above the client area. A window too large for that keeps to the
 // available area only. A maximised, full-screen or frameless window is left where it is.
 void keepClear(QWidget* window);
-// From now on every window and dialog of `app` is kept clear as it is shown.
+// From now on every window and dialog of `app` holds its controls (holdControls) and is kept clear as it
+// is shown.
 void keepWindowsClear(QObject* app);
 
 // Shows the one instance of a modeless window held in `slot`, creating it with `create` when there is

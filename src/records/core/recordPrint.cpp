@@ -90,6 +90,35 @@ void keepReadable(Worksheet& ws, const QList<ListColumn>& captions, const QList<
   if (fitZoom < readableZoom * 1.05) ws.pageSetup().setZoom(readableZoom);
 }
 
+// The column letters of a column ("AB" for 28).
+QString columnLetters(Worksheet& ws, int column) {
+  QString address = ws.cell(1, column).address();
+  while (!address.isEmpty() && address.back().isDigit()) address.chop(1);
+  return address;
+}
+
+// A list that runs onto pages across repeats the record's key columns at the left of every page (the
+// sheet's columns to repeat), so each page's rows can be told apart: the number and the name where the
+// user put them side by side, else the one of them the user chose first. They take at most half a page,
+// so every page keeps room for columns of its own; a list without either key repeats nothing.
+void repeatKeyColumns(Worksheet& ws, const BookSpec& spec, const QStringList& names) {
+  const qsizetype number = names.indexOf(spec.numberField), name = names.indexOf(spec.keyField);
+  if (number < 0 && name < 0) return;
+  const int first = int(number < 0 ? name : name < 0 ? number : std::min(number, name)) + 1;
+  int last = first;
+  if (number >= 0 && name >= 0 && std::abs(number - name) == 1) last = first + 1;
+  const double room = ws.pageSetup().printableWidth() * 100 / std::max(10, ws.pageSetup().zoom()) / 2;
+  const auto width = [&](int to) {
+    double points = 0;
+    for (int c = first; c <= to; ++c) points += workbook::columnPoints(ws.columnWidth(c));
+    return points;
+  };
+  while (last >= first && width(last) > room) --last;
+  if (last < first) return;
+  ws.pageSetup().setPrintTitleColumns(
+      QStringLiteral("$%1:$%2").arg(columnLetters(ws, first), columnLetters(ws, last)));
+}
+
 // Mailing labels: three across, each four lines in the rows top..top+3 of a band whose fifth row is a gap.
 constexpr int kLabelLines = 4, kBandRows = 5;
 using Label = std::array<QString, kLabelLines>;
@@ -243,6 +272,7 @@ Workbook fillRecordList(db::Database& db, Book book, const QStringList& names,
       header.setBorder(edge);
   }
   keepReadable(ws, captions, values);
+  repeatKeyColumns(ws, bookSpec(book), names);
   return wb;
 }
 

@@ -45,7 +45,7 @@ TEST_F(FrmQTest, NewQuotationSavesTheGoldenBytes) {
   EXPECT_TRUE(w.SaveQuotationAs());
   EXPECT_EQ(tavo::test::readFile(path), tavo::test::readFile(sample("new-quotation/expected.tvo")));
   EXPECT_EQ(w.CurrentFilePath(), path);
-  EXPECT_EQ(w.windowTitle(), QStringLiteral("報價系統\t- ") + path);
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("報價系統 - ") + path);
   EXPECT_EQ(w.recentFiles().visiblePaths(), QStringList{path});
   EXPECT_TRUE(pageOf(w).mRF()[0]->isVisible());
   EXPECT_FALSE(pageOf(w).mRF()[1]->isVisible());
@@ -178,7 +178,7 @@ TEST_F(FrmQTest, CancelledDialogsAndAnsweredQuestionsStopWhereDecided) {
   dialogs.cancelFile().answer(Answer::OK);
   EXPECT_FALSE(w.SaveQuotationAs());
   EXPECT_EQ(dialogs.messages().last(), QStringLiteral("取消另存檔案"));
-  EXPECT_EQ(w.windowTitle(), QStringLiteral("報價系統\t- 新報價單"));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("報價系統 - 新報價單"));
   // Save cancelled.
   dialogs.cancelFile().answer(Answer::OK);
   EXPECT_FALSE(w.SaveQuotation());

@@ -46,7 +46,7 @@ QStringList shownRecent(const frmQ& w) {
 TEST_F(FrmQTest, OpensWithTheRootTodayAndThePickListsOfTheLibrary) {
   frmQ& w = open();
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
-  EXPECT_EQ(w.windowTitle(), QStringLiteral("報價系統\t- 新報價單"));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("報價系統 - 新報價單"));
   ASSERT_EQ(pageOf(w).tv()->count(), 1);
   EXPECT_EQ(pageOf(w).tv()->node(1).key(), QStringLiteral("Ｑ"));
   EXPECT_TRUE(pageOf(w).tv()->node(1).selected());
