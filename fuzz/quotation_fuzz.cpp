@@ -9,7 +9,7 @@
 #include "quotefile/quotationfile.h"
 #include "quotemodel/quotationdocument.h"
 
-using namespace tavo::quotation;
+using namespace tavo::quotemodel;
 using namespace tavo::quotefile;
 
 namespace {
