@@ -185,7 +185,9 @@ TEST_F(PrintDisk, KillsDuringRebuildsAndPrintsLeaveStaMdbWholeAndTheNextPrintRig
     ::_exit(0);
   };
 
-  // How long a cycle takes in a child (copy-on-write pages make it slower than in this process).
+  // How long a cycle takes in a child (copy-on-write pages make it slower than in this process). The
+  // first cycle of a child is the one every kill below must outlast to see whole cycles, and it costs
+  // more than the next, so the longer of the two sets the range of the kills.
   qint64 cycleUs = 0;
   {
     int beat = -1;
@@ -196,8 +198,10 @@ TEST_F(PrintDisk, KillsDuringRebuildsAndPrintsLeaveStaMdbWholeAndTheNextPrintRig
     QElapsedTimer timer;
     timer.start();
     ASSERT_EQ(::read(beat, said + 1, 1), 1);
+    const qint64 firstUs = timer.nsecsElapsed() / 1000;
     ASSERT_EQ(::read(beat, said + 2, 1), 1);
-    cycleUs = std::max<qint64>(timer.nsecsElapsed() / 2000, 1000);
+    const qint64 secondUs = timer.nsecsElapsed() / 1000 - firstUs;
+    cycleUs = std::max<qint64>(std::max(firstUs, secondUs), 1000);
     ::close(beat);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
