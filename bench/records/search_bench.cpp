@@ -28,6 +28,9 @@ namespace {
 
 constexpr int kCustomers = 10000;
 constexpr size_t kAnyNumber = size_t(-1);
+// Each bar is judged on the median of one call of this many runs: with a minimum time instead, the first
+// call the library makes to size the run has one run, and a bar would be judged on that cold run alone.
+constexpr int kRuns = 12;
 
 struct Customers {
   QTemporaryDir dir;
@@ -97,28 +100,28 @@ void searchWithin(benchmark::State& state, const char* what, const QString& answ
 void BM_SearchFoundInOnePercent(benchmark::State& state) {
   searchWithin(state, "text in 1% of 10,000 customers", QStringLiteral("優先"), kCustomers / 100, 100);
 }
-BENCHMARK(BM_SearchFoundInOnePercent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFoundInOnePercent)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 void BM_SearchFoundNowhere(benchmark::State& state) {
   searchWithin(state, "text in no customer", QStringLiteral("無此字串"), 0, 100);
 }
-BENCHMARK(BM_SearchFoundNowhere)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFoundNowhere)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 void BM_SearchFoundInEveryRow(benchmark::State& state) {
   searchWithin(state, "text in every one of 10,000 customers", QStringLiteral("客戶公司"), kCustomers, 50);
 }
-BENCHMARK(BM_SearchFoundInEveryRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFoundInEveryRow)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 // "客戶公司 1" in the names 客戶公司 1, 1x, 1xx and 1xxx: the bytes only rule out, the rest is decoded.
 void BM_SearchNotSettledByBytes(benchmark::State& state) {
   searchWithin(state, "text the bytes do not settle", QStringLiteral("客戶公司 1"), 1111, 100);
 }
-BENCHMARK(BM_SearchNotSettledByBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNotSettledByBytes)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 void BM_SearchFoundInEveryField(benchmark::State& state) {
   search(state, QStringLiteral("資料"), kAnyNumber);
 }
-BENCHMARK(BM_SearchFoundInEveryField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFoundInEveryField)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 // The text in every customer's name over 1,000, 10,000 and 100,000 customers.
 void BM_SearchGrowth(benchmark::State& state) {
@@ -130,12 +133,17 @@ void BM_SearchGrowth(benchmark::State& state) {
   if (ten == medians().end()) return;
   bench::failOver(state, "100,000 customers over 10,000", median / ten->second, 11, "x");
 }
-BENCHMARK(BM_SearchGrowth)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SearchGrowth)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRuns);
 
 void BM_SearchUnclosedBrackets(benchmark::State& state) {
   searchWithin(state, "32,767 unclosed brackets", QString(32767, u'['), 0, 100, 2000);
 }
-BENCHMARK(BM_SearchUnclosedBrackets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchUnclosedBrackets)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 // One set of the given number of members: 常 (in the remarks of 1% of the customers) and characters that
 // no customer holds.
@@ -157,14 +165,14 @@ void BM_SearchSet(benchmark::State& state) {
   if (four == medians().end()) return;
   bench::failOver(state, "set of 256 members over one of 4", median / four->second, 2, "x");
 }
-BENCHMARK(BM_SearchSet)->Arg(4)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchSet)->Arg(4)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 void BM_SearchSetFillingTheBox(benchmark::State& state) {
   const QString answer = oneSet(32765);
   if (answer.size() != 32767) state.SkipWithError("the answer is not as long as the box");
   searchWithin(state, "one set of 32,765 members", answer, 20, 100, 2000);
 }
-BENCHMARK(BM_SearchSetFillingTheBox)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchSetFillingTheBox)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 }  // namespace
 

@@ -20,7 +20,7 @@ void RecordEditor::SearchAllFields(QString& lastText) {
     return;
   }
   if (refuseWithoutDatabase()) return;
-  std::vector<SearchHit> hits;
+  SearchHits hits;
   try {
     hits = searchAllFields(store_->database(), spec().table, spec().keyField, searchSkippedFields(book_),
                            answer);

@@ -87,7 +87,7 @@ TEST_F(SearchEngine, FindsEachFieldOfEachRecordByPatternInNameOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer.toStdString());
     const Book book = c.table == staff ? Book::Staff : Book::Customers;
-    const std::vector<SearchHit> hits =
+    const SearchHits hits =
         searchAllFields(*files.db, c.table, bookSpec(book).keyField, searchSkippedFields(book), c.answer);
     QStringList got, want;
     for (const auto& h : hits) got << h.name + "|" + h.field + "|" + h.text;
@@ -101,11 +101,11 @@ TEST_F(SearchEngine, FindsEachFieldOfEachRecordByPatternInNameOrder) {
 
 // The search as it read before: every field of every row through a snapshot, each matched with likeMatch,
 // by field then by stored row, sorted stably by name.
-std::vector<SearchHit> searchOneByOne(db::Database& db, const QString& table, const QString& keyField,
-                                      const QString& answer) {
+SearchHits searchOneByOne(db::Database& db, const QString& table, const QString& keyField,
+                          const QString& answer) {
   const QStringList fields = db.fieldNames(table);
   const QString pattern = u'*' + answer + u'*';
-  std::vector<SearchHit> hits;
+  SearchHits hits;
   for (const QString& field : fields)
     for (auto rs =
              db.openRecordset(QStringLiteral("select \"%1\", \"%2\" from \"%3\"").arg(keyField, field, table),
@@ -150,8 +150,7 @@ TEST_F(SearchEngine, ManyHitsComeOutAsTheFieldByFieldReadingGaveThem) {
        {"報價", "報價單", "abc", "ＡＢＣ", "😀報", "報?", "[報]價", "1#", "價報", "", "無"}) {
     SCOPED_TRACE(answer);
     const QString text = QString::fromUtf8(answer);
-    const std::vector<SearchHit> hits =
-        searchAllFields(*files.db, cust, QStringLiteral("客戶名稱"), {}, text);
+    const SearchHits hits = searchAllFields(*files.db, cust, QStringLiteral("客戶名稱"), {}, text);
     EXPECT_EQ(hits, searchOneByOne(*files.db, cust, QStringLiteral("客戶名稱"), text));
     if (text == QStringLiteral("報價")) {
       EXPECT_GT(hits.size(), 100u);

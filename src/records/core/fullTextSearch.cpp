@@ -53,8 +53,8 @@ QStringList searchSkippedFields(Book book) {
   return {};
 }
 
-std::vector<SearchHit> searchAllFields(db::Database& db, const QString& table, const QString& keyField,
-                                       const QStringList& skipped, const QString& answer) {
+SearchHits searchAllFields(db::Database& db, const QString& table, const QString& keyField,
+                           const QStringList& skipped, const QString& answer) {
   QStringList fields;
   for (const QString& field : db.fieldNames(table))
     if (!skipped.contains(field, Qt::CaseInsensitive)) fields << field;
@@ -139,8 +139,7 @@ std::vector<SearchHit> searchAllFields(db::Database& db, const QString& table, c
   std::stable_sort(order.begin(), order.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return less(found[a], found[b]); });
 
-  std::vector<SearchHit> hits;
-  hits.reserve(cells.size());
+  SearchHits hits;
   auto addHit = [&](const Row& row, Cell& cell) {
     hits.push_back({row.name, fields[cell.field], std::move(cell.text)});
   };

@@ -3,7 +3,7 @@
 // of a record that holds it. No widgets; the search's own statements, every value bound.
 #include <QString>
 #include <QStringList>
-#include <vector>
+#include <deque>
 
 #include "records/core/recordstore.h"
 
@@ -19,14 +19,17 @@ struct SearchHit {
   QString text;   // the field's stored text, unchanged
   bool operator==(const SearchHit&) const = default;
 };
+// In pieces, not one block: the hits of a large book in one block would come fresh from the system, page
+// by page, on every search, where pieces are taken again from what the last search gave back.
+using SearchHits = std::deque<SearchHit>;
 
 // The hits of `answer` in `table`: the pattern "*" + answer + "*" of the database's like operator, so
 // "*", "?", "#" and "[...]" in the answer keep their pattern meaning and letter case is ignored. Fields in
 // the table's order, except those named in `skipped` (letter case ignored); rows in stored order; a Null
 // field is never a hit. Then sorted stably by name (searchNameLess), so the hits of one record stay
 // together in field order. Throws db::DbError.
-std::vector<SearchHit> searchAllFields(db::Database& db, const QString& table, const QString& keyField,
-                                       const QStringList& skipped, const QString& answer);
+SearchHits searchAllFields(db::Database& db, const QString& table, const QString& keyField,
+                           const QStringList& skipped, const QString& answer);
 
 // The order of the hits: names that read wholly as a number ("." as decimal point) first, by value; then
 // every other name in Big5 order.
