@@ -19,11 +19,6 @@
 
 using tavo::test::staffPage;
 
-using namespace tavo;
-using namespace tavo::records;
-using ui::Answer;
-using ui::Icon;
-
 namespace {
 
 class Staff : public test::BookWindowTest {

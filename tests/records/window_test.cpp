@@ -26,11 +26,6 @@ using tavo::test::customerPage;
 using tavo::test::page;
 using tavo::test::vendorPage;
 
-using namespace tavo;
-using namespace tavo::records;
-using ui::Answer;
-using ui::Icon;
-
 namespace {
 
 class Window : public test::BookWindowTest {
