@@ -47,9 +47,3 @@ class BookWindowTest : public ::testing::Test {
 };
 
 }  // namespace tavo::test
-
-// The books' tests speak the records' names and the dialogs' answers unqualified.
-using namespace tavo;
-using namespace tavo::records;
-using tavo::ui::Answer;
-using tavo::ui::Icon;

@@ -18,6 +18,11 @@
 
 using tavo::test::customerPage;
 
+using namespace tavo;
+using namespace tavo::records;
+using ui::Answer;
+using ui::Icon;
+
 namespace {
 
 class Customers : public test::BookWindowTest {

@@ -14,6 +14,9 @@
 
 using tavo::test::page;
 
+using namespace tavo;
+using namespace tavo::records;
+
 namespace {
 
 const QString kInjection = QStringLiteral("' union select 中文姓名, pass from 員工 where 'a' like '");

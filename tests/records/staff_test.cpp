@@ -19,6 +19,11 @@
 
 using tavo::test::staffPage;
 
+using namespace tavo;
+using namespace tavo::records;
+using ui::Answer;
+using ui::Icon;
+
 namespace {
 
 class Staff : public test::BookWindowTest {

@@ -25,6 +25,11 @@ using tavo::test::VendorLinksPage;
 using tavo::test::vendorLinksPage;
 using tavo::test::vendorPage;
 
+using namespace tavo;
+using namespace tavo::records;
+using ui::Answer;
+using ui::Icon;
+
 namespace {
 
 QStringList texts(const QListWidget* list) {

@@ -26,6 +26,11 @@ using tavo::test::customerPage;
 using tavo::test::page;
 using tavo::test::vendorPage;
 
+using namespace tavo;
+using namespace tavo::records;
+using ui::Answer;
+using ui::Icon;
+
 namespace {
 
 class Window : public test::BookWindowTest {
