@@ -7,14 +7,14 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
+#include "records/core/recordstore.h"
 #include "records/frmPsel.h"
 #include "records/printCommand.h"
-#include "records/recordBooks.h"
 
 namespace tavo::records {
 
 QWidget* RecordBook::controlNamed(const char* name) const {
-  return host.editor().field(QString::fromLatin1(name));
+  return host.widget().findChild<QWidget*>(QString::fromLatin1(name));
 }
 
 void RecordBook::loadList(QComboBox* box, int list) {
@@ -48,7 +48,7 @@ void RecordBook::onCityPicked(const std::function<void(int)>& copy) {
   QComboBox* cb1 = cityBoxes_.first();
   QObject::disconnect(cb1->lineEdit(), &QLineEdit::editingFinished, cb1, nullptr);
   QObject::disconnect(cb1->lineEdit(), &QLineEdit::returnPressed, cb1, nullptr);
-  QObject::connect(cb1, &QComboBox::activated, &host.editor(), [this, cb1, copy](int i) {
+  QObject::connect(cb1, &QComboBox::activated, &host.widget(), [this, cb1, copy](int i) {
     copy(i);
     cb1->setFocus();
     host.focusNext();
@@ -63,7 +63,7 @@ void RecordBook::connectCompanyEntryRules(const QList<QComboBox*>& cityCopies) {
     for (const char* name : {"T10", "T12", "T14", "T18", "T21", "T32", "T25"})
       control<QLineEdit>(name)->setText(code);
   });
-  RecordEditor* window = &host.editor();
+  QWidget* window = &host.widget();
   QObject::connect(control<QLineEdit>("T11"), &QLineEdit::textChanged, window, [this](const QString& t) {
     for (const char* name : {"T19", "T26", "T33"}) control<QLineEdit>(name)->setText(t);
   });
@@ -77,9 +77,8 @@ void RecordBook::connectCompanyEntryRules(const QList<QComboBox*>& cityCopies) {
 }
 
 void RecordBook::print() {
-  RecordEditor& window = host.editor();
-  frmPsel chooser(window.book(), &window);
-  chooser.setWindowTitle(printCaption(window.book()));
+  frmPsel chooser(host.book(), &host.widget());
+  chooser.setWindowTitle(printCaption(host.book()));
   ui::showModal(&chooser);
 }
 

@@ -22,18 +22,34 @@ class QWidget;
 
 namespace tavo::records {
 
-class RecordEditor;
 class RecordStore;
 class BookModel;
-struct BookState;
-struct CustomerPick;
+enum class Book;
+
+// The customer the book hands back to a quotation: name, site address (city then address), telephone
+// (area code then number), fax and contact person.
+struct CustomerPick {
+  QString name, address, telephone, fax, contact;
+  bool operator==(const CustomerPick&) const = default;
+};
 
 // What the editor offers the book it holds.
 class BookHost {
  public:
-  // The window: the parent of the book's strip controls and of its connections, and the editor's public
-  // commands.
-  virtual RecordEditor& editor() = 0;
+  // The window: the parent of the book's strip controls and of its connections, and where the book
+  // finds its controls by object name.
+  virtual QWidget& widget() = 0;
+  virtual Book book() const = 0;
+  // The book's request to select a record first, for a command that needs one.
+  virtual QString selectPrompt() const = 0;
+  // The name of the record the list selected; empty when none is.
+  virtual QString selectedName() const = 0;
+  // What the window is doing: "AddF" adding, "EditF" editing a record, "QureF" listing a full-text
+  // search; otherwise empty.
+  virtual QString editMode() const = 0;
+  // Which of the vendors' link lists (crews or materials) the window works with now.
+  virtual QString linkMode() const = 0;
+  virtual void setLinkMode(const QString& mode) = 0;
   // The detail frame, and the three buttons in it the book places: 修改, 確定, 取消.
   virtual QGroupBox* frame() = 0;
   struct EditButtons {
@@ -69,9 +85,14 @@ class BookHost {
   virtual void storeRecord(QLineEdit* shortName, const QWidget* trimmedOnUpdate) = 0;
   // Fills `box` with what `read` gives, nothing chosen; a database error is shown and the box kept.
   virtual void lookupInto(QComboBox* box, const std::function<QStringList()>& read) = 0;
+  // A click from code leaves the focus in the name box: a record being added is numbered from its name
+  // all the same before it is stored.
+  virtual void numberFromFocusedName() = 0;
+  // After the book stored the record itself: the browse set of buttons, the remembered prefix's records
+  // listed, the panes disabled, the list enabled and the window browsing.
+  virtual void browseAfterStore() = 0;
   // Moves the focus on, as Tab does.
   virtual void focusNext() = 0;
-  virtual void setListEnabled(bool enabled) = 0;
   // Pick mode: a quotation waits for a customer; handBack gives it one and closes the window.
   virtual bool picking() const = 0;
   virtual void handBack(const CustomerPick& pick) = 0;

@@ -9,7 +9,6 @@
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
-#include "records/recordBooks.h"
 
 namespace tavo::records {
 
@@ -84,10 +83,10 @@ std::unique_ptr<RecordBook> customerBook(BookHost& host) { return std::make_uniq
 std::span<const char* const> CustomerBook::tabOrder() const { return kTabOrder; }
 
 void CustomerBook::buildStrip() {
-  cmd2Q = new QPushButton(QStringLiteral("傳回報價單"), &host.editor());
+  cmd2Q = new QPushButton(QStringLiteral("傳回報價單"), &host.widget());
   cmd2Q->setObjectName("cmd2Q");
   ui::placeTwips(cmd2Q, 6150, 2850, 1365, 315);
-  QObject::connect(cmd2Q, &QPushButton::clicked, &host.editor(), [this] { cmd2Q_Click(); });
+  QObject::connect(cmd2Q, &QPushButton::clicked, &host.widget(), [this] { cmd2Q_Click(); });
 }
 
 void CustomerBook::buildFrame() {
@@ -151,7 +150,7 @@ void CustomerBook::cmd2Q_Click() {
   if (!host.picking()) return;
   const QLineEdit* T2 = host.nameBox();
   if (T2->text().isEmpty()) {
-    ui::msgBox(host.editor().spec().selectPrompt);
+    ui::msgBox(host.selectPrompt());
     return;
   }
   // No cell of a quotation may hold "|".

@@ -505,8 +505,7 @@ void RecordEditor::cmdY_Click() { recordBook_->save(); }
 
 void RecordEditor::storeRecord(QLineEdit* shortName, const QWidget* trimmedOnUpdate) {
   const WindowSpec& c = windowSpec(book_);
-  // A click from code leaves the focus in the name box: the record is numbered first all the same.
-  if (T2->isEnabled() && focusWidget() == T2) assignNumber(T2->text());
+  numberFromFocusedName();
   for (QLineEdit* required : {T1, T2, shortName})
     if (!required || required->text().isEmpty()) {
       ui::msgBox(c.saveRefusal, ui::Buttons::OK, ui::Icon::Exclamation);
@@ -536,6 +535,19 @@ void RecordEditor::storeRecord(QLineEdit* shortName, const QWidget* trimmedOnUpd
   // A failing relist is reported by the listing itself, with the window already browsing.
   LoadByPrefix(state().RememberedPrefix);
   LoadTypeFilter();
+  SetListGridHeader();
+}
+
+void RecordEditor::numberFromFocusedName() {
+  if (T2->isEnabled() && focusWidget() == T2) assignNumber(T2->text());
+}
+
+void RecordEditor::browseAfterStore() {
+  SetEditButtons(false);
+  LoadByPrefix(state().RememberedPrefix);
+  EnableDetailPanes(false);
+  HFG->setEnabled(true);
+  state().EditMode.clear();
   SetListGridHeader();
 }
 
@@ -686,8 +698,6 @@ void RecordEditor::HFG_KeyMoved(int key) {
   HFG->setCol(nameColumn());
   if (selectRow(HFG->row())) ShowSelected();
 }
-
-void RecordEditor::setListEnabled(bool enabled) { HFG->setEnabled(enabled); }
 
 void RecordEditor::handBack(const CustomerPick& pick) {
   onPick_(pick);

@@ -28,13 +28,6 @@ class FlexGrid;
 
 namespace tavo::records {
 
-// The customer the book hands back to a quotation: name, site address (city then address), telephone
-// (area code then number), fax and contact person.
-struct CustomerPick {
-  QString name, address, telephone, fax, contact;
-  bool operator==(const CustomerPick&) const = default;
-};
-
 class RecordEditor : public QWidget, private BookHost {
   Q_OBJECT
  public:
@@ -45,7 +38,7 @@ class RecordEditor : public QWidget, private BookHost {
                std::function<void(const CustomerPick&)> onPick = {});
   ~RecordEditor() override;
 
-  Book book() const { return book_; }
+  Book book() const override { return book_; }
   const BookSpec& spec() const { return bookSpec(book_); }
   RecordsWorkspace& workspace() const { return workspace_; }
   BookState& state() const { return workspace_.book(book_); }
@@ -141,7 +134,12 @@ class RecordEditor : public QWidget, private BookHost {
   QLineEdit* T2 = nullptr;
 
   // What the editor offers its book.
-  RecordEditor& editor() override { return *this; }
+  QWidget& widget() override { return *this; }
+  QString selectPrompt() const override { return spec().selectPrompt; }
+  QString selectedName() const override { return state().SelectedName; }
+  QString editMode() const override { return state().EditMode; }
+  QString linkMode() const override { return workspace_.LinkMode; }
+  void setLinkMode(const QString& mode) override { workspace_.LinkMode = mode; }
   QGroupBox* frame() override { return Frame1; }
   EditButtons editButtons() override { return {cmdEdit, cmdY, cmdN}; }
   QComboBox* addFilterBox(const char* name, const QString& text, int left, int top, int width,
@@ -157,8 +155,9 @@ class RecordEditor : public QWidget, private BookHost {
   QStringList fieldValues(const QWidget* trimmed) const override;
   void storeRecord(QLineEdit* shortName, const QWidget* trimmedOnUpdate) override;
   void lookupInto(QComboBox* box, const std::function<QStringList()>& read) override;
+  void numberFromFocusedName() override;
+  void browseAfterStore() override;
   void focusNext() override { focusNextChild(); }
-  void setListEnabled(bool enabled) override;
   bool picking() const override { return bool(onPick_); }
   void handBack(const CustomerPick& pick) override;
 

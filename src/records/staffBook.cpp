@@ -15,7 +15,6 @@
 #include "platform/ui/windows.h"
 #include "records/core/recordstore.h"
 #include "records/printCommand.h"
-#include "records/recordBooks.h"
 #include "shell/core/login.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
@@ -110,11 +109,11 @@ std::unique_ptr<RecordBook> staffBook(BookHost& host) { return std::make_unique<
 
 std::span<const char* const> StaffBook::tabOrder() const { return kTabOrder; }
 
-void StaffBook::print() { showColumnChooser(Book::Staff, &host.editor()); }
+void StaffBook::print() { showColumnChooser(Book::Staff, &host.widget()); }
 
 void StaffBook::buildFrame() {
   QGroupBox* Frame1 = host.frame();
-  RecordEditor* window = &host.editor();
+  QWidget* window = &host.widget();
   P1 = new QWidget(Frame1);
   P1->setObjectName("P1");
   // Below the editing buttons, as the panes of the other books.
@@ -207,16 +206,14 @@ void StaffBook::filled() {
 }
 
 bool StaffBook::saveEmployee() {
-  RecordEditor& w = host.editor();
   QLineEdit *T1 = host.numberBox(), *T2 = host.nameBox();
-  // A click from code leaves the focus in the name box: the employee is numbered first all the same.
-  if (T2->isEnabled() && w.focusWidget() == T2) w.assignNumber(T2->text());
+  host.numberFromFocusedName();
   for (QLineEdit* required : {T3, T2, T1})
     if (required->text().isEmpty()) {
       ui::msgBox(QStringLiteral("請輸入員工中文姓名 & 英文名"), ui::Buttons::OK, ui::Icon::Exclamation);
       return false;
     }
-  QString& mode = w.state().EditMode;
+  const QString mode = host.editMode();
   const bool adding = mode == QLatin1String("AddF"), editing = mode == QLatin1String("EditF");
   if (adding || editing) {
     // The super user's id would make an employee who can never log in under it, and a second row
@@ -232,7 +229,7 @@ bool StaffBook::saveEmployee() {
       if (adding) {
         host.store()->add(host.fieldValues(nullptr));
       } else if (!host.store()->update(T2->text(), host.fieldValues(nullptr))) {
-        ui::msgBox(w.spec().selectPrompt);
+        ui::msgBox(host.selectPrompt());
         return false;
       }
     } catch (const db::DbError& e) {
@@ -243,12 +240,7 @@ bool StaffBook::saveEmployee() {
       return false;
     }
   }
-  w.SetEditButtons(false);
-  w.LoadByPrefix(w.state().RememberedPrefix);
-  w.EnableDetailPanes(false);
-  host.setListEnabled(true);
-  mode.clear();
-  w.SetListGridHeader();
+  host.browseAfterStore();
   return true;
 }
 
@@ -264,7 +256,7 @@ void StaffBook::openPasswordFrame() {
       ui::msgBox(QStringLiteral("請先填入中文姓名與英文姓名"), ui::Buttons::OK, ui::Icon::Exclamation);
       return;
     }
-  const QString mode = host.editor().state().EditMode;
+  const QString mode = host.editMode();
   if (!mode.isEmpty()) {
     // An add that stored nothing leaves no employee of its own to set a password for: the name may
     // belong to someone else.

@@ -13,7 +13,6 @@
 #include "records/core/bookmodels.h"
 #include "records/frmWP.h"
 #include "records/kindboxes.h"
-#include "records/recordBooks.h"
 
 namespace tavo::records {
 
@@ -164,15 +163,15 @@ void VendorBook::buildStrip() {
     LinkKind kind;
   } filters[] = {{cbW, LinkKind::Crews}, {cbP, LinkKind::Materials}};
   for (const auto& f : filters)
-    QObject::connect(f.box, &QComboBox::activated, &host.editor(), [this, kind = f.kind] {
-      host.editor().workspace().LinkMode = linkKindDef(kind).mode;
+    QObject::connect(f.box, &QComboBox::activated, &host.widget(), [this, kind = f.kind] {
+      host.setLinkMode(linkKindDef(kind).mode);
       listByLink();
     });
 }
 
 void VendorBook::buildFrame() {
   QGroupBox* Frame1 = host.frame();
-  QWidget* window = &host.editor();
+  QWidget* window = &host.widget();
   pane::paint(Frame1, QColor(192, 192, 255));
   {
     QFont bold = Frame1->font();
@@ -334,7 +333,7 @@ void VendorBook::buildFrame() {
 
 void VendorBook::opened() {
   if (!host.store()) return;
-  linkFilter_ = new KeyFilterProxy(&host.editor());
+  linkFilter_ = new KeyFilterProxy(&host.widget());
   linkFilter_->setSourceModel(host.bookModel());
   // Crew and material filters keep their entries when the library's list is empty.
   const struct {
@@ -356,7 +355,7 @@ void VendorBook::opened() {
 }
 
 void VendorBook::listByLink() {
-  const std::optional<LinkKind> kind = linkKindFromMode(host.editor().workspace().LinkMode);
+  const std::optional<LinkKind> kind = linkKindFromMode(host.linkMode());
   if (!kind) return;
   if (!linkFilter_) {
     host.refuseWithoutDatabase();
@@ -397,8 +396,7 @@ void VendorBook::showLinks() {
     }
     // Read first: a failed read leaves the list as it was.
     try {
-      const QStringList links =
-          readVendorLinks(host.store()->database(), s.kind, host.editor().state().SelectedName);
+      const QStringList links = readVendorLinks(host.store()->database(), s.kind, host.selectedName());
       s.list->clear();
       s.list->addItems(links);
     } catch (const db::DbError& e) {
@@ -429,7 +427,7 @@ void VendorBook::toggleKind(int index) {
       return;
     }
     try {
-      removeVendorLinks(host.store()->database(), kind, host.editor().state().SelectedName);
+      removeVendorLinks(host.store()->database(), kind, host.selectedName());
     } catch (const db::DbError& e) {
       // Nothing was deleted: the box, the frame and the list stay as they were.
       showDbError(e);
@@ -446,9 +444,9 @@ void VendorBook::editLinks(LinkKind kind) {
     ui::msgBox(QStringLiteral("請先填入廠商名稱"));
     return;
   }
-  host.editor().workspace().LinkMode = linkKindDef(kind).mode;
+  host.setLinkMode(linkKindDef(kind).mode);
   if (host.refuseWithoutDatabase()) return;
-  const QString vendor = host.editor().state().SelectedName;
+  const QString vendor = host.selectedName();
   {
     frmWP chooser(host.store()->database(), kind, vendor);
     ui::showModal(&chooser);

@@ -88,7 +88,7 @@ void frmLogin::keyPressEvent(QKeyEvent* event) {
 
 void frmLogin::closeEvent(QCloseEvent* event) {
   event->accept();
-  if (LoginSucceeded || ending_) return;
+  if (loginSucceeded_ || ending_) return;
   ending_ = true;
   EndProgram();
 }
@@ -132,7 +132,7 @@ void frmLogin::cmdOK_Click() {
     fail();
     return;
   }
-  LoginSucceeded = true;
+  loginSucceeded_ = true;
   session().user.rights = outcome.rights;
   if (outcome.kind == LoginOutcome::Staff) {
     session().user.chineseName = outcome.chineseName;
@@ -145,7 +145,7 @@ void frmLogin::cmdOK_Click() {
 }
 
 void frmLogin::cmdCancel_Click() {
-  LoginSucceeded = false;
+  loginSucceeded_ = false;
   ending_ = true;
   hide();
   EndProgram();

@@ -16,7 +16,8 @@ class frmLogin : public QWidget {
   explicit frmLogin(frmSplash* splash = nullptr);
   ~frmLogin() override;
 
-  bool LoginSucceeded = false;
+  // True from a login that let the user in; a cancel makes it false again.
+  bool loginSucceeded() const { return loginSucceeded_; }
   int failures() const { return failures_; }
 
   void cmdOK_Click();
@@ -37,6 +38,7 @@ class frmLogin : public QWidget {
   QPushButton* cmdCancel = nullptr;
   // The splash may be gone before the login (the windows deleted in another order): a guarded pointer.
   QPointer<frmSplash> splash_;
+  bool loginSucceeded_ = false;
   int failures_ = 0;
   bool ending_ = false;
 };

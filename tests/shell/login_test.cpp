@@ -14,13 +14,13 @@
 #include <functional>
 #include <optional>
 
+#include "customer_page.h"
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
 #include "records/recordBooks.h"
-#include "customer_page.h"
 #include "records_page.h"
 #include "shell/appWindows.h"
 #include "shell/core/OpenMainDatabase.h"
@@ -144,7 +144,7 @@ TEST_F(LoginTest, ThreeFailuresEndTheProgramAndASuccessOpensTheToolbar) {
   login->cmdOK_Click();
   loginPage(login).txtPassword()->setText("secret");
   login->cmdOK_Click();
-  EXPECT_TRUE(login->LoginSucceeded);
+  EXPECT_TRUE(login->loginSucceeded());
   EXPECT_EQ(tavo::shell::session().user.rights, 6);
   EXPECT_EQ(tavo::shell::session().user.chineseName, QStringLiteral("王小美"));
   EXPECT_EQ(ended, 1);
@@ -387,7 +387,7 @@ TEST_F(LoginTest, ADatabaseThatCannotBeOpenedIsToldAndCountsAsAFailure) {
     loginPage(login).txtPassword()->setText("tavo3");
     for (int attempt = 1; attempt <= 3; ++attempt) {
       login->cmdOK_Click();
-      EXPECT_FALSE(login->LoginSucceeded);
+      EXPECT_FALSE(login->loginSucceeded());
       EXPECT_EQ(ended, attempt == 3 ? 1 : 0) << attempt;
     }
     const QStringList messages = dialogs.messages();
@@ -414,12 +414,12 @@ TEST_F(LoginTest, SplashLinesAndTheLoginKeys) {
   press(loginPage(login).txtUserName(), Qt::Key_Return);
   EXPECT_EQ(loginPage(login).txtPassword()->selectedText(), "tavo3");
   press(loginPage(login).txtPassword(), Qt::Key_Return);
-  EXPECT_TRUE(login->LoginSucceeded);
+  EXPECT_TRUE(login->loginSucceeded());
   EXPECT_EQ(tavo::shell::session().user.rights, 4095);
   EXPECT_EQ(ended, 0);
   // Esc ends the program.
   auto* second = new shell::frmLogin();
   press(second, Qt::Key_Escape);
-  EXPECT_FALSE(second->LoginSucceeded);
+  EXPECT_FALSE(second->loginSucceeded());
   EXPECT_EQ(ended, 1);
 }
