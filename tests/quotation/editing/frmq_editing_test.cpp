@@ -146,8 +146,8 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
 
   treeMenu(w, pageOf(w).mAddA());
   EXPECT_EQ(chooserEntries(w), QStringList({"???...", "客廳", "主臥室"}));
-  EXPECT_FALSE(w.ChooserInserts);
-  EXPECT_FALSE(w.ChooserTypes);
+  EXPECT_FALSE(pageOf(w).chooserInserts());
+  EXPECT_FALSE(pageOf(w).chooserAddsWorkTypes());
   EXPECT_EQ(pageOf(w).lstAK()->x(), pageOf(w).tv()->x() + pageOf(w).tv()->width());
   choose(w, {"客廳", "主臥室"});
   EXPECT_FALSE(pageOf(w).lstAK()->isVisible());
@@ -169,7 +169,7 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
 
   clickNode(w, P("客廳"));
   treeMenu(w, pageOf(w).mAddT());
-  EXPECT_TRUE(w.ChooserTypes);
+  EXPECT_TRUE(pageOf(w).chooserAddsWorkTypes());
   EXPECT_EQ(chooserEntries(w), QStringList({"???...", "木作工程", "油漆工程"}));
   choose(w, {"木作工程", "油漆工程"});
   clickNode(w, P("主臥室"));
@@ -190,7 +190,7 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
   EXPECT_FALSE(pageOf(w).mInsA()->isEnabled());
   EXPECT_TRUE(pageOf(w).mInsT()->isEnabled());
   pageOf(w).mInsT()->trigger();
-  EXPECT_TRUE(w.ChooserInserts);
+  EXPECT_TRUE(pageOf(w).chooserInserts());
   EXPECT_EQ(chooserEntries(w), QStringList()) << "both types are used among the siblings";
   pageOf(w).mADakC()->trigger();
   clickNode(w, P("主臥室"));
@@ -438,11 +438,11 @@ TEST_F(Editing, TheEnterWalkFollowsTheRights) {
     w.document().SetLineCell(1, ColQty, "2");
     w.document().SetLineCell(1, ColPrice, "1000");
     w.document().SetLineCell(1, ColCost, "800");
-    QList<int> walk{w.EditCol};
+    QList<int> walk{pageOf(w).hfgQ()->col()};
     for (int i = 0; i < 8; ++i) {
       QTest::keyClick(editorBox(w), Qt::Key_Return);
-      if (w.EditCol == walk.back()) break;
-      walk << w.EditCol;
+      if (pageOf(w).hfgQ()->col() == walk.back()) break;
+      walk << pageOf(w).hfgQ()->col();
     }
     EXPECT_EQ(walk, c.walk) << c.rights;
     // Typing the quantity again recomputes the line and shows the totals the rights allow.
@@ -603,7 +603,7 @@ TEST_F(Editing, TheKeyboardOpensMovesAndCancelsTheEditors) {
   const QStringList before = totals(w);
   const QString amountBefore = w.model().GTxM(1, ColAmount);
   key(pageOf(w).txt(), Qt::Key_Return, "\r");
-  EXPECT_EQ(w.EditCol, ColPrice);
+  EXPECT_EQ(pageOf(w).hfgQ()->col(), ColPrice);
   QTest::keyClicks(pageOf(w).txt(), "300");
   EXPECT_EQ(w.model().GTxM(1, ColAmount), "3600");
   key(pageOf(w).txt(), Qt::Key_Escape);
