@@ -429,7 +429,7 @@ inline void Journey::enterLibrary(shell::frmMenu* menu) {
 
   // A sub-item of the first work, with its markup.
   click(page.hfgW(), 1, 0);
-  ASSERT_EQ(w->SelectedWork, C::subItemWork);
+  ASSERT_EQ(page.selectedWork(), C::subItemWork);
   popup(page.hfgD(), 1, 0, QStringLiteral("新增"));
   ASSERT_TRUE(page.txtD()->isVisible());
   type(page.txtD(), C::subItem);
