@@ -327,6 +327,18 @@ class Journey : public ::testing::Test {
     buildLivingRoomLeaf(*w);
     pickWork(*w, 1, QStringLiteral("平頂天花板"));
   }
+  // kexo logged in over the seeded library and the library window open from the toolbar on tab `tab`.
+  // Fails the test on the way if a step does not come.
+  void openSeededLibrary(shell::frmMenu*& menu, library::frmEng*& lib, int tab) {
+    shell::frmLogin* l = start();
+    ASSERT_NE(l, nullptr);
+    seedLibrary();
+    menu = login(l, "kexo", "tavo3");
+    ASSERT_NE(menu, nullptr);
+    lib = openLibrary(menu);
+    ASSERT_NE(lib, nullptr);
+    LibraryPage(lib).Tab1()->setTab(tab);
+  }
   // A leaf 客廳‧木作工程 made through the tree menu and the chooser, shown.
   void buildLivingRoomLeaf(frmQ& w) {
     treeMenu(w, pageOf(w).mAddA());

@@ -8,20 +8,10 @@
 #include <QToolButton>
 
 #include "library/frmEm.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/conventions.h"
-#include "platform/ui/windows.h"
 #include "windowfixture.h"
 
-using namespace tavo;
-using tavo::test::column;
-using tavo::test::LibraryPage;
-using tavo::test::LibraryWindowTest;
-using tavo::test::listEditorPage;
-
+namespace tavo::test {
 namespace {
-
-const QString kInjection = QStringLiteral("x') or ('1'='1");
 
 QStringList areasOf(library::frmEng& w) {
   QStringList all;
@@ -490,3 +480,5 @@ TEST_F(LibraryWindowTest, ListEditorReachedWithoutTheEditRightWritesNothing) {
             (QStringList{QStringLiteral("6|甲"), QStringLiteral("7|乙")}));
   EXPECT_EQ(rows("select count(*) from k2a where k = ?", {QStringLiteral("甲")}), QStringList{"2"});
 }
+
+}  // namespace tavo::test

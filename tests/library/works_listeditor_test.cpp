@@ -12,20 +12,10 @@
 #include <QToolButton>
 
 #include "library/frmEm.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/conventions.h"
-#include "platform/ui/windows.h"
 #include "windowfixture.h"
 
-using namespace tavo;
-using tavo::test::column;
-using tavo::test::LibraryPage;
-using tavo::test::LibraryWindowTest;
-using tavo::test::listEditorPage;
-
+namespace tavo::test {
 namespace {
-
-const QString kInjection = QStringLiteral("x') or ('1'='1");
 const QString kQuoted = QStringLiteral("門\"窗\"");
 
 class WorksTest : public LibraryWindowTest {
@@ -748,3 +738,5 @@ TEST_F(WorksTest, DropDownAndListEditorRowsLeaveRoomAroundTheirText) {
     EXPECT_GE(l.view->sizeHintForRow(0) * 5, line * 6) << "a sixth of the line or more above and below";
   }
 }
+
+}  // namespace tavo::test

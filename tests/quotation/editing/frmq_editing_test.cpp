@@ -54,6 +54,14 @@ class Editing : public FrmQTest {
   static EditingController& edit(frmQ& w) { return *EditingController::of(w); }
 
   // ----- Tree -----
+  // The node `key` selected, then its tree menu popped up by a right click and put away again, so that
+  // the entries it offers can be read and triggered.
+  static void readTreeMenu(frmQ& w, const QString& key) {
+    clickNode(w, key);
+    clickNode(w, key, Qt::RightButton);
+    ASSERT_TRUE(pageOf(w).mTV()->isVisible());
+    pageOf(w).mTV()->hide();
+  }
   // Two areas, 客廳 with two work types and 主臥室 with one typed in.
   void buildTree(frmQ& w) {
     treeMenu(w, pageOf(w).mAddA());
@@ -94,6 +102,19 @@ class Editing : public FrmQTest {
     entry->trigger();
   }
   static QLineEdit* editorBox(frmQ& w) { return tavo::test::editorBox(w); }
+  // A new quotation of one work type whose leaf holds the lines "l1" to "l5", typed into their name
+  // cells; the editors put away.
+  frmQ& showFiveLines() {
+    frmQ& w = show();
+    treeMenu(w, pageOf(w).mAddT());
+    choose(w, {"木作工程"});
+    for (int r = 1; r <= 5; ++r) {
+      press(w, r, ColName);
+      typeInto(w, QString("l%1").arg(r));
+    }
+    w.HideCellEditors();
+    return w;
+  }
   // Line 1 of the leaf shown: "a", 1 at cost 800 and ratio 1.25, so price 1000.
   static void fillOneLine(frmQ& w) {
     QuotationDocument& doc = w.document();
@@ -158,9 +179,7 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
   for (QAction* a : tavo::test::areaPrintEntries(w)) EXPECT_TRUE(a->isEnabled());
 
   // Once areas exist the root takes areas only; a used area is not offered again.
-  clickNode(w, Q);
-  clickNode(w, Q, Qt::RightButton);
-  pageOf(w).mTV()->hide();
+  readTreeMenu(w, Q);
   EXPECT_FALSE(pageOf(w).mAddT()->isEnabled());
   pageOf(w).mAddA()->trigger();
   EXPECT_EQ(chooserEntries(w), QStringList({"???..."}));
@@ -184,9 +203,7 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
   EXPECT_EQ(pageOf(w).lbPath()->text(), P("主臥室/O'Neil 工種"));
 
   // Inserting at a work type offers the other types, before it, the node staying selected.
-  clickNode(w, P("客廳/油漆工程"));
-  clickNode(w, P("客廳/油漆工程"), Qt::RightButton);
-  pageOf(w).mTV()->hide();
+  readTreeMenu(w, P("客廳/油漆工程"));
   EXPECT_FALSE(pageOf(w).mInsA()->isEnabled());
   EXPECT_TRUE(pageOf(w).mInsT()->isEnabled());
   pageOf(w).mInsT()->trigger();
@@ -268,18 +285,14 @@ TEST_F(Editing, AQuotationWithoutAreasStartsWithAWorkType) {
   choose(w, {"木作工程"});
   EXPECT_TRUE(w.NoAreaLevel());
   for (QAction* a : tavo::test::areaPrintEntries(w)) EXPECT_FALSE(a->isEnabled());
-  clickNode(w, Q);
-  clickNode(w, Q, Qt::RightButton);
-  pageOf(w).mTV()->hide();
+  readTreeMenu(w, Q);
   EXPECT_FALSE(pageOf(w).mAddA()->isEnabled());
   EXPECT_TRUE(pageOf(w).mAddT()->isEnabled());
   EXPECT_FALSE(pageOf(w).mCalA()->isEnabled());
   pageOf(w).mAddT()->trigger();
   choose(w, {"油漆工程"});
   // Level 1 holds work types: inserting there offers work types.
-  clickNode(w, P("木作工程"));
-  clickNode(w, P("木作工程"), Qt::RightButton);
-  pageOf(w).mTV()->hide();
+  readTreeMenu(w, P("木作工程"));
   EXPECT_FALSE(pageOf(w).mInsA()->isEnabled());
   EXPECT_TRUE(pageOf(w).mInsT()->isEnabled());
 
@@ -329,9 +342,7 @@ TEST_F(Editing, RefusalsCarryTheirMessages) {
   treeMenu(w, pageOf(w).mDelN());
   EXPECT_EQ(pageOf(w).tv()->count(), 6);
   // The root cannot be deleted.
-  clickNode(w, Q);
-  clickNode(w, Q, Qt::RightButton);
-  pageOf(w).mTV()->hide();
+  readTreeMenu(w, Q);
   EXPECT_FALSE(pageOf(w).mDelN()->isEnabled());
 }
 
@@ -716,14 +727,7 @@ TEST_F(Editing, EnteringAnEmptyCostTakesThePrice) {
 }
 
 TEST_F(Editing, RowsThroughTheRowMenu) {
-  frmQ& w = show();
-  treeMenu(w, pageOf(w).mAddT());
-  choose(w, {"木作工程"});
-  for (int r = 1; r <= 5; ++r) {
-    press(w, r, ColName);
-    typeInto(w, QString("l%1").arg(r));
-  }
-  w.HideCellEditors();
+  frmQ& w = showFiveLines();
 
   // A data cell opens no menu; a row's header offers copy and delete for that row, paste only after a
   // copy.
@@ -772,14 +776,7 @@ TEST_F(Editing, ARightPressOnARowHeaderChoosesThatRow) {
       {1, 3, 5, {"l1", "l2", "l3", "l4"}},
   };
   for (const auto& c : cases) {
-    frmQ& w = show();
-    treeMenu(w, pageOf(w).mAddT());
-    choose(w, {"木作工程"});
-    for (int r = 1; r <= 5; ++r) {
-      press(w, r, ColName);
-      typeInto(w, QString("l%1").arg(r));
-    }
-    w.HideCellEditors();
+    frmQ& w = showFiveLines();
     selectRows(w, c.from, c.to);
     press(w, c.pressed, 0, Qt::RightButton);
     ASSERT_TRUE(pageOf(w).mQ()->isVisible()) << c.pressed;
