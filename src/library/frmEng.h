@@ -43,12 +43,10 @@ class frmEng : public QWidget {
 
   static constexpr int AreaGridCapacity = 20;
 
-  // Where the user stands: the selected area grid, the current cell of the works or sub-items grid and
-  // the work whose sub-items are shown.
-  int AreaGridIndex = 0;
-  int CellRow = 0;
-  int CellCol = 0;
-  QString SelectedWork;
+  // Read only, for what no control shows: the area grid selected, which the area commands act on, and
+  // the row that a grid's pop-up menu and editors act on.
+  int selectedAreaGrid() const { return AreaGridIndex; }
+  int commandRow() const { return CellRow; }
 
   // No library-edit right: nothing can be changed here.
   bool readOnly() const { return readOnly_; }
@@ -182,7 +180,12 @@ class frmEng : public QWidget {
   QMenu* mS = nullptr;
   QAction *mAddS = nullptr, *mEditS = nullptr;
 
-  // Window members shared by the tabs.
+  // Window members shared by the tabs. Where the user stands: the selected area grid, the cell of the
+  // grid being worked on and the work whose sub-items are shown.
+  int AreaGridIndex = 0;
+  int CellRow = 0;
+  int CellCol = 0;
+  QString SelectedWork;
   int LastAreaGridIndex = 0;
   int LookupGridIndex = 0;
   bool EditorActive = false;

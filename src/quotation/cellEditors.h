@@ -42,8 +42,8 @@ struct EditorControls {
   QLineEdit* txt = nullptr;   // quantity, price, cost
 };
 
-// The column being edited (the window's EditCol, which its other routines read too) and the editing
-// half's placing flag. The row being edited is the model's editRow() (EditRow).
+// The column being edited (EditCol, which the editing controller's press and key routines set too) and
+// its placing flag. The row being edited is the model's editRow() (EditRow).
 struct EditState {
   int& EditCol;
   bool& PlacingEditor;

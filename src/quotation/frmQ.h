@@ -87,10 +87,6 @@ class frmQ : public QMainWindow {
   // The lines and the tree, read only: edits go through document().
   const QuotationModel& model() const { return workspace_.document.model(); }
 
-  int EditCol = 0;
-  bool ChooserTypes = false;
-  bool ChooserInserts = false;
-
   // The node shown has no child (the model's).
   bool AtLeaf() const { return model().AtLeaf(); }
   bool NoAreaLevel() const { return model().NoAreaLevel; }

@@ -65,7 +65,7 @@ EditingController::EditingController(frmQ& window, const EditingControls& contro
   hooks.showTotals = [] {};
   hooks.loadDescriptions = [this] { w_.LoadDescriptionList(); };
   hooks.library = [] { return shell::session().mainDatabase.get(); };
-  editors_ = new CellEditors(w_.document(), ui_.editors, EditState{w_.EditCol, placingEditor_}, hooks, this);
+  editors_ = new CellEditors(w_.document(), ui_.editors, EditState{EditCol, placingEditor_}, hooks, this);
   buildMenus();
   buildChooser();
   connectTree();
@@ -188,8 +188,8 @@ void EditingController::fillChooser(bool areas, bool inserts) {
     used << QuoteTree::lndname(k);
   const QRect place(ui_.tv->x() + ui_.tv->width(), ui_.tv->y(), lstAK->width(),
                     std::max(0, ui_.tv->height() - ui::twipsToPixelsY(200)));
-  w_.ChooserInserts = inserts;
-  w_.ChooserTypes = !inserts && !areas;
+  ChooserInserts = inserts;
+  ChooserTypes = !inserts && !areas;
   chooser_->fill(fromLibrary::chooserEntries(names, !inserts, used), place);
 }
 
@@ -209,10 +209,10 @@ void EditingController::AddChildNodes() {
   if (names.isEmpty()) return;
   if (names.first() == fromLibrary::kTypeANameEntry) {
     const QString typed = ui::inputBox(
-        w_.ChooserTypes ? QStringLiteral("請輸入名稱工種名稱") : QStringLiteral("請輸入名稱區域名稱"),
+        ChooserTypes ? QStringLiteral("請輸入名稱工種名稱") : QStringLiteral("請輸入名稱區域名稱"),
         QStringLiteral("輸入 ???... = ?"));
     names[0] = QuotationModel::TypedChildName(ui::filterEntryText(typed.trimmed(), ui::EntryKind::Field),
-                                              w_.ChooserTypes);
+                                              ChooserTypes);
   }
   const QString parentKey = currentKey();
   const auto moveLines = [] {
@@ -221,7 +221,7 @@ void EditingController::AddChildNodes() {
                Buttons::YesNo, Icon::Question, ui::kApplicationTitle,
                ui::DefaultButton::Second) == Answer::Yes;
   };
-  const NodeEditResult result = w_.document().AddChildNodes(names, w_.ChooserTypes, moveLines);
+  const NodeEditResult result = w_.document().AddChildNodes(names, ChooserTypes, moveLines);
   chooser_->hide();
   if (result.added.isEmpty()) {
     w_.UpdateLineTotals();
@@ -324,7 +324,7 @@ void EditingController::hfgQ_MouseDown(Qt::MouseButton button) {
   // The path column only takes double-clicks, which open the leaf named there.
   if (col == ColPath) return;
   if (row != 0 && !lineEditAllowed(row)) return;
-  w_.EditCol = col;
+  EditCol = col;
   doc.setEditRow(row);
 
   if (button == Qt::LeftButton) {
@@ -340,14 +340,14 @@ void EditingController::hfgQ_MouseDown(Qt::MouseButton button) {
     }
   } else if (button == Qt::RightButton) {
     mUndo->setEnabled(m.canUndo());
-    if (w_.EditCol != 0) return;
+    if (EditCol != 0) return;
     popRowMenu(row, QCursor::pos(), true);
   }
 }
 
 void EditingController::ShowRowMenu(int row, QPoint at) {
   if (row != 0 && !lineEditAllowed(row)) return;
-  w_.EditCol = 0;
+  EditCol = 0;
   w_.document().setEditRow(row);
   popRowMenu(row, at, false);
 }
@@ -408,7 +408,7 @@ void EditingController::hfgQ_EditKey(int key, Qt::KeyboardModifiers shift, const
       grid->colWidth(col) == 0)
     return;
   if (!lineEditAllowed(row)) return;
-  w_.EditCol = col;
+  EditCol = col;
   w_.document().setEditRow(row);
   w_.document().setSelRow(-1);
   openCellEditor(row, col);
@@ -580,7 +580,7 @@ void EditingController::buildChooser() {
   // The keys go back to the tree, on the first new node when names were added.
   connect(chooser_, &frmChooser::closed, this, [this] { ui_.tv->setFocus(Qt::OtherFocusReason); });
   connect(chooser_, &frmChooser::confirmed, this, [this] {
-    if (w_.ChooserInserts)
+    if (ChooserInserts)
       InsertSiblingNodes();
     else
       AddChildNodes();

@@ -4,8 +4,8 @@
 // in-cell editors and the work pick, the ratio and total adjustments of the totals row, and the names
 // added to the library. frmQ::attachEditing() creates one controller as a child of the window and hands it
 // the window's controls it works on; the controller builds the tree's menu, the row menu and the chooser,
-// which nothing else uses, under the object names tests find them by. The window's public members stay
-// the state every routine reads.
+// which nothing else uses, under the object names tests find them by. The editing state (the column
+// being edited, what the chooser offers) is the controller's own.
 #include <QObject>
 #include <QPoint>
 
@@ -44,6 +44,10 @@ class EditingController : public QObject {
 
   CellEditors& editors() { return *editors_; }
   frmChooser& chooser() { return *chooser_; }
+  // What the chooser shown offers, which no control shows before 確定: children that are work types (else
+  // areas), and siblings to insert (else children to add).
+  bool chooserAddsWorkTypes() const { return ChooserTypes; }
+  bool chooserInserts() const { return ChooserInserts; }
 
   // ----- Tree -----
   // ShowTreeMenu: the tree's mouse-down. Takes the selected node; the right button pops up mTV with
@@ -127,6 +131,10 @@ class EditingController : public QObject {
 
   frmQ& w_;
   EditingControls ui_;
+  int EditCol = 0;  // the column being edited; the row is the model's editRow()
+  // The chooser shown adds work types as children (else areas), or inserts siblings (else adds children).
+  bool ChooserTypes = false;
+  bool ChooserInserts = false;
   bool placingEditor_ = false;  // an editor is being placed over its cell: the text it gets computes nothing
   CellEditors* editors_ = nullptr;
   frmChooser* chooser_ = nullptr;

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "customer_page.h"
 #include "journey.h"
 #include "platform/text/settingsfile.h"
 #include "records/recordBooks.h"
-#include "customer_page.h"
 #include "records_page.h"
 
 using tavo::test::customerPage;
@@ -46,7 +46,8 @@ TEST_F(Journey, ACustomerPickedFromTheHeaderThroughTheCustomerBook) {
   QTest::mouseClick(toolbarPage(menu).cmdC(), Qt::LeftButton);
   QPointer<QWidget> browsing = shell::openAppWindow(shell::AppWindow::Customers);
   ASSERT_FALSE(browsing.isNull());
-  EXPECT_FALSE(customerPage(*static_cast<records::RecordEditor*>(browsing.data())).cmd2Q()->isVisibleTo(browsing));
+  EXPECT_FALSE(
+      customerPage(*static_cast<records::RecordEditor*>(browsing.data())).cmd2Q()->isVisibleTo(browsing));
   ui::setModalRunner([&](QWidget* window) {
     ++runs;
     auto* book = qobject_cast<records::RecordEditor*>(window);
@@ -133,15 +134,10 @@ TEST_F(Journey, ExitFromTheToolbarWithUnsavedLinesAsksAndKeepsWhatTheUserKeeps) 
 }
 
 TEST_F(Journey, ExitStopsAtACancelOfTheLibrarysQuestionAndAppliesAtItsYes) {
-  shell::frmLogin* l = start();
-  ASSERT_NE(l, nullptr);
-  seedLibrary();
-  shell::frmMenu* menu = login(l, "kexo", "tavo3");
-  ASSERT_NE(menu, nullptr);
-  library::frmEng* lib = openLibrary(menu);
-  ASSERT_NE(lib, nullptr);
+  shell::frmMenu* menu = nullptr;
+  library::frmEng* lib = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openSeededLibrary(menu, lib, 0));
   const LibraryPage libPage(lib);
-  libPage.Tab1()->setTab(0);
   click(libPage.hfgA(0), 1, 0);
   QTest::mouseClick(libPage.cmdUpA(), Qt::LeftButton);
   ASSERT_TRUE(lib->areasPending());

@@ -327,6 +327,18 @@ class Journey : public ::testing::Test {
     buildLivingRoomLeaf(*w);
     pickWork(*w, 1, QStringLiteral("平頂天花板"));
   }
+  // kexo logged in over the seeded library and the library window open from the toolbar on tab `tab`.
+  // Fails the test on the way if a step does not come.
+  void openSeededLibrary(shell::frmMenu*& menu, library::frmEng*& lib, int tab) {
+    shell::frmLogin* l = start();
+    ASSERT_NE(l, nullptr);
+    seedLibrary();
+    menu = login(l, "kexo", "tavo3");
+    ASSERT_NE(menu, nullptr);
+    lib = openLibrary(menu);
+    ASSERT_NE(lib, nullptr);
+    LibraryPage(lib).Tab1()->setTab(tab);
+  }
   // A leaf 客廳‧木作工程 made through the tree menu and the chooser, shown.
   void buildLivingRoomLeaf(frmQ& w) {
     treeMenu(w, pageOf(w).mAddA());
@@ -429,7 +441,7 @@ inline void Journey::enterLibrary(shell::frmMenu* menu) {
 
   // A sub-item of the first work, with its markup.
   click(page.hfgW(), 1, 0);
-  ASSERT_EQ(w->SelectedWork, C::subItemWork);
+  ASSERT_EQ(page.selectedWork(), C::subItemWork);
   popup(page.hfgD(), 1, 0, QStringLiteral("新增"));
   ASSERT_TRUE(page.txtD()->isVisible());
   type(page.txtD(), C::subItem);

@@ -292,16 +292,11 @@ namespace {
 using namespace quotation;
 
 TEST_F(Journey, NamesAddedFromTheQuotationSurviveAnApplyInTheLibraryOpenBesideIt) {
-  shell::frmLogin* l = start();
-  ASSERT_NE(l, nullptr);
-  seedLibrary();
-  shell::frmMenu* menu = login(l, "kexo", "tavo3");
-  ASSERT_NE(menu, nullptr);
   // The library shows the work type's works, one of them moved and not yet applied.
-  library::frmEng* lib = openLibrary(menu);
-  ASSERT_NE(lib, nullptr);
+  shell::frmMenu* menu = nullptr;
+  library::frmEng* lib = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openSeededLibrary(menu, lib, 1));
   const LibraryPage libPage(lib);
-  libPage.Tab1()->setTab(1);
   click(libPage.hfgW(), 2, 0);
   QTest::mouseClick(libPage.cmdUpW(), Qt::LeftButton);
   ASSERT_TRUE(lib->worksPending());

@@ -5,12 +5,12 @@
 #include <QStandardPaths>
 #include <QToolButton>
 
+#include "customer_page.h"
 #include "excelprint/printentries.h"
 #include "journey.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/frmCal.h"
 #include "records/recordBooks.h"
-#include "customer_page.h"
 #include "records_page.h"
 #include "shell/core/helpers.h"
 #include "shell/frmSet.h"
@@ -64,24 +64,24 @@ TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {
   // The Enter walk passes no hidden column, and no editor shows a hidden value.
   const QStringList hidden = {"2800", "1.25"};
   press(*w, 1, ColName);
-  QList<int> walk{w->EditCol};
+  QList<int> walk{pageOf(*w).hfgQ()->col()};
   for (int i = 0; i < 8; ++i) {
     QLineEdit* box = editorBox(*w);
-    ASSERT_TRUE(box->isVisible()) << w->EditCol;
+    ASSERT_TRUE(box->isVisible()) << pageOf(*w).hfgQ()->col();
     EXPECT_FALSE(hidden.contains(box->text()))
-        << "column " << w->EditCol << " shows " << box->text().toStdString();
+        << "column " << pageOf(*w).hfgQ()->col() << " shows " << box->text().toStdString();
     EXPECT_FALSE(pageOf(*w).cbS()->isVisible());
     QTest::keyClick(box, Qt::Key_Return);
-    if (w->EditCol == walk.back()) break;
-    walk << w->EditCol;
+    if (pageOf(*w).hfgQ()->col() == walk.back()) break;
+    walk << pageOf(*w).hfgQ()->col();
   }
   EXPECT_EQ(walk, QList<int>({ColName, ColSpec, ColUnit, ColQty, ColPrice, ColNote}));
   // A press where the hidden columns are opens none of their editors.
   w->HideCellEditors();
   for (int col : {ColCost, ColCostAmount, ColRatio}) {
     press(*w, 1, col);
-    EXPECT_NE(w->EditCol, ColCost) << "pressed at column " << col;
-    EXPECT_NE(w->EditCol, ColRatio) << "pressed at column " << col;
+    EXPECT_NE(pageOf(*w).hfgQ()->col(), ColCost) << "pressed at column " << col;
+    EXPECT_NE(pageOf(*w).hfgQ()->col(), ColRatio) << "pressed at column " << col;
     EXPECT_FALSE(pageOf(*w).cbS()->isVisible());
     if (pageOf(*w).txt()->isVisible()) {
       EXPECT_FALSE(hidden.contains(pageOf(*w).txt()->text()));

@@ -8,20 +8,10 @@
 #include <QToolButton>
 
 #include "library/frmEm.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/conventions.h"
-#include "platform/ui/windows.h"
 #include "windowfixture.h"
 
-using namespace tavo;
-using tavo::test::column;
-using tavo::test::LibraryPage;
-using tavo::test::LibraryWindowTest;
-using tavo::test::listEditorPage;
-
+namespace tavo::test {
 namespace {
-
-const QString kInjection = QStringLiteral("x') or ('1'='1");
 
 QStringList areasOf(library::frmEng& w) {
   QStringList all;
@@ -253,14 +243,14 @@ TEST_F(LibraryWindowTest, MovesCrossGridsAndBeepAtTheEnds) {
   const LibraryPage page(w);
   page.Tab1()->setTab(0);
   click(page.hfgA(1), 0, 0);
-  EXPECT_EQ(w.AreaGridIndex, 1);
+  EXPECT_EQ(page.selectedAreaGrid(), 1);
   page.cmdUpA()->click();
-  EXPECT_EQ(w.AreaGridIndex, 0);
+  EXPECT_EQ(page.selectedAreaGrid(), 0);
   EXPECT_EQ(page.hfgA(0)->row(), 19);
   EXPECT_EQ(page.hfgA(0)->textMatrix(19, 0), "A21");
   EXPECT_EQ(page.hfgA(1)->textMatrix(0, 0), "A20");
   page.cmdDnA()->click();
-  EXPECT_EQ(w.AreaGridIndex, 1);
+  EXPECT_EQ(page.selectedAreaGrid(), 1);
   EXPECT_EQ(areasOf(w), expectedAreas(1, 22));
 
   const int beeps = ui::beepCount();
@@ -276,7 +266,7 @@ TEST_F(LibraryWindowTest, MovesCrossGridsAndBeepAtTheEnds) {
   page.cmdCancel()->click();
   page.cbK()->setCurrentText(QStringLiteral("沒有"));
   w.cbK_Click();
-  w.AreaGridIndex = 0;
+  EXPECT_EQ(page.selectedAreaGrid(), 0) << "the first grid, empty";
   dialogs.answer(ui::Answer::OK);
   page.cmdUpA()->click();
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("請先選取 再行調整順序"));
@@ -297,7 +287,7 @@ TEST_F(LibraryWindowTest, AddingAreasOpensTheNextGridAndEnterAppends) {
   EXPECT_EQ(page.hfgA(0)->textMatrix(19, 0), QStringLiteral("陽台"));
   QTest::keyClick(page.txtA(), Qt::Key_Return);
   EXPECT_EQ(w.lastVisibleAreaGrid(), 1);
-  EXPECT_EQ(w.AreaGridIndex, 1);
+  EXPECT_EQ(page.selectedAreaGrid(), 1);
   EXPECT_EQ(page.hfgA(1)->rows(), 1);
   EXPECT_NEAR(page.hfgA(0)->width(), page.hfgA(1)->width(), 1);
   type(page.txtA(), "x'y\"z");
@@ -490,3 +480,5 @@ TEST_F(LibraryWindowTest, ListEditorReachedWithoutTheEditRightWritesNothing) {
             (QStringList{QStringLiteral("6|甲"), QStringLiteral("7|乙")}));
   EXPECT_EQ(rows("select count(*) from k2a where k = ?", {QStringLiteral("甲")}), QStringList{"2"});
 }
+
+}  // namespace tavo::test

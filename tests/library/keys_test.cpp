@@ -58,16 +58,16 @@ struct KeyPath {
   Start start;
   std::vector<KeyStep> keys;
   QString typed;  // typed after the keys
-  std::function<void(library::frmEng&, const LibraryPage&, const QList<QMenu*>&)> check;
+  std::function<void(const LibraryPage&, const QList<QMenu*>&)> check;
 };
 
 // The pop-up menu opened last was `menu`, for `row` of `grid`, at that row's cell.
-void expectMenuAt(const QList<QMenu*>& menus, QMenu* menu, const library::frmEng& w, ui::FlexGrid* grid,
+void expectMenuAt(const QList<QMenu*>& menus, QMenu* menu, const LibraryPage& page, ui::FlexGrid* grid,
                   int row) {
   ASSERT_FALSE(menus.isEmpty()) << "no menu opened";
   EXPECT_EQ(menus.last(), menu);
   EXPECT_EQ(grid->row(), row);
-  EXPECT_EQ(w.CellRow, row);
+  EXPECT_EQ(page.commandRow(), row);
   const QRect cell(grid->mapToGlobal(grid->cellRect(row, 0).topLeft()), grid->cellRect(row, 0).size());
   EXPECT_TRUE(cell.adjusted(0, 0, 1, 1).contains(library::popupPosition()))
       << "the menu opens at the current item";
@@ -89,50 +89,50 @@ TEST_F(KeysTest, KeyPaths) {
        kAreas,
        {down, menu},
        {},
-       [](auto& w, auto& p, auto& menus) { expectMenuAt(menus, p.mA(), w, p.hfgA(0), 1); }},
+       [](auto& p, auto& menus) { expectMenuAt(menus, p.mA(), p, p.hfgA(0), 1); }},
       {"Shift+F10 on an area",
        kAreas,
        {down, down, shiftF10},
        {},
-       [](auto& w, auto& p, auto& menus) { expectMenuAt(menus, p.mA(), w, p.hfgA(0), 2); }},
+       [](auto& p, auto& menus) { expectMenuAt(menus, p.mA(), p, p.hfgA(0), 2); }},
       {"Menu key on a work",
        kWorks,
        {ctrlHome, down, menu},
        {},
-       [](auto& w, auto& p, auto& menus) { expectMenuAt(menus, p.mW(), w, p.hfgW(), 2); }},
+       [](auto& p, auto& menus) { expectMenuAt(menus, p.mW(), p, p.hfgW(), 2); }},
       {"Shift+F10 on a work",
        kWorks,
        {ctrlHome, shiftF10},
        {},
-       [](auto& w, auto& p, auto& menus) { expectMenuAt(menus, p.mW(), w, p.hfgW(), 1); }},
+       [](auto& p, auto& menus) { expectMenuAt(menus, p.mW(), p, p.hfgW(), 1); }},
       {"the arrows choose the work whose sub-items show",
        kWorks,
        {ctrlHome, down, up},
        {},
-       [](auto& w, auto& p, auto&) {
-         EXPECT_EQ(w.SelectedWork, "W1");
+       [](auto& p, auto&) {
+         EXPECT_EQ(p.selectedWork(), "W1");
          EXPECT_EQ(column(p.hfgD(), 0, 1), (QStringList{"D1", "D2", "D3"}));
        }},
       {"Menu key and Shift+F10 on a sub-item",
        kWorks,
        {ctrlHome},
        {},
-       [](auto& w, auto& p, auto& menus) {
+       [](auto& p, auto& menus) {
          p.hfgD()->setFocus();
          LibraryPage::key(Qt::Key_Home, Qt::ControlModifier);
          LibraryPage::key(Qt::Key_Down);
          LibraryPage::key(Qt::Key_Menu);
-         expectMenuAt(menus, p.mD(), w, p.hfgD(), 2);
+         expectMenuAt(menus, p.mD(), p, p.hfgD(), 2);
          LibraryPage::key(Qt::Key_Up);
          LibraryPage::key(Qt::Key_F10, Qt::ShiftModifier);
-         expectMenuAt(menus, p.mD(), w, p.hfgD(), 1);
+         expectMenuAt(menus, p.mD(), p, p.hfgD(), 1);
        }},
       {"Menu key on a lookup entry",
        kCrewList,
        {down, menu},
        {},
-       [](auto& w, auto& p, auto& menus) {
-         expectMenuAt(menus, p.mS(), w, p.hfgS(kCrews), 1);
+       [](auto& p, auto& menus) {
+         expectMenuAt(menus, p.mS(), p, p.hfgS(kCrews), 1);
          EXPECT_FALSE(p.txtS()->isVisible()) << "the menu alone opens no editor";
          EXPECT_EQ(p.hfgS(kCrews)->rows(), 2) << "nor adds a row";
        }},
@@ -140,12 +140,12 @@ TEST_F(KeysTest, KeyPaths) {
        kCrewList,
        {shiftF10},
        {},
-       [](auto& w, auto& p, auto& menus) { expectMenuAt(menus, p.mS(), w, p.hfgS(kCrews), 0); }},
+       [](auto& p, auto& menus) { expectMenuAt(menus, p.mS(), p, p.hfgS(kCrews), 0); }},
       {"Enter edits the current entry and walks down, adding one after the last",
        kUnitList,
        {down, enter, enter, enter},
        QStringLiteral("坪"),
-       [](auto&, auto& p, auto&) {
+       [](auto& p, auto&) {
          EXPECT_EQ(column(p.hfgS(kUnits)),
                    (QStringList{QStringLiteral("式"), "m", QStringLiteral("才"), QStringLiteral("坪")}));
          EXPECT_TRUE(p.txtS()->hasFocus());
@@ -159,12 +159,12 @@ TEST_F(KeysTest, KeyPaths) {
        kUnitList,
        {down, f2},
        "M",
-       [](auto&, auto& p, auto&) { EXPECT_EQ(column(p.hfgS(kUnits)).at(1), "M"); }},
+       [](auto& p, auto&) { EXPECT_EQ(column(p.hfgS(kUnits)).at(1), "M"); }},
       {"a typed character starts the editing of the current entry",
        kUnitList,
        {ctrlEnd},
        "kg",
-       [](auto&, auto& p, auto&) {
+       [](auto& p, auto&) {
          EXPECT_EQ(column(p.hfgS(kUnits)).at(2), "kg");
          EXPECT_TRUE(p.txtS()->isVisible());
        }},
@@ -172,7 +172,7 @@ TEST_F(KeysTest, KeyPaths) {
        kUnitList,
        {down, f2},
        "xyz",
-       [](auto&, auto& p, auto&) {
+       [](auto& p, auto&) {
          LibraryPage::key(Qt::Key_Escape);
          EXPECT_EQ(column(p.hfgS(kUnits)).at(1), "m");
          EXPECT_FALSE(p.txtS()->isVisible());
@@ -182,7 +182,7 @@ TEST_F(KeysTest, KeyPaths) {
        kUnitList,
        {f2},
        "a",
-       [](auto&, auto& p, auto&) {
+       [](auto& p, auto&) {
          LibraryPage::key(Qt::Key_Tab);
          EXPECT_EQ(LibraryPage::focusedGrid(), p.hfgS(kUnits + 1));
          EXPECT_EQ(column(p.hfgS(kUnits)).at(0), "a") << "what was typed stays";
@@ -203,7 +203,7 @@ TEST_F(KeysTest, KeyPaths) {
     ASSERT_EQ(LibraryPage::focusedGrid(), grid);
     for (const KeyStep& k : path.keys) LibraryPage::key(k.key, k.mods);
     LibraryPage::typeText(path.typed);
-    path.check(w, page, menus);
+    path.check(page, menus);
     EXPECT_TRUE(dialogs.shown().empty());
     TearDown();
     menus.clear();

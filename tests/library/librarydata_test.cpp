@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "library_names.h"
 #include "libraryfixture.h"
 
 namespace tavo::library {
@@ -16,9 +17,10 @@ using namespace tavo::library;
 using tavo::db::DbError;
 using tavo::test::LibraryDb;
 
+using tavo::test::kInjection;
+
 namespace {
 
-const QString kInjection = QStringLiteral("x') or ('1'='1");
 const QString kQuoted = QStringLiteral("門\"窗\" 'A'");
 
 }  // namespace

@@ -12,20 +12,10 @@
 #include <QToolButton>
 
 #include "library/frmEm.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/conventions.h"
-#include "platform/ui/windows.h"
 #include "windowfixture.h"
 
-using namespace tavo;
-using tavo::test::column;
-using tavo::test::LibraryPage;
-using tavo::test::LibraryWindowTest;
-using tavo::test::listEditorPage;
-
+namespace tavo::test {
 namespace {
-
-const QString kInjection = QStringLiteral("x') or ('1'='1");
 const QString kQuoted = QStringLiteral("門\"窗\"");
 
 class WorksTest : public LibraryWindowTest {
@@ -79,7 +69,7 @@ TEST_F(WorksTest, AddedWorksGetSortsFromTwoAndZeroForMissingNumbers) {
   enter(page.txtW());
   // The ratio column while adding: Enter appends the next work.
   EXPECT_EQ(page.hfgW()->rows(), 3);
-  EXPECT_EQ(w.CellRow, 2);
+  EXPECT_EQ(page.editedCell(page.hfgW()), std::make_pair(2, 0));
   type(page.txtW(), kQuoted);
   enter(page.txtW());
   enter(page.cbW()->lineEdit());
@@ -118,13 +108,13 @@ TEST_F(WorksTest, EditingExistingRowsMovesDownAndStoresNumbersOrZero) {
   EXPECT_EQ(page.hfgW()->textMatrix(1, 3), "0");
   enter(page.txtW());
   EXPECT_EQ(page.hfgW()->row(), 2);
-  EXPECT_EQ(w.CellCol, 0);
+  EXPECT_EQ(page.editedCell(page.hfgW()), std::make_pair(2, 0));
   click(page.hfgW(), 2, 2);
   type(page.txtW(), "1.2.3");
   enter(page.txtW());
   enter(page.txtW());
   EXPECT_EQ(page.hfgW()->row(), 2) << "on the last row Enter goes back to its name";
-  EXPECT_EQ(w.CellCol, 0);
+  EXPECT_EQ(page.editedCell(page.hfgW()), std::make_pair(2, 0));
   w.ApplyWorks();
   EXPECT_EQ(rows("select w, sort, c, s from t2w"), (QStringList{"A|2|1200|0", "B|3|0|1"}));
 }
@@ -183,7 +173,7 @@ TEST_F(WorksTest, SubItemsAreSharedByWorkNameAndWarnWhileTheNameIsTyped) {
   EXPECT_TRUE(menus.isEmpty());
 
   click(page.hfgW(), 2, 1);
-  EXPECT_EQ(w.SelectedWork, kQuoted);
+  EXPECT_EQ(page.selectedWork(), kQuoted);
   EXPECT_EQ(page.lbl2()->text(), kQuoted + QStringLiteral(" 的"));
   EXPECT_EQ(column(page.hfgD(), 0, 1), (QStringList{"D1", "D2"}));
   EXPECT_EQ(column(page.hfgD(), 1, 1), (QStringList{"10", "20"}));
@@ -276,7 +266,7 @@ TEST_F(WorksTest, LeavingTheTabAsksForWorksAndThenForSubItems) {
   dialogs.answer(ui::Answer::No);
   click(page.hfgW(), 1, 0);
   EXPECT_FALSE(w.subItemsPending());
-  EXPECT_EQ(w.SelectedWork, "B");
+  EXPECT_EQ(page.selectedWork(), "B");
 
   dialogs.answer(ui::Answer::No);
   page.Tab1()->setTab(2);
@@ -542,7 +532,7 @@ TEST_F(WorksTest, LeavingAnEditorForAnotherControlMovesItOnAndInputMethodTextIsF
   EXPECT_EQ(page.hfgW()->textMatrix(1, 2), "0");
   // Tab to the next control: the editor moves on to the ratio, as Enter would.
   QTest::keyClick(page.txtW(), Qt::Key_Tab);
-  EXPECT_EQ(w.CellCol, 3);
+  EXPECT_EQ(page.editedCell(page.hfgW()), std::make_pair(1, 3));
   EXPECT_TRUE(page.txtW()->isVisible());
   EXPECT_EQ(page.txtW()->text(), "0");
   page.Command4()->click();
@@ -589,7 +579,7 @@ TEST_F(WorksTest, EnterInTheUnitBoxMovesOnAndAddsNothingToItsList) {
   keyToFocus(Qt::Key_Return);
   EXPECT_EQ(page.cbW()->count(), 2) << "the typed unit is not added to the list";
   EXPECT_EQ(page.hfgW()->textMatrix(1, 1), QStringLiteral("才"));
-  EXPECT_EQ(w.CellCol, 2);
+  EXPECT_EQ(page.editedCell(page.hfgW()), std::make_pair(1, 2));
   EXPECT_TRUE(page.txtW()->hasFocus());
   // Later typing goes into the cost, not the unit box.
   QTest::keyClicks(QApplication::focusWidget(), "5");
@@ -720,7 +710,7 @@ TEST_F(WorksTest, TheSubItemsCaptionIsOneTextAndNamesNoWorkWhileNoneIsChosen) {
   EXPECT_EQ(page.lbl2()->text(), QStringLiteral("天花板矽酸鈣板 的"));
   popup(page.hfgW(), 1, 0, QStringLiteral("新增"));
   click(page.hfgW(), 2, 0);
-  EXPECT_TRUE(w.SelectedWork.isEmpty());
+  EXPECT_TRUE(page.selectedWork().isEmpty());
   EXPECT_TRUE(page.lbl2()->text().isEmpty()) << page.lbl2()->text().toStdString();
   page.Command4()->click();
 }
@@ -748,3 +738,5 @@ TEST_F(WorksTest, DropDownAndListEditorRowsLeaveRoomAroundTheirText) {
     EXPECT_GE(l.view->sizeHintForRow(0) * 5, line * 6) << "a sixth of the line or more above and below";
   }
 }
+
+}  // namespace tavo::test

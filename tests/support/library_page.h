@@ -17,7 +17,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
+#include <utility>
 
+#include "library/frmEng.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/flexgrid.h"
 #include "window_page.h"
@@ -82,6 +84,34 @@ class LibraryPage : public WindowPage {
   QMenu* mD() const { return find<QMenu>("mD"); }
   QMenu* mS() const { return find<QMenu>("mS"); }
 
+  // The work whose sub-items show, as the caption over them names it ("<work> 的"); empty while none is.
+  QString selectedWork() const {
+    QString caption = lbl2()->text();
+    const QString suffix = QStringLiteral(" 的");
+    if (!caption.isEmpty()) {
+      EXPECT_TRUE(caption.endsWith(suffix)) << caption.toStdString();
+      caption.chop(suffix.size());
+    }
+    return caption;
+  }
+  // The cell of `grid` that a shown cell editor stands over (its top left corner lies in it), as the user
+  // sees it; {-1, -1} when no editor stands over the grid.
+  std::pair<int, int> editedCell(ui::FlexGrid* grid) const {
+    for (const char* name : {"txtA", "txtW", "cbW", "txtD", "txtS"}) {
+      const QWidget* editor = find<QWidget>(name);
+      if (!editor || !editor->isVisible()) continue;
+      for (int r = 0; r < grid->rows(); ++r)
+        for (int c = 0; c < grid->cols(); ++c)
+          if (grid->cellRect(r, c, editor->parentWidget()).contains(editor->geometry().topLeft()))
+            return {r, c};
+    }
+    return {-1, -1};
+  }
+  // What no control shows, read from the window: the area grid selected and the row a grid's pop-up
+  // menu acts on.
+  int selectedAreaGrid() const { return libraryWindow() ? libraryWindow()->selectedAreaGrid() : -1; }
+  int commandRow() const { return libraryWindow() ? libraryWindow()->commandRow() : -1; }
+
   // The keyboard: a key pressed and released on whatever control holds the focus, and text typed there
   // key by key (each character one key, as a keyboard or an input method delivers it).
   static void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -104,6 +134,13 @@ class LibraryPage : public WindowPage {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
       if (auto* g = qobject_cast<ui::FlexGrid*>(w)) return g;
     return nullptr;
+  }
+
+ private:
+  const library::frmEng* libraryWindow() const {
+    const auto* w = qobject_cast<const library::frmEng*>(window_);
+    EXPECT_NE(w, nullptr) << "the page is not on the library window";
+    return w;
   }
 };
 

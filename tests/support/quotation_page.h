@@ -24,6 +24,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/quotetree.h"
 #include "quotation/frmQ.h"
+#include "quotation/frmQ_edit.h"
 
 namespace tavo::test {
 
@@ -90,6 +91,10 @@ class QuotationPage {
   QMenu* mADAK() const { return find<QMenu>(QStringLiteral("mADAK")); }
   QAction* mADakO() const { return find<QAction>(QStringLiteral("mADakO")); }
   QAction* mADakC() const { return find<QAction>(QStringLiteral("mADakC")); }
+  // What the chooser shown offers, which no control shows before 確定: work types as children (else
+  // areas), siblings to insert (else children to add).
+  bool chooserAddsWorkTypes() const { return editing() && editing()->chooserAddsWorkTypes(); }
+  bool chooserInserts() const { return editing() && editing()->chooserInserts(); }
 
   // Page end
   QPushButton* cmdPe() const { return find<QPushButton>(QStringLiteral("cmdPe")); }
@@ -177,6 +182,12 @@ class QuotationPage {
     for (std::size_t k = 0; k < N; ++k)
       all[k] = find<T>(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(k));
     return all;
+  }
+
+  const quotation::EditingController* editing() const {
+    const quotation::EditingController* controller = quotation::EditingController::of(w_);
+    if (!controller) ADD_FAILURE() << "the quotation window has no editing half";
+    return controller;
   }
 
   const quotation::frmQ& w_;

@@ -21,10 +21,10 @@
 
 namespace tavo::test {
 
-// The text box of the editor open over the quotation window's cell EditCol.
+// The text box of the editor of the quotation window's current column, where an open editor stands.
 inline QLineEdit* editorBox(quotation::frmQ& w) {
   using namespace quotation;
-  switch (w.EditCol) {
+  switch (pageOf(w).hfgQ()->col()) {
     case ColName:
       return pageOf(w).T();
     case ColSpec:

@@ -5,13 +5,12 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
+#include "fake_spreadsheet.h"
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -23,8 +22,8 @@
 namespace {
 
 using tavo::db::Database;
-using tavo::library::LibraryPrint;
 using tavo::library::libraryListTemplate;
+using tavo::library::LibraryPrint;
 using tavo::library::printLibraryList;
 using tavo::ui::Icon;
 using tavo::ui::ScopedScriptedDialogs;
@@ -32,8 +31,8 @@ using tavo::workbook::BorderWeight;
 using tavo::workbook::Side;
 using tavo::workbook::Workbook;
 
-constexpr LibraryPrint kAllLists[] = {LibraryPrint::LookupLists, LibraryPrint::Categories, LibraryPrint::WorkTypes,
-                                     LibraryPrint::SubItems};
+constexpr LibraryPrint kAllLists[] = {LibraryPrint::LookupLists, LibraryPrint::Categories,
+                                      LibraryPrint::WorkTypes, LibraryPrint::SubItems};
 
 // A sheet's cells as text rows, "" for empty cells; enough rows and columns to see what lies beyond.
 using Grid = QList<QStringList>;
@@ -51,9 +50,7 @@ class LibraryPrintTest : public ::testing::Test {
     // The only spreadsheet program the prints can find: it records every start in a marker file.
     const QString bin = dir_.path() + "/bin";
     marker_ = dir_.path() + "/launched.txt";
-    const QString fake = tavo::test::writeFile(
-        bin + "/soffice", QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\n").arg(marker_).toUtf8());
-    QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    tavo::test::writeFakeSpreadsheetProgram(bin, marker_);
     qputenv("PATH", bin.toUtf8());
     qputenv("TAVO3_NO_OPEN", "1");
 
@@ -330,15 +327,7 @@ TEST_F(LibraryPrintTest, WithoutNoOpenThePrintOpensTheSavedFile) {
   launchExpected_ = true;
   qunsetenv("TAVO3_NO_OPEN");
   const QString saved = print(LibraryPrint::WorkTypes);
-  QElapsedTimer timer;
-  timer.start();
-  while (!QFileInfo::exists(marker_) && timer.elapsed() < 10000) QThread::msleep(20);
-  QThread::msleep(100);
-  // The saved file comes last, after the options the opener gives LibreOffice.
-  const QStringList arguments =
-      QString::fromUtf8(tavo::test::readFile(marker_)).split('\n', Qt::SkipEmptyParts);
-  EXPECT_EQ(arguments.value(0), "--calc");
-  EXPECT_EQ(arguments.value(arguments.size() - 1), saved);
+  tavo::test::expectOpenedInSpreadsheet(marker_, saved);
 }
 
 // A real spreadsheet program reads every output: one page each, the library in one table.

@@ -54,6 +54,14 @@ class Editing : public FrmQTest {
   static EditingController& edit(frmQ& w) { return *EditingController::of(w); }
 
   // ----- Tree -----
+  // The node `key` selected, then its tree menu popped up by a right click and put away again, so that
+  // the entries it offers can be read and triggered.
+  static void readTreeMenu(frmQ& w, const QString& key) {
+    clickNode(w, key);
+    clickNode(w, key, Qt::RightButton);
+    ASSERT_TRUE(pageOf(w).mTV()->isVisible());
+    pageOf(w).mTV()->hide();
+  }
   // Two areas, 客廳 with two work types and 主臥室 with one typed in.
   void buildTree(frmQ& w) {
     treeMenu(w, pageOf(w).mAddA());
@@ -94,6 +102,19 @@ class Editing : public FrmQTest {
     entry->trigger();
   }
   static QLineEdit* editorBox(frmQ& w) { return tavo::test::editorBox(w); }
+  // A new quotation of one work type whose leaf holds the lines "l1" to "l5", typed into their name
+  // cells; the editors put away.
+  frmQ& showFiveLines() {
+    frmQ& w = show();
+    treeMenu(w, pageOf(w).mAddT());
+    choose(w, {"木作工程"});
+    for (int r = 1; r <= 5; ++r) {
+      press(w, r, ColName);
+      typeInto(w, QString("l%1").arg(r));
+    }
+    w.HideCellEditors();
+    return w;
+  }
   // Line 1 of the leaf shown: "a", 1 at cost 800 and ratio 1.25, so price 1000.
   static void fillOneLine(frmQ& w) {
     QuotationDocument& doc = w.document();
@@ -146,8 +167,8 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
 
   treeMenu(w, pageOf(w).mAddA());
   EXPECT_EQ(chooserEntries(w), QStringList({"???...", "客廳", "主臥室"}));
-  EXPECT_FALSE(w.ChooserInserts);
-  EXPECT_FALSE(w.ChooserTypes);
+  EXPECT_FALSE(pageOf(w).chooserInserts());
+  EXPECT_FALSE(pageOf(w).chooserAddsWorkTypes());
   EXPECT_EQ(pageOf(w).lstAK()->x(), pageOf(w).tv()->x() + pageOf(w).tv()->width());
   choose(w, {"客廳", "主臥室"});
   EXPECT_FALSE(pageOf(w).lstAK()->isVisible());
@@ -158,9 +179,7 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
   for (QAction* a : tavo::test::areaPrintEntries(w)) EXPECT_TRUE(a->isEnabled());
 
   // Once areas exist the root takes areas only; a used area is not offered again.
-  clickNode(w, Q);
-  clickNode(w, Q, Qt::RightButton);
-  pageOf(w).mTV()->hide();
+  readTreeMenu(w, Q);
   EXPECT_FALSE(pageOf(w).mAddT()->isEnabled());
   pageOf(w).mAddA()->trigger();
   EXPECT_EQ(chooserEntries(w), QStringList({"???..."}));
@@ -169,7 +188,7 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
 
   clickNode(w, P("客廳"));
   treeMenu(w, pageOf(w).mAddT());
-  EXPECT_TRUE(w.ChooserTypes);
+  EXPECT_TRUE(pageOf(w).chooserAddsWorkTypes());
   EXPECT_EQ(chooserEntries(w), QStringList({"???...", "木作工程", "油漆工程"}));
   choose(w, {"木作工程", "油漆工程"});
   clickNode(w, P("主臥室"));
@@ -184,13 +203,11 @@ TEST_F(Editing, TwoAreasAndThreeWorkTypesThroughTheChooser) {
   EXPECT_EQ(pageOf(w).lbPath()->text(), P("主臥室/O'Neil 工種"));
 
   // Inserting at a work type offers the other types, before it, the node staying selected.
-  clickNode(w, P("客廳/油漆工程"));
-  clickNode(w, P("客廳/油漆工程"), Qt::RightButton);
-  pageOf(w).mTV()->hide();
+  readTreeMenu(w, P("客廳/油漆工程"));
   EXPECT_FALSE(pageOf(w).mInsA()->isEnabled());
   EXPECT_TRUE(pageOf(w).mInsT()->isEnabled());
   pageOf(w).mInsT()->trigger();
-  EXPECT_TRUE(w.ChooserInserts);
+  EXPECT_TRUE(pageOf(w).chooserInserts());
   EXPECT_EQ(chooserEntries(w), QStringList()) << "both types are used among the siblings";
   pageOf(w).mADakC()->trigger();
   clickNode(w, P("主臥室"));
@@ -268,18 +285,14 @@ TEST_F(Editing, AQuotationWithoutAreasStartsWithAWorkType) {
   choose(w, {"木作工程"});
   EXPECT_TRUE(w.NoAreaLevel());
   for (QAction* a : tavo::test::areaPrintEntries(w)) EXPECT_FALSE(a->isEnabled());
-  clickNode(w, Q);
-  clickNode(w, Q, Qt::RightButton);
-  pageOf(w).mTV()->hide();
+  readTreeMenu(w, Q);
   EXPECT_FALSE(pageOf(w).mAddA()->isEnabled());
   EXPECT_TRUE(pageOf(w).mAddT()->isEnabled());
   EXPECT_FALSE(pageOf(w).mCalA()->isEnabled());
   pageOf(w).mAddT()->trigger();
   choose(w, {"油漆工程"});
   // Level 1 holds work types: inserting there offers work types.
-  clickNode(w, P("木作工程"));
-  clickNode(w, P("木作工程"), Qt::RightButton);
-  pageOf(w).mTV()->hide();
+  readTreeMenu(w, P("木作工程"));
   EXPECT_FALSE(pageOf(w).mInsA()->isEnabled());
   EXPECT_TRUE(pageOf(w).mInsT()->isEnabled());
 
@@ -329,9 +342,7 @@ TEST_F(Editing, RefusalsCarryTheirMessages) {
   treeMenu(w, pageOf(w).mDelN());
   EXPECT_EQ(pageOf(w).tv()->count(), 6);
   // The root cannot be deleted.
-  clickNode(w, Q);
-  clickNode(w, Q, Qt::RightButton);
-  pageOf(w).mTV()->hide();
+  readTreeMenu(w, Q);
   EXPECT_FALSE(pageOf(w).mDelN()->isEnabled());
 }
 
@@ -438,11 +449,11 @@ TEST_F(Editing, TheEnterWalkFollowsTheRights) {
     w.document().SetLineCell(1, ColQty, "2");
     w.document().SetLineCell(1, ColPrice, "1000");
     w.document().SetLineCell(1, ColCost, "800");
-    QList<int> walk{w.EditCol};
+    QList<int> walk{pageOf(w).hfgQ()->col()};
     for (int i = 0; i < 8; ++i) {
       QTest::keyClick(editorBox(w), Qt::Key_Return);
-      if (w.EditCol == walk.back()) break;
-      walk << w.EditCol;
+      if (pageOf(w).hfgQ()->col() == walk.back()) break;
+      walk << pageOf(w).hfgQ()->col();
     }
     EXPECT_EQ(walk, c.walk) << c.rights;
     // Typing the quantity again recomputes the line and shows the totals the rights allow.
@@ -603,7 +614,7 @@ TEST_F(Editing, TheKeyboardOpensMovesAndCancelsTheEditors) {
   const QStringList before = totals(w);
   const QString amountBefore = w.model().GTxM(1, ColAmount);
   key(pageOf(w).txt(), Qt::Key_Return, "\r");
-  EXPECT_EQ(w.EditCol, ColPrice);
+  EXPECT_EQ(pageOf(w).hfgQ()->col(), ColPrice);
   QTest::keyClicks(pageOf(w).txt(), "300");
   EXPECT_EQ(w.model().GTxM(1, ColAmount), "3600");
   key(pageOf(w).txt(), Qt::Key_Escape);
@@ -716,14 +727,7 @@ TEST_F(Editing, EnteringAnEmptyCostTakesThePrice) {
 }
 
 TEST_F(Editing, RowsThroughTheRowMenu) {
-  frmQ& w = show();
-  treeMenu(w, pageOf(w).mAddT());
-  choose(w, {"木作工程"});
-  for (int r = 1; r <= 5; ++r) {
-    press(w, r, ColName);
-    typeInto(w, QString("l%1").arg(r));
-  }
-  w.HideCellEditors();
+  frmQ& w = showFiveLines();
 
   // A data cell opens no menu; a row's header offers copy and delete for that row, paste only after a
   // copy.
@@ -772,14 +776,7 @@ TEST_F(Editing, ARightPressOnARowHeaderChoosesThatRow) {
       {1, 3, 5, {"l1", "l2", "l3", "l4"}},
   };
   for (const auto& c : cases) {
-    frmQ& w = show();
-    treeMenu(w, pageOf(w).mAddT());
-    choose(w, {"木作工程"});
-    for (int r = 1; r <= 5; ++r) {
-      press(w, r, ColName);
-      typeInto(w, QString("l%1").arg(r));
-    }
-    w.HideCellEditors();
+    frmQ& w = showFiveLines();
     selectRows(w, c.from, c.to);
     press(w, c.pressed, 0, Qt::RightButton);
     ASSERT_TRUE(pageOf(w).mQ()->isVisible()) << c.pressed;

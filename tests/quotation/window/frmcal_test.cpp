@@ -4,13 +4,12 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include "../../quotemodel/fixture.h"
+#include "fake_spreadsheet.h"
 #include "frmq_fixture.h"
 #include "layout_check.h"
 #include "platform/ui/flexgrid.h"
@@ -41,10 +40,7 @@ class FrmCalTest : public FrmQTest {
     originalPath_ = qgetenv("PATH");
     // The only spreadsheet program the print can find: it records every start in a marker file.
     marker_ = dir_.path() + "/launched.txt";
-    const QString fake = tavo::test::writeFile(
-        dir_.path() + "/bin/soffice",
-        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\n").arg(marker_).toUtf8());
-    QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    tavo::test::writeFakeSpreadsheetProgram(dir_.path() + "/bin", marker_);
     qputenv("PATH", (dir_.path() + "/bin").toUtf8());
     qputenv("TAVO3_NO_OPEN", "1");
     QFile::remove(outputFolder());
@@ -354,15 +350,7 @@ TEST_F(FrmCalTest, ThePrintOpensTheSavedFileInTheSpreadsheetProgram) {
   ASSERT_TRUE(runView(w, false, [&](frmCal& cal) { saved = cal.PrintStatistics(); }));
   ASSERT_FALSE(saved.isEmpty());
   EXPECT_EQ(QFileInfo(saved).absolutePath(), QFileInfo(outputFolder()).absoluteFilePath());
-  QElapsedTimer timer;
-  timer.start();
-  while (!QFileInfo::exists(marker_) && timer.elapsed() < 10000) QThread::msleep(20);
-  QThread::msleep(100);
-  // The saved file comes last, after the options the opener gives LibreOffice.
-  const QStringList arguments =
-      QString::fromUtf8(tavo::test::readFile(marker_)).split('\n', Qt::SkipEmptyParts);
-  EXPECT_EQ(arguments.value(0), "--calc");
-  EXPECT_EQ(arguments.value(arguments.size() - 1), saved);
+  tavo::test::expectOpenedInSpreadsheet(marker_, saved);
 }
 
 // A real spreadsheet program reads the print as one table on one page.
