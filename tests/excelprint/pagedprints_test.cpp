@@ -200,11 +200,7 @@ TEST(PagedPrints, EveryRowTheWalkWritesLiesOnAnOutputRowOfAPreparedPage) {
 TEST(PagedPrints, TheFirstAreaPrintAfterTheWindowOpensEqualsTheSecond) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  qputenv("TAVO3_HOME", home.path().toUtf8());
-  qputenv("TAVO3_NO_OPEN", "1");
-  const QString staPath = home.filePath("sta.mdb");
-  shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
-  auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
+  auto sta = programFolderWithStatistics(home.path());
   quotemodel::QuotationDocument document;
   ASSERT_TRUE(document.fromFileData(
       quotation({{"客廳‧木作工程", 20}, {"客廳‧油漆工程", 15}, {"主臥室‧木作工程‧天花板", 3}})));

@@ -49,6 +49,15 @@ inline SavedPrint printAndSave(const PrintEntryRow& row, quotemodel::QuotationDo
   return out;
 }
 
+// A first-start sta.mdb in `home`, which becomes the program folder; a saved print is not opened.
+inline std::shared_ptr<db::Database> programFolderWithStatistics(const QString& home) {
+  qputenv("TAVO3_HOME", home.toUtf8());
+  qputenv("TAVO3_NO_OPEN", "1");
+  const QString staPath = home + QStringLiteral("/sta.mdb");
+  shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
+  return shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
+}
+
 // Whether a program the PDF checks need is missing: the spreadsheet program that prints a saved file to
 // PDF, or pdftotext that reads the PDF back.
 inline bool pdfToolsMissing() {

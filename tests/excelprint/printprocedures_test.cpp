@@ -11,8 +11,8 @@
 
 #include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
+#include "print_fixture.h"
 #include "quotemodel/quotationdocument.h"
-#include "shell/core/firstStartDatabases.h"
 
 namespace tavo::excelprint {
 namespace {
@@ -35,11 +35,7 @@ TEST(PrintProcedures, AProcedureWithoutARowFailsThePrintWithAMessageAndSavesNoth
 
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  qputenv("TAVO3_HOME", home.path().toUtf8());
-  qputenv("TAVO3_NO_OPEN", "1");
-  const QString staPath = home.filePath("sta.mdb");
-  shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
-  auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
+  auto sta = programFolderWithStatistics(home.path());
   quotemodel::QuotationDocument document;
   PrintInput input{document, {}, {}, false, {}};
   class Host : public PrintHost {
