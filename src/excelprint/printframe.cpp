@@ -1,10 +1,7 @@
 #include "excelprint/printframe.h"
 
-#include "excelprint/areacover.h"
-#include "excelprint/continuous.h"
 #include "excelprint/cover.h"
-#include "excelprint/detail.h"
-#include "excelprint/pagedprints.h"
+#include "excelprint/printprocedures.h"
 #include "excelprint/rangecheck.h"
 #include "excelprint/sheetframe.h"
 #include "platform/workbook/workbook.h"
@@ -21,50 +18,6 @@ using tavo::db::Database;
 using tavo::workbook::Workbook;
 
 namespace {
-
-using Step = void (*)(PrintRun&);
-
-// What sets the five procedures apart; everything else is the frame's.
-struct ProcedureRow {
-  PrintProcedure procedure;
-  bool groupsByLevelOneItself;             // sets GroupMode 1 whatever the entry left
-  bool (*numbersByWorkType)(Group group);  // the argument of the statistics numbering
-  Step prepare;                            // own counts before the dialog; may be null
-  PlaceholderScan placeholders;            // the sheets and ranges of the placeholder pass
-  bool (*needsDetailSheet)(const PrintOptions& options);
-  bool detailPageSetup;  // worksheet 2's print titles and print area when the template has one
-  Step layout;           // the layout's steps on the open workbook; may be null
-  // Numbers the groups without rewriting any path, whatever GroupMode says.
-  bool pathsAsStored = false;
-};
-
-bool byWorkTypeUnlessLevelOne(Group group) {
-  return group == Group::ByWorkType || group == Group::ByWorkTypePerArea;
-}
-bool alwaysByWorkType(Group) { return true; }
-bool neverByWorkType(Group) { return false; }
-bool coverSheet(const PrintOptions& options) { return !options.NoCover; }
-bool always(const PrintOptions&) { return true; }
-bool never(const PrintOptions&) { return false; }
-
-constexpr ProcedureRow kProcedures[] = {
-    {PrintProcedure::Quotation, false, byWorkTypeUnlessLevelOne, nullptr, PlaceholderScan::CoverAndDetail,
-     coverSheet, true, writeQuotationPrint},
-    {PrintProcedure::AreaPages, true, alwaysByWorkType, prepareAreaPages, PlaceholderScan::CoverAndDetail,
-     always, true, writeAreaPagesPrint},
-    {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, prepareTypePages,
-     PlaceholderScan::CoverAndDetail, always, true, writeTypePagesPrint},
-    {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, EstimateContinuousLines,
-     PlaceholderScan::AboveDetailOutput, never, false, writeContinuousSheet},
-    {PrintProcedure::AreaCoverNoTypes, false, neverByWorkType, nullptr, PlaceholderScan::CoverAndDetail,
-     always, false, writeAreaCoverNoTypesPrint, true},
-};
-
-const ProcedureRow& procedureRow(PrintProcedure procedure) {
-  for (const ProcedureRow& row : kProcedures)
-    if (row.procedure == procedure) return row;
-  return kProcedures[0];
-}
 
 // Worksheet 2's print titles and print area from the detail header range.
 void setDetailPageSetup(Workbook& book, const shell::PrintRanges& ranges) {
@@ -123,7 +76,7 @@ void PrintHost::selectRoot(quotemodel::QuotationDocument& document) {
 
 void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
                   std::optional<Group>* groupModeSet) {
-  const ProcedureRow& row = procedureRow(procedure);
+  const PrintProcedureRow& row = printProcedure(procedure);
   PrintOptions& options = run.input.options;
   quotemodel::QuotationDocument& document = run.input.document;
   host.selectRoot(document);
@@ -142,7 +95,7 @@ void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
 }
 
 Workbook fillTemplate(PrintProcedure procedure, PrintRun& run, const QString& templatePath) {
-  const ProcedureRow& row = procedureRow(procedure);
+  const PrintProcedureRow& row = printProcedure(procedure);
   Workbook book = Workbook::open(templatePath);
   // A cover or paged template must have its detail sheet: refused before anything is written.
   if (row.needsDetailSheet(run.input.options)) book.worksheet(2);

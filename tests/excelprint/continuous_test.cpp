@@ -20,6 +20,7 @@
 #include "platform/text/numbers.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/workbook/workbook.h"
+#include "print_fixture.h"
 #include "quotefile/quotationfile.h"
 #include "quotemodel/quotationdocument.h"
 #include "quotereports/headings.h"
@@ -259,15 +260,10 @@ TEST(ContinuousFrame, EachFailureShowsItsMessageAndLeavesNothingInOutput) {
   }
 }
 
-bool toolsMissing() {
-  return QStandardPaths::findExecutable("soffice").isEmpty() ||
-         QStandardPaths::findExecutable("pdftotext").isEmpty();
-}
-
 // 200 lines in four work types: over several pages, every item once and in order, the closing block after
 // the last subtotal on the last page, and no page of columns right of the break.
 TEST(ContinuousPdf, TwoHundredLinesPrintInOrderAndCloseOnTheLastPage) {
-  if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
+  if (pdfToolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
   QList<quotefile::FileRow> rows;
   QStringList leaves;
   for (int w = 0; w < 4; ++w) {
@@ -362,7 +358,7 @@ TEST(ContinuousRights, NoPriceFigureReachesTheSheetWithoutThePriceRight) {
   }
   EXPECT_TRUE(sawNote) << "the notes are no price";
 
-  if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
+  if (pdfToolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
   QString error;
   const QStringList pdfs = tavo::test::convertToPdf({xlsx}, p.dir.filePath("pdf"), &error);
   ASSERT_EQ(pdfs.size(), 1) << error.toStdString();

@@ -51,19 +51,13 @@ TEST(CoverPrint, AMissingGroupQueryIsAnErrorNotAnOverflow) {
   EXPECT_TRUE(QDir(dir.path()).entryList({"*.xlsx"}).isEmpty());
 }
 
-bool toolsMissing() {
-  return QStandardPaths::findExecutable("soffice").isEmpty() ||
-         QStandardPaths::findExecutable("pdftotext").isEmpty();
-}
-
 TEST(CoverPdf, SixtyAreasPrintOnThreeCoverPagesWithTheClosingRowsOnTheLast) {
-  if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
+  if (pdfToolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
   QTemporaryDir dir;
   const QString xlsx = printSixtyAreas(dir, PrintEntry::mPa, false);
-  QString error;
-  const QStringList pdfs = tavo::test::convertToPdf({xlsx}, dir.filePath("pdf"), &error);
-  ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
-  const QStringList pages = tavo::test::pdfText(pdfs[0]).split(QChar('\f'), Qt::SkipEmptyParts);
+  const QStringList texts = printedTexts({xlsx}, dir.filePath("pdf"));
+  ASSERT_EQ(texts.size(), 1);
+  const QStringList pages = texts[0].split(QChar('\f'), Qt::SkipEmptyParts);
   ASSERT_GE(pages.size(), 3);
   const QString words = QStringLiteral("總價合計:新台幣");
   EXPECT_TRUE(pages[0].contains(QStringLiteral("區域0")));
@@ -78,15 +72,13 @@ TEST(CoverPdf, SixtyAreasPrintOnThreeCoverPagesWithTheClosingRowsOnTheLast) {
 }
 
 TEST(CoverPdf, NoAmountReachesTheCoverWithoutThePriceRight) {
-  if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
+  if (pdfToolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
   QTemporaryDir dir;
   const QStringList files{printSixtyAreas(dir, PrintEntry::mPac, true),
                           printSixtyAreas(dir, PrintEntry::mWs, true)};
-  QString error;
-  const QStringList pdfs = tavo::test::convertToPdf(files, dir.filePath("pdf"), &error);
-  ASSERT_EQ(pdfs.size(), 2) << error.toStdString();
-  for (const QString& pdf : pdfs) {
-    const QString text = tavo::test::pdfText(pdf);
+  const QStringList texts = printedTexts(files, dir.filePath("pdf"));
+  ASSERT_EQ(texts.size(), 2);
+  for (const QString& text : texts) {
     SCOPED_TRACE(text.toStdString());
     EXPECT_TRUE(text.contains(QStringLiteral("總價合計:新台幣")));
     // Group sums (3,900 an area, 234,000 the work type), the total with tax and its words.
@@ -99,14 +91,13 @@ TEST(CoverPdf, NoAmountReachesTheCoverWithoutThePriceRight) {
 // the cover, each breaking where its page block does. By work type per area, 16 areas give 65 rows (the
 // work type's heading, then an area heading, two lines and a subtotal each), also on three pages.
 TEST(DetailPdf, TheDetailBreaksWhereItsPageBlocksDo) {
-  if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
+  if (pdfToolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
   QTemporaryDir dir;
   const QStringList files{printSixtyAreas(dir, PrintEntry::mPa, false, {}, 14),
                           printSixtyAreas(dir, PrintEntry::mPwac, false, {}, 16)};
-  QString error;
-  const QStringList pdfs = tavo::test::convertToPdf(files, dir.filePath("pdf"), &error);
-  ASSERT_EQ(pdfs.size(), 2) << error.toStdString();
-  const QStringList pages = tavo::test::pdfText(pdfs[0]).split(QChar('\f'), Qt::SkipEmptyParts);
+  const QStringList texts = printedTexts(files, dir.filePath("pdf"));
+  ASSERT_EQ(texts.size(), 2);
+  const QStringList pages = texts[0].split(QChar('\f'), Qt::SkipEmptyParts);
   ASSERT_EQ(pages.size(), 4);
   // The 31st counted row is the first heading of the seventh area.
   EXPECT_TRUE(pages[1].contains(QStringLiteral("區域5")));
@@ -119,7 +110,7 @@ TEST(DetailPdf, TheDetailBreaksWhereItsPageBlocksDo) {
 
   // The 30th row is the eighth area's heading; its lines open the second detail page, whose last row is
   // the 15th area's heading; the third page opens with that area's subtotal.
-  const QStringList costPages = tavo::test::pdfText(pdfs[1]).split(QChar('\f'), Qt::SkipEmptyParts);
+  const QStringList costPages = texts[1].split(QChar('\f'), Qt::SkipEmptyParts);
   ASSERT_EQ(costPages.size(), 4);
   EXPECT_TRUE(costPages[1].contains(QStringLiteral("區域7")));
   EXPECT_FALSE(costPages[1].contains(QStringLiteral("區域8")));
@@ -130,7 +121,7 @@ TEST(DetailPdf, TheDetailBreaksWhereItsPageBlocksDo) {
               costPages[3].contains(QStringLiteral("小計")));
 
   // The cost layout's detail shows the unit costs and cost amounts of its lines.
-  const QString cost = tavo::test::pdfText(pdfs[1]);
+  const QString cost = texts[1];
   const QString detail = cost.section(QChar('\f'), 1);
   EXPECT_TRUE(detail.contains(QStringLiteral("區域13")));
   EXPECT_TRUE(detail.contains(QStringLiteral("1,000")) || detail.contains(QStringLiteral("1000")))
@@ -140,13 +131,12 @@ TEST(DetailPdf, TheDetailBreaksWhereItsPageBlocksDo) {
 
 // A single sheet of 40 lines runs past its page; its totals and words follow the last subtotal.
 TEST(DetailPdf, ALongSingleSheetEndsWithItsTotalsAndWords) {
-  if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
+  if (pdfToolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
   QTemporaryDir dir;
-  QString error;
-  const QStringList pdfs = tavo::test::convertToPdf({printSixtyAreas(dir, PrintEntry::mPs, false, {}, 20)},
-                                                    dir.filePath("pdf"), &error);
-  ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
-  const QString text = tavo::test::pdfText(pdfs[0]);
+  const QStringList texts =
+      printedTexts({printSixtyAreas(dir, PrintEntry::mPs, false, {}, 20)}, dir.filePath("pdf"));
+  ASSERT_EQ(texts.size(), 1);
+  const QString text = texts[0];
   const qsizetype lastSubtotal = text.lastIndexOf(QStringLiteral("小計"));
   ASSERT_GE(lastSubtotal, 0);
   EXPECT_GT(text.lastIndexOf(QStringLiteral("區域19")), 0);

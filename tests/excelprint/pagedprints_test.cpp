@@ -16,6 +16,7 @@
 #include "platform/db/db.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/workbook/workbook.h"
+#include "print_fixture.h"
 #include "quotefile/quotationfile.h"
 #include "quotemodel/quotationdocument.h"
 #include "quotereports/headings.h"
@@ -199,11 +200,7 @@ TEST(PagedPrints, EveryRowTheWalkWritesLiesOnAnOutputRowOfAPreparedPage) {
 TEST(PagedPrints, TheFirstAreaPrintAfterTheWindowOpensEqualsTheSecond) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  qputenv("TAVO3_HOME", home.path().toUtf8());
-  qputenv("TAVO3_NO_OPEN", "1");
-  const QString staPath = home.filePath("sta.mdb");
-  shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
-  auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
+  auto sta = programFolderWithStatistics(home.path());
   quotemodel::QuotationDocument document;
   ASSERT_TRUE(document.fromFileData(
       quotation({{"客廳‧木作工程", 20}, {"客廳‧油漆工程", 15}, {"主臥室‧木作工程‧天花板", 3}})));
@@ -246,11 +243,6 @@ TEST(PagedPrints, TheFirstAreaPrintAfterTheWindowOpensEqualsTheSecond) {
   EXPECT_EQ(first.worksheet(2).cell(72, 1).text(), QStringLiteral("貳"));
 }
 
-bool toolsMissing() {
-  return QStandardPaths::findExecutable("soffice").isEmpty() ||
-         QStandardPaths::findExecutable("pdftotext").isEmpty();
-}
-
 // Distinctive prices: 4,321 a unit, amounts 4,321, 8,642 and 12,963, sums and total above them.
 const std::vector<Leaf> kPriced = {{"客廳‧木作工程", 3, 4321}, {"主臥室‧油漆工程", 2, 4321}};
 
@@ -285,12 +277,10 @@ TEST(PagedPrints, WithoutThePriceRightNoPriceFigureIsInACellOrInThePrintedPages)
     EXPECT_EQ(subtotals, 2);
   }
 
-  if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
-  QString error;
-  const QStringList pdfs = tavo::test::convertToPdf(files, dir.filePath("pdf"), &error);
-  ASSERT_EQ(pdfs.size(), 2) << error.toStdString();
-  for (const QString& pdf : pdfs) {
-    const QString text = tavo::test::pdfText(pdf);
+  if (pdfToolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
+  const QStringList texts = printedTexts(files, dir.filePath("pdf"));
+  ASSERT_EQ(texts.size(), 2);
+  for (const QString& text : texts) {
     SCOPED_TRACE(text.toStdString());
     EXPECT_TRUE(text.contains(QStringLiteral("小計")));
     EXPECT_TRUE(text.contains(QStringLiteral("總價合計:新台幣")));
@@ -301,7 +291,7 @@ TEST(PagedPrints, WithoutThePriceRightNoPriceFigureIsInACellOrInThePrintedPages)
 // Three areas and three work-type groups, each on a detail page of its own: the spreadsheet program
 // honours the manual breaks, repeats the title rows and closes every page with its footer.
 TEST(PagedPdf, EachAreaAndEachGroupPrintsOnItsOwnPageUnderTheTitleRows) {
-  if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
+  if (pdfToolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QStringList areas = {QStringLiteral("客廳"), QStringLiteral("主臥室"), QStringLiteral("廚房")};
@@ -315,13 +305,12 @@ TEST(PagedPdf, EachAreaAndEachGroupPrintsOnItsOwnPageUnderTheTitleRows) {
   const QStringList files{
       print(PrintEntry::mAs, quotation(byArea), {}, false, dir.filePath("areas.xlsx")).path,
       print(PrintEntry::mWs, quotation(byType, true), {}, false, dir.filePath("types.xlsx")).path};
-  QString error;
-  const QStringList pdfs = tavo::test::convertToPdf(files, dir.filePath("pdf"), &error);
-  ASSERT_EQ(pdfs.size(), 2) << error.toStdString();
+  const QStringList texts = printedTexts(files, dir.filePath("pdf"));
+  ASSERT_EQ(texts.size(), 2);
   const QStringList names[] = {areas, types};
   for (int f = 0; f < 2; ++f) {
     SCOPED_TRACE(files[f].toStdString());
-    const QStringList pages = tavo::test::pdfText(pdfs[f]).split(QChar('\f'), Qt::SkipEmptyParts);
+    const QStringList pages = texts[f].split(QChar('\f'), Qt::SkipEmptyParts);
     // One cover page, then the three detail pages.
     ASSERT_EQ(pages.size(), 4);
     for (int p = 1; p <= 3; ++p) {

@@ -1,6 +1,10 @@
 #pragma once
-// One quotation print as the frame runs it without a window, for the tests that read its saved result.
+// One quotation print as the frame runs it without a window, for the tests that read its saved result,
+// and the saved prints as the spreadsheet program prints them to PDF.
+#include <gtest/gtest.h>
+
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,6 +16,7 @@
 #include "platform/workbook/workbook.h"
 #include "quotemodel/quotationdocument.h"
 #include "shell/core/firstStartDatabases.h"
+#include "test_support.h"
 
 namespace tavo::excelprint {
 
@@ -42,6 +47,34 @@ inline SavedPrint printAndSave(const PrintEntryRow& row, quotemodel::QuotationDo
       QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
   book.saveAs(out.xlsx);
   return out;
+}
+
+// A first-start sta.mdb in `home`, which becomes the program folder; a saved print is not opened.
+inline std::shared_ptr<db::Database> programFolderWithStatistics(const QString& home) {
+  qputenv("TAVO3_HOME", home.toUtf8());
+  qputenv("TAVO3_NO_OPEN", "1");
+  const QString staPath = home + QStringLiteral("/sta.mdb");
+  shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
+  return shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
+}
+
+// Whether a program the PDF checks need is missing: the spreadsheet program that prints a saved file to
+// PDF, or pdftotext that reads the PDF back.
+inline bool pdfToolsMissing() {
+  return QStandardPaths::findExecutable("soffice").isEmpty() ||
+         QStandardPaths::findExecutable("pdftotext").isEmpty();
+}
+
+// The text of each saved print in `files` as the spreadsheet program prints it, pages ended by "\f", in
+// the order of files; written to PDF in pdfFolder. A file the program did not print fails the test with
+// its message and has no text in the list.
+inline QStringList printedTexts(const QStringList& files, const QString& pdfFolder) {
+  QString error;
+  const QStringList pdfs = test::convertToPdf(files, pdfFolder, &error);
+  EXPECT_EQ(pdfs.size(), files.size()) << error.toStdString();
+  QStringList texts;
+  for (const QString& pdf : pdfs) texts << test::pdfText(pdf);
+  return texts;
 }
 
 // What keeps the pages of a print, as pdftotext lays them out ("\f" between pages), from earning their

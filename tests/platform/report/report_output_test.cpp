@@ -11,6 +11,7 @@
 
 #include "platform/report/canvas.h"
 #include "platform/report/report.h"
+#include "print_database_test.h"
 #include "report_fixture.h"
 #include "shell/core/startup.h"
 #include "test_support.h"
@@ -22,13 +23,9 @@ using tavo::test::deliveredReport;
 namespace {
 
 // A quotation of three work types with fees, tax and two notes, as the print writers leave pt.mdb.
-class SampleQuotation : public ::testing::Test {
+class SampleQuotation : public tavo::test::PrintDatabaseTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    tavo::test::installReportFonts();
-    dataPath = dir.path() + "/pt.mdb";
-    auto db = tavo::test::createPrintDatabase(dataPath);
+  void fill(tavo::db::Database& db) override {
     std::vector<QStringList> cover{
         {"壹", "木作工程", "式", "1", "386,500"},
         {"貳", "油漆工程", "式", "1", "92,000"},
@@ -41,9 +38,9 @@ class SampleQuotation : public ::testing::Test {
         {"", "總價: 新台幣 柒拾參萬貳仟壹佰零柒 元整(含稅)", "", "", ""},
     };
     for (int i = 0; i < 22 - 3; ++i) cover.push_back({"", " "});
-    appendRows(*db, "pfp", cover);
-    appendRows(*db, "ps0", {{"1. 本報價單有效期限三十天"}});
-    appendRows(*db, "ps2", {{"3. 工程款分三期付款：簽約 30%、完工 60%、驗收 10%"}});
+    appendRows(db, "pfp", cover);
+    appendRows(db, "ps0", {{"1. 本報價單有效期限三十天"}});
+    appendRows(db, "ps2", {{"3. 工程款分三期付款：簽約 30%、完工 60%、驗收 10%"}});
     std::vector<QStringList> body{
         {"壹", "木作工程"},
         {"一", "  客廳"},
@@ -62,11 +59,8 @@ class SampleQuotation : public ::testing::Test {
         {"", "小計", "", "", "", "128,400"},
     };
     while (body.size() < 67) body.push_back({"", " "});
-    appendRows(*db, "pbody", body);
+    appendRows(db, "pbody", body);
   }
-
-  QTemporaryDir dir;
-  QString dataPath;
 };
 
 }  // namespace

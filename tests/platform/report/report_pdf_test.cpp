@@ -12,6 +12,7 @@
 #include "platform/report/canvas.h"
 #include "platform/report/report.h"
 #include "platform/text/settingsfile.h"
+#include "print_database_test.h"
 #include "report_fixture.h"
 #include "test_support.h"
 
@@ -23,15 +24,11 @@ using tavo::test::readFile;
 namespace {
 
 // A cover of one page and a detail of three (33 + 34 + 5 rows).
-class PreparedReport : public ::testing::Test {
+class PreparedReport : public tavo::test::PrintDatabaseTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    tavo::test::installReportFonts();
-    dataPath = dir.path() + "/pt.mdb";
-    auto db = tavo::test::createPrintDatabase(dataPath);
-    tavo::test::appendRows(*db, "pfp", tavo::test::coverRows(3));
-    tavo::test::appendRows(*db, "pbody", tavo::test::detailRows(33 + 34 + 5));
+  void fill(tavo::db::Database& db) override {
+    tavo::test::appendRows(db, "pfp", tavo::test::coverRows(3));
+    tavo::test::appendRows(db, "pbody", tavo::test::detailRows(33 + 34 + 5));
   }
   ReportRenderer renderer(const char* report) const {
     ReportRenderer crPt;
@@ -40,9 +37,6 @@ class PreparedReport : public ::testing::Test {
     return crPt;
   }
   ReportDocument document(const char* report) const { return renderer(report).prepare(); }
-
-  QTemporaryDir dir;
-  QString dataPath;
 };
 
 // The "第 n 頁 / 共 m 頁" texts of each drawn page.

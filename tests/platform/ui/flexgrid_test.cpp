@@ -45,6 +45,17 @@ class FlexGridTest : public ::testing::Test {
     QTest::mouseEvent(action, target, button, mods, target->mapFrom(grid, p));
   }
 
+  // Presses a key in the grid's view with cell (r, c) current and the focus in the view; returns the
+  // case as a failure names it.
+  std::string pressAt(int r, int c, Qt::Key key, Qt::KeyboardModifiers mods) {
+    grid->setRow(r);
+    grid->setCol(c);
+    auto* view = grid->findChild<QTableView*>();
+    view->setFocus();
+    QTest::keyClick(view, key, mods);
+    return QStringLiteral("(%1,%2) key %3").arg(r).arg(c).arg(key).toStdString();
+  }
+
   QWidget window;
   FlexGrid* grid = nullptr;
 };
@@ -354,11 +365,7 @@ TEST_F(FlexGridTest, KeysMoveTheCurrentCellAndTabLeavesPastTheEnds) {
       {1, 1, Qt::Key_Tab, Qt::ShiftModifier, 1, 1, false},
   };
   for (const Case& c : cases) {
-    grid->setRow(c.row);
-    grid->setCol(c.col);
-    view->setFocus();
-    QTest::keyClick(view, c.key, c.mods);
-    const std::string what = QStringLiteral("(%1,%2) key %3").arg(c.row).arg(c.col).arg(c.key).toStdString();
+    const std::string what = pressAt(c.row, c.col, c.key, c.mods);
     EXPECT_EQ(grid->row(), c.toRow) << what;
     EXPECT_EQ(grid->col(), c.toCol) << what;
     EXPECT_EQ(grid->rowSel(), c.toRow) << what;
@@ -371,7 +378,6 @@ TEST_F(FlexGridTest, TheKeysPassOverHiddenColumns) {
   grid->setColWidth(1, 0);
   grid->setColWidth(3, 0);
   grid->setColWidth(5, 0);
-  auto* view = grid->findChild<QTableView*>();
   const struct {
     int row, col;
     Qt::Key key;
@@ -396,11 +402,7 @@ TEST_F(FlexGridTest, TheKeysPassOverHiddenColumns) {
   EXPECT_EQ(grid->row(), 6);
   EXPECT_EQ(grid->col(), 2);
   for (const auto& c : cases) {
-    grid->setRow(c.row);
-    grid->setCol(c.col);
-    view->setFocus();
-    QTest::keyClick(view, c.key, c.mods);
-    const std::string what = QStringLiteral("(%1,%2) key %3").arg(c.row).arg(c.col).arg(c.key).toStdString();
+    const std::string what = pressAt(c.row, c.col, c.key, c.mods);
     EXPECT_EQ(grid->row(), c.toRow) << what;
     EXPECT_EQ(grid->col(), c.toCol) << what;
   }
