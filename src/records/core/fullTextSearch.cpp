@@ -87,28 +87,38 @@ SearchHits searchAllFields(db::Database& db, const QString& table, const QString
   constexpr size_t kKeyPiece = 32768;
   std::vector<std::u32string> keys;
   const qsizetype n = fields.size();
+  // Where the key field is searched too, a row it holds the text in takes its name from that hit: the
+  // same text, decoded once and held once.
+  qsizetype keyColumn = -1;
+  for (qsizetype j = 0; j < n && keyColumn < 0; ++j)
+    if (fields[j].compare(keyField, Qt::CaseInsensitive) == 0) keyColumn = j;
   db::RowReader rows(
       db,
       QStringLiteral("SELECT %1, %2 FROM %3").arg(identifier(keyField), texts.join(u','), identifier(table)));
   while (rows.next()) {
     const auto firstCell = std::uint32_t(cells.size());
+    const QString* keyHit = nullptr;  // in `cells`, whose elements stay where they are as it grows
     for (qsizetype j = 0; j < n; ++j) {
       const int column = int(1 + j);
       if (const std::optional<QByteArrayView> utf8 = rows.storedUtf8(column)) {
         QString decoded;  // the text, when matching it needed it decoded
         if (compiled.matchesUtf8(*utf8, &decoded))
           cells.push_back({j, decoded.isNull() ? rows.text(column) : std::move(decoded)});
-        continue;
+        else
+          continue;
+      } else {
+        if (rows.isNull(column)) continue;
+        QString text = rows.text(column);  // a number's plain decimal text
+        if (!compiled.matches(text)) continue;
+        cells.push_back({j, std::move(text)});
       }
-      if (rows.isNull(column)) continue;
-      QString text = rows.text(column);  // a number's plain decimal text
-      if (compiled.matches(text)) cells.push_back({j, std::move(text)});
+      if (j == keyColumn) keyHit = &cells.back().text;
     }
     if (cells.size() == firstCell) continue;
     Row& row = found.emplace_back();
     row.firstCell = firstCell;
     row.cellCount = std::uint32_t(cells.size()) - firstCell;
-    row.name = rows.text(0);
+    row.name = keyHit ? *keyHit : rows.text(0);
     const std::optional<double> number = wholeNumber(row.name);
     row.isNumber = number.has_value();
     if (number) {
