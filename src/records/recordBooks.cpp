@@ -67,7 +67,7 @@ void RecordEditor::buildControls() {
   // Esc, from any control that does not use the key itself, closes the book as its close box does, or
   // while a record is being added or edited asks before what was typed is dropped (escapePressed).
   installEventFilter(this);
-  auto button = [this](QPushButton*& b, const char* name, const QString& caption, QWidget* parent,
+  auto button = [](QPushButton*& b, const char* name, const QString& caption, QWidget* parent,
                        const Rect& r) {
     b = new QPushButton(caption, parent);
     b->setObjectName(name);

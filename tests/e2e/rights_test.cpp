@@ -30,7 +30,7 @@ namespace {
 using namespace quotation;
 using C = LibraryContent;
 
-constexpr int kPrices = 1, kCosts = 2, kQuotation = 4, kLibraryEdit = 512, kLibraryQuery = 1024;
+constexpr int kPrices = 1, kCosts = 2, kQuotation = 4, kLibraryQuery = 1024;
 constexpr int kCustomersEdit = 8, kCustomersQuery = 16;
 
 TEST_F(Journey, AStaffMemberWithPricesOnlySeesNoCostAndTheLibraryReadOnly) {

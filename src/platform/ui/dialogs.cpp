@@ -129,7 +129,7 @@ void showDatesWhole(QFileDialog& dialog) {
       locale.toString(QDateTime(QDate(2026, 12, 28), QTime(12, 58)), dateTimeFormat(locale));
   const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
   QHeaderView* header = tree->header();
-  const auto widen = [tree, header](int width) {
+  const auto widen = [header](int width) {
     if (header->sectionSize(kDateColumn) < width) header->resizeSection(kDateColumn, width);
   };
   widen(tree->fontMetrics().horizontalAdvance(widest) + margin);
