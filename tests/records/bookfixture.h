@@ -10,7 +10,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "records/recordBooks.h"
 #include "records_page.h"
-#include "recordsfixture.h"
+#include "core/recordsfixture.h"
 #include "shell/core/session.h"
 
 namespace tavo::test {

@@ -14,7 +14,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/workbook/workbook.h"
 #include "records/printCommand.h"
-#include "recordsfixture.h"
+#include "core/recordsfixture.h"
 #include "shell/core/session.h"
 #include "shell/core/startup.h"
 #include "test_support.h"
