@@ -14,45 +14,20 @@
 #include <QTemporaryDir>
 
 #include "platform/text/settingsfile.h"
-#include "platform/ui/scripted_dialogs.h"
+#include "programfolder.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/firstStartDatabases.h"
 #include "shell/core/session.h"
 #include "shell/core/settings.h"
-#include "shell/withDialogs.h"
 #include "test_support.h"
 
+using tavo::test::OwnProgramFolder;
 using tavo::test::readFile;
 using tavo::test::writeFile;
 using tavo::text::ScopedWriteFault;
 using tavo::text::WriteFault;
 
 namespace {
-
-// Points the program folder at a folder of its own for one test.
-class OwnProgramFolder {
- public:
-  // Delivered data of its own as well, so every kind of delivered file is there to copy.
-  OwnProgramFolder() : saved_(qgetenv("TAVO3_HOME")) {
-    const QString data = dir_.path() + "/delivered";
-    for (const char* file : {"PrintQ/報價單.xlsx", "PrintC/成本.xlsx", "PrintS/統計.xlsx",
-                             "PrintNF/無框.xlsx", "reports/fp.rpt", "reports/pb.rpt"})
-      writeFile(data + "/" + QString::fromUtf8(file), QByteArray(3000, 'x'));
-    qputenv("TAVO3_DATA", data.toUtf8());
-    qputenv("TAVO3_HOME", folder().toUtf8());
-  }
-  ~OwnProgramFolder() {
-    qunsetenv("TAVO3_DATA");
-    qputenv("TAVO3_HOME", saved_);
-  }
-  QString root() const { return dir_.path(); }
-  QString folder() const { return dir_.path() + QStringLiteral("/程式"); }
-
- private:
-  QTemporaryDir dir_;
-  QByteArray saved_;
-  tavo::shell::SessionGuard session_;
-};
 
 QStringList filesNamed(const QString& root, const QString& name) {
   QStringList found;
@@ -64,77 +39,12 @@ QStringList filesNamed(const QString& root, const QString& name) {
   return found;
 }
 
-// Every entry under root, folders included, relative to it.
-QStringList everything(const QString& root) {
-  QStringList found;
-  QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) found << QDir(root).relativeFilePath(it.next());
-  found.sort();
-  return found;
-}
-
 void makeOld(const QString& path) {
   const timespec times[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
   ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 }  // namespace
-
-// A start that cannot make its folder or its databases says so with the path and the system's reason and
-// removes what it made, so the next start does not take a half-made folder for a prepared one.
-TEST(FirstStart, AStartThatCannotGoOnSaysWhyAndLeavesNothingBehind) {
-  {
-    SCOPED_TRACE("the program folder lies below a file");
-    OwnProgramFolder home;
-    writeFile(home.root() + "/檔案", "x");
-    const QString folder = home.root() + QStringLiteral("/檔案/程式");
-    qputenv("TAVO3_HOME", folder.toUtf8());
-    const QStringList before = everything(home.root());
-    tavo::ui::ScopedScriptedDialogs dialogs;
-    dialogs.answer(tavo::ui::Answer::OK);
-    EXPECT_FALSE(tavo::shell::startProgramFolder());
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.last().prompt,
-              QStringLiteral("程式無法啟動：\r\n無法建立程式資料夾：%1\r\nNot a directory").arg(folder));
-    EXPECT_EQ(dialogs.last().icon, tavo::ui::Icon::Critical);
-    EXPECT_EQ(everything(home.root()), before);
-  }
-  {
-    SCOPED_TRACE("the folder above the program folder cannot be written");
-    OwnProgramFolder home;
-    const QString parent = home.root() + "/唯讀";
-    QDir().mkpath(parent);
-    QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                      QFileDevice::ExeOther);
-    const QString folder = parent + "/sub/程式";
-    qputenv("TAVO3_HOME", folder.toUtf8());
-    const int result = tavo::test::runWithoutRootRights(home.root(), [&] {
-      tavo::ui::ScopedScriptedDialogs dialogs;
-      dialogs.answer(tavo::ui::Answer::OK);
-      if (tavo::shell::startProgramFolder()) return 1;
-      if (dialogs.shown().size() != 1) return 2;
-      const QString prompt = dialogs.last().prompt;
-      return prompt.contains(parent + "/sub") && prompt.contains("Permission denied") ? 0 : 3;
-    });
-    EXPECT_EQ(result, 0);
-    EXPECT_TRUE(QDir(parent).isEmpty());
-  }
-  {
-    SCOPED_TRACE("a database cannot be made");
-    OwnProgramFolder home;
-    // A folder where pt.mdb is built: the database cannot be made, after tavo3.mdb and sta.mdb were.
-    writeFile(home.folder() + "/pt.mdb.new/x", "x");
-    tavo::ui::ScopedScriptedDialogs dialogs;
-    dialogs.answer(tavo::ui::Answer::OK);
-    EXPECT_FALSE(tavo::shell::startProgramFolder());
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_TRUE(dialogs.last().prompt.startsWith(
-        QStringLiteral("程式無法啟動：\r\n無法建立資料庫：%1/pt.mdb\r\n").arg(home.folder())))
-        << dialogs.last().prompt.toStdString();
-    EXPECT_EQ(everything(home.folder()), (QStringList{"pt.mdb.new", "pt.mdb.new/x"}));
-  }
-}
 
 // A killed save leaves a hidden temporary; the next start removes exactly those that are this program's,
 // stale and no longer being written, and nothing that merely looks like one.

@@ -11,52 +11,20 @@
 #include <stdexcept>
 
 #include "platform/db/db.h"
-#include "platform/ui/scripted_dialogs.h"
 #include "platform/workbook/workbook.h"
-#include "shell/printMessages.h"
+#include "savedprintfixture.h"
 #include "test_support.h"
 
 namespace tavo::shell {
 namespace {
 
+using test::filledTemplate;
+using test::kTemplate;
+using test::outputFiles;
+using test::outputFolder;
+using test::SavedPrintTest;
 using workbook::Workbook;
 using workbook::WorkbookError;
-
-const QString kTemplate = QStringLiteral(TAVO3_DATA_BUILD_DIR "/Pother/統計.xlsx");
-
-QString outputFolder() { return test::programFolder() + "/output"; }
-
-QStringList outputFiles() { return QDir(outputFolder()).entryList(QDir::Files); }
-
-class SavedPrintTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    QDir(outputFolder()).removeRecursively();
-    QFile::remove(outputFolder());
-  }
-  void TearDown() override {
-    qputenv("TAVO3_NO_OPEN", "1");
-    qputenv("PATH", path_);
-    QDir(outputFolder()).removeRecursively();
-    QFile::remove(outputFolder());
-  }
-  // A spreadsheet program on the PATH that cannot start, and opening no longer skipped.
-  void brokenProgram() {
-    const QString program = test::writeFile(bin_.filePath("soffice"), "#!/nonexistent/interpreter\n");
-    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("PATH", bin_.path().toUtf8());
-    qunsetenv("TAVO3_NO_OPEN");
-  }
-
-  QTemporaryDir bin_;
-  QByteArray path_ = qgetenv("PATH");
-};
-
-Workbook filledTemplate() {
-  Workbook book = Workbook::open(kTemplate);
-  book.worksheet(1).cell(2, 1).setValue(QStringLiteral("客廳"));
-  return book;
-}
 
 // Every failure of the fill or the save: an error message, nothing in output/, and the caller told once
 // that the job is over.
@@ -163,40 +131,6 @@ TEST(PrintFailure, ADatabaseErrorShowsItsNumberAndDescriptionAnyOtherItsText) {
   EXPECT_EQ(failureOf([] {}), std::nullopt);
   EXPECT_EQ(failureOf([] { throw db::DbError(3049, QStringLiteral("損毀")); }),
             QStringLiteral("3049\r\n損毀"));
-}
-
-// The windows' side: every kind in its own box, titled with the program's name; a failed run shows its
-// message once and gives no path.
-TEST_F(SavedPrintTest, TheWindowsShowEachKindWithItsIconUnderTheProgramsName) {
-  ui::ScopedScriptedDialogs dialogs;
-  const struct {
-    PrintMessageKind kind;
-    ui::Icon icon;
-  } kinds[] = {{PrintMessageKind::Plain, ui::Icon::None},
-               {PrintMessageKind::Warning, ui::Icon::Exclamation},
-               {PrintMessageKind::Error, ui::Icon::Critical}};
-  for (const auto& k : kinds) {
-    dialogs.answer(ui::Answer::OK);
-    showPrintMessage({QStringLiteral("訊息"), k.kind});
-    EXPECT_EQ(dialogs.last().icon, k.icon);
-    EXPECT_EQ(dialogs.last().title, QStringLiteral("Tavo III"));
-  }
-
-  dialogs.clear();
-  dialogs.answer(ui::Answer::OK);
-  QString saved = QStringLiteral("left from before");
-  EXPECT_FALSE(runTemplatePrint(
-      kTemplate,
-      [](const std::function<void(int, int)>&) -> Workbook { throw std::runtime_error("記憶體不足"); },
-      &saved));
-  EXPECT_TRUE(saved.isEmpty());
-  EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("記憶體不足")});
-  EXPECT_EQ(dialogs.last().icon, ui::Icon::Critical);
-
-  EXPECT_TRUE(runTemplatePrint(
-      kTemplate, [](const std::function<void(int, int)>&) { return filledTemplate(); }, &saved));
-  EXPECT_EQ(saved, outputFolder() + "/" + outputFiles().value(0));
-  EXPECT_EQ(dialogs.shown().size(), 1u);
 }
 
 }  // namespace
