@@ -9,11 +9,11 @@
 #include <QTest>
 #include <memory>
 
+#include "data/library_names.h"
 #include "db_helpers.h"
 #include "grid_helpers.h"
 #include "library/frmEng.h"
 #include "library/library.h"
-#include "library_names.h"
 #include "library_page.h"
 #include "platform/db/db.h"
 #include "platform/ui/conventions.h"
