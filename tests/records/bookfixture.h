@@ -6,11 +6,11 @@
 #include <QApplication>
 #include <QTest>
 
+#include "core/recordsfixture.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "records/recordBooks.h"
 #include "records_page.h"
-#include "core/recordsfixture.h"
 #include "shell/core/session.h"
 
 namespace tavo::test {

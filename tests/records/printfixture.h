@@ -10,11 +10,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "core/recordsfixture.h"
 #include "platform/text/paths.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/workbook/workbook.h"
 #include "records/printCommand.h"
-#include "core/recordsfixture.h"
 #include "shell/core/session.h"
 #include "shell/core/startup.h"
 #include "test_support.h"
