@@ -12,11 +12,6 @@
 namespace tavo::shell {
 namespace {
 
-using test::filledTemplate;
-using test::kTemplate;
-using test::outputFiles;
-using test::outputFolder;
-using test::SavedPrintTest;
 using workbook::Workbook;
 
 // The windows' side: every kind in its own box, titled with the program's name; a failed run shows its

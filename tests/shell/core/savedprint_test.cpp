@@ -18,11 +18,6 @@
 namespace tavo::shell {
 namespace {
 
-using test::filledTemplate;
-using test::kTemplate;
-using test::outputFiles;
-using test::outputFolder;
-using test::SavedPrintTest;
 using workbook::Workbook;
 using workbook::WorkbookError;
 

@@ -10,11 +10,12 @@
 #include "platform/workbook/workbook.h"
 #include "test_support.h"
 
-namespace tavo::test {
+// In the shell's namespace, as the saved-print tests of the core and of the windows are.
+namespace tavo::shell {
 
 inline const QString kTemplate = QStringLiteral(TAVO3_DATA_BUILD_DIR "/Pother/統計.xlsx");
 
-inline QString outputFolder() { return programFolder() + "/output"; }
+inline QString outputFolder() { return test::programFolder() + "/output"; }
 
 inline QStringList outputFiles() { return QDir(outputFolder()).entryList(QDir::Files); }
 
@@ -32,7 +33,7 @@ class SavedPrintTest : public ::testing::Test {
   }
   // A spreadsheet program on the PATH that cannot start, and opening no longer skipped.
   void brokenProgram() {
-    const QString program = writeFile(bin_.filePath("soffice"), "#!/nonexistent/interpreter\n");
+    const QString program = test::writeFile(bin_.filePath("soffice"), "#!/nonexistent/interpreter\n");
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("PATH", bin_.path().toUtf8());
     qunsetenv("TAVO3_NO_OPEN");
@@ -48,4 +49,4 @@ inline workbook::Workbook filledTemplate() {
   return book;
 }
 
-}  // namespace tavo::test
+}  // namespace tavo::shell
