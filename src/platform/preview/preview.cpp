@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -26,6 +27,25 @@ void showMessage(const QString& message) {
 QPageLayout reportLayout(const report::PageSetup& page) {
   return QPageLayout(QPageSize(page.size), page.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
+
+// The page box's line editor claims Ctrl+Home and Ctrl+End for its cursor; in this window they go to the
+// first and the last page wherever the focus is.
+class PageKeysFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      const QKeySequence key(static_cast<QKeyEvent*>(event)->keyCombination());
+      if (key == QKeySequence(kFirstPageKey) || key == QKeySequence(kLastPageKey)) {
+        event->ignore();  // not taken here: the window's shortcut runs
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  static constexpr QKeyCombination kFirstPageKey = Qt::CTRL | Qt::Key_Home;
+  static constexpr QKeyCombination kLastPageKey = Qt::CTRL | Qt::Key_End;
+};
 
 }  // namespace
 
@@ -62,16 +82,17 @@ ReportPreview::ReportPreview(report::ReportDocument document, Options options, Q
   add("actFitWidth", QStringLiteral("符合寬度"), {}, [this] { view_->fitToWidth(); });
   add("actFitPage", QStringLiteral("整頁"), {}, [this] { view_->fitInView(); });
   bar->addSeparator();
-  add("actFirstPage", QStringLiteral("第一頁"), Qt::CTRL | Qt::Key_Home, [this] { showPage(1); });
+  add("actFirstPage", QStringLiteral("第一頁"), PageKeysFilter::kFirstPageKey, [this] { showPage(1); });
   add("actPreviousPage", QStringLiteral("上一頁"), {}, [this] { showPage(view_->currentPage() - 1); });
   pageBox_ = new QSpinBox(bar);
   pageBox_->setObjectName(QStringLiteral("pageBox"));
   pageBox_->setKeyboardTracking(false);
+  pageBox_->installEventFilter(new PageKeysFilter(pageBox_));
   bar->addWidget(pageBox_);
   pageTotal_ = new QLabel(bar);
   bar->addWidget(pageTotal_);
   add("actNextPage", QStringLiteral("下一頁"), {}, [this] { showPage(view_->currentPage() + 1); });
-  add("actLastPage", QStringLiteral("最後一頁"), Qt::CTRL | Qt::Key_End,
+  add("actLastPage", QStringLiteral("最後一頁"), PageKeysFilter::kLastPageKey,
       [this] { showPage(view_->pageCount()); });
   bar->addSeparator();
   add("actClose", QStringLiteral("關閉"), {}, &QDialog::close);
@@ -87,9 +108,7 @@ ReportPreview::ReportPreview(report::ReportDocument document, Options options, Q
     }
   });
   connect(view_, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageControls);
-  connect(pageBox_, &QSpinBox::valueChanged, this, [this](int page) {
-    if (page != view_->currentPage()) view_->setCurrentPage(page);
-  });
+  connect(pageBox_, &QSpinBox::valueChanged, this, &ReportPreview::showPage);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -116,8 +135,11 @@ void ReportPreview::setPageLayout(const QPageLayout& layout) {
   if (view_) view_->updatePreview();
 }
 
+// The view tells of a page change only when the user scrolls, not when it is asked for one: the page box
+// is set here.
 void ReportPreview::showPage(int page) {
   view_->setCurrentPage(std::clamp(page, 1, std::max(1, view_->pageCount())));
+  updatePageControls();
 }
 
 void ReportPreview::updatePageControls() {
