@@ -102,10 +102,8 @@ SearchHits searchAllFields(db::Database& db, const QString& table, const QString
       const int column = int(1 + j);
       if (const std::optional<QByteArrayView> utf8 = rows.storedUtf8(column)) {
         QString decoded;  // the text, when matching it needed it decoded
-        if (compiled.matchesUtf8(*utf8, &decoded))
-          cells.push_back({j, decoded.isNull() ? rows.text(column) : std::move(decoded)});
-        else
-          continue;
+        if (!compiled.matchesUtf8(*utf8, &decoded)) continue;
+        cells.push_back({j, decoded.isNull() ? rows.text(column) : std::move(decoded)});
       } else {
         if (rows.isNull(column)) continue;
         QString text = rows.text(column);  // a number's plain decimal text
