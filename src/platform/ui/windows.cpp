@@ -223,7 +223,6 @@ void keepClear(QWidget* window) {
       }
     }
   }
-  qWarning() << "keepClear" << window << outer << reserved << shift << window->pos();
   if (!shift.isNull()) window->move(window->pos() + shift);
 }
 
