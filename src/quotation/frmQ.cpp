@@ -97,7 +97,8 @@ frmQ::frmQ(QuotationWorkspace& workspace, QWidget* parent)
       [](const QString& message) {
         tavo::ui::msgBox(message, tavo::ui::Buttons::OK, tavo::ui::Icon::Exclamation,
                          tavo::ui::kApplicationTitle);
-      });
+      },
+      [this](const QString& status) { showAutosaveStatus(status); });
   buildControls();
   connectHandlers();
   runOpening();

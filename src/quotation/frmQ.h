@@ -192,6 +192,8 @@ class frmQ : public QMainWindow {
   bool SaveQuotationAs(bool startAtOpenFile = false);
   bool SaveQuotation();
   void WriteAutosave();
+  // Shows in the window's status bar why the autosave is paused; an empty text hides it.
+  void showAutosaveStatus(const QString& text);
   void PushRecentFile(const QString& path);
   // Shows the recent-file entries of recentFiles() in mRF.
   void showRecentEntries();
@@ -396,6 +398,7 @@ class frmQ : public QMainWindow {
   // The window writes the document into its controls: their change handlers write nothing back.
   int showingDocument_ = 0;
   std::unique_ptr<quotefile::Autosave> autosave_;
+  QLabel* lbAutosaveStatus = nullptr;  // made when the autosave first pauses
   std::unique_ptr<quotefile::RecentFiles> recent_;
   QStringList openingProblems_;
   bool opening_ = false;

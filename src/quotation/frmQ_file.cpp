@@ -1,6 +1,8 @@
 // The file commands of the quotation window: new, open (dialog and recent entries), save, save as, the
 // timed autosave and the recent-file entries, over the .tvo reader and writer of the quotation files.
 #include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
 
 #include "library/data/quotationlookups.h"
 #include "platform/db/db.h"
@@ -122,6 +124,17 @@ void frmQ::WriteAutosave() {
   } catch (const quotefile::SaveError& e) {
     msgBox(quotefile::saveErrorMessage(e), Buttons::OK, Icon::None, kApplicationTitle);
   }
+}
+
+void frmQ::showAutosaveStatus(const QString& text) {
+  if (!lbAutosaveStatus) {
+    if (text.isEmpty()) return;
+    lbAutosaveStatus = new QLabel(this);
+    lbAutosaveStatus->setObjectName(QStringLiteral("lbAutosaveStatus"));
+    statusBar()->addWidget(lbAutosaveStatus, 1);
+  }
+  lbAutosaveStatus->setText(text);
+  statusBar()->setVisible(!text.isEmpty());
 }
 
 void frmQ::PushRecentFile(const QString& path) {

@@ -34,43 +34,54 @@ void QtTickSource::stop() { timer_->stop(); }
 bool QtTickSource::isActive() const { return timer_->isActive(); }
 
 Autosave::Autosave(std::unique_ptr<TickSource> source, std::function<int()> minutes,
-                   std::function<void()> write, std::function<void(const QString&)> notify)
+                   std::function<void()> write, std::function<void(const QString&)> notify,
+                   std::function<void(const QString&)> status)
     : source_(std::move(source)),
       minutes_(std::move(minutes)),
       write_(std::move(write)),
-      notify_(std::move(notify)) {}
+      notify_(std::move(notify)),
+      status_(std::move(status)) {}
 
 void Autosave::start() {
   ticks_ = 0;
   source_->start(Interval, [this] { tick(); });
+  const SessionGuard* guard = SessionGuard::current();
+  showStatus(guard ? guard->pausedStatus() : QString());
 }
 
 void Autosave::stop() {
   ticks_ = 0;
   source_->stop();
+  showStatus({});
+}
+
+void Autosave::showStatus(const QString& text) {
+  if (text == shown_) return;
+  shown_ = text;
+  if (status_) status_(text);
 }
 
 void Autosave::tick() {
-  if (writing_) return;
+  if (busy_) return;
+  busy_ = true;
+  struct Done {
+    bool& busy;
+    ~Done() { busy = false; }
+  } done{busy_};
+  bool mayWrite = true;
+  if (SessionGuard* guard = SessionGuard::current()) {
+    QString message;
+    mayWrite = guard->prepareAutosave(&message);
+    showStatus(guard->pausedStatus());
+    if (!message.isEmpty() && notify_) notify_(message);
+  }
   if (ticks_ < minutes_()) {
     ++ticks_;
     return;
   }
-  writing_ = true;
-  struct Done {
-    Autosave* self;
-    ~Done() {
-      self->writing_ = false;
-      self->ticks_ = 0;
-    }
-  } done{this};
-  if (SessionGuard* guard = SessionGuard::current()) {
-    QString message;
-    const bool mayWrite = guard->prepareAutosave(&message);
-    if (!message.isEmpty() && notify_) notify_(message);
-    if (!mayWrite) return;  // a crashed run's autosave that could not be kept is never written over
-  }
-  write_();
+  // Another program's autosave, or a crashed run's that could not be kept, is never written over.
+  if (mayWrite) write_();
+  ticks_ = 0;
 }
 
 namespace {
@@ -240,11 +251,14 @@ void SessionGuard::takeMark(Found ifLeft) {
   switch (mark.state) {
     case MarkLock::Taken:
       fd_ = mark.fd;
+      besideAnother_ = false;
       if (mark.left && ifLeft == Found::Crash) keepLastAutosave();
       break;
     case MarkLock::Busy:
-      break;  // another session runs: its autosave is its own
+      besideAnother_ = true;  // another session runs: autosave.tvo is its own
+      break;
     case MarkLock::Unusable:
+      // Only taking the lock tells that a session seen running has gone.
       markProblem_ = mark.problem;
       break;
   }
@@ -282,9 +296,10 @@ void SessionGuard::keepLastAutosave() {
 
 bool SessionGuard::prepareAutosave(QString* message) {
   const std::optional<QString> keptBefore = kept_;
-  // A session that ran beside another takes the mark once that one is gone; a mark that could not be used
-  // protected the autosave at the start already.
-  if (fd_ < 0) takeMark(uncertain_ ? Found::Nothing : Found::Crash);
+  // A session that ran beside another takes the mark once that one is gone, and what it left is kept
+  // before this run's first autosave. A mark that could not be used protected the autosave at the start
+  // already, unless another session has held the mark since.
+  if (fd_ < 0) takeMark(uncertain_ && !besideAnother_ ? Found::Nothing : Found::Crash);
   if (autosaveHeldBack()) keepLastAutosave();
   QString said;
   if (kept_ != keptBefore) said = keptAutosaveMessage(*kept_);
@@ -293,7 +308,13 @@ bool SessionGuard::prepareAutosave(QString* message) {
     heldSaid_ = true;
   }
   if (message) *message = said;
-  return !autosaveHeldBack();
+  return !autosaveHeldBack() && !besideAnother_;
+}
+
+QString SessionGuard::pausedStatus() const {
+  return besideAnother_
+             ? QStringLiteral("自動存檔暫停中：另一個程式正在使用同一個程式資料夾，它結束後才會自動存檔")
+             : QString();
 }
 
 QString SessionGuard::heldBackMessage() const {

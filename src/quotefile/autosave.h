@@ -39,32 +39,39 @@ class Autosave {
 
   // minutes: the current AutoSaveMinutes, read at every tick. write: runs WriteAutosave (selects the root,
   // writes the file, shows its own error message); it must not throw. notify: shows a message of the
-  // running session's keeping (SessionGuard::prepareAutosave) when a tick has one; may be empty.
+  // running session's keeping (SessionGuard::prepareAutosave) when a tick has one; may be empty. status:
+  // shows in the window why the autosave is paused (SessionGuard::pausedStatus), or hides it when given
+  // an empty text; called when that changes; may be empty.
   Autosave(std::unique_ptr<TickSource> source, std::function<int()> minutes, std::function<void()> write,
-           std::function<void(const QString&)> notify = {});
+           std::function<void(const QString&)> notify = {}, std::function<void(const QString&)> status = {});
 
-  // Window load with the autosave on: count from 0 and start the timer.
+  // Window load with the autosave on: count from 0, start the timer and show whether it is paused.
   void start();
-  // Window unload: count from 0 and stop the timer.
+  // Window unload: count from 0, stop the timer and hide the paused status.
   void stop();
   // 建立新檔 and 開啟舊檔: count from 0; the timer keeps its beat.
   void restart() { ticks_ = 0; }
   bool isRunning() const { return source_->isActive(); }
 
-  // One tick: count it while fewer than AutoSaveMinutes ticks are counted, else write and count from 0.
-  // The write waits while the running session holds back autosave.tvo (SessionGuard). A tick that comes
-  // while the write is still running (its error message lets timer events through) is dropped, so
-  // messages do not pile up.
+  // One tick: asks the running session first (SessionGuard::prepareAutosave), so a program beside another
+  // takes the mark, and keeps what the other left, at the first tick after that one has gone. Then it
+  // counts the tick while fewer than AutoSaveMinutes ticks are counted, else writes and counts from 0.
+  // The write waits while the session may not write autosave.tvo. A tick that comes while a message or the
+  // write is still running (a message lets timer events through) is dropped, so messages do not pile up.
   void tick();
   int ticks() const { return ticks_; }
 
  private:
+  void showStatus(const QString& text);
+
   std::unique_ptr<TickSource> source_;
   std::function<int()> minutes_;
   std::function<void()> write_;
   std::function<void(const QString&)> notify_;
+  std::function<void(const QString&)> status_;
+  QString shown_;  // the paused status on show
   int ticks_ = 0;  // AutosaveTicks
-  bool writing_ = false;
+  bool busy_ = false;
 };
 
 // The running mark of the program folder (session.lock, owner-only): a kernel lock on it is held for the
@@ -73,10 +80,11 @@ class Autosave {
 // holds the only copy of its work: it is kept under a name with its time (autosave-YYYYMMDD-HHMMSS.tvo)
 // before this run's first autosave can replace it, and only the newest kept files stay. A clean end (the
 // guard destroyed) removes the mark and changes nothing else. A start that cannot take the lock runs
-// beside another session and leaves its autosave alone until that session is gone. Nothing here stops
-// the start: a mark that cannot be used (a link, a folder, unreadable, a read-only folder) is said at the
-// start and the autosave found is kept all the same; an autosave that cannot be kept is said with its
-// reason and is never written over in this run.
+// beside another session: autosave.tvo is that session's, so this run writes no autosave at all (and
+// says so in the window) until it takes the lock; then it keeps what the other left, as any start after a
+// crash, before its own first autosave. Nothing here stops the start: a mark that cannot be used (a link,
+// a folder, unreadable, a read-only folder) is said at the start and the autosave found is kept all the
+// same; an autosave that cannot be kept is said with its reason and is never written over in this run.
 class SessionGuard {
  public:
   // How many kept autosave files stay; older ones are removed.
@@ -96,13 +104,17 @@ class SessionGuard {
   bool holdsMark() const { return fd_ >= 0; }
   // True while autosave.tvo holds a crashed run's work that could not be kept: this run does not write it.
   bool autosaveHeldBack() const { return !heldReason_.isEmpty(); }
+  // True while another running program holds the mark: autosave.tvo is its, and this run does not write it.
+  bool besideAnother() const { return besideAnother_; }
+  // What the window shows while this run writes no autosave because it runs beside another; else empty.
+  QString pausedStatus() const;
   // What the start says, in Chinese, naming the files and the reasons; empty when there is nothing to say.
   QString startMessage() const;
 
-  // Asked before each autosave: takes the mark once the session that held it has gone (keeping its
+  // Asked at each autosave tick: takes the mark once the session that held it has gone (keeping its
   // autosave when it crashed), and tries again to keep a held-back autosave. True when autosave.tvo may be
-  // written now. *message gets what the user should learn now (where a file was kept, or why it could not
-  // be), once.
+  // written now: never while another program holds the mark. *message gets what the user should learn now
+  // (where a file was kept, or why it could not be), once.
   bool prepareAutosave(QString* message = nullptr);
 
  private:
@@ -113,9 +125,10 @@ class SessionGuard {
   QString heldBackMessage() const;
 
   QString folder_;
-  int fd_ = -1;             // the locked mark
-  QString markProblem_;     // why the mark could not be used, when it could not
-  bool uncertain_ = false;  // the autosave was kept because the mark could not tell
+  int fd_ = -1;                 // the locked mark
+  QString markProblem_;         // why the mark could not be used, when it could not
+  bool besideAnother_ = false;  // the last try found the mark's lock held by another program
+  bool uncertain_ = false;      // the autosave was kept because the mark could not tell
   std::optional<QString> kept_;
   QString heldReason_;     // why autosave.tvo could not be kept
   bool heldSaid_ = false;  // the start or a tick has said so

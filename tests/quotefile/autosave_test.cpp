@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 
 #include "platform/text/paths.h"
@@ -195,32 +196,77 @@ void setModified(const QString& path, const QDateTime& time) {
   ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
 }
 
-// A session in another process that has written its autosave and then waits; the caller ends it.
-pid_t startSession(const QuotationFileData& work) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(ready[0]);
-    {
-      SessionGuard session;
-      writeAutosave(work);
-      const char c = 1;
-      if (::write(ready[1], &c, 1) != 1) ::_exit(2);
-      for (;;) ::pause();
+// Another program in a process of its own: its session guard over the same program folder and an
+// autosave at every tick the test sends (AutoSaveMinutes 0), of the work `work` gives for that write.
+// Its lock ends with the process, without the clean end, when the test kills it.
+class Program {
+ public:
+  explicit Program(std::function<QuotationFileData(int write)> work) {
+    int commands[2], replies[2];
+    if (::pipe(commands) != 0) return;
+    if (::pipe(replies) != 0) {
+      ::close(commands[0]);
+      ::close(commands[1]);
+      return;
     }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(commands[1]);
+      ::close(replies[0]);
+      // A guard of the test's own process would answer for this one, and share its lock.
+      if (SessionGuard::current()) ::_exit(3);
+      SessionGuard session;
+      int writes = 0;
+      auto source = std::make_unique<FakeTickSource>();
+      FakeTickSource* timer = source.get();
+      Autosave autosave(
+          std::move(source), [] { return 0; }, [&] { writeAutosave(work(++writes)); });
+      autosave.start();
+      char c = 0;
+      while (::write(replies[1], &c, 1) == 1 && ::read(commands[0], &c, 1) == 1) timer->fire();
+      ::_exit(0);  // the test has gone: no clean end either
+    }
+    ::close(commands[0]);
+    ::close(replies[1]);
+    commands_ = commands[1];
+    replies_ = replies[0];
+    if (pid_ < 0 || !answered()) kill();
   }
-  ::close(ready[1]);
-  char c = 0;
-  const bool started = pid > 0 && ::read(ready[0], &c, 1) == 1;
-  ::close(ready[0]);
-  return started ? pid : -1;
-}
+  ~Program() {
+    kill();
+    if (commands_ >= 0) ::close(commands_);
+    if (replies_ >= 0) ::close(replies_);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
-void kill(pid_t pid) {
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  bool running() const { return pid_ > 0; }
+  // One tick of its autosave timer; true once it is done.
+  bool tick() { return running() && ::write(commands_, "t", 1) == 1 && answered(); }
+  // Ends it as a crash or a kill does.
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  bool answered() {
+    char c = 0;
+    return ::read(replies_, &c, 1) == 1;
+  }
+  pid_t pid_ = -1;
+  int commands_ = -1;
+  int replies_ = -1;
+};
+
+// A program whose one autosave holds `work`.
+std::unique_ptr<Program> startSession(const QuotationFileData& work) {
+  auto program = std::make_unique<Program>([work](int) { return work; });
+  if (!program->tick()) program.reset();
+  return program;
 }
 
 }  // namespace crash
@@ -228,9 +274,9 @@ void kill(pid_t pid) {
 TEST(SessionGuard, AKilledSessionsAutosaveIsKeptNamedAndOutlivesTheNextAutosaves) {
   crash::clean();
   const QByteArray crashedWork = writeQuotationFile(samples::twoAreas());
-  const pid_t pid = crash::startSession(samples::twoAreas());
-  ASSERT_GT(pid, 0);
-  crash::kill(pid);
+  const auto program = crash::startSession(samples::twoAreas());
+  ASSERT_TRUE(program);
+  program->kill();
 
   SessionGuard session;
   ASSERT_TRUE(session.kept().has_value());
@@ -263,15 +309,15 @@ TEST(SessionGuard, ACleanEndOrASessionStillRunningKeepsNothing) {
   }
   EXPECT_EQ(tavo::test::readFile(autosavePath()), writeQuotationFile(samples::twoAreas()));
 
-  const pid_t running = crash::startSession(samples::newQuotation());
-  ASSERT_GT(running, 0);
+  const auto running = crash::startSession(samples::newQuotation());
+  ASSERT_TRUE(running);
   {
     SessionGuard second;
     EXPECT_FALSE(second.kept().has_value());
     EXPECT_EQ(tavo::test::readFile(autosavePath()), writeQuotationFile(samples::newQuotation()));
   }
   // The running session's mark outlives the second one's end, so its crash is still seen.
-  crash::kill(running);
+  running->kill();
   SessionGuard afterCrash;
   EXPECT_TRUE(afterCrash.kept().has_value());
   EXPECT_EQ(crash::keptFiles().size(), 1);
@@ -340,31 +386,122 @@ TEST(SessionGuard, TheLockAloneTellsARunningSessionFromACrashedOneWhateverItsPro
   EXPECT_EQ(tavo::test::readFile(*after.kept()), crashed);
 }
 
-// A session started beside a running one takes the mark once that one is gone, so a crash of the first
-// is kept before the second's autosave, and a crash of the second is seen by the next start.
-TEST(SessionGuard, ASessionBesideAnotherKeepsItsAutosaveWhenItDiesAndThenHoldsTheMark) {
+namespace {
+
+// What a program writes at its n-th autosave: each write of each program differs from every other.
+QuotationFileData workOf(const char* program, int write) {
+  QuotationFileData work = samples::twoAreas();
+  work.caseName = QStringLiteral("%1的第%2次自動存檔").arg(QString::fromUtf8(program)).arg(write);
+  return work;
+}
+
+}  // namespace
+
+// Two programs over one folder: the one that started beside the other writes no autosave and says so in
+// the window while the other holds the mark, however often either ticks. When the other dies, its last
+// autosave is kept byte for byte at the first tick after, the message names that file, and only then does
+// the second write an autosave of its own.
+TEST(SessionGuard, AProgramBesideAnotherNeverWritesItsAutosaveAndKeepsItsLastOneWhenItDies) {
   crash::clean();
-  const pid_t first = crash::startSession(samples::twoAreas());
-  ASSERT_GT(first, 0);
+  crash::Program first([](int write) { return workOf("甲", write); });
+  ASSERT_TRUE(first.running());
+  ASSERT_TRUE(first.tick());
   SessionGuard second;
   EXPECT_FALSE(second.holdsMark());
-  crash::kill(first);
+  EXPECT_TRUE(second.besideAnother());
+  EXPECT_TRUE(second.startMessage().isEmpty());
 
-  QStringList said;
+  QStringList said, status;
+  int writes = 0;
+  int minutes = 0;
   auto source = std::make_unique<FakeTickSource>();
   FakeTickSource* timer = source.get();
   Autosave autosave(
-      std::move(source), [] { return 0; }, [] { writeAutosave(samples::newQuotation()); },
-      [&](const QString& message) { said << message; });
+      std::move(source), [&] { return minutes; }, [&] { writeAutosave(workOf("乙", ++writes)); },
+      [&](const QString& message) { said << message; }, [&](const QString& text) { status << text; });
   autosave.start();
+  ASSERT_EQ(status.size(), 1) << "said in the window from the start";
+  const QString paused = status[0];
+  EXPECT_EQ(paused, second.pausedStatus());
+  EXPECT_TRUE(paused.contains(QStringLiteral("自動存檔暫停"))) << status[0].toStdString();
+
+  for (int write = 2; write <= 4; ++write) {
+    SCOPED_TRACE(write);
+    ASSERT_TRUE(first.tick());
+    const QByteArray firsts = tavo::test::readFile(autosavePath());
+    EXPECT_EQ(firsts, writeQuotationFile(workOf("甲", write)));
+    for (int i = 0; i < 3; ++i) timer->fire();
+    EXPECT_EQ(tavo::test::readFile(autosavePath()), firsts);
+  }
+  EXPECT_EQ(writes, 0);
+  EXPECT_TRUE(said.isEmpty());
+  EXPECT_EQ(status.size(), 1) << "said once";
+  EXPECT_TRUE(crash::ownKeptFiles().isEmpty());
+
+  first.kill();
+  // The tick that takes the mark keeps the first's work though no write is due at it; the second's own
+  // autosave comes at the next due tick.
+  minutes = 1;
+  autosave.restart();
   timer->fire();
   EXPECT_TRUE(second.holdsMark());
+  EXPECT_FALSE(second.besideAnother());
   ASSERT_TRUE(second.kept().has_value());
-  EXPECT_EQ(tavo::test::readFile(*second.kept()), writeQuotationFile(samples::twoAreas()));
+  EXPECT_EQ(tavo::test::readFile(*second.kept()), writeQuotationFile(workOf("甲", 4)));
   EXPECT_EQ(said, QStringList{keptAutosaveMessage(*second.kept())});
-  EXPECT_EQ(tavo::test::readFile(autosavePath()), writeQuotationFile(samples::newQuotation()));
+  EXPECT_FALSE(said[0].contains(autosavePath())) << "only the file that holds the first's work is named";
+  EXPECT_EQ(status, QStringList({paused, QString()})) << "the window no longer says it is paused";
+  EXPECT_EQ(writes, 0);
+  EXPECT_FALSE(QFile::exists(autosavePath()));
   timer->fire();
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(tavo::test::readFile(autosavePath()), writeQuotationFile(workOf("乙", 1)));
+  EXPECT_EQ(tavo::test::readFile(*second.kept()), writeQuotationFile(workOf("甲", 4)));
+  for (int i = 0; i < 4; ++i) timer->fire();
   EXPECT_EQ(said.size(), 1) << "said once";
+  EXPECT_EQ(crash::ownKeptFiles(), QStringList{QFileInfo(*second.kept()).fileName()});
+  autosave.stop();
+}
+
+// A program that dies beside another never wrote anything, so nothing of the running one's is kept or
+// lost; one that took the mark from a dead one and then dies is kept by the next start like any crash,
+// beside the first one's kept work.
+TEST(SessionGuard, TheSecondProgramsOwnCrashIsKeptByTheNextStart) {
+  crash::clean();
+  crash::Program first([](int write) { return workOf("甲", write); });
+  ASSERT_TRUE(first.tick());
+  {
+    crash::Program besideOnly([](int write) { return workOf("丙", write); });
+    ASSERT_TRUE(besideOnly.tick());
+    ASSERT_TRUE(besideOnly.tick());
+    besideOnly.kill();
+  }
+  ASSERT_TRUE(first.tick());
+  EXPECT_EQ(tavo::test::readFile(autosavePath()), writeQuotationFile(workOf("甲", 2)));
+  EXPECT_TRUE(crash::ownKeptFiles().isEmpty());
+
+  crash::Program second([](int write) { return workOf("乙", write); });
+  ASSERT_TRUE(second.tick());
+  EXPECT_EQ(tavo::test::readFile(autosavePath()), writeQuotationFile(workOf("甲", 2)));
+  first.kill();
+  ASSERT_TRUE(second.tick());  // keeps the first's work, then writes its own
+  ASSERT_TRUE(second.tick());
+  EXPECT_EQ(tavo::test::readFile(autosavePath()), writeQuotationFile(workOf("乙", 2)));
+  second.kill();
+
+  SessionGuard third;
+  EXPECT_TRUE(third.holdsMark());
+  ASSERT_TRUE(third.kept().has_value());
+  EXPECT_EQ(tavo::test::readFile(*third.kept()), writeQuotationFile(workOf("乙", 2)));
+  EXPECT_TRUE(third.startMessage().contains(*third.kept()));
+  QList<QByteArray> kept;
+  for (const QString& name : crash::ownKeptFiles())
+    kept << tavo::test::readFile(crash::folder() + u'/' + name);
+  std::sort(kept.begin(), kept.end());
+  QList<QByteArray> expected = {writeQuotationFile(workOf("甲", 2)), writeQuotationFile(workOf("乙", 2))};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(kept, expected);
+  EXPECT_FALSE(QFile::exists(autosavePath()));
 }
 
 // A mark that cannot be used is said at every start, and the autosave found is kept all the same; the
