@@ -1,6 +1,11 @@
 // The quotation window's file commands: new, open, save, save as, autosave and the recent-file entries.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include "frmq_fixture.h"
@@ -496,6 +501,51 @@ TEST_F(FrmQTest, AutosaveOffLeavesTheTimerStopped) {
   EXPECT_FALSE(w.autosaveRunning());
   if (FakeTicks::last) FakeTicks::last->fire(10);
   EXPECT_FALSE(QFile::exists(quotefile::autosavePath()));
+}
+
+// Another program holds the running mark: this window's status bar says its autosave is paused and its
+// ticks write nothing over the other's autosave. Once the other's lock ends without its clean end, the
+// first tick keeps the other's autosave and names it, the status goes, and the next due tick writes the
+// window's own.
+TEST_F(FrmQTest, AutosaveBesideAnotherProgramIsPausedAndSaidInTheStatusBar) {
+  const QString mark = folder() + "/session.lock";
+  QFile::remove(mark);
+  const QByteArray others = "另一個程式的自動存檔";
+  tavo::test::writeFile(quotefile::autosavePath(), others);
+  const int other = ::open(QFile::encodeName(mark).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  QString kept;
+  {
+    quotefile::SessionGuard guard;
+    ASSERT_TRUE(guard.besideAnother());
+    tavo::shell::session().autoSave.on = true;
+    tavo::shell::session().autoSave.interval = "1";
+    frmQ& w = open();
+    ASSERT_TRUE(w.autosaveRunning());
+    const auto* status = w.findChild<QLabel*>(QStringLiteral("lbAutosaveStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisibleTo(&w));
+    EXPECT_EQ(status->text(),
+              QStringLiteral("自動存檔暫停中：另一個程式正在使用同一個程式資料夾，它結束後才會自動存檔"));
+    FakeTicks::last->fire(4);
+    EXPECT_EQ(tavo::test::readFile(quotefile::autosavePath()), others);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    ::close(other);  // the other program is gone without its clean end
+    dialogs.answer(Answer::OK);
+    FakeTicks::last->fire();
+    ASSERT_TRUE(guard.kept().has_value());
+    kept = *guard.kept();
+    EXPECT_EQ(tavo::test::readFile(kept), others);
+    EXPECT_EQ(dialogs.messages(), QStringList{quotefile::keptAutosaveMessage(kept)});
+    EXPECT_FALSE(status->isVisibleTo(&w));
+    EXPECT_FALSE(QFile::exists(quotefile::autosavePath())) << "no write was due at that tick";
+    FakeTicks::last->fire();
+    EXPECT_TRUE(quotefile::readQuotationFile(quotefile::autosavePath()).ok());
+    EXPECT_EQ(tavo::test::readFile(kept), others);
+  }
+  QFile::remove(kept);
 }
 
 }  // namespace
