@@ -130,7 +130,7 @@ void BM_EngineAlone(benchmark::State& state) {
                                  false,
                                  {}};
     const excelprint::PrintResult result =
-        excelprint::runPrint(row.procedure, input, d.window->StatDb.get(), std::nullopt, {}, host);
+        excelprint::runPrint(row.procedure, input, d.window->StatDb(), std::nullopt, {}, host);
     engineRuns().push_back(timer.nsecsElapsed() / 1e6);
     state.PauseTiming();
     if (result.status != excelprint::PrintStatus::Saved) state.SkipWithError("the print did not save");

@@ -25,19 +25,58 @@ bool coverSheet(const PrintOptions& options) { return !options.NoCover; }
 bool always(const PrintOptions&) { return true; }
 bool never(const PrintOptions&) { return false; }
 
-// procedure, groups by level 1 itself, numbers by work type, prepare, placeholder scan, needs the detail
-// sheet, detail page setup, layout, paths as stored
 constexpr std::array<PrintProcedureRow, 5> kProcedures{{
-    {PrintProcedure::Quotation, false, byWorkTypeUnlessLevelOne, nullptr, PlaceholderScan::CoverAndDetail,
-     coverSheet, true, writeQuotationPrint},
-    {PrintProcedure::AreaPages, true, alwaysByWorkType, prepareAreaPages, PlaceholderScan::CoverAndDetail,
-     always, true, writeAreaPagesPrint},
-    {PrintProcedure::TypePages, false, byWorkTypeUnlessLevelOne, prepareTypePages,
-     PlaceholderScan::CoverAndDetail, always, true, writeTypePagesPrint},
-    {PrintProcedure::Continuous, false, byWorkTypeUnlessLevelOne, EstimateContinuousLines,
-     PlaceholderScan::AboveDetailOutput, never, false, writeContinuousSheet},
-    {PrintProcedure::AreaCoverNoTypes, false, neverByWorkType, nullptr, PlaceholderScan::CoverAndDetail,
-     always, false, writeAreaCoverNoTypesPrint, true},
+    {
+        .procedure = PrintProcedure::Quotation,
+        .groupsByLevelOneItself = false,
+        .numbersByWorkType = byWorkTypeUnlessLevelOne,
+        .prepare = nullptr,
+        .placeholders = PlaceholderScan::CoverAndDetail,
+        .needsDetailSheet = coverSheet,
+        .detailPageSetup = true,
+        .layout = writeQuotationPrint,
+    },
+    {
+        .procedure = PrintProcedure::AreaPages,
+        .groupsByLevelOneItself = true,
+        .numbersByWorkType = alwaysByWorkType,
+        .prepare = prepareAreaPages,
+        .placeholders = PlaceholderScan::CoverAndDetail,
+        .needsDetailSheet = always,
+        .detailPageSetup = true,
+        .layout = writeAreaPagesPrint,
+    },
+    {
+        .procedure = PrintProcedure::TypePages,
+        .groupsByLevelOneItself = false,
+        .numbersByWorkType = byWorkTypeUnlessLevelOne,
+        .prepare = prepareTypePages,
+        .placeholders = PlaceholderScan::CoverAndDetail,
+        .needsDetailSheet = always,
+        .detailPageSetup = true,
+        .layout = writeTypePagesPrint,
+    },
+    {
+        .procedure = PrintProcedure::Continuous,
+        .groupsByLevelOneItself = false,
+        .numbersByWorkType = byWorkTypeUnlessLevelOne,
+        .prepare = EstimateContinuousLines,
+        .placeholders = PlaceholderScan::AboveDetailOutput,
+        .needsDetailSheet = never,
+        .detailPageSetup = false,
+        .layout = writeContinuousSheet,
+    },
+    {
+        .procedure = PrintProcedure::AreaCoverNoTypes,
+        .groupsByLevelOneItself = false,
+        .numbersByWorkType = neverByWorkType,
+        .prepare = nullptr,
+        .placeholders = PlaceholderScan::CoverAndDetail,
+        .needsDetailSheet = always,
+        .detailPageSetup = false,
+        .layout = writeAreaCoverNoTypesPrint,
+        .pathsAsStored = true,
+    },
 }};
 
 }  // namespace

@@ -426,9 +426,9 @@ void frmQ::connectHandlers() {
 // Opening and closing
 
 bool frmQ::RequireStatDb() {
-  if (StatDb) return true;
+  if (statDb_) return true;
   const tavo::db::DbError error =
-      StatDbError.value_or(tavo::db::DbError(tavo::db::err::FileNotFound, QStringLiteral("找不到 sta.mdb")));
+      statDbError_.value_or(tavo::db::DbError(tavo::db::err::FileNotFound, QStringLiteral("找不到 sta.mdb")));
   tavo::ui::msgBox(error.numberAndDescription(), tavo::ui::Buttons::OK, tavo::ui::Icon::Exclamation,
                    tavo::ui::kApplicationTitle);
   return false;
@@ -456,15 +456,15 @@ void frmQ::runOpening() {
   try {
     // Through the delivered structure's upgrade steps, so a sta.mdb of an older program gets today's
     // stored queries; one newer than the program is refused unchanged.
-    StatDbError.reset();
-    StatDb = tavo::shell::openDeliveredDatabase(
+    statDbError_.reset();
+    statDb_ = tavo::shell::openDeliveredDatabase(
         tavo::shell::DeliveredDatabase::Statistics,
         tavo::text::findFileNoCase(
             tavo::text::programFolder(),
             tavo::shell::databaseFileName(tavo::shell::DeliveredDatabase::Statistics)));
   } catch (const tavo::db::DbError& e) {
-    StatDb.reset();
-    StatDbError = e;
+    statDb_.reset();
+    statDbError_ = e;
     openingProblem(QStringLiteral("統計資料庫 sta.mdb：") + e.description() +
                    QStringLiteral("（%1）").arg(e.number()));
   }

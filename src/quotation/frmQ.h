@@ -95,8 +95,9 @@ class frmQ : public QMainWindow {
 
   // The open quotation file, empty while unsaved (the document's).
   const QString& CurrentFilePath() const { return document().filePath(); }
-  std::shared_ptr<tavo::db::Database> StatDb;    // sta.mdb of the program folder; null when it did not open
-  std::optional<tavo::db::DbError> StatDbError;  // why it did not open
+  // sta.mdb of the program folder, opened with the window; null when it did not open, and then why.
+  tavo::db::Database* StatDb() const { return statDb_.get(); }
+  const std::optional<tavo::db::DbError>& StatDbError() const { return statDbError_; }
   // The statistics, report and print commands start here: without sta.mdb they refuse with the error
   // its opening met (number and description) and return false; the window stays as it is.
   bool RequireStatDb();
@@ -407,6 +408,8 @@ class frmQ : public QMainWindow {
   std::optional<QString> coverFailure_;
   std::optional<QString> detailFailure_;
   QPointer<frmCal> statisticsWindow_;
+  std::shared_ptr<tavo::db::Database> statDb_;
+  std::optional<tavo::db::DbError> statDbError_;
 };
 
 // A page-end check box as the document counts it: 0 clear, 1 ticked, 2 grayed.

@@ -112,7 +112,7 @@ void frmQ::RunPrintEntry(PrintEntry entry) {
     result = printFrameSeam()(row.procedure, input, preset);
   } else {
     WindowPrintHost host(*this);
-    result = runPrint(row.procedure, input, StatDb.get(), StatDbError, preset, host);
+    result = runPrint(row.procedure, input, statDb_.get(), statDbError_, preset, host);
   }
   enablePrintEntries();
   if (result.groupMode) options.GroupMode = *result.groupMode;

@@ -54,7 +54,7 @@ void frmQ::PrepareReportData() {
     if (show) showFailure(message);
   };
   if (!RequireStatDb()) {
-    refuseBoth(StatDbError ? StatDbError->numberAndDescription() : QStringLiteral("找不到 sta.mdb"), false);
+    refuseBoth(statDbError_ ? statDbError_->numberAndDescription() : QStringLiteral("找不到 sta.mdb"), false);
     return;
   }
   HideCellEditors();
@@ -86,10 +86,10 @@ void frmQ::PrepareReportData() {
 
   const quotereports::PrintShows shows = quotereports::PrintShows::ofRights(model());
   coverFailure_ =
-      failureOf([&] { quotereports::WriteCoverPrintData(*pt, *StatDb, document(), company, shows); });
+      failureOf([&] { quotereports::WriteCoverPrintData(*pt, *statDb_, document(), company, shows); });
   progress.progress(1, 2);
   detailFailure_ = failureOf(
-      [&] { quotereports::WriteDetailPrintData(*pt, *StatDb, document(), options, company, shows); });
+      [&] { quotereports::WriteDetailPrintData(*pt, *statDb_, document(), options, company, shows); });
   progress.stop();
   if (coverFailure_) showFailure(*coverFailure_);
   if (detailFailure_) showFailure(*detailFailure_);

@@ -24,9 +24,9 @@ void frmQ::showStatisticsView(bool byWorkType) {
   selectRoot();
   quotereports::StatisticsView view;
   try {
-    quotereports::BuildStatisticsTable(*StatDb, document());
+    quotereports::BuildStatisticsTable(*statDb_, document());
     view = quotereports::readStatisticsView(
-        *StatDb, byWorkType ? quotereports::StatisticsBy::WorkType : quotereports::StatisticsBy::Area,
+        *statDb_, byWorkType ? quotereports::StatisticsBy::WorkType : quotereports::StatisticsBy::Area,
         NoAreaLevel(), quotereports::PrintShows::ofRights(model()));
   } catch (const std::exception& e) {
     ui::msgBox(shell::failureText(e));

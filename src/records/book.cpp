@@ -6,10 +6,7 @@
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/windows.h"
 #include "records/core/recordstore.h"
-#include "records/frmPsel.h"
-#include "records/printCommand.h"
 
 namespace tavo::records {
 
@@ -74,12 +71,6 @@ void RecordBook::connectCompanyEntryRules(const QList<QComboBox*>& cityCopies) {
   auto* shortName = control<QLineEdit>("T3");
   QObject::connect(control<QLineEdit>("T2"), &QLineEdit::textChanged, window,
                    [shortName](const QString& t) { shortName->setText(t.left(4)); });
-}
-
-void RecordBook::print() {
-  frmPsel chooser(host.book(), &host.widget());
-  chooser.setWindowTitle(printCaption(host.book()));
-  ui::showModal(&chooser);
 }
 
 }  // namespace tavo::records

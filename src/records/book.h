@@ -138,8 +138,8 @@ class RecordBook {
   virtual void editStarted() {}
   // Enables or disables the detail panes.
   virtual void enablePanes(bool enabled) = 0;
-  // 列印, with the book's edit right: the print-kind chooser.
-  virtual void print();
+  // 列印, with the book's edit right: the book's print window.
+  virtual void print() = 0;
 
  protected:
   // The book's control of that object name; null when it has none.

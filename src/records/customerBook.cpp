@@ -9,6 +9,7 @@
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
+#include "records/frmPsel.h"
 
 namespace tavo::records {
 
@@ -81,6 +82,8 @@ const char* const kTabOrder[] = {
 std::unique_ptr<RecordBook> customerBook(BookHost& host) { return std::make_unique<CustomerBook>(host); }
 
 std::span<const char* const> CustomerBook::tabOrder() const { return kTabOrder; }
+
+void CustomerBook::print() { showPrintKindChooser(Book::Customers, &host.widget()); }
 
 void CustomerBook::buildStrip() {
   cmd2Q = new QPushButton(QStringLiteral("傳回報價單"), &host.widget());

@@ -30,6 +30,8 @@ class CustomerBook : public RecordBook {
   void filled() override { pane::pickerFollows(DTP1, T34); }
   QWidget* editFocus() override { return T3; }
   void enablePanes(bool enabled) override;
+  // 列印: the print-kind chooser, labels or a column list.
+  void print() override;
 
  private:
   // 傳回報價單: hands the customer shown back to the quotation and closes the book.

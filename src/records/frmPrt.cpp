@@ -5,12 +5,14 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "platform/db/db.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/itemrows.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
 #include "records/printCommand.h"
+#include "shell/core/session.h"
 
 namespace tavo::records {
 
@@ -152,6 +154,22 @@ bool frmPrt::ExportRecordListToExcel(QString* savedPath) {
         return fillRecordList(db, book_, names, progress);
       },
       savedPath);
+}
+
+void showColumnChooser(Book book, QWidget* parent) {
+  const std::shared_ptr<db::Database> database = shell::session().mainDatabase;
+  if (!database) return;
+  QStringList names;
+  try {
+    names = listPrintFields(*database, book);
+  } catch (const db::DbError& e) {
+    shell::showPrintMessage({e.numberAndDescription(), shell::PrintMessageKind::Error});
+    return;
+  }
+  frmPrt window(book, parent);
+  window.setWindowTitle(printCaption(book));
+  window.addAvailableNames(names);
+  ui::showModal(&window);
 }
 
 }  // namespace tavo::records

@@ -49,4 +49,8 @@ class frmPrt : public QWidget {
   Book book_;
 };
 
+// Opens the column chooser of `book` modally, its available list filled with the book's fields; a
+// database error reading them is shown and nothing opens.
+void showColumnChooser(Book book, QWidget* parent = nullptr);
+
 }  // namespace tavo::records

@@ -7,6 +7,7 @@
 #include "platform/ui/conventions.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
+#include "records/frmPrt.h"
 #include "records/printCommand.h"
 
 namespace tavo::records {
@@ -72,6 +73,12 @@ void frmPsel::ChooseListPrintKind() {
   else
     PrintMailingLabels(book_);
   close();
+}
+
+void showPrintKindChooser(Book book, QWidget* parent) {
+  frmPsel chooser(book, parent);
+  chooser.setWindowTitle(printCaption(book));
+  ui::showModal(&chooser);
 }
 
 }  // namespace tavo::records

@@ -29,4 +29,7 @@ class frmPsel : public QWidget {
   Book book_;
 };
 
+// Opens the print-kind chooser of `book` modally, with the book's print caption.
+void showPrintKindChooser(Book book, QWidget* parent = nullptr);
+
 }  // namespace tavo::records

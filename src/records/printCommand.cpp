@@ -1,13 +1,10 @@
 #include "records/printCommand.h"
 
-#include <QListWidget>
 #include <memory>
 
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
-#include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
-#include "records/frmPrt.h"
 #include "records/windowSpec.h"
 #include "shell/core/helpers.h"
 #include "shell/core/rights.h"
@@ -41,22 +38,6 @@ bool PrintMailingLabels(Book book, QString* savedPath) {
         return fillMailingLabels(db, book, progress);
       },
       savedPath);
-}
-
-void showColumnChooser(Book book, QWidget* parent) {
-  const std::shared_ptr<db::Database> database = shell::session().mainDatabase;
-  if (!database) return;
-  QStringList names;
-  try {
-    names = listPrintFields(*database, book);
-  } catch (const db::DbError& e) {
-    shell::showPrintMessage({e.numberAndDescription(), shell::PrintMessageKind::Error});
-    return;
-  }
-  frmPrt window(book, parent);
-  window.setWindowTitle(printCaption(book));
-  window.addAvailableNames(names);
-  ui::showModal(&window);
 }
 
 }  // namespace tavo::records

@@ -36,7 +36,4 @@ using shell::spreadsheetProgramPresent;
 // The labels of the customers or vendors (PrintMailingLabels): the spreadsheet check, then the print.
 bool PrintMailingLabels(Book book, QString* savedPath = nullptr);
 
-// Opens the column chooser frmPrt of `book` modally, its available list filled with the book's fields.
-void showColumnChooser(Book book, QWidget* parent = nullptr);
-
 }  // namespace tavo::records

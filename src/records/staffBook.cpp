@@ -14,7 +14,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
 #include "records/core/recordstore.h"
-#include "records/printCommand.h"
+#include "records/frmPrt.h"
 #include "shell/core/login.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"

@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
 #include "records/core/bookmodels.h"
+#include "records/frmPsel.h"
 #include "records/frmWP.h"
 #include "records/kindboxes.h"
 
@@ -137,6 +138,8 @@ const char* const kTabOrder[] = {
 std::unique_ptr<RecordBook> vendorBook(BookHost& host) { return std::make_unique<VendorBook>(host); }
 
 std::span<const char* const> VendorBook::tabOrder() const { return kTabOrder; }
+
+void VendorBook::print() { showPrintKindChooser(Book::Vendors, &host.widget()); }
 
 void VendorBook::loadLookups() {
   loadCompanyLists(4);  // payment terms

@@ -49,6 +49,8 @@ class VendorBook : public RecordBook {
     for (QCheckBox* box : ck) box->setEnabled(true);
   }
   void enablePanes(bool enabled) override;
+  // 列印: the print-kind chooser, labels or a column list.
+  void print() override;
 
  private:
   // Lists the vendors linked to the text of cbW (LinkMode "w") or cbP ("p"). Nothing linked:

@@ -276,6 +276,43 @@ TEST_F(Customers, TheQuotationGetsTheShownCustomer) {
   EXPECT_EQ(run([](RecordEditor& w) { w.close(); }), std::nullopt);
 }
 
+TEST_F(Customers, CustomerBookPickAndGate) {
+  session_->user.rights = 16;  // customer query only
+  const auto runBook = [this](std::function<void(RecordEditor&)> drive) {
+    ui::setModalRunner([&](QWidget* w) { drive(*static_cast<RecordEditor*>(w)); });
+    std::optional<CustomerPick> pick = pickCustomer(workspace);
+    ui::setModalRunner(nullptr);
+    return pick;
+  };
+  const std::optional<CustomerPick> pick = runBook([](RecordEditor& book) {
+    EXPECT_FALSE(customerPage(book).cmdAdd()->isVisibleTo(&book));
+    EXPECT_TRUE(customerPage(book).cmd2Q()->isVisibleTo(&book));
+    customerPage(book).T2()->setText(QStringLiteral("林|先生"));
+    customerPage(book).cb2()->setEditText(QStringLiteral("台北市"));
+    customerPage(book).T8()->setText(QStringLiteral("中山路1號|2樓"));
+    customerPage(book).T10()->setText("02");
+    customerPage(book).T11()->setText("12345678");
+    customerPage(book).T14()->setText("02|");
+    customerPage(book).T15()->setText("87654321");
+    customerPage(book).T24()->setText(QStringLiteral("林|小姐"));
+    customerPage(book).cmd2Q()->click();
+  });
+  // The five fields, with the quotation file's cell separator replaced.
+  EXPECT_EQ(pick, (CustomerPick{QStringLiteral("林｜先生"), QStringLiteral("台北市中山路1號｜2樓"),
+                                "0212345678", QStringLiteral("02｜87654321"), QStringLiteral("林｜小姐")}));
+  // Closing the book without handing a customer back gives nothing.
+  EXPECT_EQ(runBook([](RecordEditor& book) {
+              customerPage(book).T2()->setText(QStringLiteral("林先生"));
+              book.close();
+            }),
+            std::nullopt);
+
+  session_->user.rights = 8;
+  RecordEditor browse(Book::Customers, workspace);
+  EXPECT_TRUE(customerPage(browse).cmdAdd()->isVisibleTo(&browse));
+  EXPECT_FALSE(customerPage(browse).cmd2Q()->isVisibleTo(&browse));
+}
+
 TEST_F(Customers, CommandsByRightsAndTheirRefusalsInTheThreeBooks) {
   files.db->execute("insert into 廠商 (廠商編號, 廠商名稱) values ('01001', '甲')");
   files.db->execute("insert into 員工 (員工編號, 中文姓名) values ('01001', '甲')");

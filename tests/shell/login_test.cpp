@@ -14,14 +14,11 @@
 #include <functional>
 #include <optional>
 
-#include "customer_page.h"
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
-#include "records/recordBooks.h"
-#include "records_page.h"
 #include "shell/appWindows.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/passwordHash.h"
@@ -32,9 +29,7 @@
 #include "shell/frmSplash.h"
 #include "shell_page.h"
 
-using tavo::test::customerPage;
 using tavo::test::loginPage;
-using tavo::test::page;
 using tavo::test::splashPage;
 using tavo::test::toolbarPage;
 
@@ -324,47 +319,6 @@ TEST_F(LoginTest, ToolbarStripAndExit) {
   menu->Command1_Click();
   EXPECT_EQ(ended, 1);
   shell::registerAppWindow(shell::AppWindow::Quotation, {});
-}
-
-TEST_F(LoginTest, CustomerBookPickAndGate) {
-  session_->user.rights = 16;  // customer query only
-  // The book lists as it opens.
-  db->execute("insert into 客戶 (客戶編號, 客戶名稱) values ('A001', 'A')");
-  records::RecordsWorkspace books;
-  const auto runBook = [&books](std::function<void(records::RecordEditor&)> drive) {
-    ui::setModalRunner([&](QWidget* w) { drive(*static_cast<records::RecordEditor*>(w)); });
-    std::optional<records::CustomerPick> pick = records::pickCustomer(books);
-    ui::setModalRunner(nullptr);
-    return pick;
-  };
-  const std::optional<records::CustomerPick> pick = runBook([](records::RecordEditor& book) {
-    EXPECT_FALSE(page(book).cmdAdd()->isVisibleTo(&book));
-    EXPECT_TRUE(customerPage(book).cmd2Q()->isVisibleTo(&book));
-    page(book).T2()->setText(QStringLiteral("林|先生"));
-    customerPage(book).cb2()->setEditText(QStringLiteral("台北市"));
-    customerPage(book).T8()->setText(QStringLiteral("中山路1號|2樓"));
-    customerPage(book).T10()->setText("02");
-    customerPage(book).T11()->setText("12345678");
-    customerPage(book).T14()->setText("02|");
-    customerPage(book).T15()->setText("87654321");
-    customerPage(book).T24()->setText(QStringLiteral("林|小姐"));
-    customerPage(book).cmd2Q()->click();
-  });
-  // The five fields, with the quotation file's cell separator replaced.
-  EXPECT_EQ(pick, (records::CustomerPick{QStringLiteral("林｜先生"), QStringLiteral("台北市中山路1號｜2樓"),
-                                         "0212345678", QStringLiteral("02｜87654321"),
-                                         QStringLiteral("林｜小姐")}));
-  // Closing the book without handing a customer back gives nothing.
-  EXPECT_EQ(runBook([](records::RecordEditor& book) {
-              page(book).T2()->setText(QStringLiteral("林先生"));
-              book.close();
-            }),
-            std::nullopt);
-
-  session_->user.rights = 8;
-  records::RecordEditor browse(records::Book::Customers, books);
-  EXPECT_TRUE(page(browse).cmdAdd()->isVisibleTo(&browse));
-  EXPECT_FALSE(customerPage(browse).cmd2Q()->isVisibleTo(&browse));
 }
 
 TEST_F(LoginTest, ADatabaseThatCannotBeOpenedIsToldAndCountsAsAFailure) {

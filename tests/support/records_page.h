@@ -2,7 +2,7 @@
 // The record editor as tests see it: its controls found by object name, so tests never depend on how the
 // window holds them. RecordsPage has what every book's window has (the strip, the list, the buttons, the
 // number and the name); each book's page adds the controls that book owns (customer_page.h,
-// vendor_page.h, staff_page.h). A control the book does not have is null (Combo2 in the staff book).
+// vendor_page.h, staff_page.h). A control the window does not have fails the test, as on every page.
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,12 +11,15 @@
 
 #include "platform/ui/flexgrid.h"
 #include "records/recordBooks.h"
+#include "window_page.h"
 
 namespace tavo::test {
 
-class RecordsPage {
+class RecordsPage : public WindowPage {
  public:
-  explicit RecordsPage(const records::RecordEditor& editor) : w_(editor) {}
+  // Controls are found on a const window as findChild finds them: the page changes nothing itself.
+  explicit RecordsPage(const records::RecordEditor& editor)
+      : WindowPage(const_cast<records::RecordEditor&>(editor)) {}
 
   // The filter strip and the list.
   QComboBox* Combo1() const { return find<QComboBox>("Combo1"); }
@@ -38,15 +41,6 @@ class RecordsPage {
   // Number and name, which every book has.
   QLineEdit* T1() const { return find<QLineEdit>("T1"); }
   QLineEdit* T2() const { return find<QLineEdit>("T2"); }
-
- protected:
-  template <class W>
-  W* find(const char* name) const {
-    return w_.findChild<W*>(QString::fromLatin1(name));
-  }
-
- private:
-  const records::RecordEditor& w_;
 };
 
 inline RecordsPage page(const records::RecordEditor& editor) { return RecordsPage(editor); }

@@ -290,18 +290,21 @@ TEST_F(FrmCalTest, RightsHideColumnsOnScreenAndInThePrint) {
 }
 
 TEST_F(FrmCalTest, AViewThatCannotReadTheTableIsNotShown) {
-  frmQ& w = openWith(kLeaves, kLines);
   // sta.mdb did not open.
-  auto sta = w.StatDb;
-  w.StatDb.reset();
-  w.StatDbError = tavo::db::DbError(3024, "找不到檔案");
+  frmQ& without = openWithoutStatistics();
+  load(without.document(), kLeaves, kLines);
+  without.rebuildTreeWidget();
   dialogs.answer(Answer::OK);
-  EXPECT_FALSE(runView(w, false, [](frmCal&) {}));
-  EXPECT_EQ(dialogs.messages().last(), w.StatDbError->numberAndDescription());
+  EXPECT_FALSE(runView(without, false, [](frmCal&) {}));
+  EXPECT_EQ(dialogs.messages().last(), without.StatDbError()->numberAndDescription());
+  EXPECT_EQ(without.statisticsWindow(), nullptr);
+  dropWindow();
 
   // A rebuild that fails.
-  w.StatDb = sta;
-  w.StatDb->execute("create trigger refuse before insert on 統計 begin select raise(abort, 'refused'); end");
+  restore(staDbPath());
+  frmQ& w = openWith(kLeaves, kLines);
+  w.StatDb()->execute(
+      "create trigger refuse before insert on 統計 begin select raise(abort, 'refused'); end");
   dialogs.answer(Answer::OK);
   EXPECT_FALSE(runView(w, true, [](frmCal&) {}));
   EXPECT_TRUE(dialogs.messages().last().contains("refused")) << dialogs.messages().last().toStdString();

@@ -99,10 +99,7 @@ class FrmQTest : public ::testing::Test {
     frmQ::setTickSourceFactory([] { return std::make_unique<FakeTicks>(); });
   }
   void TearDown() override {
-    if (window_) {
-      window_->setAttribute(Qt::WA_DeleteOnClose, false);
-      delete window_.data();
-    }
+    dropWindow();
     EXPECT_EQ(dialogs.pending(), 0) << "answers left unused";
   }
 
@@ -110,6 +107,23 @@ class FrmQTest : public ::testing::Test {
   frmQ& open() {
     window_ = static_cast<frmQ*>(makeQuotationWindow(workspace));
     return *window_;
+  }
+  // A new window over a sta.mdb that is not a database: its opening names the file in its message,
+  // answered here, and keeps the error for the commands that need the file.
+  frmQ& openWithoutStatistics() {
+    tavo::test::writeFile(staDbPath(), "not a database");
+    dialogs.answer(tavo::ui::Answer::OK);
+    frmQ& w = open();
+    EXPECT_TRUE(dialogs.last().prompt.contains("sta.mdb")) << dialogs.last().prompt.toStdString();
+    EXPECT_EQ(w.StatDb(), nullptr);
+    dialogs.clear();
+    return w;
+  }
+  // Deletes the window kept for the test, without the save question.
+  void dropWindow() {
+    if (!window_) return;
+    window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete window_.data();
   }
   frmQ* window() { return window_.data(); }
   static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

@@ -37,7 +37,7 @@ QString twoAreas() { return casesDir() + "/two-areas/expected.tvo"; }
 QString outputFolder() { return folder() + "/output"; }
 QStringList outputFiles() { return QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden); }
 int statisticsRows(frmQ& w) {
-  return w.StatDb->openRecordset("select * from 統計", {}, db::RecordsetType::Snapshot).recordCount();
+  return w.StatDb()->openRecordset("select * from 統計", {}, db::RecordsetType::Snapshot).recordCount();
 }
 
 // What the frame was handed by one entry.
@@ -397,23 +397,22 @@ TEST_F(FrmQPrintTest, AChosenFileThatCannotServeAsTemplateIsNamedAndNothingIsSav
 }
 
 TEST_F(FrmQPrintTest, WithoutTheStatisticsDatabaseThePrintRefusesWithItsError) {
-  frmQ& w = openTwoAreas();
-  w.StatDb.reset();
-  w.StatDbError = db::DbError(3049, QStringLiteral("無法開啟資料庫 sta.mdb"));
+  frmQ& w = openWithoutStatistics();
+  openFile(w, twoAreas());
   for (QAction* entry : {tavo::test::actionNamed(w, "mPs"), tavo::test::actionNamed(w, "mPnw")}) {
     SCOPED_TRACE(entry->objectName().toStdString());
     dialogs.clear();
     dialogs.answer(Answer::OK);
     entry->trigger();
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.last().prompt, w.StatDbError->numberAndDescription());
+    EXPECT_EQ(dialogs.last().prompt, w.StatDbError()->numberAndDescription());
     EXPECT_TRUE(outputFiles().isEmpty());
   }
 }
 
 TEST_F(FrmQPrintTest, ADatabaseErrorOfTheStatisticsIsShownAndLeavesNoFile) {
   frmQ& w = openTwoAreas();
-  w.StatDb->executeScript("drop table temp.統計; drop table main.統計");
+  w.StatDb()->executeScript("drop table temp.統計; drop table main.統計");
   dialogs.answer(Answer::OK);
   tavo::test::actionNamed(w, "mPa")->trigger();
   ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -622,14 +621,16 @@ TEST_F(FrmQPrintTest, ThePagedPrintsRefuseWithTheFramesMessagesAndLeaveNoFile) {
   }
 
   // Without sta.mdb the print refuses with the database's own error.
-  w.StatDb.reset();
-  w.StatDbError = db::DbError(3049, QStringLiteral("無法開啟資料庫 sta.mdb"));
+  dropWindow();
+  frmQ& without = openWithoutStatistics();
+  openFile(without, twoAreas());
+  dialogs.clear();
   for (PrintEntry entry : {PrintEntry::mAs, PrintEntry::mWs, PrintEntry::mPwsb}) {
     SCOPED_TRACE(excelprint::printEntry(entry).name);
     dialogs.answer(Answer::OK);
-    w.printEntryAction(entry)->trigger();
+    without.printEntryAction(entry)->trigger();
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.last().prompt, w.StatDbError->numberAndDescription());
+    EXPECT_EQ(dialogs.last().prompt, without.StatDbError()->numberAndDescription());
     EXPECT_TRUE(outputFiles().isEmpty());
     dialogs.clear();
   }

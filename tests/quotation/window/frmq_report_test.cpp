@@ -267,29 +267,32 @@ TEST_F(FrmQReportTest, AFailedWriterRefusesItsItemUntilAGoodOpening) {
 TEST_F(FrmQReportTest, WithoutItsDatabasesTheMenuSaysSoOnceAndTheItemsRefuse) {
   const struct {
     const char* what;
-    std::function<void(frmQ&)> breakIt;
+    // Breaks a file under the open window; none: sta.mdb, which the window reads as it opens, so a window
+    // opened over one that is not a database takes the open one's place.
+    std::function<void()> breakIt;
     int number;
   } cases[] = {
-      {"sta.mdb did not open",
-       [](frmQ& w) {
-         w.StatDb.reset();
-         w.StatDbError = tavo::db::DbError(tavo::db::err::Damaged, "sta.mdb 已損毀");
-       },
-       tavo::db::err::Damaged},
-      {"pt.mdb missing", [](frmQ&) { QFile::remove(ptPath()); }, tavo::db::err::FileNotFound},
+      {"sta.mdb did not open", nullptr, tavo::db::err::NotADatabase},
+      {"pt.mdb missing", [] { QFile::remove(ptPath()); }, tavo::db::err::FileNotFound},
       {"pt.mdb newer than the program",
-       [](frmQ&) { tavo::db::Database::open(ptPath())->execute("PRAGMA user_version = 999"); },
+       [] { tavo::db::Database::open(ptPath())->execute("PRAGMA user_version = 999"); },
        tavo::db::err::NotADatabase},
-      {"no company row",
-       [](frmQ&) { tavo::db::Database::open(mainDbPath())->execute("DELETE FROM company"); },
+      {"no company row", [] { tavo::db::Database::open(mainDbPath())->execute("DELETE FROM company"); },
        tavo::db::err::NoCurrentRecord},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    frmQ& w = open();
-    openFile(w, sample("two-areas/expected.tvo"));
-    openMenu(w);  // a good opening first: its data must not be printed after the failure
-    c.breakIt(w);
+    frmQ* opened = &open();
+    openFile(*opened, sample("two-areas/expected.tvo"));
+    openMenu(*opened);  // a good opening first: its data must not be printed after the failure
+    if (c.breakIt) {
+      c.breakIt();
+    } else {
+      dropWindow();
+      opened = &openWithoutStatistics();
+      openFile(*opened, sample("two-areas/expected.tvo"));
+    }
+    frmQ& w = *opened;
     dialogs.clear();
     dialogs.answer(Answer::OK);
     openMenu(w);
@@ -306,8 +309,7 @@ TEST_F(FrmQReportTest, WithoutItsDatabasesTheMenuSaysSoOnceAndTheItemsRefuse) {
     // The rest of the window works.
     EXPECT_TRUE(pageOf(w).mSaveAs()->isEnabled());
 
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    delete &w;
+    dropWindow();
     SetUp();  // the next case starts from the delivered files again
   }
 }

@@ -54,7 +54,7 @@ TEST_F(FrmQTest, OpensWithTheRootTodayAndThePickListsOfTheLibrary) {
   EXPECT_TRUE(w.AtLeaf());
   EXPECT_EQ(w.model().NodeKey(), QuoteTree::RootKey);
   EXPECT_TRUE(w.CurrentFilePath().isEmpty());
-  EXPECT_TRUE(w.StatDb != nullptr);
+  EXPECT_TRUE(w.StatDb() != nullptr);
 
   // Header: dates with every digit of the era year.
   EXPECT_EQ(pageOf(w).txtQD()->text(), QStringLiteral("115/12/12"));
@@ -174,7 +174,7 @@ TEST_F(FrmQTest, OpensWhateverCouldNotBeLoadedAndSaysSoOnce) {
   EXPECT_TRUE(message.contains("sta.mdb")) << message.toStdString();
   EXPECT_TRUE(message.contains("單位")) << message.toStdString();
   EXPECT_EQ(dialogs.last().icon, tavo::ui::Icon::Exclamation);
-  EXPECT_TRUE(w.StatDb == nullptr);
+  EXPECT_TRUE(w.StatDb() == nullptr);
   // What could be loaded is there; the empty tables leave empty lists.
   EXPECT_EQ(items(pageOf(w).cbSal()), (QStringList{"王小明", "李大同"}));
   EXPECT_EQ(pageOf(w).cbK()->count(), 0);
@@ -194,14 +194,14 @@ TEST_F(FrmQTest, AStatisticsDatabaseNewerThanTheProgramIsLeftAloneAndItsCommands
   frmQ& w = open();
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_TRUE(dialogs.messages().first().contains("sta.mdb")) << dialogs.messages().first().toStdString();
-  EXPECT_TRUE(w.StatDb == nullptr);
-  ASSERT_TRUE(w.StatDbError.has_value());
+  EXPECT_TRUE(w.StatDb() == nullptr);
+  ASSERT_TRUE(w.StatDbError().has_value());
   EXPECT_EQ(tavo::test::readFile(staDbPath()), before);
 
   // A command that needs it says why, with the error's number.
   dialogs.answer(Answer::OK);
   EXPECT_FALSE(w.RequireStatDb());
-  EXPECT_EQ(dialogs.messages().last(), w.StatDbError->numberAndDescription());
+  EXPECT_EQ(dialogs.messages().last(), w.StatDbError()->numberAndDescription());
 }
 
 TEST_F(FrmQTest, RightsHideCostAndPriceColumns) {
