@@ -500,7 +500,7 @@ std::optional<QString> printOnce(Fixture& f, const PrintEntryRow& row, BenchHost
 
 // Each iteration prints the entry (the benchmark's time) and then, outside it, writes the floor of the
 // same workbook, so that both sides of the ratio see the same moment of a shared machine.
-void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
+void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry, const char* on) {
   const PrintEntryRow& row = printEntry(entry);
   BenchHost host;
   host.templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + row.folder + QLatin1Char('/') +
@@ -561,12 +561,14 @@ void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
   else if (trims != 0)
     tavo::bench::fail(state, "a print trimmed the heap");
   else
-    tavo::bench::failOver(state, std::string(row.name) + " print over its floor by cpu", cpuRatio, kBarRatio,
-                          "x");
+    tavo::bench::failOver(state, std::string(row.name) + on + " print over its floor by cpu", cpuRatio,
+                          kBarRatio, "x");
 }
 
-void BM_PrintEntry(benchmark::State& state, PrintEntry entry) { runEntry(state, Fixture::get(), entry); }
-void BM_LongCover(benchmark::State& state, PrintEntry entry) { runEntry(state, Fixture::longCover(), entry); }
+void BM_PrintEntry(benchmark::State& state, PrintEntry entry) { runEntry(state, Fixture::get(), entry, ""); }
+void BM_LongCover(benchmark::State& state, PrintEntry entry) {
+  runEntry(state, Fixture::longCover(), entry, " on 60 areas");
+}
 
 void BM_PlaceholderPass(benchmark::State& state) {
   const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/PrintQ/報價單.xlsx");

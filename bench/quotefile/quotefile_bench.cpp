@@ -2,14 +2,16 @@
 // done before: for the write, the text built whole, searched once for each character the file refuses and
 // converted by iconv through UTF-8; for the read, the file decoded whole by iconv and then cut into lines
 // and pieces, one row at a time. Bar: each at most half of its "as before" in the same run. The write and
-// the read of 1,000, 5,000 and 20,000 lines: 20 times the lines take at most 25 times the time. Each bar is
-// judged on the median of kRuns runs after one run before the clock.
+// the read of 1,000, 5,000 and 20,000 lines: 20 times the lines take at most 25 times the processor
+// time. Each bar is judged on the median of kRuns runs after one run before the clock.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
+#include <time.h>
 
 #include <QTemporaryDir>
 #include <chrono>
 #include <map>
+#include <vector>
 
 #include "../shared/bars.h"
 #include "../shared/main.h"
@@ -97,15 +99,35 @@ QByteArray writeAsBefore(const QuotationFileData& d) {
 }
 
 // The median runs of the write and the read, for the comparison with the same work done as before, and
-// those of each size for the growth.
+// the median processor time of a run of each size for the growth: on a shared machine a run of 5 ms is
+// far likelier to lose the processor halfway than one of 0.3 ms, which wall time would count as growth.
 double writeMs = 0, readMs = 0;
 std::map<int, double> writeMsOf, readMsOf;
+
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The processor time of each run, beside a lap's wall time.
+class CpuLap {
+ public:
+  explicit CpuLap(std::vector<double>& into) : into_(into), start_(threadCpuMs()) {}
+  ~CpuLap() { into_.push_back(threadCpuMs() - start_); }
+  CpuLap(const CpuLap&) = delete;
+  CpuLap& operator=(const CpuLap&) = delete;
+
+ private:
+  std::vector<double>& into_;
+  double start_;
+};
 
 void judgeGrowth(benchmark::State& state, const char* what, std::map<int, double>& msOf, int lines) {
   const auto small = msOf.find(1000);
   if (lines != Lines || small == msOf.end() || small->second <= 0) return;
-  tavo::bench::failOver(state, std::string(what) + " of 20,000 lines over 1,000", msOf[Lines] / small->second,
-                        kGrowthBar, "x");
+  tavo::bench::failOver(state, std::string(what) + " of 20,000 lines over 1,000, processor time",
+                        msOf[Lines] / small->second, kGrowthBar, "x");
 }
 
 void BM_WriteQuotationFile(benchmark::State& state) {
@@ -113,12 +135,14 @@ void BM_WriteQuotationFile(benchmark::State& state) {
   const QuotationFileData& d = quotation(lines);
   tavo::bench::warmUp([&] { benchmark::DoNotOptimize(writeQuotationFile(d)); });
   tavo::bench::Laps laps;
+  std::vector<double> cpuMs;
   for (auto _ : state) {
     const auto lap = laps.lap();
+    const CpuLap cpu(cpuMs);
     benchmark::DoNotOptimize(writeQuotationFile(d));
   }
   state.counters["rows"] = lines;
-  writeMsOf[lines] = laps.median();
+  writeMsOf[lines] = tavo::bench::Laps::medianOf(cpuMs);
   if (lines == Lines) {
     writeMs = laps.median();
     tavo::bench::failSlowerThan(state, "writing 20,000 lines", laps, 10);
@@ -151,7 +175,9 @@ void BM_SaveQuotationFile(benchmark::State& state) {
 // Reads from the bytes to the rows and the tree, after one before the clock; each result is freed inside
 // the timing. A read that fails or loses rows fails the benchmark.
 template <class Read>
-tavo::bench::Laps timeReads(benchmark::State& state, const QByteArray& bytes, int lines, Read read) {
+tavo::bench::Laps timeReads(benchmark::State& state, const QByteArray& bytes, int lines, Read read,
+                            std::vector<double>* cpuMs = nullptr) {
+  std::vector<double> cpu;
   bool ok = true;
   const auto readOnce = [&] {
     ReadResult r = read(bytes);
@@ -162,8 +188,10 @@ tavo::bench::Laps timeReads(benchmark::State& state, const QByteArray& bytes, in
   tavo::bench::Laps laps;
   for (auto _ : state) {
     const auto lap = laps.lap();
+    const CpuLap cpuLap(cpu);
     readOnce();
   }
+  if (cpuMs) *cpuMs = std::move(cpu);
   if (!ok) tavo::bench::fail(state, "a read failed");
   state.SetBytesProcessed(state.iterations() * bytes.size());
   return laps;
@@ -171,9 +199,11 @@ tavo::bench::Laps timeReads(benchmark::State& state, const QByteArray& bytes, in
 
 void BM_ReadQuotationFile(benchmark::State& state) {
   const int lines = int(state.range(0));
-  const tavo::bench::Laps laps = timeReads(state, writeQuotationFile(quotation(lines)), lines,
-                                           [](const QByteArray& bytes) { return readQuotationFile(bytes); });
-  readMsOf[lines] = laps.median();
+  std::vector<double> cpuMs;
+  const tavo::bench::Laps laps = timeReads(
+      state, writeQuotationFile(quotation(lines)), lines,
+      [](const QByteArray& bytes) { return readQuotationFile(bytes); }, &cpuMs);
+  readMsOf[lines] = tavo::bench::Laps::medianOf(cpuMs);
   if (lines == Lines) {
     readMs = laps.median();
     tavo::bench::failSlowerThan(state, "reading 20,000 lines", laps, 10);

@@ -1,7 +1,7 @@
 // Fills 50,000 cells (text and numbers, 5 formats) into the test template and saves it, beside
 // libxlsxwriter writing the same cells with the same formats to a new file, each the median of kRuns runs
-// after one before the clock. The workbook layer must take at most half of libxlsxwriter's time, and under
-// 1 s. The save alone of such a filled workbook is timed
+// after one before the clock, in pairs. The workbook layer must take at most half of libxlsxwriter's time,
+// and under 1 s. The save alone of such a filled workbook is timed
 // beside, for 1,200 rows (a print's size) and all, in wall time (the changed parts are compressed on
 // several threads), and the compression of a sheet's text as one stream and in the chunks the save spreads
 // over the cores. A million-row fill is saved and opened again.
@@ -34,9 +34,6 @@ std::vector<QString> texts() {
   for (int i = 0; i < kRows; ++i) list.push_back(QStringLiteral("木作天花板 第%1項").arg(i));
   return list;
 }
-
-// libxlsxwriter's median run (BM_Libxlsxwriter runs first), for the comparison.
-double libxlsxwriterMs = 0;
 
 // The 50,000 cells through the workbook layer, saved to `path`.
 void writeThroughTheLayer(const QString& path, const std::vector<QString>& text) {
@@ -72,20 +69,58 @@ void writeThroughTheLayer(const QString& path, const std::vector<QString>& text)
   wb.saveAs(path);
 }
 
+// The same cells and formats written by libxlsxwriter to `path`.
+void writeThroughLibxlsxwriter(const std::string& path, const std::vector<std::string>& utf8) {
+  lxw_workbook* wb = workbook_new(path.c_str());
+  lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+  lxw_format* formats[5];
+  for (lxw_format*& f : formats) f = workbook_add_format(wb);
+  format_set_align(formats[0], LXW_ALIGN_LEFT);
+  format_set_num_format(formats[1], "#,##0");
+  format_set_bold(formats[2]);
+  format_set_num_format(formats[3], "0%");
+  format_set_align(formats[4], LXW_ALIGN_RIGHT);
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      if (c % 2 == 0)
+        worksheet_write_string(ws, kFirstRow - 1 + r, c, utf8[r].c_str(), formats[c % 5]);
+      else
+        worksheet_write_number(ws, kFirstRow - 1 + r, c, r * 10.5 + c, formats[c % 5]);
+    }
+  }
+  workbook_close(wb);
+}
+
+// Each run of the layer is paired with one of libxlsxwriter writing the same cells, outside the benchmark's
+// time, so that both sides of the ratio see the same moment of a shared machine.
 void BM_WorkbookLayer(benchmark::State& state) {
   const std::vector<QString> text = texts();
+  std::vector<std::string> utf8;
+  for (const QString& t : text) utf8.push_back(t.toStdString());
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("layer.xlsx"));
-  tavo::bench::warmUp([&] { writeThroughTheLayer(path, text); });
-  tavo::bench::Laps laps;
-  for (auto _ : state) {
-    const auto lap = laps.lap();
+  const std::string reference = dir.filePath(QStringLiteral("reference.xlsx")).toStdString();
+  tavo::bench::warmUp([&] {
     writeThroughTheLayer(path, text);
+    writeThroughLibxlsxwriter(reference, utf8);
+  });
+  tavo::bench::Laps laps, referenceLaps;
+  for (auto _ : state) {
+    {
+      const auto lap = laps.lap();
+      writeThroughTheLayer(path, text);
+    }
+    state.PauseTiming();
+    {
+      const auto lap = referenceLaps.lap();
+      writeThroughLibxlsxwriter(reference, utf8);
+    }
+    state.ResumeTiming();
   }
+  state.counters["libxlsxwriter_ms"] = referenceLaps.median();
   tavo::bench::failSlowerThan(state, "50,000 cells through the workbook layer", laps, 1000);
-  if (libxlsxwriterMs > 0)
-    tavo::bench::failOver(state, "the workbook layer over libxlsxwriter", laps.median() / libxlsxwriterMs,
-                          0.5, "x");
+  tavo::bench::failOver(state, "the workbook layer over libxlsxwriter",
+                        laps.median() / referenceLaps.median(), 0.5, "x");
 }
 
 // The cells of the first rows written into a workbook (no save).
@@ -168,28 +203,6 @@ void BM_MillionRowsReopen(benchmark::State& state) {
   if (za) zip_discard(za);
 }
 
-// The same cells and formats written by libxlsxwriter to `path`.
-void writeThroughLibxlsxwriter(const std::string& path, const std::vector<std::string>& utf8) {
-  lxw_workbook* wb = workbook_new(path.c_str());
-  lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-  lxw_format* formats[5];
-  for (lxw_format*& f : formats) f = workbook_add_format(wb);
-  format_set_align(formats[0], LXW_ALIGN_LEFT);
-  format_set_num_format(formats[1], "#,##0");
-  format_set_bold(formats[2]);
-  format_set_num_format(formats[3], "0%");
-  format_set_align(formats[4], LXW_ALIGN_RIGHT);
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
-      if (c % 2 == 0)
-        worksheet_write_string(ws, kFirstRow - 1 + r, c, utf8[r].c_str(), formats[c % 5]);
-      else
-        worksheet_write_number(ws, kFirstRow - 1 + r, c, r * 10.5 + c, formats[c % 5]);
-    }
-  }
-  workbook_close(wb);
-}
-
 void BM_Libxlsxwriter(benchmark::State& state) {
   std::vector<std::string> utf8;
   for (const QString& t : texts()) utf8.push_back(t.toStdString());
@@ -201,8 +214,7 @@ void BM_Libxlsxwriter(benchmark::State& state) {
     const auto lap = laps.lap();
     writeThroughLibxlsxwriter(path, utf8);
   }
-  libxlsxwriterMs = laps.median();
-  state.counters["median_ms"] = libxlsxwriterMs;
+  state.counters["median_ms"] = laps.median();
 }
 
 BENCHMARK(BM_Libxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
