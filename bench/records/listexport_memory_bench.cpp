@@ -51,7 +51,7 @@ void BM_ExportAllCustomerFieldsPeak(benchmark::State& state) {
     tavo::bench::fail(state, "not every customer was written");
   std::fprintf(stderr, "list export of %d customers: peak %.0f MB resident (%.0f MB before), bar 300 MB\n",
                kCustomers, peak, before);
-  if (peak > 300) tavo::bench::fail(state, "the export peaked above 300 MB");
+  tavo::bench::failOver(state, "the peak of a list export", peak, 300, "MB");
 }
 BENCHMARK(BM_ExportAllCustomerFieldsPeak)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -88,7 +88,7 @@ void BM_FiveExportsInOneProcess(benchmark::State& state) {
                "highest/first %.2f, bar 1.10; %d heap trims\n",
                peaks[0], peaks[1], peaks[2], peaks[3], peaks[4], before[0], before[1], before[2], before[3],
                before[4], ratio, trims);
-  if (ratio > 1.10) tavo::bench::fail(state, "an export peaked more than 10 % above the first");
+  tavo::bench::failOver(state, "the highest peak of five list exports over the first", ratio, 1.10, "x");
 }
 BENCHMARK(BM_FiveExportsInOneProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <string>
 
 #include "../shared/bars.h"
 #include "../shared/main.h"
@@ -56,9 +57,11 @@ void BM_RefuseDamagedTemplate(benchmark::State& state) {
   if (otherError) tavo::bench::fail(state, "refused with another error than not a workbook");
   const double growthMb = (tavo::test::peakMemoryKb() - before) / 1024.0;
   state.counters["peak_growth_MB"] = growthMb;
-  if (growthMb > 100) tavo::bench::fail(state, "the refusal grew the process by more than 100 MB");
+  tavo::bench::failOver(
+      state, "the growth of the process refusing a damaged template, case " + std::to_string(state.range(0)),
+      growthMb, 100, "MB");
 }
-BENCHMARK(BM_RefuseDamagedTemplate)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseDamagedTemplate)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

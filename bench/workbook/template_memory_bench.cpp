@@ -74,7 +74,7 @@ void BM_MillionRowTemplatePrintPeak(benchmark::State& state) {
   std::fprintf(stderr,
                "1,000,000-row template: sheet XML %.0f MB, peak %.0f MB above %.0f MB, %.1fx, bar 5x\n", xml,
                peak - before, before, ratio);
-  if (ratio > 5) tavo::bench::fail(state, "the print peaked above 5 times the sheet XML");
+  tavo::bench::failOver(state, "the print's peak over the sheet XML", ratio, 5, "x");
 }
 BENCHMARK(BM_MillionRowTemplatePrintPeak)->Unit(benchmark::kMillisecond)->Iterations(1);
 
