@@ -30,10 +30,20 @@ function(tavo_add_test name)
 endfunction()
 
 # tavo_add_bench(NAME SOURCES ... LIBS ...): a Google Benchmark executable; built, not run by the tests.
+# It measures the program as it runs: its main() is the shared one (bench/shared/main.h), which makes the
+# program's memory setting, so a source that brings the library's own main or a memory setting of its own
+# stops the configuration.
 function(tavo_add_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  foreach(source IN LISTS B_SOURCES)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(READ ${path} text)
+    if(text MATCHES "BENCHMARK_MAIN|mallopt|keepLargeBlocksOutOfTheHeap")
+      message(FATAL_ERROR "${source}: a benchmark runs through bench/shared/main.h with the program's memory setting")
+    endif()
+  endforeach()
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} tavo_benchmain benchmark::benchmark)
 endfunction()
 
 include(GoogleTest)

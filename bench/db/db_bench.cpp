@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "../shared/bars.h"
+#include "../shared/main.h"
 #include "platform/db/connection.h"
 #include "platform/db/db.h"
 #include "shell/core/firstStartDatabases.h"
@@ -135,16 +136,21 @@ void BM_RewriteScope_RecordsetAgainstPreparedStatement(benchmark::State& state) 
   PreparedRewrite prepared(f.db->path());
   using Clock = std::chrono::steady_clock;
   Clock::duration recordset{}, statement{};
+  bool preparedRan = tavo::bench::warmUp([&] {
+    rewriteScopeByRecordset(*f.db, kRows);
+    return prepared.run(kRows);
+  });
   for (auto _ : state) {
     const auto t0 = Clock::now();
     rewriteScopeByRecordset(*f.db, kRows);
     const auto t1 = Clock::now();
-    if (!prepared.run(kRows)) {
-      state.SkipWithError("the prepared statement failed");
-      return;
-    }
+    preparedRan = prepared.run(kRows) && preparedRan;
     recordset += t1 - t0;
     statement += Clock::now() - t1;
+  }
+  if (!preparedRan) {
+    tavo::bench::fail(state, "the prepared statement failed");
+    return;
   }
   const double ratio = double(recordset.count()) / double(statement.count());
   const auto ms = [&](Clock::duration d) {
@@ -154,11 +160,11 @@ void BM_RewriteScope_RecordsetAgainstPreparedStatement(benchmark::State& state) 
   state.counters["prepared_ms"] = ms(statement);
   state.counters["ratio"] = ratio;
   if (ratio > 2.0)
-    state.SkipWithError("the Recordset rewrite takes more than twice the prepared statement's time");
+    tavo::bench::fail(state, "the Recordset rewrite takes more than twice the prepared statement's time");
   else
     tavo::bench::failOver(state, "rewriting 5,000 rows through Recordset, mean run", ms(recordset), 50);
 }
-BENCHMARK(BM_RewriteScope_RecordsetAgainstPreparedStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RewriteScope_RecordsetAgainstPreparedStatement)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Reading every row of the table (4 work types of 5,000 rows): through a record set, which keeps a value
 // per field, and through a RowReader, which reads each field as it is asked for.
@@ -192,4 +198,4 @@ BENCHMARK(BM_ReadTable)->ArgName("RowReader")->Arg(0)->Arg(1)->Unit(benchmark::k
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tavo::bench::benchmarkMain(argc, argv); }

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "../shared/bars.h"
+#include "../shared/main.h"
 #include "../shared/quotation20000.h"
 #include "../shared/trimcount.h"
 #include "excelprint/placeholders.h"
@@ -499,7 +500,7 @@ std::optional<QString> printOnce(Fixture& f, const PrintEntryRow& row, BenchHost
 
 // Each iteration prints the entry (the benchmark's time) and then, outside it, writes the floor of the
 // same workbook, so that both sides of the ratio see the same moment of a shared machine.
-void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
+void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry, const char* on) {
   const PrintEntryRow& row = printEntry(entry);
   BenchHost host;
   host.templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + row.folder + QLatin1Char('/') +
@@ -508,7 +509,8 @@ void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
   int otherSyncs = 0, trims = 0;
   const std::optional<QString> first = printOnce(f, row, host, &otherSyncs, &trims);
   if (!first) {
-    state.SkipWithError("the print did not save");
+    tavo::bench::fail(state, "the print did not save");
+    tavo::bench::passOver(state);
     return;
   }
   const FloorBook floor(*first);
@@ -518,16 +520,14 @@ void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
   const size_t floorCells = FloorBook(QString::fromStdString(floorPath)).cellCount();
   QDir(output).removeRecursively();
   std::vector<double> wall, cpu, floorWall, floorCpu;
+  bool everySaved = true;
   for (auto _ : state) {
     {
       const Clock clock;
       const std::optional<QString> saved = printOnce(f, row, host, &otherSyncs, &trims);
       wall.push_back(clock.wallMs());
       cpu.push_back(clock.cpuMs());
-      if (!saved) {
-        state.SkipWithError("the print did not save");
-        break;
-      }
+      everySaved = everySaved && saved;
     }
     state.PauseTiming();
     QDir(output).removeRecursively();
@@ -537,6 +537,7 @@ void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
     floorCpu.push_back(clock.cpuMs());
     state.ResumeTiming();
   }
+  if (!everySaved) tavo::bench::fail(state, "the print did not save");
   if (wall.empty() || floorWall.empty()) return;
   const double ratio = median(wall) / median(floorWall);
   const double cpuRatio = median(cpu) / median(floorCpu);
@@ -554,18 +555,20 @@ void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry) {
                row.name, median(wall), median(cpu), median(floorWall), median(floorCpu), ratio, cpuRatio,
                floor.cellCount(), floorCells, otherSyncs, trims);
   if (floorCells != floor.cellCount())
-    state.SkipWithError("the floor wrote other cells than the print");
+    tavo::bench::fail(state, "the floor wrote other cells than the print");
   else if (otherSyncs != 0)
-    state.SkipWithError("a sync other than the saved file's own");
+    tavo::bench::fail(state, "a sync other than the saved file's own");
   else if (trims != 0)
-    state.SkipWithError("a print trimmed the heap");
+    tavo::bench::fail(state, "a print trimmed the heap");
   else
-    tavo::bench::failOver(state, std::string(row.name) + " print over its floor by cpu", cpuRatio, kBarRatio,
-                          "x");
+    tavo::bench::failOver(state, std::string(row.name) + on + " print over its floor by cpu", cpuRatio,
+                          kBarRatio, "x");
 }
 
-void BM_PrintEntry(benchmark::State& state, PrintEntry entry) { runEntry(state, Fixture::get(), entry); }
-void BM_LongCover(benchmark::State& state, PrintEntry entry) { runEntry(state, Fixture::longCover(), entry); }
+void BM_PrintEntry(benchmark::State& state, PrintEntry entry) { runEntry(state, Fixture::get(), entry, ""); }
+void BM_LongCover(benchmark::State& state, PrintEntry entry) {
+  runEntry(state, Fixture::longCover(), entry, " on 60 areas");
+}
 
 void BM_PlaceholderPass(benchmark::State& state) {
   const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/PrintQ/報價單.xlsx");
@@ -599,4 +602,4 @@ const bool registered = [] {
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tavo::bench::benchmarkMain(argc, argv); }

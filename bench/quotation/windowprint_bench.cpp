@@ -133,7 +133,7 @@ void BM_EngineAlone(benchmark::State& state) {
         excelprint::runPrint(row.procedure, input, d.window->StatDb(), std::nullopt, {}, host);
     engineRuns().push_back(timer.nsecsElapsed() / 1e6);
     state.PauseTiming();
-    if (result.status != excelprint::PrintStatus::Saved) state.SkipWithError("the print did not save");
+    if (result.status != excelprint::PrintStatus::Saved) tavo::bench::fail(state, "the print did not save");
     d.clearOutput();
     state.ResumeTiming();
   }
@@ -145,6 +145,7 @@ void BM_FromTheWindow(benchmark::State& state) {
   ui::ScopedScriptedDialogs dialogs;
   const int callsBefore = d.xdgMimeCalls();
   std::vector<double> runs;
+  bool everySaved = true;
   for (auto _ : state) {
     dialogs.choose(d.templatePath());
     QElapsedTimer timer;
@@ -156,18 +157,16 @@ void BM_FromTheWindow(benchmark::State& state) {
     d.clearOutput();
     QApplication::processEvents();
     state.ResumeTiming();
-    if (!saved) {
-      state.SkipWithError("the print did not save");
-      break;
-    }
+    everySaved = everySaved && saved;
   }
+  if (!everySaved) tavo::bench::fail(state, "the print did not save");
   const int calls = d.xdgMimeCalls() - callsBefore;
   const double ratio = engineRuns().empty() ? 0 : median(runs) / median(engineRuns());
   state.counters["median_ms"] = median(runs);
   state.counters["xdg_mime_calls"] = calls;
   state.counters["ratio"] = ratio;
   if (calls > 0)
-    state.SkipWithError("xdg-mime was asked during the prints");
+    tavo::bench::fail(state, "xdg-mime was asked during the prints");
   else
     bench::failOver(state, "the print from the window over the engine alone", ratio, kBarRatio, "x");
 }

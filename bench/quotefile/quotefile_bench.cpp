@@ -1,15 +1,20 @@
 // Writing and reading a 20,000-line quotation (bar: 10 ms each), beside the same work done the way it was
 // done before: for the write, the text built whole, searched once for each character the file refuses and
 // converted by iconv through UTF-8; for the read, the file decoded whole by iconv and then cut into lines
-// and pieces, one row at a time. Bar: each at most half of its "as before" in the same run.
+// and pieces, one row at a time. Bar: each at most half of its "as before" in the same run. The write and
+// the read of 1,000, 5,000 and 20,000 lines: 20 times the lines take at most 25 times the processor
+// time. Each bar is judged on the median of kRuns runs after one run before the clock.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
-#include <malloc.h>
+#include <time.h>
 
 #include <QTemporaryDir>
 #include <chrono>
+#include <map>
+#include <vector>
 
 #include "../shared/bars.h"
+#include "../shared/main.h"
 #include "platform/text/text.h"
 #include "quotefile/quotationfile.h"
 #include "quotefile_samples.h"
@@ -19,17 +24,15 @@ using namespace tavo::quotefile;
 namespace {
 
 constexpr int Lines = 20000;
+constexpr int kRuns = 20;
+// 20 times the lines in at most this many times the time.
+constexpr double kGrowthBar = 25;
 
-// The C library maps a large block afresh (each page faulted in again) until the first large block is
-// freed, and then takes them from the heap, with a threshold that moves with what was freed last: which
-// reading ran first would decide how fast the other is. Here every large block comes from the heap and
-// stays there, as in a program that has been running a while, for every reading alike.
-const int heapOnly =
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) + mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-
-const QuotationFileData& quotation() {
-  static const QuotationFileData d = samples::large(Lines);
-  return d;
+const QuotationFileData& quotation(int lines = Lines) {
+  static std::map<int, QuotationFileData> made;
+  auto found = made.find(lines);
+  if (found == made.end()) found = made.emplace(lines, samples::large(lines)).first;
+  return found->second;
 }
 
 // iconv through UTF-8 both ways, as the text layer converted before it had tables.
@@ -95,29 +98,69 @@ QByteArray writeAsBefore(const QuotationFileData& d) {
   return iconvConvert("CP950", "UTF-8", out.toUtf8());
 }
 
-// The median runs of the write and the read, for the comparison with the same work done as before.
+// The median runs of the write and the read, for the comparison with the same work done as before, and
+// the median processor time of a run of each size for the growth: on a shared machine a run of 5 ms is
+// far likelier to lose the processor halfway than one of 0.3 ms, which wall time would count as growth.
 double writeMs = 0, readMs = 0;
+std::map<int, double> writeMsOf, readMsOf;
+
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The processor time of each run, beside a lap's wall time.
+class CpuLap {
+ public:
+  explicit CpuLap(std::vector<double>& into) : into_(into), start_(threadCpuMs()) {}
+  ~CpuLap() { into_.push_back(threadCpuMs() - start_); }
+  CpuLap(const CpuLap&) = delete;
+  CpuLap& operator=(const CpuLap&) = delete;
+
+ private:
+  std::vector<double>& into_;
+  double start_;
+};
+
+void judgeGrowth(benchmark::State& state, const char* what, std::map<int, double>& msOf, int lines) {
+  const auto small = msOf.find(1000);
+  if (lines != Lines || small == msOf.end() || small->second <= 0) return;
+  tavo::bench::failOver(state, std::string(what) + " of 20,000 lines over 1,000, processor time",
+                        msOf[Lines] / small->second, kGrowthBar, "x");
+}
 
 void BM_WriteQuotationFile(benchmark::State& state) {
+  const int lines = int(state.range(0));
+  const QuotationFileData& d = quotation(lines);
+  tavo::bench::warmUp([&] { benchmark::DoNotOptimize(writeQuotationFile(d)); });
   tavo::bench::Laps laps;
+  std::vector<double> cpuMs;
   for (auto _ : state) {
     const auto lap = laps.lap();
-    benchmark::DoNotOptimize(writeQuotationFile(quotation()));
+    const CpuLap cpu(cpuMs);
+    benchmark::DoNotOptimize(writeQuotationFile(d));
   }
-  state.counters["rows"] = Lines;
-  writeMs = laps.median();
-  tavo::bench::failSlowerThan(state, "writing 20,000 lines", laps, 10);
+  state.counters["rows"] = lines;
+  writeMsOf[lines] = tavo::bench::Laps::medianOf(cpuMs);
+  if (lines == Lines) {
+    writeMs = laps.median();
+    tavo::bench::failSlowerThan(state, "writing 20,000 lines", laps, 10);
+  }
+  judgeGrowth(state, "writing", writeMsOf, lines);
 }
 
 void BM_WriteAsBefore(benchmark::State& state) {
+  bool wrote = !writeAsBefore(quotation()).isEmpty();
   tavo::bench::Laps laps;
   for (auto _ : state) {
     const auto lap = laps.lap();
     const QByteArray bytes = writeAsBefore(quotation());
-    if (bytes.isEmpty()) state.SkipWithError("write failed");
+    wrote = wrote && !bytes.isEmpty();
     benchmark::DoNotOptimize(bytes);
   }
-  if (!state.error_occurred() && writeMs > 0)
+  if (!wrote) tavo::bench::fail(state, "the write as before failed");
+  if (wrote && writeMs > 0)
     tavo::bench::failOver(state, "the write over the write as before", writeMs / laps.median(), 0.5, "x");
 }
 
@@ -125,28 +168,47 @@ void BM_WriteAsBefore(benchmark::State& state) {
 void BM_SaveQuotationFile(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath("large.tvo");
+  saveQuotationFile(path, quotation());
   for (auto _ : state) saveQuotationFile(path, quotation());
 }
 
-// Reads from the bytes to the rows and the tree; each result is freed inside the timing.
+// Reads from the bytes to the rows and the tree, after one before the clock; each result is freed inside
+// the timing. A read that fails or loses rows fails the benchmark.
 template <class Read>
-tavo::bench::Laps timeReads(benchmark::State& state, const QByteArray& bytes, Read read) {
+tavo::bench::Laps timeReads(benchmark::State& state, const QByteArray& bytes, int lines, Read read,
+                            std::vector<double>* cpuMs = nullptr) {
+  std::vector<double> cpu;
+  bool ok = true;
+  const auto readOnce = [&] {
+    ReadResult r = read(bytes);
+    ok = ok && r.ok() && r.data.rows.size() == lines;
+    benchmark::DoNotOptimize(r);
+  };
+  tavo::bench::warmUp(readOnce);
   tavo::bench::Laps laps;
   for (auto _ : state) {
     const auto lap = laps.lap();
-    ReadResult r = read(bytes);
-    if (!r.ok() || r.data.rows.size() != Lines) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(r);
+    const CpuLap cpuLap(cpu);
+    readOnce();
   }
+  if (cpuMs) *cpuMs = std::move(cpu);
+  if (!ok) tavo::bench::fail(state, "a read failed");
   state.SetBytesProcessed(state.iterations() * bytes.size());
   return laps;
 }
 
 void BM_ReadQuotationFile(benchmark::State& state) {
-  const tavo::bench::Laps laps = timeReads(state, writeQuotationFile(quotation()),
-                                           [](const QByteArray& bytes) { return readQuotationFile(bytes); });
-  readMs = laps.median();
-  if (!state.error_occurred()) tavo::bench::failSlowerThan(state, "reading 20,000 lines", laps, 10);
+  const int lines = int(state.range(0));
+  std::vector<double> cpuMs;
+  const tavo::bench::Laps laps = timeReads(
+      state, writeQuotationFile(quotation(lines)), lines,
+      [](const QByteArray& bytes) { return readQuotationFile(bytes); }, &cpuMs);
+  readMsOf[lines] = tavo::bench::Laps::medianOf(cpuMs);
+  if (lines == Lines) {
+    readMs = laps.median();
+    tavo::bench::failSlowerThan(state, "reading 20,000 lines", laps, 10);
+  }
+  judgeGrowth(state, "reading", readMsOf, lines);
 }
 
 // The reading as it was before: the file decoded whole through iconv, then cut into lines and pieces
@@ -199,10 +261,10 @@ void BM_ReadAsBefore(benchmark::State& state) {
     const ReadResult now = readQuotationFile(bytes);
     const ReadResult before = readAsBefore(bytes);
     if (before.data.rows != now.data.rows || before.data.notes != now.data.notes || before.nodes != now.nodes)
-      state.SkipWithError("the readings differ");
+      tavo::bench::fail(state, "the readings differ");
   }
-  const tavo::bench::Laps laps = timeReads(state, bytes, readAsBefore);
-  if (!state.error_occurred() && readMs > 0)
+  const tavo::bench::Laps laps = timeReads(state, bytes, Lines, readAsBefore);
+  if (readMs > 0)
     tavo::bench::failOver(state, "the read over the read as before", readMs / laps.median(), 0.5, "x");
 }
 
@@ -211,15 +273,27 @@ void BM_OpenQuotationFile(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath("large.tvo");
   saveQuotationFile(path, quotation());
+  benchmark::DoNotOptimize(readQuotationFile(path));
   for (auto _ : state) benchmark::DoNotOptimize(readQuotationFile(path));
 }
 
 }  // namespace
 
-BENCHMARK(BM_WriteQuotationFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteAsBefore)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveQuotationFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadQuotationFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAsBefore)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenQuotationFile)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_WriteQuotationFile)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(Lines)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRuns);
+BENCHMARK(BM_WriteAsBefore)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_SaveQuotationFile)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_ReadQuotationFile)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(Lines)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRuns);
+BENCHMARK(BM_ReadAsBefore)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_OpenQuotationFile)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+
+int main(int argc, char** argv) { return tavo::bench::benchmarkMain(argc, argv); }

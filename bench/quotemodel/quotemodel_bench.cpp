@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "../shared/main.h"
 #include "../shared/quotation20000.h"
 #include "platform/text/numbers.h"
 #include "quotemodel/quotationdocument.h"
@@ -134,4 +135,4 @@ BENCHMARK(BM_MemoryOf20000Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tavo::bench::benchmarkMain(argc, argv); }

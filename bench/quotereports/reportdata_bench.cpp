@@ -79,9 +79,7 @@ void BM_ReportDataAndBothReportsToPdf(benchmark::State& state) {
   tavo::quotemodel::PrintOptions options;
   options.GroupMode = tavo::quotemodel::PrintOptions::Group::ByWorkType;
   int pages = 0;
-  tavo::bench::Laps laps;
-  for (auto _ : state) {
-    const auto lap = laps.lap();
+  const auto run = [&] {
     WriteCoverPrintData(*f.pt, *f.sta, f.document, f.company, PrintShows::ofRights(false, false));
     WriteDetailPrintData(*f.pt, *f.sta, f.document, options, f.company, PrintShows::ofRights(false, false));
     pages = 0;
@@ -93,12 +91,18 @@ void BM_ReportDataAndBothReportsToPdf(benchmark::State& state) {
       crPt.run();
       pages += crPt.lastPageCount();
     }
+  };
+  tavo::bench::warmUp(run);
+  tavo::bench::Laps laps;
+  for (auto _ : state) {
+    const auto lap = laps.lap();
+    run();
   }
   state.counters["pages"] = pages;
   state.counters["pbody"] = f.pt->openRecordset("pbody").recordCount();
   tavo::bench::failSlowerThan(state, "report data and both reports to PDF", laps, 1000);
 }
-BENCHMARK(BM_ReportDataAndBothReportsToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReportDataAndBothReportsToPdf)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The two writers alone, to see where the time goes.
 void BM_ReportDataOnly(benchmark::State& state) {

@@ -1,15 +1,15 @@
 // Rebuilding table 統計 from a 20,000-line quotation in 500 leaves and numbering its groups, as every
 // group print does first, in each group mode, on a sta.mdb as first start creates it and as the program
-// opens it. Bar: 50 ms by wall time (the median run; the machine is shared), with no disk sync at all,
-// since the rows are rebuilt before every use: a sync is an error, and so is a median over the bar.
+// opens it. Bar: 40 ms by wall time (the median of kRuns runs after one before the clock; the machine is
+// shared), with no disk sync at all, since the rows are rebuilt before every use: a sync is an error, and
+// so is a median over the bar.
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <vector>
+#include <string>
 
 #include "../shared/bars.h"
+#include "../shared/main.h"
 #include "../shared/quotation20000.h"
 #include "platform/db/db.h"
 #include "quotereports/statistics.h"
@@ -20,7 +20,8 @@ using namespace tavo::quotereports;
 
 namespace {
 
-constexpr double kBarMs = 50;
+constexpr double kBarMs = 40;
+constexpr int kRuns = 15;
 
 // The big quotation, shown at its root, and a sta.mdb as first start creates it.
 struct Fixture {
@@ -36,33 +37,27 @@ struct Fixture {
 };
 
 template <typename Rebuild>
-void timeRebuilds(benchmark::State& state, Fixture& f, Rebuild rebuild) {
-  std::vector<double> runs;
+void timeRebuilds(benchmark::State& state, const std::string& what, Fixture& f, Rebuild rebuild) {
   tavo::test::startCountingSyncs();
+  tavo::bench::warmUp(rebuild);
+  tavo::bench::Laps laps;
   for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
+    const auto lap = laps.lap();
     rebuild();
-    runs.push_back(timer.nsecsElapsed() / 1e6);
   }
   const qsizetype syncs = tavo::test::syncedFiles().size();
-  std::sort(runs.begin(), runs.end());
-  const double medianMs = runs[runs.size() / 2];
-  state.counters["median_ms"] = medianMs;
   state.counters["syncs"] = double(syncs);
   state.counters["rows"] = f.sta->openRecordset("統計").recordCount();
   state.SetItemsProcessed(state.iterations() * f.model.viewRowCount());
-  if (syncs)
-    state.SkipWithError("the rebuild waited on the disk");
-  else
-    tavo::bench::failOver(state, "statistics rebuild, median run", medianMs, kBarMs);
+  if (syncs) tavo::bench::fail(state, "the rebuild waited on the disk");
+  tavo::bench::failSlowerThan(state, what, laps, kBarMs);
 }
 
 // What a print runs: the rebuild writes each row numbered.
 void BM_RebuildAndNumberStatistics(benchmark::State& state) {
   const auto mode = GroupMode(state.range(0));
   Fixture f;
-  timeRebuilds(state, f,
+  timeRebuilds(state, "statistics rebuilt and numbered in group mode " + std::to_string(int(mode)), f,
                [&] { BuildNumberedStatisticsTable(*f.sta, f.model, mode != GroupMode::ByLevelOne, mode); });
 }
 BENCHMARK(BM_RebuildAndNumberStatistics)
@@ -71,15 +66,16 @@ BENCHMARK(BM_RebuildAndNumberStatistics)
     ->Arg(int(GroupMode::ByWorkType))
     ->Arg(int(GroupMode::ByWorkTypePerArea))
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRuns)
     ->UseRealTime();
 
 // The rebuild alone, as the report prints run it.
 void BM_RebuildOnly(benchmark::State& state) {
   Fixture f;
-  timeRebuilds(state, f, [&] { BuildStatisticsTable(*f.sta, f.model); });
+  timeRebuilds(state, "statistics rebuilt", f, [&] { BuildStatisticsTable(*f.sta, f.model); });
 }
-BENCHMARK(BM_RebuildOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RebuildOnly)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tavo::bench::benchmarkMain(argc, argv); }

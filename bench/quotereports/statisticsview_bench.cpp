@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "../shared/bars.h"
+#include "../shared/main.h"
 #include "../shared/quotation20000.h"
 #include "platform/db/db.h"
 #include "platform/workbook/workbook.h"
@@ -26,9 +27,7 @@ void BM_WorkTypeViewAndPrint(benchmark::State& state) {
   const QString templatePath = QStringLiteral(TEMPLATES_DIR "/") + statisticsTemplate();
   const QString saved = dir.path() + "/統計.xlsx";
   size_t rows = 0;
-  tavo::bench::Laps laps;
-  for (auto _ : state) {
-    const auto lap = laps.lap();
+  const auto run = [&] {
     BuildStatisticsTable(*sta, model);
     const StatisticsView view = readStatisticsView(*sta, StatisticsBy::WorkType, model.NoAreaLevel,
                                                    PrintShows::ofRights(false, false));
@@ -36,12 +35,18 @@ void BM_WorkTypeViewAndPrint(benchmark::State& state) {
     fillStatisticsSheet(book.worksheet(1), view);
     book.saveAs(saved);
     rows = view.rows.size();
+  };
+  tavo::bench::warmUp(run);
+  tavo::bench::Laps laps;
+  for (auto _ : state) {
+    const auto lap = laps.lap();
+    run();
   }
   state.counters["grid rows"] = double(rows);
   tavo::bench::failSlowerThan(state, "statistics by work type, viewed and printed", laps, 300);
 }
-BENCHMARK(BM_WorkTypeViewAndPrint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkTypeViewAndPrint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tavo::bench::benchmarkMain(argc, argv); }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../shared/bars.h"
 #include "../shared/qt_main.h"
 #include "../shared/trimcount.h"
 #include "customers.h"
@@ -47,10 +48,10 @@ void BM_ExportAllCustomerFieldsPeak(benchmark::State& state) {
   state.counters["peak_MB"] = peak;
   state.counters["file_MB"] = double(QFile(out).size()) / (1 << 20);
   if (workbook::Workbook::open(out).worksheet(1).cell(kCustomers + 2, 34).text().isEmpty())
-    state.SkipWithError("not every customer was written");
+    tavo::bench::fail(state, "not every customer was written");
   std::fprintf(stderr, "list export of %d customers: peak %.0f MB resident (%.0f MB before), bar 300 MB\n",
                kCustomers, peak, before);
-  if (peak > 300) state.SkipWithError("the export peaked above 300 MB");
+  tavo::bench::failOver(state, "the peak of a list export", peak, 300, "MB");
 }
 BENCHMARK(BM_ExportAllCustomerFieldsPeak)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -87,7 +88,7 @@ void BM_FiveExportsInOneProcess(benchmark::State& state) {
                "highest/first %.2f, bar 1.10; %d heap trims\n",
                peaks[0], peaks[1], peaks[2], peaks[3], peaks[4], before[0], before[1], before[2], before[3],
                before[4], ratio, trims);
-  if (ratio > 1.10) state.SkipWithError("an export peaked more than 10 % above the first");
+  tavo::bench::failOver(state, "the highest peak of five list exports over the first", ratio, 1.10, "x");
 }
 BENCHMARK(BM_FiveExportsInOneProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 

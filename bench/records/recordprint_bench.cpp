@@ -25,13 +25,15 @@ Customers& customers() {
 void BM_ExportAllCustomerFields(benchmark::State& state) {
   Customers& c = customers();
   const QString out = c.dir.path() + "/list.xlsx";
+  const auto run = [&] { records::fillRecordList(*c.db, records::Book::Customers, c.fields).saveAs(out); };
+  bench::warmUp(run);
   bench::Laps laps;
   for (auto _ : state) {
     const auto lap = laps.lap();
-    records::fillRecordList(*c.db, records::Book::Customers, c.fields).saveAs(out);
+    run();
   }
   if (workbook::Workbook::open(out).worksheet(1).cell(kCustomers + 2, 34).text().isEmpty())
-    state.SkipWithError("not every customer was written");
+    tavo::bench::fail(state, "not every customer was written");
   else
     bench::failSlowerThan(state, "list of 34 fields over 10,000 customers", laps, 3000);
 }
@@ -40,14 +42,16 @@ BENCHMARK(BM_ExportAllCustomerFields)->Unit(benchmark::kMillisecond)->Iterations
 void BM_CustomerLabels(benchmark::State& state) {
   Customers& c = customers();
   const QString out = c.dir.path() + "/labels.xlsx";
+  const auto run = [&] { records::fillMailingLabels(*c.db, records::Book::Customers).saveAs(out); };
+  bench::warmUp(run);
   bench::Laps laps;
   for (auto _ : state) {
     const auto lap = laps.lap();
-    records::fillMailingLabels(*c.db, records::Book::Customers).saveAs(out);
+    run();
   }
   const int lastTop = 2 + 5 * ((kCustomers - 1) / 3);
   if (workbook::Workbook::open(out).worksheet(1).cell(lastTop + 3, 1).text().isEmpty())
-    state.SkipWithError("not every customer was written");
+    tavo::bench::fail(state, "not every customer was written");
   else
     bench::failSlowerThan(state, "mailing labels of 10,000 customers", laps, 1000);
 }

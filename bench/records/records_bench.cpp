@@ -61,26 +61,35 @@ void BM_ShowAllCustomers(benchmark::State& state) {
   ShownBook shown;
   records::RecordEditor& book = *shown.window;
   auto* view = book.field<tavo::ui::FlexGrid>("HFG")->findChild<QTableView*>();
-  bench::Laps laps;
-  for (auto _ : state) {
-    const auto lap = laps.lap();
+  const auto run = [&] {
     book.Command3_Click();
     QApplication::processEvents();  // laid out and drawn once
     view->viewport()->repaint();
+  };
+  bench::warmUp(run);
+  bench::Laps laps;
+  for (auto _ : state) {
+    const auto lap = laps.lap();
+    run();
   }
   state.counters["rows"] = book.field<tavo::ui::FlexGrid>("HFG")->rows() - 1;
   if (book.field<tavo::ui::FlexGrid>("HFG")->rows() != kCustomers + 1)
-    state.SkipWithError("not every customer was listed");
+    tavo::bench::fail(state, "not every customer was listed");
   else
     bench::failSlowerThan(state, "show all of 10,000 customers", laps, 100);
 }
-BENCHMARK(BM_ShowAllCustomers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowAllCustomers)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_StoreEditedCustomer(benchmark::State& state) {
   ShownBook shown;
   records::RecordEditor& book = *shown.window;
   book.state().SelectedName = QStringLiteral("客戶公司 5000");
   int n = 0;
+  bench::warmUp([&] {
+    book.cmdEdit_Click();
+    book.field<QLineEdit>("T3")->setText(QStringLiteral("代號%1").arg(++n));
+    book.cmdY_Click();
+  });
   bench::Laps laps;
   for (auto _ : state) {
     state.PauseTiming();
@@ -92,11 +101,11 @@ void BM_StoreEditedCustomer(benchmark::State& state) {
   }
   state.counters["rows"] = book.field<tavo::ui::FlexGrid>("HFG")->rows() - 1;
   if (book.field<QPushButton>("cmdY")->isVisible())
-    state.SkipWithError("the store did not end editing");
+    tavo::bench::fail(state, "the store did not end editing");
   else
     bench::failSlowerThan(state, "storing an edited customer", laps, 150);
 }
-BENCHMARK(BM_StoreEditedCustomer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreEditedCustomer)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_NumberAmongOnePrefix(benchmark::State& state) {
   QTemporaryDir dir;
@@ -121,17 +130,19 @@ void BM_NumberAmongOnePrefix(benchmark::State& state) {
   records::RecordsWorkspace books;
   records::RecordEditor book(records::Book::Customers, books);
   book.cmdAdd_Click();
+  const auto run = [&] { book.assignNumber(QStringLiteral("Apex")); };
+  bench::warmUp(run);
   bench::Laps laps;
   for (auto _ : state) {
     const auto lap = laps.lap();
-    book.assignNumber(QStringLiteral("Apex"));
+    run();
   }
   if (book.field<QLineEdit>("T1")->text() != QStringLiteral("A10001"))
-    state.SkipWithError("wrong number");
+    tavo::bench::fail(state, "wrong number");
   else
     bench::failSlowerThan(state, "numbering among 10,000 of one prefix", laps, 20);
 }
-BENCHMARK(BM_NumberAmongOnePrefix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumberAmongOnePrefix)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

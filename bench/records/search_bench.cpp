@@ -7,7 +7,7 @@
 // time grows with the customers, at most 11 times from 10,000 to 100,000. Over 2,000 customers: an answer
 // of 32,767 unclosed "[" (the longest the box takes), and one set of 32,765 members filling the box, bar
 // 100 ms each; a set of 4 members and one of 256 (one member found in 1% of the customers, the others
-// nowhere), the larger within 2 times the smaller. Every bar missed is an error.
+// nowhere), the larger within 2 times the smaller. Every bar missed fails the run.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -87,14 +87,14 @@ double search(benchmark::State& state, const QString& answer, size_t expected, i
   }
   state.counters["hits"] = double(hits);
   state.counters["median_ms"] = laps.median();
-  if (expected != kAnyNumber && hits != expected) state.SkipWithError("unexpected number of hits");
+  if (expected != kAnyNumber && hits != expected) bench::fail(state, "unexpected number of hits");
   return laps.median();
 }
 
 void searchWithin(benchmark::State& state, const char* what, const QString& answer, size_t expected,
                   double barMs, int count = kCustomers) {
   const double median = search(state, answer, expected, count);
-  if (!state.error_occurred()) bench::failOver(state, std::string(what) + ", median run", median, barMs);
+  bench::failOver(state, std::string(what) + ", median run", median, barMs);
 }
 
 void BM_SearchFoundInOnePercent(benchmark::State& state) {
@@ -128,7 +128,7 @@ void BM_SearchGrowth(benchmark::State& state) {
   const int count = int(state.range(0));
   const double median = search(state, QStringLiteral("客戶公司"), size_t(count), count);
   medians()["growth/" + std::to_string(count)] = median;
-  if (count != 100000 || state.error_occurred()) return;
+  if (count != 100000) return;
   const auto ten = medians().find("growth/10000");
   if (ten == medians().end()) return;
   bench::failOver(state, "100,000 customers over 10,000", median / ten->second, 11, "x");
@@ -160,7 +160,7 @@ void BM_SearchSet(benchmark::State& state) {
   const int members = int(state.range(0));
   const double median = search(state, oneSet(members), 20, 2000);
   medians()["set/" + std::to_string(members)] = median;
-  if (members != 256 || state.error_occurred()) return;
+  if (members != 256) return;
   const auto four = medians().find("set/4");
   if (four == medians().end()) return;
   bench::failOver(state, "set of 256 members over one of 4", median / four->second, 2, "x");
@@ -169,7 +169,7 @@ BENCHMARK(BM_SearchSet)->Arg(4)->Arg(256)->Unit(benchmark::kMillisecond)->Iterat
 
 void BM_SearchSetFillingTheBox(benchmark::State& state) {
   const QString answer = oneSet(32765);
-  if (answer.size() != 32767) state.SkipWithError("the answer is not as long as the box");
+  if (answer.size() != 32767) bench::fail(state, "the answer is not as long as the box");
   searchWithin(state, "one set of 32,765 members", answer, 20, 100, 2000);
 }
 BENCHMARK(BM_SearchSetFillingTheBox)->Unit(benchmark::kMillisecond)->Iterations(kRuns);

@@ -30,9 +30,7 @@ struct Fixture {
 void BM_CoverAndDetailToPdf(benchmark::State& state) {
   static Fixture fixture;
   int pages = 0;
-  tavo::bench::Laps laps;
-  for (auto _ : state) {
-    const auto lap = laps.lap();
+  const auto run = [&] {
     pages = 0;
     for (const char* report : {"fp.rpt", "pb.rpt"}) {
       tavo::report::ReportRenderer crPt;
@@ -42,28 +40,38 @@ void BM_CoverAndDetailToPdf(benchmark::State& state) {
       crPt.run();
       pages += crPt.lastPageCount();
     }
+  };
+  tavo::bench::warmUp(run);
+  tavo::bench::Laps laps;
+  for (auto _ : state) {
+    const auto lap = laps.lap();
+    run();
   }
   state.counters["pages"] = pages;
   tavo::bench::failSlowerThan(state, "both reports to PDF", laps, 1000);
 }
-BENCHMARK(BM_CoverAndDetailToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CoverAndDetailToPdf)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_DetailPreviewOpens(benchmark::State& state) {
   static Fixture fixture;
   int pages = 0;
-  tavo::bench::Laps laps;
-  for (auto _ : state) {
-    const auto lap = laps.lap();
+  const auto run = [&] {
     tavo::report::ReportRenderer crPt;
     crPt.setDataFile(fixture.data);
     crPt.setReportFile(tavo::test::deliveredReport("pb.rpt"));
     tavo::preview::ReportPreview preview(crPt.prepare(), {});
     pages = preview.view()->pageCount();
+  };
+  tavo::bench::warmUp(run);
+  tavo::bench::Laps laps;
+  for (auto _ : state) {
+    const auto lap = laps.lap();
+    run();
   }
   state.counters["pages"] = pages;
   tavo::bench::failSlowerThan(state, "the detail preview", laps, 1000);
 }
-BENCHMARK(BM_DetailPreviewOpens)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DetailPreviewOpens)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
 

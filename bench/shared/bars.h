@@ -1,12 +1,13 @@
 #pragma once
-// What a benchmark with a bar needs: the wall time of each run, and a miss of the bar reported as an
-// error, so that the run fails instead of only showing a figure. The figures go to stderr first, since a
-// run with an error shows none of its counters.
+// What a benchmark with a bar needs: the wall time of each run, and its figures handed to the verdict that
+// the shared main gives once every run is over (main.h). A run never ends its benchmark with an error, and
+// sets no counter in some repetitions only: under --benchmark_repetitions either takes the whole report
+// down with it when the first repetition is the odd one. Bars are judged on fixed iterations (Iterations)
+// after a warm-up, never on the library's first call that sizes a run.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,35 +33,47 @@ class Laps {
   void start() { timer_.start(); }
   void stop() { ms_.push_back(double(timer_.nsecsElapsed()) / 1e6); }
   bool empty() const { return ms_.empty(); }
-  double median() const {
-    if (ms_.empty()) return 0;
-    std::vector<double> sorted = ms_;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t n = sorted.size();
-    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-  }
+  const std::vector<double>& ms() const { return ms_; }
+  double median() const { return medianOf(ms_); }
   double fastest() const { return ms_.empty() ? 0 : *std::min_element(ms_.begin(), ms_.end()); }
+
+  static double medianOf(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  }
 
  private:
   std::vector<double> ms_;
   QElapsedTimer timer_;
 };
 
-// Reports `what` with its value and bar on stderr and fails the benchmark when the value is over the bar.
-inline bool failOver(benchmark::State& state, const std::string& what, double value, double bar,
-                     const char* unit = "ms") {
-  const bool over = value > bar;
-  std::fprintf(stderr, "%s: %.2f %s, bar %.2f %s%s\n", what.c_str(), value, unit, bar, unit,
-               over ? "  MISSED" : "");
-  if (over) state.SkipWithError((what + " over its bar").c_str());
-  return over;
+// Runs `work` once before the timed runs: the first run pays for caches, pages and lazily built tables
+// that the program has long paid for by the time a user asks for the same work.
+template <class Work>
+auto warmUp(Work&& work) {
+  return work();
 }
 
-// The median run of `laps` against a bar in ms, as a counter and as a pass or a failure.
-inline bool failSlowerThan(benchmark::State& state, const std::string& what, const Laps& laps, double barMs) {
-  state.counters["median_ms"] = laps.median();
-  state.counters["fastest_ms"] = laps.fastest();
-  return failOver(state, what + ", median run", laps.median(), barMs);
+// `value` of this run against its bar: shown on stderr and kept for the verdict, which
+// judges the median of the values of every repetition. Returns whether this run is over the bar.
+bool failOver(benchmark::State& state, const std::string& what, double value, double bar,
+              const char* unit = "ms");
+
+// The runs of `laps` against a bar in ms, shown on stderr. The verdict judges the median of every run of
+// every repetition. Returns whether this repetition's median is over the bar.
+bool failSlowerThan(benchmark::State& state, const std::string& what, const Laps& laps, double barMs);
+
+// A run that went wrong (a failed read, a wrong count): shown on stderr at once and failing the verdict.
+// The benchmark still goes through all its iterations: the library ends the process when one returns
+// before they are done (passOver, for one that cannot start).
+void fail(benchmark::State& state, const std::string& what);
+
+// The iterations of a benchmark that cannot run, passed without work.
+inline void passOver(benchmark::State& state) {
+  for (auto _ : state) {
+  }
 }
 
 }  // namespace tavo::bench

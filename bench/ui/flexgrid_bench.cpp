@@ -53,6 +53,13 @@ struct ShownGrid {
 void BM_FillGrid(benchmark::State& state) {
   ShownGrid g;
   lineTexts();
+  tavo::bench::warmUp([&] {
+    g.fill();
+    QApplication::processEvents();
+    g.view()->viewport()->repaint();
+    g.grid.setRows(2);
+    QApplication::processEvents();
+  });
   tavo::bench::Laps laps;
   for (auto _ : state) {
     laps.start();
@@ -68,7 +75,7 @@ void BM_FillGrid(benchmark::State& state) {
   state.counters["cells"] = kLines * kCols;
   tavo::bench::failSlowerThan(state, "filling 20,000 lines", laps, 100);
 }
-BENCHMARK(BM_FillGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillGrid)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_FormatEveryLine(benchmark::State& state) {
   ShownGrid g;

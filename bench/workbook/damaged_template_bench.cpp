@@ -6,7 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <string>
 
+#include "../shared/bars.h"
+#include "../shared/main.h"
 #include "package.h"
 #include "platform/workbook/workbook.h"
 
@@ -35,29 +38,31 @@ void BM_RefuseDamagedTemplate(benchmark::State& state) {
       break;
   }
   if (path.isEmpty()) {
-    state.SkipWithError("the damaged template could not be made");
+    tavo::bench::fail(state, "the damaged template could not be made");
+    tavo::bench::passOver(state);
     return;
   }
   const long before = tavo::test::peakMemoryKb();
+  bool accepted = false, otherError = false;
   for (auto _ : state) {
     try {
       Workbook wb = Workbook::open(path);
       wb.worksheet(1).cell(2, 1).value();
-      state.SkipWithError("the damaged template was accepted");
-      return;
+      accepted = true;
     } catch (const WorkbookError& e) {
-      if (e.kind() != WorkbookError::Kind::NotWorkbook) {
-        state.SkipWithError("refused with another error than not a workbook");
-        return;
-      }
+      otherError = otherError || e.kind() != WorkbookError::Kind::NotWorkbook;
     }
   }
+  if (accepted) tavo::bench::fail(state, "the damaged template was accepted");
+  if (otherError) tavo::bench::fail(state, "refused with another error than not a workbook");
   const double growthMb = (tavo::test::peakMemoryKb() - before) / 1024.0;
   state.counters["peak_growth_MB"] = growthMb;
-  if (growthMb > 100) state.SkipWithError("the refusal grew the process by more than 100 MB");
+  tavo::bench::failOver(
+      state, "the growth of the process refusing a damaged template, case " + std::to_string(state.range(0)),
+      growthMb, 100, "MB");
 }
-BENCHMARK(BM_RefuseDamagedTemplate)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseDamagedTemplate)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tavo::bench::benchmarkMain(argc, argv); }

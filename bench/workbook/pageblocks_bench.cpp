@@ -6,6 +6,7 @@
 #include <QString>
 #include <vector>
 
+#include "../shared/main.h"
 #include "platform/workbook/workbook.h"
 
 namespace {
@@ -50,4 +51,4 @@ void BM_PageBlocksAndList(benchmark::State& state) {
 
 BENCHMARK(BM_PageBlocksAndList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tavo::bench::benchmarkMain(argc, argv); }

@@ -11,8 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../shared/bars.h"
+#include "../shared/main.h"
 #include "../shared/proc_status.h"
-#include "platform/text/memory.h"
 #include "platform/workbook/workbook.h"
 
 namespace {
@@ -47,7 +48,6 @@ double sheetXmlMb(const QString& path) {
 }
 
 void BM_MillionRowTemplatePrintPeak(benchmark::State& state) {
-  tavo::text::keepLargeBlocksOutOfTheHeap();
   QTemporaryDir dir;
   const QString source = makeTemplate(dir.path());
   const double xml = sheetXmlMb(source);
@@ -74,10 +74,10 @@ void BM_MillionRowTemplatePrintPeak(benchmark::State& state) {
   std::fprintf(stderr,
                "1,000,000-row template: sheet XML %.0f MB, peak %.0f MB above %.0f MB, %.1fx, bar 5x\n", xml,
                peak - before, before, ratio);
-  if (ratio > 5) state.SkipWithError("the print peaked above 5 times the sheet XML");
+  tavo::bench::failOver(state, "the print's peak over the sheet XML", ratio, 5, "x");
 }
 BENCHMARK(BM_MillionRowTemplatePrintPeak)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tavo::bench::benchmarkMain(argc, argv); }

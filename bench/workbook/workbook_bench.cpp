@@ -1,6 +1,7 @@
 // Fills 50,000 cells (text and numbers, 5 formats) into the test template and saves it, beside
-// libxlsxwriter writing the same cells with the same formats to a new file. The workbook layer must stay
-// within 3 times libxlsxwriter's time and under 1 s. The save alone of such a filled workbook is timed
+// libxlsxwriter writing the same cells with the same formats to a new file, each the median of kRuns runs
+// after one before the clock, in pairs. The workbook layer must take at most half of libxlsxwriter's time,
+// and under 1 s. The save alone of such a filled workbook is timed
 // beside, for 1,200 rows (a print's size) and all, in wall time (the changed parts are compressed on
 // several threads), and the compression of a sheet's text as one stream and in the chunks the save spreads
 // over the cores. A million-row fill is saved and opened again.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "../shared/bars.h"
+#include "../shared/main.h"
 #include "platform/workbook/deflate.h"
 #include "platform/workbook/workbook.h"
 
@@ -22,6 +24,7 @@ namespace {
 constexpr int kRows = 5000;
 constexpr int kColumns = 10;  // 50,000 cells
 constexpr int kFirstRow = 8;  // below the template's header rows
+constexpr int kRuns = 10;
 
 QString templatePath() { return QStringLiteral(TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx"); }
 
@@ -32,50 +35,92 @@ std::vector<QString> texts() {
   return list;
 }
 
-// libxlsxwriter's median run (BM_Libxlsxwriter runs first), for the comparison.
-double libxlsxwriterMs = 0;
-
-void BM_WorkbookLayer(benchmark::State& state) {
+// The 50,000 cells through the workbook layer, saved to `path`.
+void writeThroughTheLayer(const QString& path, const std::vector<QString>& text) {
   using namespace tavo::workbook;
-  const std::vector<QString> text = texts();
-  QTemporaryDir dir;
-  tavo::bench::Laps laps;
-  for (auto _ : state) {
-    const auto lap = laps.lap();
-    Workbook wb = Workbook::open(templatePath());
-    Worksheet& ws = wb.worksheet(1);
-    for (int r = 0; r < kRows; ++r) {
-      for (int c = 0; c < kColumns; ++c) {
-        Range cell = ws.cell(kFirstRow + r, c + 1);
-        if (c % 2 == 0)
-          cell.setValue(text[r]);
-        else
-          cell.setValue(r * 10.5 + c);
-        switch (c % 5) {
-          case 0:
-            cell.setHorizontalAlignment(HAlign::Left);
-            break;
-          case 1:
-            cell.setNumberFormat(QStringLiteral("#,##0"));
-            break;
-          case 2:
-            cell.font().setBold(true);
-            break;
-          case 3:
-            cell.setNumberFormat(QStringLiteral("0%"));
-            break;
-          case 4:
-            cell.setHorizontalAlignment(HAlign::Right);
-            break;
-        }
+  Workbook wb = Workbook::open(templatePath());
+  Worksheet& ws = wb.worksheet(1);
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      Range cell = ws.cell(kFirstRow + r, c + 1);
+      if (c % 2 == 0)
+        cell.setValue(text[r]);
+      else
+        cell.setValue(r * 10.5 + c);
+      switch (c % 5) {
+        case 0:
+          cell.setHorizontalAlignment(HAlign::Left);
+          break;
+        case 1:
+          cell.setNumberFormat(QStringLiteral("#,##0"));
+          break;
+        case 2:
+          cell.font().setBold(true);
+          break;
+        case 3:
+          cell.setNumberFormat(QStringLiteral("0%"));
+          break;
+        case 4:
+          cell.setHorizontalAlignment(HAlign::Right);
+          break;
       }
     }
-    wb.saveAs(dir.filePath(QStringLiteral("layer.xlsx")));
   }
-  if (tavo::bench::failSlowerThan(state, "50,000 cells through the workbook layer", laps, 1000)) return;
-  if (libxlsxwriterMs > 0)
-    tavo::bench::failOver(state, "the workbook layer over libxlsxwriter", laps.median() / libxlsxwriterMs, 3,
-                          "x");
+  wb.saveAs(path);
+}
+
+// The same cells and formats written by libxlsxwriter to `path`.
+void writeThroughLibxlsxwriter(const std::string& path, const std::vector<std::string>& utf8) {
+  lxw_workbook* wb = workbook_new(path.c_str());
+  lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+  lxw_format* formats[5];
+  for (lxw_format*& f : formats) f = workbook_add_format(wb);
+  format_set_align(formats[0], LXW_ALIGN_LEFT);
+  format_set_num_format(formats[1], "#,##0");
+  format_set_bold(formats[2]);
+  format_set_num_format(formats[3], "0%");
+  format_set_align(formats[4], LXW_ALIGN_RIGHT);
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      if (c % 2 == 0)
+        worksheet_write_string(ws, kFirstRow - 1 + r, c, utf8[r].c_str(), formats[c % 5]);
+      else
+        worksheet_write_number(ws, kFirstRow - 1 + r, c, r * 10.5 + c, formats[c % 5]);
+    }
+  }
+  workbook_close(wb);
+}
+
+// Each run of the layer is paired with one of libxlsxwriter writing the same cells, outside the benchmark's
+// time, so that both sides of the ratio see the same moment of a shared machine.
+void BM_WorkbookLayer(benchmark::State& state) {
+  const std::vector<QString> text = texts();
+  std::vector<std::string> utf8;
+  for (const QString& t : text) utf8.push_back(t.toStdString());
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("layer.xlsx"));
+  const std::string reference = dir.filePath(QStringLiteral("reference.xlsx")).toStdString();
+  tavo::bench::warmUp([&] {
+    writeThroughTheLayer(path, text);
+    writeThroughLibxlsxwriter(reference, utf8);
+  });
+  tavo::bench::Laps laps, referenceLaps;
+  for (auto _ : state) {
+    {
+      const auto lap = laps.lap();
+      writeThroughTheLayer(path, text);
+    }
+    state.PauseTiming();
+    {
+      const auto lap = referenceLaps.lap();
+      writeThroughLibxlsxwriter(reference, utf8);
+    }
+    state.ResumeTiming();
+  }
+  state.counters["libxlsxwriter_ms"] = referenceLaps.median();
+  tavo::bench::failSlowerThan(state, "50,000 cells through the workbook layer", laps, 1000);
+  tavo::bench::failOver(state, "the workbook layer over libxlsxwriter",
+                        laps.median() / referenceLaps.median(), 0.5, "x");
 }
 
 // The cells of the first rows written into a workbook (no save).
@@ -148,7 +193,7 @@ void BM_MillionRowsReopen(benchmark::State& state) {
     wb.saveAs(path);
     Workbook back = Workbook::open(path);
     if (back.worksheet(1).cell(kFirstRow + kMillion - 1, 2).value() != QVariant((kMillion - 1) * 10.5))
-      state.SkipWithError("the last row did not read back");
+      tavo::bench::fail(state, "the last row did not read back");
   }
   int error = 0;
   zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
@@ -159,43 +204,25 @@ void BM_MillionRowsReopen(benchmark::State& state) {
 }
 
 void BM_Libxlsxwriter(benchmark::State& state) {
-  const std::vector<QString> text = texts();
   std::vector<std::string> utf8;
-  for (const QString& t : text) utf8.push_back(t.toStdString());
+  for (const QString& t : texts()) utf8.push_back(t.toStdString());
   QTemporaryDir dir;
   const std::string path = dir.filePath(QStringLiteral("reference.xlsx")).toStdString();
+  tavo::bench::warmUp([&] { writeThroughLibxlsxwriter(path, utf8); });
   tavo::bench::Laps laps;
   for (auto _ : state) {
     const auto lap = laps.lap();
-    lxw_workbook* wb = workbook_new(path.c_str());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format* formats[5];
-    for (lxw_format*& f : formats) f = workbook_add_format(wb);
-    format_set_align(formats[0], LXW_ALIGN_LEFT);
-    format_set_num_format(formats[1], "#,##0");
-    format_set_bold(formats[2]);
-    format_set_num_format(formats[3], "0%");
-    format_set_align(formats[4], LXW_ALIGN_RIGHT);
-    for (int r = 0; r < kRows; ++r) {
-      for (int c = 0; c < kColumns; ++c) {
-        if (c % 2 == 0)
-          worksheet_write_string(ws, kFirstRow - 1 + r, c, utf8[r].c_str(), formats[c % 5]);
-        else
-          worksheet_write_number(ws, kFirstRow - 1 + r, c, r * 10.5 + c, formats[c % 5]);
-      }
-    }
-    workbook_close(wb);
+    writeThroughLibxlsxwriter(path, utf8);
   }
-  libxlsxwriterMs = laps.median();
-  state.counters["median_ms"] = libxlsxwriterMs;
+  state.counters["median_ms"] = laps.median();
 }
 
-BENCHMARK(BM_Libxlsxwriter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_WorkbookLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Libxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_WorkbookLayer)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 BENCHMARK(BM_SaveBigSheet)->Arg(1200)->Arg(kRows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_MillionRowsReopen)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DeflateSheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tavo::bench::benchmarkMain(argc, argv); }

@@ -97,11 +97,33 @@ void checkRefused(quint8 refused, const QString& value, const Where& where, cons
     throw SaveError(ErrInvalidValue, describe(where, d) + QStringLiteral("是空的"));
 }
 
+// A block of this thread's, kept from one file to the next: a large file's bytes are megabytes, which the
+// process maps afresh from the system (and faults in page by page) every time it allocates them anew.
+// Reused only once nothing else holds it.
+QByteArray takeKeptBlock(QByteArray& kept, qsizetype size) {
+  QByteArray block;
+  if (kept.isDetached() && kept.capacity() >= size) {
+    block = std::move(kept);
+    block.resize(block.capacity());
+  } else {
+    kept = QByteArray();
+    block = QByteArray(size, Qt::Uninitialized);
+  }
+  return block;
+}
+
+QByteArray& keptFileBytes() {
+  thread_local QByteArray kept;
+  return kept;
+}
+
 // The bytes of the file as they are written: one block grown only when the next piece would not fit,
-// written through a pointer rather than resized for every value.
+// written through a pointer rather than resized for every value. The block is the last file's, when the
+// caller has let go of it.
 class FileBuffer {
  public:
-  explicit FileBuffer(qsizetype reserve) : bytes_(std::max<qsizetype>(reserve, 64), Qt::Uninitialized) {
+  explicit FileBuffer(qsizetype reserve)
+      : bytes_(takeKeptBlock(keptFileBytes(), std::max<qsizetype>(reserve, 64))) {
     p_ = bytes_.data();
   }
   void append(const char* s, qsizetype n) {
@@ -124,6 +146,7 @@ class FileBuffer {
   }
   QByteArray take() {
     bytes_.truncate(p_ - bytes_.data());
+    keptFileBytes() = bytes_;  // shared with the caller until it lets go
     return std::move(bytes_);
   }
 
@@ -541,7 +564,16 @@ ReadResult readQuotationFile(const QString& path) {
   QFile f(path);
   if (info.isDir() || !f.open(QIODevice::ReadOnly))
     return failure(ReadError::FileUnreadable, 0, QStringLiteral("無法讀取檔案"));
-  return readQuotationFile(f.readAll());
+  // Read into this thread's block of the last file read; nothing holds it once the file is taken apart.
+  thread_local QByteArray kept;
+  QByteArray bytes = takeKeptBlock(kept, f.size());
+  const qint64 got = f.read(bytes.data(), f.size());
+  if (got < 0) return failure(ReadError::FileUnreadable, 0, QStringLiteral("無法讀取檔案"));
+  bytes.truncate(got);
+  if (!f.atEnd()) bytes += f.readAll();  // grown since
+  ReadResult result = readQuotationFile(bytes);
+  kept = std::move(bytes);
+  return result;
 }
 
 }  // namespace tavo::quotefile

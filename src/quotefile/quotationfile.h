@@ -14,6 +14,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "platform/text/chunkedlist.h"
+
 namespace tavo::quotefile {
 
 // One line-store row: the twelve cells of a quotation line (leaf path, 品名, 規格, 單位, 數量, 單價, 金額,
@@ -64,8 +66,9 @@ struct QuotationFileData {
 
   // The paths of the nodes without children, depth first, children in tree order; the root alone is "Ｑ".
   QStringList leafPaths;
-  // The line store, rows 1 to the last, in store order.
-  QList<FileRow> rows;
+  // The line store, rows 1 to the last, in store order; in chunks, since a large quotation's rows would
+  // otherwise take one block of megabytes, mapped afresh on every read.
+  text::ChunkedList<FileRow> rows;
 
   std::array<QString, NoteCount> notes;  // cbPe(0) to cbPe(4)
   FeeLine designFee{QStringLiteral("設計費"), true, {}, {}, {}};

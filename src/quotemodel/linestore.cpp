@@ -38,7 +38,7 @@ void LineStore::appendRow(const QStringList& cells) {
   ++rowCount_;
 }
 
-void LineStore::appendRows(const QList<std::array<QString, CellCount>>& rows) {
+void LineStore::appendRows(const text::ChunkedList<std::array<QString, CellCount>>& rows) {
   for (qsizetype first = 0; first < rows.size();) {
     const QString& path = rows.at(first)[ColPath - 1];
     qsizetype end = first + 1;

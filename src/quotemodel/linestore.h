@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/text/chunkedlist.h"
 #include "quotemodel/quoteline.h"
 
 namespace tavo::quotemodel {
@@ -44,7 +45,7 @@ class LineStore {
   void appendRow(const QStringList& cells);
   // Appends a file's rows (cells 1..12 each), sharing their texts: every run is held in one allocation
   // of its exact size rather than grown row by row.
-  void appendRows(const QList<std::array<QString, CellCount>>& rows);
+  void appendRows(const text::ChunkedList<std::array<QString, CellCount>>& rows);
 
   // getD: whether any row carries the path.
   bool getD(const QString& path) const;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/db/db.h"
+#include "platform/text/chunkedlist.h"
 #include "platform/text/numbers.h"
 #include "platform/text/text.h"
 #include "quotemodel/quotationdocument.h"
@@ -194,7 +195,7 @@ void NumberStatisticsGroups(db::Database& sta, bool byWorkType, bool noAreaLevel
     Text tre, Des, aot, t;
     QVariant sn;
   };
-  std::vector<Row> rows;
+  text::ChunkedList<Row> rows;  // in chunks: 20,000 rows in one block would be mapped afresh every time
   GroupNumbering numbering(byWorkType, noAreaLevel, groupMode);
   for (auto rs = sta.openRecordset(
            QStringLiteral("SELECT rowid, tre, Des, AoT, T, sn FROM 統計 ORDER BY sot, rowid"), {},

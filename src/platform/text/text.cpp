@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <QVarLengthArray>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -214,21 +215,26 @@ int decodeCp950Pieces(QByteArrayView line, char separator, char16_t* out, QStrin
   return count;
 }
 
-TextBlock::TextBlock(qsizetype capacity) {
-  if (capacity <= 0) return;
-  block_ = QString(capacity, Qt::Uninitialized);
+namespace {
+constexpr qsizetype kTextBlockUnits = qsizetype(1) << 18;  // 512 KiB
+}  // namespace
+
+TextBlock::TextBlock(qsizetype capacity) : left_(std::max<qsizetype>(capacity, 0)) {
+  if (capacity > 0) startBlock(1);
+}
+
+void TextBlock::startBlock(qsizetype need) {
+  const qsizetype size = std::max(need, std::min(left_, kTextBlockUnits));
+  left_ = std::max<qsizetype>(left_ - size, 0);
+  block_ = QString(size, Qt::Uninitialized);           // strings cut from the block before keep it
   free_ = reinterpret_cast<char16_t*>(block_.data());  // not shared yet: no copy
-  room_ = capacity;
+  room_ = size;
 }
 
 int TextBlock::decodeCp950Pieces(QByteArrayView line, char separator, QString* pieces, int max) {
   if (max <= 0) return 0;
   const qsizetype need = line.size() + 1;
-  if (room_ < need) {  // strings cut from the block before keep it
-    block_ = QString(need, Qt::Uninitialized);
-    free_ = reinterpret_cast<char16_t*>(block_.data());
-    room_ = need;
-  }
+  if (room_ < need) startBlock(need);
   QVarLengthArray<QStringView, 16> views(max);
   const int count = text::decodeCp950Pieces(line, separator, free_, views.data(), max);
   auto* const header = block_.data_ptr().d_ptr();

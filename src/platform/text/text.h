@@ -37,15 +37,20 @@ int decodeCp950Pieces(QByteArrayView line, char separator, char16_t* out, QStrin
 // The block is freed with the last string cut from it: one string kept on keeps the whole block.
 class TextBlock {
  public:
-  // Room for `capacity` units; a line that does not fit starts a new block.
+  // Room for `capacity` units in all, taken in blocks of at most 512 KiB, below the size the process maps
+  // afresh from the system (memory.h), so that reading a large file reuses the heap's pages; a line that
+  // does not fit starts a new block.
   explicit TextBlock(qsizetype capacity);
   // decodeCp950Pieces into strings that share the block; an empty piece is a null string.
   int decodeCp950Pieces(QByteArrayView line, char separator, QString* pieces, int max);
 
  private:
+  void startBlock(qsizetype need);
+
   QString block_;
   char16_t* free_ = nullptr;  // where the next line's pieces go
   qsizetype room_ = 0;
+  qsizetype left_ = 0;  // of the capacity asked for, what no block holds yet
 };
 
 // Encodes to CP950; throws EncodingError naming the first character CP950 cannot hold.

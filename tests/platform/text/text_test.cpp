@@ -4,10 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/text/big5order.h"
+#include "platform/text/chunkedlist.h"
 #include "platform/text/numbers.h"
 #include "platform/text/settingsfile.h"
 #include "test_support.h"
@@ -72,6 +75,58 @@ TEST(TextBlock, StringsSharingABlockActAsStringsOfTheirOwn) {
   EXPECT_EQ(first[3], QStringLiteral("c再寫一段較長的文字"));
   EXPECT_EQ(second[0], u"xyz");
   EXPECT_EQ(copy, u"ab!");
+}
+
+// A text of megabytes is held in blocks of at most 512 KiB: every string cut from it is whole, whichever
+// block it landed in.
+TEST(TextBlock, ALargeTextIsCutIntoBlocksWithoutLosingAString) {
+  const QByteArray line = QByteArray("\xA4\x40\xA4\x41|") + QByteArray(1000, 'x');  // 一乙|xxx...
+  const int lines = 1500;                                                           // about 3 MB decoded
+  TextBlock block(qsizetype(lines) * (line.size() + 1));
+  std::vector<std::array<QString, 2>> pieces(lines);
+  for (auto& p : pieces) ASSERT_EQ(block.decodeCp950Pieces(line, '|', p.data(), 2), 2);
+  for (const auto& p : pieces) {
+    EXPECT_EQ(p[0], QStringLiteral("一乙"));
+    EXPECT_EQ(p[1], QString(1000, u'x'));
+    EXPECT_EQ(p[1].utf16()[p[1].size()], 0);
+  }
+}
+
+// A chunked list acts as a list across its chunks: appending, indexing, walking, shrinking and comparing.
+TEST(ChunkedList, ActsAsAListAcrossChunks) {
+  using List = ChunkedList<std::array<QString, 12>>;
+  const qsizetype n = 3 * List::Chunk + 5;
+  List list;
+  list.reserve(n);
+  for (qsizetype i = 0; i < n; ++i) list.emplaceBack()[0] = QString::number(i);
+  ASSERT_EQ(list.size(), n);
+  EXPECT_EQ(list.at(List::Chunk)[0], QString::number(List::Chunk));
+  EXPECT_EQ(list.back()[0], QString::number(n - 1));
+  qsizetype walked = 0;
+  for (const auto& row : list) EXPECT_EQ(row[0], QString::number(walked++));
+  EXPECT_EQ(walked, n);
+
+  List copy = list;
+  EXPECT_EQ(copy, list);
+  copy[2 * List::Chunk][1] = "changed";
+  EXPECT_NE(copy, list);
+  copy.resize(List::Chunk);  // down to exactly one full chunk
+  EXPECT_EQ(copy.size(), List::Chunk);
+  EXPECT_EQ(copy.back()[0], QString::number(List::Chunk - 1));
+  copy << list.at(List::Chunk);
+  EXPECT_EQ(copy.back()[0], QString::number(List::Chunk));
+  copy.removeLast();
+  copy.removeLast();
+  EXPECT_EQ(copy.back()[0], QString::number(List::Chunk - 2));
+  copy.resize(List::Chunk + 1);
+  EXPECT_TRUE(copy.back()[0].isNull());
+
+  const List fromQList(QList<std::array<QString, 12>>{{"a"}, {"b"}});
+  EXPECT_EQ(fromQList.size(), 2);
+  EXPECT_EQ(fromQList.at(1)[0], u"b");
+  list.clear();
+  EXPECT_TRUE(list.isEmpty());
+  EXPECT_EQ(list.begin(), list.end());
 }
 
 TEST(Big5Order, LatinBeforeChineseAndStrokeOrder) {
