@@ -4,13 +4,14 @@
 // cannot settle (width is ignored), so those rows are decoded. Bar: 100 ms each (median run), 50 ms for
 // the text that every customer holds. A text in nearly every field of every customer (over 300,000 hits)
 // is timed beside them. The text that every customer holds over 1,000, 10,000 and 100,000 customers: the
-// time grows with the customers, at most 11 times from 10,000 to 100,000. Over 2,000 customers: an answer
-// of 32,767 unclosed "[" (the longest the box takes), and one set of 32,765 members filling the box, bar
-// 100 ms each; a set of 4 members and one of 256 (one member found in 1% of the customers, the others
-// nowhere), the larger within 2 times the smaller. Every bar missed fails the run.
+// time grows with the customers, at most 11 times from 10,000 to 100,000 (judged on pairs of runs). Over
+// 2,000 customers: an answer of 32,767 unclosed "[" (the longest the box takes), and one set of 32,765
+// members filling the box, bar 100 ms each; a set of 4 members and one of 256 (one member found in 1% of the
+// customers, the others nowhere), the larger within 2 times the smaller. Every bar missed fails the run.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -126,12 +127,7 @@ BENCHMARK(BM_SearchFoundInEveryField)->Unit(benchmark::kMillisecond)->Iterations
 // The text in every customer's name over 1,000, 10,000 and 100,000 customers.
 void BM_SearchGrowth(benchmark::State& state) {
   const int count = int(state.range(0));
-  const double median = search(state, QStringLiteral("客戶公司"), size_t(count), count);
-  medians()["growth/" + std::to_string(count)] = median;
-  if (count != 100000) return;
-  const auto ten = medians().find("growth/10000");
-  if (ten == medians().end()) return;
-  bench::failOver(state, "100,000 customers over 10,000", median / ten->second, 11, "x");
+  search(state, QStringLiteral("客戶公司"), size_t(count), count);
 }
 BENCHMARK(BM_SearchGrowth)
     ->Arg(1000)
@@ -139,6 +135,31 @@ BENCHMARK(BM_SearchGrowth)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kRuns);
+
+// The same search over 100,000 customers against 10,000 in pairs, one right after the other and the order
+// alternating, so that the machine's load changing between two benchmarks does not pass for growth. Bar:
+// the median pair's ratio.
+void BM_SearchGrowthInPairs(benchmark::State& state) {
+  const QString answer = QStringLiteral("客戶公司");
+  auto timed = [&](int count) {
+    QElapsedTimer timer;
+    timer.start();
+    const size_t hits = records::searchAllFields(*customers(count).db, QStringLiteral("客戶"),
+                                                 QStringLiteral("客戶名稱"), {}, answer)
+                            .size();
+    if (hits != size_t(count)) bench::fail(state, "unexpected number of hits");
+    return double(timer.nsecsElapsed());
+  };
+  bench::warmUp([&] { return timed(10000) + timed(100000); });
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const bool smallFirst = ratios.size() % 2 == 0;
+    const double first = timed(smallFirst ? 10000 : 100000), second = timed(smallFirst ? 100000 : 10000);
+    ratios.push_back(smallFirst ? second / first : first / second);
+  }
+  bench::failOver(state, "100,000 customers over 10,000, median pair", bench::Laps::medianOf(ratios), 11, "x");
+}
+BENCHMARK(BM_SearchGrowthInPairs)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 void BM_SearchUnclosedBrackets(benchmark::State& state) {
   searchWithin(state, "32,767 unclosed brackets", QString(32767, u'['), 0, 100, 2000);

@@ -153,11 +153,13 @@ Connection::~Connection() {
 void Connection::configure() {
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, 2000);
-  // Up to 32 MB of pages stay read between statements: a search or list reads every row of a book, and
-  // SQLite's default 2 MB would read a book of 10,000 customers from the file again each time.
-  sqlite3_exec(handle, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
-  // A book larger than that is read through a map of the file, not a read call per page on every search.
-  sqlite3_exec(handle, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+  // Up to 256 MB of pages stay read between statements (taken only as pages are read): a search or list
+  // reads every row of a book, and a book of 100,000 customers (140 MB) would otherwise be read from the
+  // file again, a read call per page, each time.
+  sqlite3_exec(handle, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
+  // Never read through a map of the file: a file cut short by another program or an unreadable page of a
+  // network file system would end the program with a signal, where a read call gives an error.
+  sqlite3_exec(handle, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
   sqlite3_create_collation_v2(handle, "BIG5", SQLITE_UTF8, nullptr, collateBig5, nullptr);
   sqlite3_create_function_v2(handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                              nullptr, likeFunction, nullptr, nullptr, nullptr);

@@ -1,6 +1,7 @@
 #include "platform/db/like.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "platform/db/db.h"
@@ -201,6 +202,19 @@ LikePattern::LikePattern(const QString& pattern) {
     required_ += QString::fromUcs4(&tokens_[i].c, 1).toUtf8();
   requiredDecides_ = bestLength > 0 && tokens_.size() == bestLength + 2 && bestFrom == 1 &&
                      tokens_.front().kind == Token::Star && tokens_.back().kind == Token::Star;
+  const auto m = std::uint32_t(required_.size());
+  shift_.fill(m);
+  for (std::uint32_t i = 0; i + 1 < m; ++i) shift_[static_cast<unsigned char>(required_[i])] = m - 1 - i;
+}
+
+bool LikePattern::holdsRequired(QByteArrayView utf8) const {
+  const qsizetype m = required_.size();
+  const auto* needle = reinterpret_cast<const unsigned char*>(required_.constData());
+  const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+  const unsigned char last = needle[m - 1];
+  for (qsizetype at = 0; at + m <= utf8.size(); at += shift_[text[at + m - 1]])
+    if (text[at + m - 1] == last && std::memcmp(text + at, needle, size_t(m - 1)) == 0) return true;
+  return false;
 }
 
 std::shared_ptr<const LikePattern> LikePattern::shared(const QString& pattern) {
@@ -269,7 +283,7 @@ bool LikePattern::matches(QStringView text) const {
 
 bool LikePattern::matchesUtf8(QByteArrayView utf8, QString* decoded) const {
   if (!required_.isEmpty()) {
-    const bool found = utf8.indexOf(QByteArrayView(required_)) >= 0;
+    const bool found = holdsRequired(utf8);
     if (!found || requiredDecides_) return found;
   }
   if (!decoded) return matches(QString::fromUtf8(utf8));

@@ -48,6 +48,10 @@ class LikePattern {
   // bytes cannot match. When the pattern is that run between two stars, the bytes alone decide.
   QByteArray required_;
   bool requiredDecides_ = false;
+  // How far a search for required_ moves on when the byte under its last byte is c (Horspool): made once
+  // here, where a general search would set itself up again for every field it is given.
+  std::array<std::uint32_t, 256> shift_{};
+  bool holdsRequired(QByteArrayView utf8) const;
 };
 
 }  // namespace tavo::db::detail

@@ -95,10 +95,12 @@ double RowReader::number(int index) const {
   }
 }
 
+// One call into the statement, not three: a search reads every field of every row this way. The value is
+// one the statement's accessors would give (a connection serves one thread, so it needs no lock).
 std::optional<QByteArrayView> RowReader::storedUtf8(int index) const {
-  sqlite3_stmt* st = field(index);
-  if (sqlite3_column_type(st, index) != SQLITE_TEXT) return std::nullopt;
-  return utf8Of(st, index);
+  sqlite3_value* v = sqlite3_column_value(field(index), index);
+  if (sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
+  return QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
 QVariant RowReader::value(int index) const {

@@ -1,6 +1,7 @@
 #include "records/core/fullTextSearch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -137,15 +138,57 @@ SearchHits searchAllFields(db::Database& db, const QString& table, const QString
   auto keyOf = [&](const Row& r) {
     return std::u32string_view(keys[r.keyPiece]).substr(r.keyAt, r.keyLength);
   };
-  auto less = [&](const Row& a, const Row& b) {
-    if (a.isNumber && b.isNumber) return a.number < b.number;
-    if (a.isNumber || b.isNumber) return a.isNumber;
-    return keyOf(a) < keyOf(b);
+  // Each row's place as a 64-bit head and the rest of its key beside it, so that the sort reads nothing
+  // else: a number's value (numbers first); else the keys of three units of its name past those that
+  // every name shares, then the keys after them.
+  size_t shared = 0;  // units every name that is no number begins with
+  const Row* firstName = nullptr;
+  for (const Row& row : found) {
+    if (row.isNumber) continue;
+    if (!firstName) {
+      firstName = &row;
+      shared = row.keyLength;
+      continue;
+    }
+    const std::u32string_view a = keyOf(*firstName).substr(0, shared), b = keyOf(row);
+    shared = size_t(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+  }
+  struct Entry {
+    std::uint64_t head = 0;
+    std::u32string_view rest;
+    std::uint32_t row = 0;
+    bool number = false;
   };
-  std::vector<std::uint32_t> order(found.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = std::uint32_t(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return less(found[a], found[b]); });
+  std::vector<Entry> order(found.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    const Row& row = found[i];
+    Entry& e = order[i];
+    e.row = std::uint32_t(i);
+    e.number = row.isNumber;
+    if (row.isNumber) {
+      // The bits of a double in an order that follows its value: a sign flips them.
+      const auto bits = std::bit_cast<std::uint64_t>(row.number == 0 ? 0.0 : row.number);
+      e.head = bits >> 63 ? ~bits : bits | 1ull << 63;
+    } else {
+      const std::u32string_view key = keyOf(row);
+      for (size_t u = 0; u < 3; ++u)  // a key is below 2^18; 0 marks the end of a shorter name
+        e.head |= std::uint64_t(shared + u < key.size() ? key[shared + u] + 1 : 0) << (38 - 19 * u);
+      if (key.size() > shared + 3) e.rest = key.substr(shared + 3);
+    }
+  }
+  auto alike = [](const Entry& a, const Entry& b) {
+    return a.number == b.number && a.head == b.head && a.rest == b.rest;
+  };
+  // Alike names keep their stored order, as a stable sort would keep them.
+  const auto names = std::partition(order.begin(), order.end(), [](const Entry& e) { return e.number; });
+  std::sort(order.begin(), names, [](const Entry& a, const Entry& b) {
+    return a.head != b.head ? a.head < b.head : a.row < b.row;
+  });
+  std::sort(names, order.end(), [](const Entry& a, const Entry& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const int c = a.rest.compare(b.rest);
+    return c != 0 ? c < 0 : a.row < b.row;
+  });
 
   SearchHits hits;
   auto addHit = [&](const Row& row, Cell& cell) {
@@ -153,17 +196,16 @@ SearchHits searchAllFields(db::Database& db, const QString& table, const QString
   };
   for (size_t from = 0; from < order.size();) {
     size_t to = from + 1;
-    while (to < order.size() && !less(found[order[to - 1]], found[order[to]])) ++to;
+    while (to < order.size() && alike(order[to - 1], order[to])) ++to;
     if (to == from + 1) {
-      const Row& row = found[order[from]];
+      const Row& row = found[order[from].row];
       for (std::uint32_t c = 0; c < row.cellCount; ++c) addHit(row, cells[row.firstCell + c]);
     } else {
-      // Rows whose names sort alike: their hits by field, then by stored row (the order kept by the
-      // stable sort).
+      // Rows whose names sort alike: their hits by field, then by stored row (the order the sort kept).
       std::vector<std::uint32_t> next(to - from, 0);
       for (qsizetype j = 0; j < n; ++j) {
         for (size_t r = from; r < to; ++r) {
-          const Row& row = found[order[r]];
+          const Row& row = found[order[r].row];
           std::uint32_t& k = next[r - from];
           if (k < row.cellCount && cells[row.firstCell + k].field == j)
             addHit(row, cells[row.firstCell + k++]);

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "db_helpers.h"
 #include "test_support.h"
 
 using tavo::db::Database;
@@ -539,4 +540,34 @@ TEST_F(DbTest, ColumnComparisonAndSameTextFollowBig5OrderWhateverTheTextsShare) 
     EXPECT_EQ(column(*db, "select (? > ?2 collate BIG5) - (?1 < ?2 collate BIG5)", {b, a}),
               QStringList{QString::number(-c.order)});
   }
+}
+
+// Another program cuts the file short while a statement reads it (a smaller copy put over it, a network
+// file system that loses pages): the reader gets the error of a damaged file and the program goes on; a
+// read through a map of the file would end it with a signal instead.
+TEST_F(DbTest, AFileCutShortWhileItIsReadGivesAnErrorNotASignal) {
+  const QString path = dir.path() + "/t.mdb";
+  {
+    Transaction tx(*db);
+    for (int i = 0; i < 3000; ++i)
+      addName(QString(400, QChar(u'甲')) + QString::number(i), QString::number(i));
+    tx.commit();
+  }
+  db.reset();
+  const auto end = tavo::test::readWhileCutShort(path, 8192, [&](const std::function<void()>& cut) {
+    try {
+      auto child = Database::open(path);
+      tavo::db::RowReader rows(*child, "select no, name from names");
+      if (!rows.next()) return 202;
+      cut();
+      while (rows.next()) (void)rows.text(0);
+    } catch (const DbError& e) {
+      return e.number() - 3000;
+    } catch (...) {
+      return 201;
+    }
+    return 200;  // read to the end as if nothing had happened
+  });
+  EXPECT_FALSE(end.signalled) << "signal " << end.signal;
+  EXPECT_EQ(end.exitCode + 3000, err::Damaged);
 }

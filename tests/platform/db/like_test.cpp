@@ -76,10 +76,12 @@ TEST(LikeMatch, WildcardsListsAndRanges) {
 // bytes settle it (a run of characters only they match between stars), only rule it out, or say nothing;
 // characters outside the BMP count as one.
 TEST(LikeMatch, BytesAndTextGiveTheSameAnswer) {
+  // The fixed piece is found wherever it stands, also where the text repeats its first characters.
   const char* patterns[] = {"*報價*", "*報價單*", "*價?*", "報價*", "*價", "*報#*", "*ａ報*", "*A報*",
-                            "*[報]*", "*報*價*",  "*😀*",   "*?😀?*", "a?c", "*",     ""};
-  const char* texts[] = {"報價", "工程報價單", "報", "報價1", "1報價", "報1", "A報",   "a報",
-                         "ａ報", "x😀y",        "😀",  "a😀c",   "abc",   "",    "報x價", "價報"};
+                            "*[報]*", "*報*價*",  "*😀*",   "*?😀?*", "a?c", "*",     "",       "*價價報*"};
+  const char* texts[] = {"報價",  "工程報價單", "報",       "報價1",      "1報價",  "報1", "A報",
+                         "a報",   "ａ報",       "x😀y",      "😀",          "a😀c",    "abc", "",
+                         "報x價", "價報",       "價價價報", "價報價價報", "價價報", "價價"};
   for (const char* pattern : patterns) {
     const tavo::db::LikePattern compiled(QString::fromUtf8(pattern));
     for (const char* text : texts) {

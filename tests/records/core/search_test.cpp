@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "db_helpers.h"
 #include "platform/db/db.h"
 #include "records/core/fullTextSearch.h"
 #include "recordsfixture.h"
@@ -114,8 +115,8 @@ SearchHits searchOneByOne(db::Database& db, const QString& table, const QString&
 
 // Many customers whose fields hold the answer in every way a text can: as stored bytes (Chinese), with
 // other case or width, around characters outside the BMP, in Null and empty fields, under names that are
-// numbers (some of equal value); the fast search finds what the field-by-field reading found, in the same
-// order.
+// numbers (some of equal value, zero with a sign) and names that share their first characters; the fast
+// search finds what the field-by-field reading found, in the same order, for every kind of pattern.
 TEST_F(SearchEngine, ManyHitsComeOutAsTheFieldByFieldReadingGaveThem) {
   const QString cust = QStringLiteral("客戶");
   const QStringList fields = files.db->fieldNames(cust);
@@ -137,11 +138,17 @@ TEST_F(SearchEngine, ManyHitsComeOutAsTheFieldByFieldReadingGaveThem) {
     // Names that are numbers, half of them the value of an earlier name written with a leading zero, so
     // that two records sort alike and their hits interleave by field.
     const QString number = i < 30 ? QString::number(200 - i) : u'0' + QString::number(230 - i);
-    values[1] = i % 3 == 0 ? number : QStringLiteral("%1%2").arg(i % 3 == 1 ? "報價" : "Name").arg(i);
+    values[1] = i % 3 == 0   ? number
+                : i % 3 == 1 ? QStringLiteral("報價%1號樓層%2").arg(i % 4).arg(59 - i)
+                             : QStringLiteral("Name%1").arg(i);
+    if (i == 0) values[1] = QStringLiteral("0.0");
+    if (i == 3) values[1] = QStringLiteral("-0");
+    if (i == 6) values[1] = QStringLiteral("-1.5");
     files.db->execute(insert, values);
   }
   for (const char* answer :
-       {"報價", "報價單", "abc", "ＡＢＣ", "😀報", "報?", "[報]價", "1#", "價報", "", "無"}) {
+       {"報價", "報價單", "abc",    "ＡＢＣ", "AbC", "😀報",   "報?",    "?價",  "[報]價", "[!報]價", "[a-c]",
+        "1#",   "#號",    "１２號", "價報",   "*",   "報*單", "號樓層", "name", "0",      "",        "無"}) {
     SCOPED_TRACE(answer);
     const QString text = QString::fromUtf8(answer);
     const SearchHits hits = searchAllFields(*files.db, cust, QStringLiteral("客戶名稱"), {}, text);
@@ -150,6 +157,39 @@ TEST_F(SearchEngine, ManyHitsComeOutAsTheFieldByFieldReadingGaveThem) {
       EXPECT_GT(hits.size(), 100u);
     }
   }
+}
+
+// 全文搜尋 while another program puts a smaller copy over the main database: the search ends with the
+// error of a damaged file, and the program goes on to show it; it never ends with a signal.
+TEST_F(SearchEngine, ASearchWhileTheFileIsCutShortGivesAnErrorNotASignal) {
+  const QString cust = QStringLiteral("客戶");
+  {
+    db::Transaction tx(*files.db);
+    for (int i = 0; i < 2000; ++i)
+      files.db->execute("insert into 客戶 (客戶編號, 客戶名稱, 備註) values (?, ?, ?)",
+                        {QStringLiteral("C%1").arg(i), QStringLiteral("客戶%1").arg(i),
+                         QString(600, QChar(u'註')) + QString::number(i)});
+    tx.commit();
+  }
+  const QString path = files.db->path();
+  files.db.reset();
+  const auto end = test::readWhileCutShort(path, 8192, [&](const std::function<void()>& cut) {
+    try {
+      auto db = db::Database::open(path);
+      // The book's list is read as the file is cut short; the search follows in the same reading.
+      db::RowReader list(*db, QStringLiteral("select 客戶名稱 from 客戶"));
+      if (!list.next()) return 202;
+      cut();
+      searchAllFields(*db, cust, QStringLiteral("客戶名稱"), {}, QStringLiteral("註"));
+    } catch (const db::DbError& e) {
+      return e.number() - 3000;
+    } catch (...) {
+      return 201;
+    }
+    return 200;  // found as if nothing had happened
+  });
+  EXPECT_FALSE(end.signalled) << "signal " << end.signal;
+  EXPECT_EQ(end.exitCode + 3000, db::err::Damaged);
 }
 
 TEST_F(SearchEngine, NameOrderIsNumbersByValueThenBig5) {
