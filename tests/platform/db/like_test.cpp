@@ -43,6 +43,14 @@ TEST(LikeMatch, WildcardsListsAndRanges) {
       {"-", "[a-]", true},
       {"乙", "[一-二]", true},
       {"人", "[一-二]", false},
+      // 十 and 卅 stand where the encoder writes them (A451, A4CA), not among the numeral symbols
+      {"又", "[十-卅]", true},
+      {"才", "[十-卅]", true},
+      {"十", "[十-卅]", true},
+      {"卅", "[十-卅]", true},
+      {"卄", "[十-卅]", false},
+      {"一", "[十-卅]", false},
+      {"王", "[十-卅]", false},
       // wildcard characters taken literally inside brackets
       {"a*b", "a[*]b", true},
       {"axb", "a[*]b", false},
