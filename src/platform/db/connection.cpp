@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/db/like.h"
+#include "platform/db/storedtext.h"
 #include "platform/text/numbers.h"
 #include "platform/text/text.h"
 
@@ -53,20 +54,21 @@ int collateBig5(void*, int lengthA, const void* a, int lengthB, const void* b) {
   constexpr qsizetype kShort = 128;
   if (restA.size() <= kShort && restB.size() <= kShort) {
     char16_t bufferA[kShort], bufferB[kShort];
-    QStringDecoder decoderA(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QStringDecoder decoderB(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QStringDecoder decoderA(QStringDecoder::Utf8, kStoredTextFlags);
+    QStringDecoder decoderB(QStringDecoder::Utf8, kStoredTextFlags);
     const QChar* endA = decoderA.appendToBuffer(reinterpret_cast<QChar*>(bufferA), restA);
     const QChar* endB = decoderB.appendToBuffer(reinterpret_cast<QChar*>(bufferB), restB);
     return text::compareBig5(QStringView(bufferA, endA - reinterpret_cast<QChar*>(bufferA)),
                              QStringView(bufferB, endB - reinterpret_cast<QChar*>(bufferB)));
   }
-  return text::compareBig5(QString::fromUtf8(restA), QString::fromUtf8(restB));
+  return text::compareBig5(fromStoredUtf8(restA), fromStoredUtf8(restB));
 }
 
 namespace {
 
 QString valueText(sqlite3_value* v) {
-  return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+  return fromStoredUtf8(
+      QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
 }
 
 // like(pattern, text): the LIKE operator with the patterns of likeMatch. The compiled pattern is kept
@@ -270,8 +272,9 @@ QVariant Statement::column(int index) const {
     case SQLITE_FLOAT:
       return QVariant(sqlite3_column_double(stmt_, index));
     case SQLITE_TEXT:
-      return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index)),
-                                        sqlite3_column_bytes(stmt_, index)));
+      return QVariant(
+          fromStoredUtf8(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index)),
+                                        sqlite3_column_bytes(stmt_, index))));
     case SQLITE_BLOB:
       return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, index)),
                                  sqlite3_column_bytes(stmt_, index)));

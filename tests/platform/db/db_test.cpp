@@ -509,6 +509,38 @@ TEST_F(DbTest, RowReaderRefusesReadsOffARowAndReportsFailures) {
   EXPECT_FALSE(failing.next());
 }
 
+// A text stored with a leading U+FEFF reads back with it through every reader, is a name of its own beside
+// the same text without it, and is found by its own value only; the comparison's long-text path too.
+TEST_F(DbTest, ALeadingByteOrderMarkIsKeptAsACharacterOfTheText) {
+  const QString longTail = QString(60, QChar(u'區'));
+  const QStringList names = {
+      QStringLiteral("王"),     QStringLiteral("\uFEFF王"), QStringLiteral("\uFEFF\uFEFF王"),
+      QStringLiteral("\uFEFF"), QStringLiteral("王\uFEFF"), longTail,
+      QChar(0xFEFF) + longTail};
+  for (const QString& n : names) EXPECT_NO_THROW(addName("1", n)) << n.toStdString();
+  EXPECT_EQ(errorOf([&] { addName("2", QStringLiteral("\uFEFF王")); }), err::DuplicateKey);
+  EXPECT_EQ(column(*db, "select name from names"), names);
+  for (const QString& n : names) {
+    SCOPED_TRACE(n.toStdString());
+    EXPECT_EQ(column(*db, "select name from names where name = ?", {n}), QStringList{n});
+    EXPECT_EQ(column(*db, "select name from names where name like ?", {n}), QStringList{n});
+    auto rs = db->openRecordset("select name, name from names where name = ?", {n});
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.value(0).toString(), n);
+    tavo::db::RowReader reader(*db, "select name, name from names where name = ?", {n});
+    ASSERT_TRUE(reader.next());
+    EXPECT_EQ(reader.text(0), n);
+    EXPECT_EQ(reader.value(0).toString(), n);
+    EXPECT_EQ(reader.text(0, 1), n + n);
+  }
+  // One reader over every row: a text equal to the row before except for the mark is not taken for it.
+  tavo::db::RowReader all(*db, "select name from names");
+  QStringList read;
+  while (all.next()) read << all.text(0);
+  EXPECT_EQ(read, names);
+  EXPECT_FALSE(tavo::db::sameText(QStringLiteral("\uFEFF王"), QStringLiteral("王")));
+}
+
 // The column comparison decides from the first character that differs; the texts share leading parts
 // (paths), differ inside a character's bytes, or differ only in case or width after Chinese text.
 TEST_F(DbTest, ColumnComparisonAndSameTextFollowBig5OrderWhateverTheTextsShare) {
