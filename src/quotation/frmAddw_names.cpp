@@ -27,7 +27,7 @@ QString addNamesRefusalMessage(AddNamesRefusal refusal) {
 }
 
 bool hasw(db::Database& db, const QString& work, const QString& type) {
-  return tavo::library::hasWorkExactly(db, type, work);
+  return tavo::library::hasWork(db, type, work);
 }
 
 AddedNames addLineNamesToLibrary(db::Database& db, const QString& type, const QList<QuoteLine>& lines) {

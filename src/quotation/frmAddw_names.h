@@ -26,8 +26,8 @@ AddNamesRefusal addNamesAllowed(const QuotationModel& m, int userRights);
 // The message a refusal shows (warning icon); empty for None.
 QString addNamesRefusalMessage(AddNamesRefusal refusal);
 
-// hasw: the work type holds a work named exactly `work` (letter case counts, though the library's own
-// matching ignores it, so "Abc" is a new work beside "ABC").
+// hasw: the work type holds a work of that name under the library's own comparison (Latin case and width
+// ignored), so that a name added never makes a pair the library's apply refuses.
 bool hasw(db::Database& db, const QString& work, const QString& type);
 
 // added: works appended; known: names the type held already, in line order.

@@ -180,7 +180,7 @@ class frmQ : public QMainWindow {
   void LoadPageEndNoteLists();
   void LoadWorkList();
   void LoadDescriptionList();
-  // hasw: the work type holds a work of exactly that name.
+  // hasw: the work type holds a work of that name (Latin case and width ignored, as in the library).
   bool hasw(const QString& work, const QString& type);
 
   // ===== Files (frmQ_file.cpp) =====

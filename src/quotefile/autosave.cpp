@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/text/failureReason.h"
 #include "platform/text/paths.h"
 #include "quotefile/quotationfile.h"
 
@@ -109,7 +110,7 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to) {
   return 0;
 }
 
-// The system's reason in the user's words; an unusual one keeps the system's text and number.
+// The system's reason in the user's words; the rest from the shared table of reasons.
 QString reasonText(int error) {
   switch (error) {
     case ELOOP:
@@ -131,7 +132,7 @@ QString reasonText(int error) {
     case ENOTDIR:
       return QStringLiteral("找不到資料夾");
     default:
-      return QStringLiteral("系統錯誤 %1：%2").arg(error).arg(qt_error_string(error));
+      return text::systemErrorText(error);
   }
 }
 

@@ -343,6 +343,90 @@ namespace {
 
 using namespace quotation;
 
+// Names that differ from a work of the type only in Latin case or width are that work for the library: the
+// quotation's 品名加入施工資料庫 adds neither, and the library applies the type as before. A library that
+// already holds such a pair (stored before) refuses its apply naming both rows, loses nothing, and applies
+// once one is renamed.
+TEST_F(Journey, ANameDifferingOnlyInCaseOrWidthIsKnownAndTheTypeStillApplies) {
+  shell::frmLogin* l = start();
+  ASSERT_NE(l, nullptr);
+  seedLibrary();
+  {
+    auto db = shell::openMainDatabaseIn(folder());
+    std::vector<library::WorkRow> works = library::readWorks(*db, LibraryContent::workType);
+    works.push_back({"6mm", QStringLiteral("片"), "100", "1.2"});
+    works.push_back({QStringLiteral("矽酸鈣板6mm"), QStringLiteral("片"), "300", "1.2"});
+    library::writeWorks(*db, LibraryContent::workType, works);
+  }
+  shell::frmMenu* menu = login(l, "kexo", "tavo3");
+  ASSERT_NE(menu, nullptr);
+  const QStringList stored = {QStringLiteral("平頂天花板|2"), QStringLiteral("造型隔間牆|3"), "6mm|4",
+                              QStringLiteral("矽酸鈣板6mm|5")};
+  ASSERT_EQ(rows("select w, sort from t2w order by sort"), stored);
+
+  frmQ* w = openQuotation(menu);
+  ASSERT_NE(w, nullptr);
+  buildLivingRoomLeaf(*w);
+  const QStringList typed = {"6MM", QStringLiteral("矽酸鈣板６mm"), QStringLiteral("新做書櫃")};
+  for (int r = 0; r < typed.size(); ++r) {
+    press(*w, r + 1, ColName);
+    typeInto(*w, typed[r]);
+  }
+  press(*w, 0, 0, Qt::RightButton);
+  pageOf(*w).mQ()->hide();
+  pageOf(*w).mAdd2W()->trigger();
+  ASSERT_NE(frmAddw::instance(), nullptr);
+  const auto added = tavo::test::addedNamesPage(frmAddw::instance());
+  EXPECT_EQ(added.lb2()->text(), QStringLiteral("總共加入1筆"));
+  EXPECT_EQ(items(added.lstW()), typed.mid(0, 2));
+  EXPECT_EQ(rows("select w, sort from t2w order by sort"),
+            stored + QStringList{QStringLiteral("新做書櫃|6")});
+
+  // The library applies the type, its order changed.
+  library::frmEng* lib = openLibrary(menu);
+  ASSERT_NE(lib, nullptr);
+  const LibraryPage libPage(lib);
+  libPage.Tab1()->setTab(1);
+  click(libPage.hfgW(), 2, 0);
+  QTest::mouseClick(libPage.cmdUpW(), Qt::LeftButton);
+  QTest::mouseClick(libPage.cmWp(), Qt::LeftButton);
+  EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join('\n').toStdString();
+  EXPECT_FALSE(lib->worksPending());
+  EXPECT_EQ(rows("select w from t2w order by sort"),
+            QStringList({QStringLiteral("造型隔間牆"), QStringLiteral("平頂天花板"), "6mm",
+                         QStringLiteral("矽酸鈣板6mm"), QStringLiteral("新做書櫃")}));
+
+  // An older library holding "6MM" beside "6mm": the apply names both rows, and nothing changes.
+  shell::openMainDatabaseIn(folder())->execute(
+      "insert into t2w (t, w, sort, u, c, s) values (?, ?, 7, '', 0, 0)", {LibraryContent::workType, "6MM"});
+  libPage.Command4()->click();
+  ASSERT_EQ(libPage.hfgW()->textMatrix(6, 0), "6MM");
+  const QStringList before = rows("select w, sort, u, c, s from t2w order by sort");
+  click(libPage.hfgW(), 6, 0);
+  QTest::mouseClick(libPage.cmdUpW(), Qt::LeftButton);
+  dialogs.answer(Answer::OK);
+  QTest::mouseClick(libPage.cmWp(), Qt::LeftButton);
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(
+      dialogs.last().prompt,
+      QStringLiteral("3022\r\n施工項目第 3 項「6mm」與第 5 項「6MM」重複（英文大小寫、全形半形視為相同），"
+                     "請將其中一個改名後再套用"));
+  EXPECT_EQ(rows("select w, sort, u, c, s from t2w order by sort"), before);
+  EXPECT_TRUE(lib->worksPending()) << "the grid keeps what was shown, to be corrected";
+
+  // Renamed, the type applies with every other work kept.
+  popup(libPage.hfgW(), 5, 0, QStringLiteral("修改"));
+  click(libPage.hfgW(), 5, 0);
+  ASSERT_TRUE(libPage.txtW()->isVisible());
+  libPage.txtW()->setText(QStringLiteral("6MM 板"));
+  QTest::mouseClick(libPage.cmWp(), Qt::LeftButton);
+  EXPECT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(
+      rows("select w from t2w order by sort"),
+      QStringList({QStringLiteral("造型隔間牆"), QStringLiteral("平頂天花板"), "6mm",
+                   QStringLiteral("矽酸鈣板6mm"), QStringLiteral("6MM 板"), QStringLiteral("新做書櫃")}));
+}
+
 TEST_F(Journey, ANewcomerQuotesOverTheEmptyDeliveredLibrary) {
   shell::frmMenu* menu = startAndLogin("kexo", "tavo3");
   ASSERT_NE(menu, nullptr);

@@ -344,9 +344,9 @@ TEST_F(LibraryWindowTest, AnAreaTwiceInOneCategoryIsRefusedAsADuplicate) {
   page.cmAp()->click();
   ASSERT_FALSE(dialogs.shown().empty());
   const QString prompt = dialogs.last().prompt;
-  EXPECT_TRUE(prompt == QStringLiteral("3022\r\n區域「A1」重複") ||
-              prompt == QStringLiteral("3022\r\n區域「ａ１」重複"))
-      << prompt.toStdString();
+  EXPECT_EQ(prompt,
+            QStringLiteral("3022\r\n區域第 1 項「A1」與第 3 項「ａ１」重複（英文大小寫、全形半形視為相同），"
+                           "請將其中一個改名後再套用"));
   EXPECT_EQ(dialogs.last().icon, ui::Icon::Exclamation);
   EXPECT_TRUE(w.areasPending());
   EXPECT_EQ(column(page.hfgA(0)), (QStringList{"A1", "A2", QStringLiteral("ａ１")}));

@@ -35,10 +35,10 @@ TEST(SaveOnAFailingDisk, QuotationAutosaveAndRecentListKeepTheirOldBytes) {
     WriteFault fault;
     const char* reason;
   } faults[] = {
-      {"disk full", {WriteFault::Stage::Write, 0, ENOSPC, {}}, "No space left on device"},
-      {"disk full after 16 bytes", {WriteFault::Stage::Write, 16, ENOSPC, {}}, "No space left on device"},
-      {"flush fails", {WriteFault::Stage::Flush, 0, ENOSPC, {}}, "No space left on device"},
-      {"rename fails", {WriteFault::Stage::Rename, 0, EIO, {}}, "Input/output error"},
+      {"disk full", {WriteFault::Stage::Write, 0, ENOSPC, {}}, "磁碟空間不足（系統錯誤 28）"},
+      {"disk full after 16 bytes", {WriteFault::Stage::Write, 16, ENOSPC, {}}, "磁碟空間不足（系統錯誤 28）"},
+      {"flush fails", {WriteFault::Stage::Flush, 0, ENOSPC, {}}, "磁碟空間不足（系統錯誤 28）"},
+      {"rename fails", {WriteFault::Stage::Rename, 0, EIO, {}}, "磁碟或網路讀寫錯誤（系統錯誤 5）"},
   };
   const QuotationFileData quotation = samples::large(400);
   const struct {
@@ -100,7 +100,7 @@ TEST(SaveOnAFailingDisk, AFileSizeLimitBelowTheBufferFailsTheSave) {
     try {
       saveQuotationFile(path, samples::twoAreas());
     } catch (const SaveError& e) {
-      _exit(saveErrorMessage(e).contains("File too large") ? 0 : 101);
+      _exit(saveErrorMessage(e).contains(QStringLiteral("檔案太大（系統錯誤 27）")) ? 0 : 101);
     }
     _exit(102);
   }

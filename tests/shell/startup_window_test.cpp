@@ -28,7 +28,7 @@ TEST(FirstStart, AStartThatCannotGoOnSaysWhyAndLeavesNothingBehind) {
     EXPECT_FALSE(tavo::shell::startProgramFolder());
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.last().prompt,
-              QStringLiteral("程式無法啟動：\r\n無法建立程式資料夾：%1\r\nNot a directory").arg(folder));
+              QStringLiteral("程式無法啟動：\r\n無法建立程式資料夾：%1\r\n路徑中有一段不是資料夾（系統錯誤 20）").arg(folder));
     EXPECT_EQ(dialogs.last().icon, tavo::ui::Icon::Critical);
     EXPECT_EQ(everything(home.root()), before);
   }
@@ -47,7 +47,10 @@ TEST(FirstStart, AStartThatCannotGoOnSaysWhyAndLeavesNothingBehind) {
       if (tavo::shell::startProgramFolder()) return 1;
       if (dialogs.shown().size() != 1) return 2;
       const QString prompt = dialogs.last().prompt;
-      return prompt.contains(parent + "/sub") && prompt.contains("Permission denied") ? 0 : 3;
+      return prompt.contains(parent + "/sub") &&
+                     prompt.contains(QStringLiteral("沒有存取權限（系統錯誤 13）"))
+                 ? 0
+                 : 3;
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(QDir(parent).isEmpty());

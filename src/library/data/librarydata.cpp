@@ -1,9 +1,11 @@
 #include "library/data/librarydata.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <optional>
 
 #include "platform/db/db.h"
+#include "platform/text/text.h"
 
 namespace tavo::library {
 
@@ -21,16 +23,29 @@ namespace {
   throw db::DbError(db::err::DuplicateKey, QStringLiteral("%1「%2」重複").arg(list, name));
 }
 
-// After a scope was written in the open transaction: the first non-empty name stored twice in it, if any.
-void refuseDuplicatesIn(Database& db, const QString& table, const QString& field, const QString& scopeField,
-                        const QVariant& scope, const QString& list) {
-  const QString where = scopeField.isEmpty() ? QString() : QStringLiteral(" and %1 = ?").arg(scopeField);
-  auto rs =
-      db.openRecordset(QStringLiteral("select %2 from %1 where %2 <> ''%3 group by %2 having count(*) > 1 "
-                                      "limit 1")
-                           .arg(table, field, where),
-                       scopeField.isEmpty() ? QVariantList{} : QVariantList{scope}, RecordsetType::Snapshot);
-  if (!rs.eof()) refuseDuplicate(list, rs.text(0));
+// A scope written whole holds each non-empty name once under the database's comparison. An older
+// library may already hold a pair that differs only in Latin case or width: the write is refused before
+// anything changes, naming both entries by their place in the list (the row of the grid that shows it), so
+// that the user can rename one and apply again.
+void refuseSameNames(const QStringList& names, const QString& list) {
+  QHash<QString, qsizetype> first;
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    if (names[i].isEmpty()) continue;
+    const QString key = text::big5EqualityKey(names[i]);
+    const auto seen = first.constFind(key);
+    if (seen == first.constEnd()) {
+      first.insert(key, i);
+      continue;
+    }
+    throw db::DbError(db::err::DuplicateKey,
+                      QStringLiteral("%1第 %2 項「%3」與第 %4 項「%5」重複（英文大小寫、全形半形視為相同），"
+                                     "請將其中一個改名後再套用")
+                          .arg(list)
+                          .arg(*seen + 1)
+                          .arg(names[*seen])
+                          .arg(i + 1)
+                          .arg(names[i]));
+  }
 }
 
 }  // namespace
@@ -177,11 +192,11 @@ QStringList readAreas(Database& db, const QString& category) {
 }
 
 void writeAreas(Database& db, const QString& category, const QStringList& areas) {
+  refuseSameNames(areas, QStringLiteral("區域"));
   Transaction tx(db);
   db.execute("delete from k2a where k = ?", {category});
   for (int i = 0; i < areas.size(); ++i)
     db.execute("insert into k2a (k, a, sort) values (?, ?, ?)", {category, areas.at(i), i + 1});
-  refuseDuplicatesIn(db, "k2a", "a", "k", category, QStringLiteral("區域"));
   tx.commit();
 }
 
@@ -211,6 +226,9 @@ std::vector<WorkRow> readWorks(Database& db, const QString& workType) {
 
 void writeWorks(Database& db, const QString& workType, const std::vector<WorkRow>& works,
                 const QStringList& removedWorks) {
+  QStringList names;
+  for (const WorkRow& w : works) names << w.name;
+  refuseSameNames(names, QStringLiteral("施工項目"));
   Transaction tx(db);
   db.execute("delete from t2w where t = ?", {workType});
   for (size_t i = 0; i < works.size(); ++i) {
@@ -218,7 +236,6 @@ void writeWorks(Database& db, const QString& workType, const std::vector<WorkRow
     db.execute("insert into t2w (t, w, sort, u, c, s) values (?, ?, ?, ?, ?, ?)",
                {workType, w.name, int(i) + 2, w.unit, numberOrZero(w.cost), numberOrZero(w.ratio)});
   }
-  refuseDuplicatesIn(db, "t2w", "w", "t", workType, QStringLiteral("施工項目"));
   for (const QString& name : removedWorks) {
     auto rs = db.openRecordset("select count(*) from t2w where w = ?", {name}, RecordsetType::Snapshot);
     if (rs.number(0) == 0) db.execute("delete from w2d where w = ?", {name});
@@ -236,12 +253,14 @@ std::vector<SubItemRow> readSubItems(Database& db, const QString& work) {
 }
 
 void writeSubItems(Database& db, const QString& work, const std::vector<SubItemRow>& items) {
+  QStringList names;
+  for (const SubItemRow& item : items) names << item.item;
+  refuseSameNames(names, QStringLiteral("細項"));
   Transaction tx(db);
   db.execute("delete from w2d where w = ?", {work});
   for (size_t i = 0; i < items.size(); ++i)
     db.execute("insert into w2d (w, d, c, sort) values (?, ?, ?, ?)",
                {work, items[i].item, numberOrZero(items[i].markup), int(i) + 2});
-  refuseDuplicatesIn(db, "w2d", "d", "w", work, QStringLiteral("細項"));
   tx.commit();
 }
 

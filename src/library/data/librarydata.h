@@ -65,8 +65,9 @@ void deleteName(db::Database& db, ListKind kind, const QString& name);
 void rewriteNames(db::Database& db, ListKind kind, const QStringList& names);
 
 // Areas of one category in sort order; written with sort 1..n. In this and every other scope written
-// whole below, a non-empty name stored twice under the database's comparison refuses the write with
-// error 3022 and "<list>「name」重複".
+// whole below, a non-empty name given twice under the database's comparison (Latin case and width
+// ignored) refuses the write, before anything changes, with error 3022 and a message that names both
+// entries by their place in the list and asks to rename one.
 QStringList readAreas(db::Database& db, const QString& category);
 void writeAreas(db::Database& db, const QString& category, const QStringList& areas);
 

@@ -66,12 +66,11 @@ std::optional<double> subItemMarkup(db::Database& db, const QString& subItem, co
   return rs.number(0);
 }
 
-bool hasWorkExactly(db::Database& db, const QString& type, const QString& work) {
-  for (auto rs = db.openRecordset(QStringLiteral("select w from t2w where t = ? and w = ?"), {type, work},
-                                  db::RecordsetType::Snapshot);
-       !rs.eof(); rs.moveNext())
-    if (rs.text(0) == work) return true;
-  return false;
+bool hasWork(db::Database& db, const QString& type, const QString& work) {
+  // The column's own comparison, the one the library's apply holds names unique under.
+  auto rs = db.openRecordset(QStringLiteral("select 1 from t2w where t = ? and w = ? limit 1"), {type, work},
+                             db::RecordsetType::Snapshot);
+  return !rs.eof();
 }
 
 AddedWorks appendWorks(db::Database& db, const QString& type, const std::vector<NewWork>& works) {
@@ -83,7 +82,7 @@ AddedWorks appendWorks(db::Database& db, const QString& type, const std::vector<
   max.close();
   for (const NewWork& work : works) {
     if (work.name.isEmpty()) continue;
-    if (hasWorkExactly(db, type, work.name)) {
+    if (hasWork(db, type, work.name)) {
       result.known << work.name;
       continue;
     }

@@ -41,8 +41,9 @@ std::optional<WorkCost> findWork(db::Database& db, const QString& work, const QS
 // The markup of a sub-item of a work; nothing when the work has no such sub-item.
 std::optional<double> subItemMarkup(db::Database& db, const QString& subItem, const QString& work);
 
-// The work type holds a work named exactly `work`, letter case counting ("Abc" is not "ABC").
-bool hasWorkExactly(db::Database& db, const QString& type, const QString& work);
+// The work type holds a work of that name under the library's comparison, which ignores Latin case and
+// width ("6MM" is "6mm", "矽酸鈣板６mm" is "矽酸鈣板6mm"): the names the library's apply keeps apart.
+bool hasWork(db::Database& db, const QString& type, const QString& work);
 
 struct NewWork {
   QString name, unit;
@@ -51,12 +52,12 @@ struct NewWork {
 };
 struct AddedWorks {
   int added = 0;      // works appended
-  QStringList known;  // names the type held already (exactly), in the order given
+  QStringList known;  // names the type held already (under hasWork), in the order given
 };
 // Appends the works, in order, after the type's existing works (a type without works starts at sort 2,
-// where the library's works grid starts). A name the type holds already, or that an earlier entry just
-// added, goes to `known`; an empty name is skipped. All rows in one transaction: on an error nothing is
-// added.
+// where the library's works grid starts). A name the type holds already (hasWork), or that an earlier
+// entry just added, goes to `known`; an empty name is skipped. All rows in one transaction: on an error
+// nothing is added.
 AddedWorks appendWorks(db::Database& db, const QString& type, const std::vector<NewWork>& works);
 
 // The customer of that name (客戶名稱), as the first matching row of the customer book holds it:

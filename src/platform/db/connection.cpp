@@ -6,9 +6,12 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/db/like.h"
+#include "platform/db/storedtext.h"
+#include "platform/text/failureReason.h"
 #include "platform/text/numbers.h"
 #include "platform/text/text.h"
 
@@ -53,20 +56,21 @@ int collateBig5(void*, int lengthA, const void* a, int lengthB, const void* b) {
   constexpr qsizetype kShort = 128;
   if (restA.size() <= kShort && restB.size() <= kShort) {
     char16_t bufferA[kShort], bufferB[kShort];
-    QStringDecoder decoderA(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QStringDecoder decoderB(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QStringDecoder decoderA(QStringDecoder::Utf8, kStoredTextFlags);
+    QStringDecoder decoderB(QStringDecoder::Utf8, kStoredTextFlags);
     const QChar* endA = decoderA.appendToBuffer(reinterpret_cast<QChar*>(bufferA), restA);
     const QChar* endB = decoderB.appendToBuffer(reinterpret_cast<QChar*>(bufferB), restB);
     return text::compareBig5(QStringView(bufferA, endA - reinterpret_cast<QChar*>(bufferA)),
                              QStringView(bufferB, endB - reinterpret_cast<QChar*>(bufferB)));
   }
-  return text::compareBig5(QString::fromUtf8(restA), QString::fromUtf8(restB));
+  return text::compareBig5(fromStoredUtf8(restA), fromStoredUtf8(restB));
 }
 
 namespace {
 
 QString valueText(sqlite3_value* v) {
-  return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+  return fromStoredUtf8(
+      QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
 }
 
 // like(pattern, text): the LIKE operator with the patterns of likeMatch. The compiled pattern is kept
@@ -94,8 +98,71 @@ QString objectName(const QString& message) {
 
 }  // namespace
 
-DbError sqliteError(int code, const QString& message, const QString& path) {
-  const QString detail = message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(message);
+namespace {
+
+// The reason of a failure in the user's words: the system's own reason where SQLite passes one on, else
+// the reason of the result code, with the number in brackets; never SQLite's English message. A broken
+// constraint names the column it concerns ("table.column"), which callers tell their keys apart by.
+QString failureDetail(int code, const QString& message, int systemError) {
+  using text::FailureReason;
+  const int primary = code & 0xff;
+  // The system's number is that of the connection's last file failure: it belongs to a file failure only,
+  // and to a full database only when it says the disk is full.
+  const bool fileFailure = primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN ||
+                           (primary == SQLITE_FULL && (systemError == ENOSPC || systemError == EDQUOT));
+  if (fileFailure && systemError != 0 && text::systemFailureReason(systemError) != FailureReason::Other)
+    return QStringLiteral("（%1）").arg(text::systemErrorText(systemError));
+  FailureReason reason = FailureReason::Other;
+  switch (primary) {
+    case SQLITE_FULL:
+      reason = FailureReason::DatabaseFull;
+      break;
+    case SQLITE_READONLY:
+      reason = FailureReason::ReadOnly;
+      break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      reason = FailureReason::NoPermission;
+      break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      reason = FailureReason::DatabaseLocked;
+      break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      reason = FailureReason::Damaged;
+      break;
+    case SQLITE_IOERR:
+      reason = FailureReason::IoError;
+      break;
+    case SQLITE_CANTOPEN:
+      reason = FailureReason::NotFound;
+      break;
+    case SQLITE_NOMEM:
+      reason = FailureReason::NoMemory;
+      break;
+    case SQLITE_TOOBIG:
+      reason = FailureReason::FileTooLarge;
+      break;
+    case SQLITE_CONSTRAINT: {
+      const qsizetype at = message.indexOf(QLatin1String("failed: "));
+      if (at >= 0) return QStringLiteral("（欄位 %1）").arg(message.mid(at + 8));
+      // A trigger's own refusal: the text the structure gives it.
+      return message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(message);
+    }
+    case SQLITE_ERROR:  // a statement the program got wrong: SQLite's words are the only ones that say where
+      return message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(message);
+    default:
+      break;
+  }
+  if (reason == FailureReason::Other) return QStringLiteral("（資料庫錯誤 %1）").arg(code);
+  return QStringLiteral("（%1，資料庫錯誤 %2）").arg(text::failureReasonText(reason)).arg(code);
+}
+
+}  // namespace
+
+DbError sqliteError(int code, const QString& message, const QString& path, int systemError) {
+  const QString detail = failureDetail(code, message, systemError);
   const QString file = path.isEmpty() ? QString() : QStringLiteral(" '%1'").arg(path);
   switch (code) {
     case SQLITE_CONSTRAINT_UNIQUE:
@@ -142,7 +209,8 @@ DbError sqliteError(int code, const QString& message, const QString& path) {
 }
 
 DbError sqliteError(Connection& c, int code) {
-  return sqliteError(code, QString::fromUtf8(sqlite3_errmsg(c.handle)), c.path);
+  return sqliteError(code, QString::fromUtf8(sqlite3_errmsg(c.handle)), c.path,
+                     sqlite3_system_errno(c.handle));
 }
 
 Connection::~Connection() {
@@ -272,8 +340,9 @@ QVariant Statement::column(int index) const {
     case SQLITE_FLOAT:
       return QVariant(sqlite3_column_double(stmt_, index));
     case SQLITE_TEXT:
-      return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index)),
-                                        sqlite3_column_bytes(stmt_, index)));
+      return QVariant(
+          fromStoredUtf8(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index)),
+                                        sqlite3_column_bytes(stmt_, index))));
     case SQLITE_BLOB:
       return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, index)),
                                  sqlite3_column_bytes(stmt_, index)));

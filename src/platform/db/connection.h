@@ -28,9 +28,10 @@ struct Connection {
   void giveBack(const std::string& sql, sqlite3_stmt* stmt);
 };
 
-// The error for a failed SQLite call: its result code, the connection's message and, when known, the
-// file it concerned.
-DbError sqliteError(int code, const QString& message, const QString& path = {});
+// The error for a failed SQLite call: its result code, the connection's message, when known the file it
+// concerned and the system's error number behind it (sqlite3_system_errno, 0 when none). The description
+// gives the reason in the user's words, not SQLite's message.
+DbError sqliteError(int code, const QString& message, const QString& path = {}, int systemError = 0);
 DbError sqliteError(Connection& c, int code);
 
 // One statement of the cache: prepared (or taken from the cache), bound, stepped, and reset and put

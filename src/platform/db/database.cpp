@@ -57,7 +57,7 @@ std::shared_ptr<detail::Connection> connect(const QString& path, const QString& 
     const QString message = c->handle ? QString::fromUtf8(sqlite3_errmsg(c->handle)) : QString();
     if (c->handle && sqlite3_extended_errcode(c->handle) == SQLITE_CANTOPEN_SYMLINK)
       throw DbError(err::DiskError, text::linkRefusedMessage(path));
-    throw detail::sqliteError(rc, message, path);
+    throw detail::sqliteError(rc, message, path, c->handle ? sqlite3_system_errno(c->handle) : 0);
   }
   c->configure();
   return c;
@@ -132,7 +132,8 @@ void Database::executeScript(const QString& sql) {
   if (rc != SQLITE_OK) {
     const QString text = message ? QString::fromUtf8(message) : QString();
     sqlite3_free(message);
-    throw detail::sqliteError(sqlite3_extended_errcode(connection_->handle), text, path_);
+    throw detail::sqliteError(sqlite3_extended_errcode(connection_->handle), text, path_,
+                              sqlite3_system_errno(connection_->handle));
   }
 }
 

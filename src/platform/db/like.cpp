@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/db/db.h"
+#include "platform/db/storedtext.h"
 #include "platform/text/big5order.h"
 #include "platform/text/text.h"
 
@@ -286,8 +287,8 @@ bool LikePattern::matchesUtf8(QByteArrayView utf8, QString* decoded) const {
     const bool found = holdsRequired(utf8);
     if (!found || requiredDecides_) return found;
   }
-  if (!decoded) return matches(QString::fromUtf8(utf8));
-  *decoded = QString::fromUtf8(utf8);
+  if (!decoded) return matches(fromStoredUtf8(utf8));
+  *decoded = fromStoredUtf8(utf8);
   return matches(*decoded);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/db.h"
+#include "platform/db/storedtext.h"
 
 namespace tavo::db {
 
@@ -49,7 +50,7 @@ QByteArrayView utf8Of(sqlite3_stmt* st, int index) {
 QString RowReader::storedText(sqlite3_stmt* st, int index) const {
   const QUtf8StringView utf8(utf8Of(st, index));
   std::optional<QString>& last = lastTexts_[size_t(index)];
-  if (!last || !QAnyStringView::equal(utf8, *last)) last = QString::fromUtf8(utf8);
+  if (!last || !QAnyStringView::equal(utf8, *last)) last = detail::fromStoredUtf8(utf8);
   return *last;
 }
 
@@ -74,7 +75,7 @@ QString RowReader::text(int first, int second) const {
   const QByteArrayView one = a == SQLITE_TEXT ? utf8Of(st, first) : QByteArrayView();
   const QByteArrayView two = b == SQLITE_TEXT ? utf8Of(st, second) : QByteArrayView();
   // Each part decoded on its own, as two texts read apart and joined would be.
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  QStringDecoder decoder(QStringDecoder::Utf8, detail::kStoredTextFlags);
   QString joined(decoder.requiredSpace(one.size() + two.size()), Qt::Uninitialized);
   QChar* end = decoder.appendToBuffer(joined.data(), one);
   end = decoder.appendToBuffer(end, two);

@@ -13,6 +13,7 @@
 #include "platform/report/canvas.h"
 #include "platform/report/definition.h"
 #include "platform/report/report.h"
+#include "platform/text/failureReason.h"
 #include "platform/text/settingsfile.h"
 
 namespace tavo::report {
@@ -38,8 +39,9 @@ void makeOwnerOnlyFolder(const QString& folder) {
   }
   for (const QString& path : missing)
     if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0 && errno != EEXIST)
-      throw ReportError(err::PdfNotWritten,
-                        QStringLiteral("無法建立 PDF 資料夾 '%1'：%2").arg(folder, qt_error_string(errno)));
+      throw ReportError(
+          err::PdfNotWritten,
+          QStringLiteral("無法建立 PDF 資料夾 '%1'：%2").arg(folder, tavo::text::systemErrorText(errno)));
   if (!QFileInfo(absolute).isDir())
     throw ReportError(err::PdfNotWritten, QStringLiteral("無法建立 PDF 資料夾 '%1'。").arg(folder));
 }
@@ -407,7 +409,7 @@ void ReportDocument::writePdf(const QString& path, const std::optional<QPageLayo
   } catch (const std::exception& e) {
     // The writer names the path and the system's reason; the reason is what the user can act on.
     QString reason = QString::fromUtf8(e.what());
-    const QString prefix = QStringLiteral("cannot write %1: ").arg(path);
+    const QString prefix = QStringLiteral("無法寫入 %1：").arg(path);
     if (reason.startsWith(prefix)) reason = reason.mid(prefix.size());
     throw ReportError(err::PdfNotWritten, QStringLiteral("無法寫入 PDF 檔 '%1'：%2").arg(path, reason));
   }

@@ -10,7 +10,9 @@
 namespace tavo::text {
 namespace {
 
-// Unicode (BMP) -> Big5 code, from the decoding of every double-byte Big5 code.
+// Unicode (BMP) -> Big5 code, from the decoding of every double-byte Big5 code. A character that two
+// codes decode to (十 at A2CC and A451) takes the one the encoder writes, the code it is stored under, so
+// that it orders among the characters of its stroke count and not among the symbols.
 const std::array<quint16, 65536>& big5Table() {
   static const std::unique_ptr<std::array<quint16, 65536>> table = [] {
     auto t = std::make_unique<std::array<quint16, 65536>>();
@@ -22,8 +24,10 @@ const std::array<quint16, 65536>& big5Table() {
         if (trail > 0x7E && trail < 0xA1) continue;
         const char16_t c = cp950.pairs[size_t(cp950.leadRow[lead]) * 256 + size_t(trail)];
         if (c == 0 || c == 0xFFFD) continue;
+        const quint16 code = quint16(lead << 8 | trail);
+        const quint16 written = cp950.code[c];
         quint16& slot = (*t)[c];
-        if (slot == 0) slot = quint16(lead << 8 | trail);  // a character with two codes sorts by the first
+        if (slot == 0 || code == written) slot = code;
       }
     }
     for (int c = 0; c < 0x80; ++c) (*t)[c] = quint16(c);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/text/failureReason.h"
 #include "platform/text/text.h"
 
 namespace tavo::text {
@@ -67,8 +68,7 @@ int injectedError(const QString& path, WriteFault::Stage stage, qint64* allowed 
 }
 
 [[noreturn]] void writeFailed(const QString& path, int error) {
-  throw std::runtime_error("cannot write " + path.toStdString() + ": " +
-                           qt_error_string(error).toStdString());
+  throw std::runtime_error(QStringLiteral("無法寫入 %1：%2").arg(path, systemErrorText(error)).toStdString());
 }
 
 // Every byte or the system's error number (0 when all were written).
@@ -292,12 +292,14 @@ void writeFileAtomic(const QString& path, const QByteArray& bytes, LinkPolicy li
 }
 
 void copyFileAtomic(const QString& source, const QString& target) {
+  const auto readFailed = [&](int error) {
+    return std::runtime_error(
+        QStringLiteral("無法讀取 %1：%2").arg(source, systemErrorText(error)).toStdString());
+  };
   QFile in(source);
-  if (!in.open(QIODevice::ReadOnly))
-    throw std::runtime_error("cannot read " + source.toStdString() + ": " + in.errorString().toStdString());
+  if (!in.open(QIODevice::ReadOnly)) throw readFailed(openForReadError(source));
   const QByteArray bytes = in.readAll();
-  if (in.error() != QFileDevice::NoError)
-    throw std::runtime_error("cannot read " + source.toStdString() + ": " + in.errorString().toStdString());
+  if (in.error() != QFileDevice::NoError) throw readFailed(EIO);
   writeFileAtomic(target, bytes);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/text/failureReason.h"
 #include "platform/text/memory.h"
 #include "platform/text/paths.h"
 #include "platform/workbook/deflate.h"
@@ -672,7 +673,8 @@ Workbook Workbook::open(const QString& path) {
     fail(Kind::NotWorkbook, QStringLiteral("不是活頁簿檔案（檔案過大）：%1").arg(path));
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    fail(Kind::Io, QStringLiteral("無法讀取活頁簿檔案：%1（%2）").arg(path, file.errorString()));
+    fail(Kind::Io, QStringLiteral("無法讀取活頁簿檔案：%1（%2）")
+                       .arg(path, text::systemErrorText(text::openForReadError(path))));
   Workbook wb;
   Book& b = *wb.d_;
   b.path = path;

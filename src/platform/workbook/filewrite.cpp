@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/text/failureReason.h"
 #include "platform/text/settingsfile.h"
 #include "platform/workbook/internal.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 const WriteFaults* injected = nullptr;
 
-QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString reason(int error) { return text::systemErrorText(error); }
 
 [[noreturn]] void writeFailed(const QString& path, int error) {
   fail(WorkbookError::Kind::Io, QStringLiteral("無法寫入活頁簿檔案：%1（%2）").arg(path, reason(error)));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "platform/text/failureReason.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
 #include "shell/core/passwordHash.h"
@@ -191,7 +192,7 @@ void createDeliveredDatabase(DeliveredDatabase which, const QString& path) {
     }
     if (const int error = renameNoReplace(building, path))
       throw db::DbError(db::err::DiskError,
-                        QStringLiteral("無法建立資料庫檔案 %1：%2").arg(path, qt_error_string(error)));
+                        QStringLiteral("無法建立資料庫檔案 %1：%2").arg(path, text::systemErrorText(error)));
   } catch (...) {
     QFile::remove(building);
     throw;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/text/failureReason.h"
 #include "platform/text/paths.h"
 #include "platform/text/settingsfile.h"
 #include "platform/text/text.h"
@@ -79,7 +80,7 @@ bool ownerOnlyFolder(const QString& path, Gaps* gaps, Made* made) {
     return false;
   }
   if (const int error = makeFolders(path, made)) {
-    gaps->add(path, QStringLiteral("無法建立資料夾（%1）").arg(qt_error_string(error)));
+    gaps->add(path, QStringLiteral("無法建立資料夾（%1）").arg(text::systemErrorText(error)));
     return false;
   }
   if (!QFile::setPermissions(path, OwnerOnlyFolder)) gaps->add(path, QStringLiteral("無法設定權限"));
@@ -122,7 +123,8 @@ bool prepareProgramFolder(QString* error, QString* notPrepared) {
   const QString folder = programFolder();
   Made made;
   if (const int reason = makeFolders(folder, &made)) {
-    if (error) *error = QStringLiteral("無法建立程式資料夾：%1\r\n%2").arg(folder, qt_error_string(reason));
+    if (error)
+      *error = QStringLiteral("無法建立程式資料夾：%1\r\n%2").arg(folder, text::systemErrorText(reason));
     made.remove();
     return false;
   }

@@ -275,8 +275,9 @@ TEST_P(LibraryNames, RenameAndDeleteTouchOnlyTheChosenEntryOfOldEqualNames) {
   EXPECT_EQ(f.rows(dependents), (QStringList{"abc", "xyz"}));
 }
 
-// Every name list the library window writes whole refuses a name it would hold twice, and keeps its old
-// rows (the lookup lists are word lists and take repeats: above).
+// Every name list the library window writes whole refuses a name it would hold twice, naming both entries
+// by their place and asking to rename one, and keeps its old rows (the lookup lists are word lists and take
+// repeats: above).
 TEST(LibraryScopes, ANameTwiceInOneListIsRefusedAndTheOldRowsStay) {
   LibraryDb f;
   writeAreas(*f.db, QStringLiteral("甲"), {QStringLiteral("客廳"), "Bath"});
@@ -287,24 +288,27 @@ TEST(LibraryScopes, ANameTwiceInOneListIsRefusedAndTheOldRowsStay) {
   const struct {
     const char* name;
     std::function<void()> write;
-    QString prefix;  // the list's name; the name follows in whichever of its spellings
+    QString message;
   } cases[] = {
       {"areas",
        [&] {
          writeAreas(*f.db, QStringLiteral("甲"), {"bath", QStringLiteral("客廳"), "BATH"});
        },
-       QStringLiteral("區域「")},
+       QStringLiteral("區域第 1 項「bath」與第 3 項「BATH」重複（英文大小寫、全形半形視為相同），"
+                      "請將其中一個改名後再套用")},
       {"works",
        [&] {
          writeWorks(*f.db, QStringLiteral("木作"),
                     {{"wall", "", "", ""}, {QStringLiteral("ＷＡＬＬ"), "", "", ""}});
        },
-       QStringLiteral("施工項目「")},
+       QStringLiteral("施工項目第 1 項「wall」與第 2 項「ＷＡＬＬ」重複（英文大小寫、全形半形視為相同），"
+                      "請將其中一個改名後再套用")},
       {"sub-items",
        [&] {
          writeSubItems(*f.db, "Wall", {{"y", "1"}, {"Y", "2"}});
        },
-       QStringLiteral("細項「")},
+       QStringLiteral("細項第 1 項「y」與第 2 項「Y」重複（英文大小寫、全形半形視為相同），"
+                      "請將其中一個改名後再套用")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,8 +317,7 @@ TEST(LibraryScopes, ANameTwiceInOneListIsRefusedAndTheOldRowsStay) {
       ADD_FAILURE() << "written";
     } catch (const DbError& e) {
       EXPECT_EQ(e.number(), 3022);
-      EXPECT_TRUE(e.description().startsWith(c.prefix) && e.description().endsWith(QStringLiteral("」重複")))
-          << e.description().toStdString();
+      EXPECT_EQ(e.description(), c.message);
     }
   }
   EXPECT_EQ(readAreas(*f.db, QStringLiteral("甲")), (QStringList{QStringLiteral("客廳"), "Bath"}));

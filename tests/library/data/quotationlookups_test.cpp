@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/data/librarydata.h"
 #include "libraryfixture.h"
 #include "test_support.h"
 
@@ -75,25 +76,34 @@ TEST_F(Lookups, AWorkGivesItsUnitCostAndRatio) {
   EXPECT_FALSE(findWork(*f.db, kPercent, QStringLiteral("O'Brien")));
 }
 
-TEST_F(Lookups, AppendedWorksFollowTheTypesOwnAndSkipExactNamesItHolds) {
+TEST_F(Lookups, AppendedWorksFollowTheTypesOwnAndSkipNamesItHoldsUnderTheLibrarysComparison) {
   work(kStar, "Abc", 5, "", 0, 0);
+  work(kStar, QStringLiteral("矽酸鈣板6mm"), 6, "", 0, 0);
   work(QStringLiteral("門X"), "other", 9, "", 0, 0);
-  // "abc" differs from "Abc" only in case: the names of lines count letter case, so it is a new work.
+  // Names that differ only in Latin case or width are the one name the library's apply keeps: known.
   const AddedWorks added = appendWorks(*f.db, kStar,
                                        {{kQuote, "m2", 10, 1.1},
                                         {"", "x", 1, 1},
                                         {"Abc", "", 0, 0},
                                         {"abc", "", 0, 0},
+                                        {QStringLiteral("ＡＢＣ"), "", 0, 0},
+                                        {QStringLiteral("矽酸鈣板６MM"), "", 0, 0},
                                         {kQuote, "", 0, 0},
+                                        {kQuote.toUpper(), "", 0, 0},
                                         {kPercent, QStringLiteral("坪"), 2.5, 0}});
-  EXPECT_EQ(added.added, 3);
-  EXPECT_EQ(added.known, (QStringList{"Abc", kQuote}));
+  EXPECT_EQ(added.added, 2);
+  EXPECT_EQ(added.known, (QStringList{"Abc", "abc", QStringLiteral("ＡＢＣ"), QStringLiteral("矽酸鈣板６MM"),
+                                      kQuote, kQuote.toUpper()}));
   EXPECT_EQ(f.rows("select w, sort, u, c, s from t2w where t = ? order by sort", {kStar}),
-            (QStringList{"Abc|5||0|0", kQuote + "|6|m2|10|1.1", "abc|7||0|0",
+            (QStringList{"Abc|5||0|0", QStringLiteral("矽酸鈣板6mm|6||0|0"), kQuote + "|7|m2|10|1.1",
                          kPercent + QStringLiteral("|8|坪|2.5|0")}));
-  EXPECT_TRUE(hasWorkExactly(*f.db, kStar, "abc"));
-  EXPECT_FALSE(hasWorkExactly(*f.db, kStar, "ABC"));
-  EXPECT_FALSE(hasWorkExactly(*f.db, QStringLiteral("門X"), kQuote));
+  // The library's apply takes the type as it now stands.
+  EXPECT_NO_THROW(writeWorks(*f.db, kStar, readWorks(*f.db, kStar)));
+  EXPECT_TRUE(hasWork(*f.db, kStar, "abc"));
+  EXPECT_TRUE(hasWork(*f.db, kStar, "ABC"));
+  EXPECT_TRUE(hasWork(*f.db, kStar, QStringLiteral("矽酸鈣板６ｍｍ")));
+  EXPECT_FALSE(hasWork(*f.db, kStar, QStringLiteral("矽酸鈣板6m")));
+  EXPECT_FALSE(hasWork(*f.db, QStringLiteral("門X"), kQuote));
   // A type without works starts where the library's works grid starts.
   EXPECT_EQ(appendWorks(*f.db, kDouble, {{"n", "", 0, 0}}).added, 1);
   EXPECT_EQ(f.rows("select sort from t2w where t = ?", {kDouble}), QStringList{"2"});

@@ -510,6 +510,95 @@ TEST_F(DbTest, RowReaderRefusesReadsOffARowAndReportsFailures) {
   EXPECT_FALSE(failing.next());
 }
 
+// The database's failures a user can meet give their reason in Chinese with the result code, never
+// SQLite's English message: a full database, one locked by another program, a damaged file, a read-only
+// connection.
+TEST_F(DbTest, FailuresAUserCanMeetGiveTheirReasonInChinese) {
+  const QString path = dir.path() + "/t.mdb";
+  const auto failure = [&](auto&& f) {
+    try {
+      f();
+    } catch (const DbError& e) {
+      return e.numberAndDescription();
+    }
+    return QString();
+  };
+  const auto noLatinWord = [&](const QString& message) {
+    return !QString(message).remove(path).contains(QRegularExpression("[A-Za-z]{2,}"));
+  };
+
+  addName("1", "a");
+  const QString full = failure([&] {
+    db->executeScript("PRAGMA max_page_count = 1;");  // no lower than the pages it has: no page more
+    for (int i = 0; i < 100; ++i) addName("1", QString(2000, u'x') + QString::number(i));
+  });
+  EXPECT_EQ(full,
+            QStringLiteral("3043\r\n磁碟或網路錯誤 '%1'。（資料庫或磁碟已滿，資料庫錯誤 13）").arg(path));
+  db->executeScript("PRAGMA max_page_count = 1073741823;");
+
+  auto other = Database::open(path);
+  other->executeScript("BEGIN EXCLUSIVE;");
+  const QString locked = failure([&] { addName("2", "b"); });
+  other->executeScript("COMMIT;");
+  EXPECT_EQ(
+      locked,
+      QStringLiteral("3260\r\n無法更新，資料目前被鎖定。（資料庫正由其他程式使用，已被鎖定，資料庫錯誤 5）"));
+
+  auto readOnly = Database::open(path, tavo::db::OpenMode::ReadOnly);
+  const QString refused =
+      failure([&] { readOnly->execute("insert into names (no, name) values ('3', 'c')"); });
+  EXPECT_TRUE(refused.contains(QStringLiteral("（檔案或檔案系統是唯讀的，資料庫錯誤 8）")))
+      << refused.toStdString();
+
+  const QString damagedPath = dir.path() + "/damaged.mdb";
+  QByteArray bytes = tavo::test::readFile(path);
+  ASSERT_GT(bytes.size(), 4096);
+  bytes.replace(100, bytes.size() - 100, QByteArray(bytes.size() - 100, '\x5a'));
+  tavo::test::writeFile(damagedPath, bytes);
+  const QString damaged = failure([&] {
+    auto d = Database::open(damagedPath);
+    column(*d, "select * from names");
+  });
+  EXPECT_TRUE(damaged.contains(QStringLiteral("資料庫檔案已損壞"))) << damaged.toStdString();
+
+  for (const QString& message : {full, locked, refused, damaged}) {
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_TRUE(noLatinWord(QString(message).remove(damagedPath))) << message.toStdString();
+  }
+}
+
+// A text stored with a leading U+FEFF reads back with it through every reader, is a name of its own beside
+// the same text without it, and is found by its own value only; the comparison's long-text path too.
+TEST_F(DbTest, ALeadingByteOrderMarkIsKeptAsACharacterOfTheText) {
+  const QString longTail = QString(60, QChar(u'區'));
+  const QStringList names = {
+      QStringLiteral("王"),     QStringLiteral("\uFEFF王"), QStringLiteral("\uFEFF\uFEFF王"),
+      QStringLiteral("\uFEFF"), QStringLiteral("王\uFEFF"), longTail,
+      QChar(0xFEFF) + longTail};
+  for (const QString& n : names) EXPECT_NO_THROW(addName("1", n)) << n.toStdString();
+  EXPECT_EQ(errorOf([&] { addName("2", QStringLiteral("\uFEFF王")); }), err::DuplicateKey);
+  EXPECT_EQ(column(*db, "select name from names"), names);
+  for (const QString& n : names) {
+    SCOPED_TRACE(n.toStdString());
+    EXPECT_EQ(column(*db, "select name from names where name = ?", {n}), QStringList{n});
+    EXPECT_EQ(column(*db, "select name from names where name like ?", {n}), QStringList{n});
+    auto rs = db->openRecordset("select name, name from names where name = ?", {n});
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.value(0).toString(), n);
+    tavo::db::RowReader reader(*db, "select name, name from names where name = ?", {n});
+    ASSERT_TRUE(reader.next());
+    EXPECT_EQ(reader.text(0), n);
+    EXPECT_EQ(reader.value(0).toString(), n);
+    EXPECT_EQ(reader.text(0, 1), n + n);
+  }
+  // One reader over every row: a text equal to the row before except for the mark is not taken for it.
+  tavo::db::RowReader all(*db, "select name from names");
+  QStringList read;
+  while (all.next()) read << all.text(0);
+  EXPECT_EQ(read, names);
+  EXPECT_FALSE(tavo::db::sameText(QStringLiteral("\uFEFF王"), QStringLiteral("王")));
+}
+
 // The column comparison decides from the first character that differs; the texts share leading parts
 // (paths), differ inside a character's bytes, or differ only in case or width after Chinese text.
 TEST_F(DbTest, ColumnComparisonAndSameTextFollowBig5OrderWhateverTheTextsShare) {

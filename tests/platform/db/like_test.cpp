@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include "platform/db/db.h"
@@ -43,6 +44,14 @@ TEST(LikeMatch, WildcardsListsAndRanges) {
       {"-", "[a-]", true},
       {"乙", "[一-二]", true},
       {"人", "[一-二]", false},
+      // 十 and 卅 stand where the encoder writes them (A451, A4CA), not among the numeral symbols
+      {"又", "[十-卅]", true},
+      {"才", "[十-卅]", true},
+      {"十", "[十-卅]", true},
+      {"卅", "[十-卅]", true},
+      {"卄", "[十-卅]", false},
+      {"一", "[十-卅]", false},
+      {"王", "[十-卅]", false},
       // wildcard characters taken literally inside brackets
       {"a*b", "a[*]b", true},
       {"axb", "a[*]b", false},
@@ -77,15 +86,41 @@ TEST(LikeMatch, WildcardsListsAndRanges) {
 // characters outside the BMP count as one.
 TEST(LikeMatch, BytesAndTextGiveTheSameAnswer) {
   // The fixed piece is found wherever it stands, also where the text repeats its first characters.
-  const char* patterns[] = {"*報價*", "*報價單*", "*價?*", "報價*", "*價", "*報#*", "*ａ報*", "*A報*",
-                            "*[報]*", "*報*價*",  "*😀*",   "*?😀?*", "a?c", "*",     "",       "*價價報*"};
-  const char* texts[] = {"報價",  "工程報價單", "報",       "報價1",      "1報價",  "報1", "A報",
-                         "a報",   "ａ報",       "x😀y",      "😀",          "a😀c",    "abc", "",
-                         "報x價", "價報",       "價價價報", "價報價價報", "價價報", "價價"};
+  const char* patterns[] = {"*報價*", "*報價單*", "*價?*",  "報價*",     "*價",    "*報#*",
+                            "*ａ報*", "*A報*",    "*[報]*", "*報*價*",   "*😀*",    "*?😀?*",
+                            "a?c",    "*",        "",       "\uFEFF報*", "?報價*", "*\uFEFF*",
+                            "*價價報*"};
+  const char* texts[] = {"報價",
+                         "工程報價單",
+                         "報",
+                         "報價1",
+                         "1報價",
+                         "報1",
+                         "A報",
+                         "a報",
+                         "ａ報",
+                         "x😀y",
+                         "😀",
+                         "a😀c",
+                         "abc",
+                         "",
+                         "報x價",
+                         "價報",
+                         "\uFEFF報價",
+                         "\uFEFF",
+                         "\uFEFF\uFEFF報價",
+                         "報\uFEFF價",
+                         "價價價報",
+                         "價報價價報",
+                         "價價報",
+                         "價價"};
+  // Every character of the text counts, a leading U+FEFF too (Qt's plain decoding would drop it).
+  QStringDecoder utf8(QStringDecoder::Utf8,
+                      {QStringConverter::Flag::Stateless, QStringConverter::Flag::ConvertInitialBom});
   for (const char* pattern : patterns) {
-    const tavo::db::LikePattern compiled(QString::fromUtf8(pattern));
+    const tavo::db::LikePattern compiled(utf8.decode(QByteArrayView(pattern)));
     for (const char* text : texts) {
-      const QString decoded = QString::fromUtf8(text);
+      const QString decoded = utf8.decode(QByteArrayView(text));
       EXPECT_EQ(compiled.matchesUtf8(QByteArrayView(text)), compiled.matches(decoded))
           << text << " like " << pattern;
     }
@@ -94,6 +129,8 @@ TEST(LikeMatch, BytesAndTextGiveTheSameAnswer) {
   EXPECT_TRUE(oneCharacter.matches(QStringLiteral("a😀c")));
   EXPECT_TRUE(tavo::db::LikePattern(QStringLiteral("*?😀?*")).matchesUtf8("a😀c"));
   EXPECT_FALSE(tavo::db::LikePattern(QStringLiteral("*報價*")).matchesUtf8("報x價"));
+  EXPECT_FALSE(tavo::db::LikePattern(QStringLiteral("報*")).matchesUtf8("\uFEFF報價"));
+  EXPECT_TRUE(tavo::db::LikePattern(QStringLiteral("\uFEFF報*")).matchesUtf8("\uFEFF報價"));
   // A text decoded to be matched is handed back, so that the caller does not decode it again.
   QString decoded;
   EXPECT_TRUE(tavo::db::LikePattern(QStringLiteral("*#*")).matchesUtf8("報價１", &decoded));

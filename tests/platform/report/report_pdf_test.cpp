@@ -11,6 +11,7 @@
 
 #include "platform/report/canvas.h"
 #include "platform/report/report.h"
+#include "platform/text/failureReason.h"
 #include "platform/text/settingsfile.h"
 #include "print_database_test.h"
 #include "report_fixture.h"
@@ -135,7 +136,8 @@ TEST_F(PreparedReport, AFailedPdfWriteNamesTheReasonAndKeepsThePreviousPdfByteFo
       } catch (const ReportError& e) {
         EXPECT_EQ(e.number(), err::PdfNotWritten);
         EXPECT_TRUE(e.description().contains(path)) << e.description().toStdString();
-        EXPECT_TRUE(e.description().contains(qt_error_string(c.error))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(tavo::text::systemErrorText(c.error)))
+            << e.description().toStdString();
       }
       EXPECT_EQ(readFile(path), previous);
       EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"fp.pdf"}) << "no temporary";

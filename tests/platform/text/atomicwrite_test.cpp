@@ -27,11 +27,11 @@ struct FaultCase {
 
 std::vector<FaultCase> faultCases() {
   return {
-      {"disk already full", {WriteFault::Stage::Write, 0, ENOSPC, {}}, "No space left on device"},
-      {"disk full after 5 bytes", {WriteFault::Stage::Write, 5, ENOSPC, {}}, "No space left on device"},
-      {"file size limit after 1 byte", {WriteFault::Stage::Write, 1, EFBIG, {}}, "File too large"},
-      {"flush to disk fails", {WriteFault::Stage::Flush, 0, EIO, {}}, "Input/output error"},
-      {"rename refused", {WriteFault::Stage::Rename, 0, EACCES, {}}, "Permission denied"},
+      {"disk already full", {WriteFault::Stage::Write, 0, ENOSPC, {}}, "磁碟空間不足（系統錯誤 28）"},
+      {"disk full after 5 bytes", {WriteFault::Stage::Write, 5, ENOSPC, {}}, "磁碟空間不足（系統錯誤 28）"},
+      {"file size limit after 1 byte", {WriteFault::Stage::Write, 1, EFBIG, {}}, "檔案太大（系統錯誤 27）"},
+      {"flush to disk fails", {WriteFault::Stage::Flush, 0, EIO, {}}, "磁碟或網路讀寫錯誤（系統錯誤 5）"},
+      {"rename refused", {WriteFault::Stage::Rename, 0, EACCES, {}}, "沒有存取權限（系統錯誤 13）"},
   };
 }
 
@@ -51,7 +51,7 @@ TEST(AtomicWrite, EverySettingsFileKeepsItsOldBytesWhenTheWriteFails) {
         ADD_FAILURE() << "reported as written";
       } catch (const std::runtime_error& e) {
         const std::string what = e.what();
-        EXPECT_NE(what.find(path.toStdString()), std::string::npos) << what;
+        EXPECT_EQ(what.rfind("無法寫入 " + path.toStdString() + "：", 0), 0u) << what;
         EXPECT_NE(what.find(c.reason), std::string::npos) << what;
       }
       EXPECT_EQ(readFile(path), "old\r\nlines\r\n");

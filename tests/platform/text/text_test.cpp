@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
+#include "cp950_two_codes.h"
 #include "platform/text/big5order.h"
 #include "platform/text/chunkedlist.h"
 #include "platform/text/numbers.h"
@@ -139,6 +141,44 @@ TEST(Big5Order, LatinBeforeChineseAndStrokeOrder) {
   EXPECT_EQ(compareBig5(QStringLiteral("ＡＢＣ"), "abc"), 0);
   EXPECT_GT(compareBig5(QStringLiteral("王一"), QStringLiteral("王")), 0);
   EXPECT_GT(compareBig5(QStringLiteral("碁"), QStringLiteral("鸞")), 0);  // second plane after the common one
+}
+
+// A character that two codes decode to orders by the code the encoder writes, the one it is stored under:
+// 十 is A451 among the two-stroke characters, not the numeral symbol A2CC. Each such character is compared
+// with the characters on either side of both its codes.
+TEST(Big5Order, ACharacterWithTwoCodesOrdersByTheCodeTheEncoderWrites) {
+  const auto twoCodes = tavo::test::cp950TwoCodeCharacters();
+  const auto& codes = tavo::test::cp950DoubleByteCodes();
+  std::map<quint16, size_t> indexOf;
+  for (size_t i = 0; i < codes.size(); ++i) indexOf[codes[i].first] = i;
+  const auto sign = [](int v) { return (v > 0) - (v < 0); };
+
+  bool sawTen = false, sawThirty = false;
+  for (const auto& t : twoCodes) {
+    const QString c(t.character);
+    ASSERT_NE(t.written, 0) << c.toStdString();
+    EXPECT_EQ(big5Code(t.character), t.written) << c.toStdString();
+    EXPECT_EQ(sign(compareBig5(c, c)), 0);
+    for (const quint16 code : {t.written, t.other}) {
+      const size_t at = indexOf.at(code);
+      for (const size_t n : {at - 1, at + 1}) {
+        if (n >= codes.size()) continue;
+        const QString neighbour(codes[n].second);
+        const int byCode = sign(int(tavo::test::cp950WrittenCode(codes[n].second)) - int(t.written));
+        EXPECT_EQ(sign(compareBig5(neighbour, c)), byCode)
+            << neighbour.toStdString() << " / " << c.toStdString() << " at " << std::hex << code;
+        EXPECT_EQ(sign(int(big5UnitKey(codes[n].second)) - int(big5UnitKey(t.character))), byCode);
+      }
+    }
+    sawTen = sawTen || (c == QStringLiteral("十") && t.written == 0xA451 && t.other == 0xA2CC);
+    sawThirty = sawThirty || (c == QStringLiteral("卅") && t.written == 0xA4CA && t.other == 0xA2CE);
+  }
+  EXPECT_TRUE(sawTen);
+  EXPECT_TRUE(sawThirty);
+  EXPECT_LT(compareBig5(QStringLiteral("一"), QStringLiteral("十")), 0);
+  EXPECT_LT(compareBig5(QStringLiteral("〩"), QStringLiteral("十")), 0);  // the numeral symbol 〩 at A2CB
+  EXPECT_LT(compareBig5(QStringLiteral("才"), QStringLiteral("卅")), 0);  // four strokes, after the three
+  EXPECT_LT(compareBig5(QStringLiteral("卅"), QStringLiteral("王")), 0);
 }
 
 TEST(Big5Order, EqualityKeysAreEqualExactlyWhenTheTextsCompareEqual) {

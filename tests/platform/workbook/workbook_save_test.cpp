@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/text/failureReason.h"
 #include "platform/text/paths.h"
 #include "platform/workbook/filewrite.h"
 #include "platform/workbook/workbook.h"
@@ -26,7 +27,7 @@ namespace {
 
 const QString kTemplate = QStringLiteral(TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx");
 
-QString osReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString osReason(int error) { return tavo::text::systemErrorText(error); }
 
 QStringList filesIn(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);

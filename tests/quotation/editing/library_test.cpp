@@ -92,12 +92,12 @@ TEST(AddLineNames, NewNamesFollowTheTypesWorksAndKnownOnesAreListed) {
   QuotationModel m = leaf("木作", {"天花板|坪|1000|1.3", "新櫃|尺|1200|1.5", "門's|樘|1|1", "|||",
                                    "地板|坪||", "新櫃|尺|9|9", "shelf|座|1|1"});
   const AddedNames r = addLineNamesToLibrary(*db, "木作", m.viewLines());
-  EXPECT_EQ(r.added, 3);
-  EXPECT_EQ(r.known, QStringList({"天花板", "門's", "新櫃"}));
+  EXPECT_EQ(r.added, 2);
+  EXPECT_EQ(r.known, QStringList({"天花板", "門's", "新櫃", "shelf"}));
   EXPECT_EQ(worksOf(*db, "木作"),
             QStringList({"天花板|2|坪|1000|1.3", "櫃\"子\"|3|尺|2500|1.4", "門's|4|樘|800|1.5",
-                         "Shelf|6|座|100|2", "新櫃|7|尺|1200|1.5", "地板|8|坪|0|0", "shelf|9|座|1|1"}))
-      << "the empty ratio is stored as 0; a name differing only in letter case is a new work";
+                         "Shelf|6|座|100|2", "新櫃|7|尺|1200|1.5", "地板|8|坪|0|0"}))
+      << "the empty ratio is stored as 0; a name differing only in letter case is the work the type has";
 }
 
 TEST(AddLineNames, AWorkTypeWithoutWorksStartsItsList) {
@@ -108,7 +108,8 @@ TEST(AddLineNames, AWorkTypeWithoutWorksStartsItsList) {
   EXPECT_EQ(worksOf(*db, "水電"), QStringList({"插座|2|個|150|1.4", "開關|3|個|80|1.5"}));
   EXPECT_TRUE(hasw(*db, "插座", "水電"));
   EXPECT_FALSE(hasw(*db, "插座", "木作"));
-  EXPECT_FALSE(hasw(*db, "shelf", "木作")) << "letter case counts";
+  EXPECT_TRUE(hasw(*db, "shelf", "木作")) << "letter case and width do not count, as in the library";
+  EXPECT_TRUE(hasw(*db, QStringLiteral("ｓｈｅｌｆ"), "木作"));
 }
 
 TEST(AddLineNames, OnlyAtAWorkTypeLeafAndWithTheLibraryRight) {

@@ -329,7 +329,7 @@ TEST_F(FrmQTest, ASaveOnAFullDiskChangesNothing) {
     dialogs.choose(dir.path() + "/other.tvo").answer(Answer::OK);
     EXPECT_FALSE(w.SaveQuotationAs());
     EXPECT_TRUE(dialogs.messages().last().startsWith(QStringLiteral("存檔錯誤\r\n75\r\n")));
-    EXPECT_TRUE(dialogs.messages().last().contains("No space left on device"));
+    EXPECT_TRUE(dialogs.messages().last().contains(QStringLiteral("磁碟空間不足（系統錯誤 28）")));
     EXPECT_EQ(tavo::test::readFile(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.tvo"});
     EXPECT_EQ(w.CurrentFilePath(), path);

@@ -441,7 +441,7 @@ TEST_F(FrmQReportPreviewTest, EachItemPreviewsEveryPageAndSavesThePdfOfWhatItSho
       command(p, "actSavePdf");
     }
     EXPECT_TRUE(dialogs.last().prompt.startsWith(QString::number(tavo::report::err::PdfNotWritten) + "\r\n"));
-    EXPECT_TRUE(dialogs.last().prompt.contains(qt_error_string(ENOSPC)))
+    EXPECT_TRUE(dialogs.last().prompt.contains(QStringLiteral("磁碟空間不足（系統錯誤 28）")))
         << dialogs.last().prompt.toStdString();
     EXPECT_EQ(tavo::test::readFile(saved), first);
     EXPECT_EQ(QDir(folder() + "/output").entryList(QDir::Files | QDir::Hidden).filter(c.pdfName).size(), 1);

@@ -23,6 +23,8 @@ TEST(RecordNumbers, PrefixOfTheNamesFirstCharacter) {
       {QStringLiteral("王小明"), "04"},
       {QStringLiteral("乙"), "01"},
       {QStringLiteral("鸞"), "30"},
+      {QStringLiteral("十全工程"), "02"},
+      {QStringLiteral("卅一"), "04"},
   };
   for (const auto& c : cases) EXPECT_EQ(numberPrefix(c.name), c.prefix) << c.name.toStdString();
   // A full-width letter, a digit and a blank are not letters A to Z: their stroke classes.

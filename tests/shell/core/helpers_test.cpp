@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cp950_two_codes.h"
 #include "shell/core/rights.h"
 
 using namespace tavo::shell;
@@ -23,17 +24,18 @@ TEST(Rights, GatesFollowTheTable) {
     Gate gate;
     bool blocked;
   } cases[] = {
-      {0, Gate::ToolbarQuotation, true},     {4, Gate::ToolbarQuotation, false},
-      {8, Gate::ToolbarCustomers, false},    {16, Gate::ToolbarCustomers, false},
-      {0, Gate::ToolbarCustomers, true},     {16, Gate::CustomersEditHidden, true},
-      {8, Gate::CustomersEditHidden, false}, {1024, Gate::ToolbarLibrary, false},
-      {1024, Gate::LibraryReadOnly, true},   {1, Gate::CostsHidden, true},
-      {1, Gate::PricesHidden, false},        {2, Gate::PricesHidden, true},
-      {2048, Gate::ToolbarSettings, false},  {4095 + 4096, Gate::ToolbarSettings, false},
+      {0, Gate::ToolbarQuotation, true},        {4, Gate::ToolbarQuotation, false},
+      {8, Gate::ToolbarCustomers, false},       {16, Gate::ToolbarCustomers, false},
+      {0, Gate::ToolbarCustomers, true},        {16, Gate::CustomersEditHidden, true},
+      {8, Gate::CustomersEditHidden, false},    {1024, Gate::ToolbarLibrary, false},
+      {1024, Gate::LibraryReadOnly, true},      {1, Gate::CostsHidden, true},
+      {1, Gate::PricesHidden, false},           {2, Gate::PricesHidden, true},
+      {2048, Gate::ToolbarSettings, false},     {4095 + 4096, Gate::ToolbarSettings, false},
       {4095 + 4096, Gate::PricesHidden, false}, {64, Gate::ToolbarVendors, false},
-      {256, Gate::ToolbarStaff, false},      {128, Gate::StaffEditHidden, false},
+      {256, Gate::ToolbarStaff, false},         {128, Gate::StaffEditHidden, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(blocked(c.gate, c.rights), c.blocked) << c.rights << " gate " << int(c.gate);
+  for (const auto& c : cases)
+    EXPECT_EQ(blocked(c.gate, c.rights), c.blocked) << c.rights << " gate " << int(c.gate);
   for (Gate g : {Gate::ToolbarQuotation, Gate::ToolbarCustomers, Gate::ToolbarVendors, Gate::ToolbarStaff,
                  Gate::ToolbarLibrary, Gate::ToolbarSettings, Gate::PricesHidden, Gate::CostsHidden,
                  Gate::LibraryReadOnly})
@@ -66,10 +68,28 @@ TEST(StrokeClassTest, ClassesByBig5Order) {
     const char* s;
     const char* cls;
   } cases[] = {
-      {"乙", "01"}, {"一", "01"}, {"二", "02"}, {"王", "04"}, {"玉", "05"}, {"鸞", "30"},
-      {"A", "01"},  {"7", "01"},  {"", "01"},   {"王二", "05"}, {"碁", "33"}, {"立", "05"},
+      {"乙", "01"}, {"一", "01"}, {"二", "02"},   {"王", "04"}, {"玉", "05"}, {"鸞", "30"}, {"A", "01"},
+      {"7", "01"},  {"", "01"},   {"王二", "05"}, {"碁", "33"}, {"立", "05"}, {"十", "02"}, {"卅", "04"},
   };
   for (const auto& c : cases) EXPECT_EQ(StrokeClass(QString::fromUtf8(c.s)), QString(c.cls)) << c.s;
+}
+
+// A character that two codes decode to takes the class of the code the encoder writes: the first boundary
+// whose code is not below it.
+TEST(StrokeClassTest, ACharacterWithTwoCodesTakesTheClassOfTheCodeTheEncoderWrites) {
+  const QString boundaries = QStringLiteral("乙又才王立阡阬非香鬼麻黑鼠齊齒龜齋鼬嚨齡齧龔黴齲黌驢黷鸚鸛鸞");
+  const auto twoCodes = tavo::test::cp950TwoCodeCharacters();
+  ASSERT_FALSE(twoCodes.empty());
+  for (const auto& t : twoCodes) {
+    QString expected = "33";
+    for (int i = 0; i < boundaries.size(); ++i) {
+      if (t.written <= tavo::test::cp950WrittenCode(boundaries[i])) {
+        expected = QStringLiteral("%1").arg(i + 1, 2, 10, QChar(u'0'));
+        break;
+      }
+    }
+    EXPECT_EQ(StrokeClass(QString(t.character)), expected) << QString(t.character).toStdString();
+  }
 }
 
 TEST(GroupThousandsTest, GroupsWholeDigits) {
@@ -77,9 +97,17 @@ TEST(GroupThousandsTest, GroupsWholeDigits) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"1234567", "1,234,567"}, {"123456", "123,456"}, {"123", "123"},   {"12", "12"}, {"", ""},
-      {"1000", "1,000"},        {"999", "999"},        {"-1234", "-1,234"}, {"1234.56", "1,234.56"},
-      {"-123456.789", "-123,456.789"}, {"-123", "-123"},
+      {"1234567", "1,234,567"},
+      {"123456", "123,456"},
+      {"123", "123"},
+      {"12", "12"},
+      {"", ""},
+      {"1000", "1,000"},
+      {"999", "999"},
+      {"-1234", "-1,234"},
+      {"1234.56", "1,234.56"},
+      {"-123456.789", "-123,456.789"},
+      {"-123", "-123"},
   };
   for (const auto& c : cases) EXPECT_EQ(GroupThousands(QString(c.in)), QString(c.out)) << c.in;
   EXPECT_EQ(GroupThousands(123456789LL), "123,456,789");

@@ -140,7 +140,7 @@ TEST(FirstStart, OnAFullDiskNamesWhatItCouldNotPrepareAndTheNextStartRepairsIt) 
     EXPECT_FALSE(QFileInfo::exists(home.folder() + "/" + name)) << name;
   }
   EXPECT_TRUE(notPrepared.contains(QStringLiteral("報價單.xlsx")));
-  EXPECT_TRUE(notPrepared.contains("No space left on device"));
+  EXPECT_TRUE(notPrepared.contains(QStringLiteral("磁碟空間不足（系統錯誤 28）")));
   EXPECT_EQ(filesNamed(home.root(), "tavo3.mdb"), QStringList{home.folder() + "/tavo3.mdb"});
 
   notPrepared.clear();
@@ -202,4 +202,17 @@ TEST(FirstStart, LeavesOwnerOnlyFoldersAndFiles) {
     EXPECT_EQ(tavo::test::fileMode(path), folder ? 0700u : 0600u) << path.toStdString();
   }
   EXPECT_GT(files, 10);  // settings files, databases, templates and reports were all looked at
+}
+
+// A program folder below a loop of links cannot be made: the message gives the system's reason in Chinese.
+TEST(FirstStart, AProgramFolderBelowALoopOfLinksGivesTheReasonInChinese) {
+  OwnProgramFolder home;
+  const QString loop = home.root() + "/loop";
+  ASSERT_TRUE(QFile::link(loop, loop));
+  const QString folder = loop + QStringLiteral("/程式");
+  qputenv("TAVO3_HOME", folder.toUtf8());
+  QString error;
+  EXPECT_FALSE(tavo::shell::prepareProgramFolder(&error));
+  EXPECT_EQ(error,
+            QStringLiteral("無法建立程式資料夾：%1\r\n符號連結太多層或連結成環（系統錯誤 40）").arg(folder));
 }
