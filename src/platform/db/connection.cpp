@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/db/like.h"
+#include "platform/text/heartbeat.h"
 #include "platform/text/numbers.h"
 #include "platform/text/text.h"
 
@@ -158,6 +159,14 @@ void Connection::configure() {
   sqlite3_exec(handle, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
   // A book larger than that is read through a map of the file, not a read call per page on every search.
   sqlite3_exec(handle, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+  // A long statement beats as it runs, so the progress display comes up on time during it.
+  sqlite3_progress_handler(
+      handle, 20000,
+      [](void*) {
+        text::heartbeat();
+        return 0;
+      },
+      nullptr);
   sqlite3_create_collation_v2(handle, "BIG5", SQLITE_UTF8, nullptr, collateBig5, nullptr);
   sqlite3_create_function_v2(handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                              nullptr, likeFunction, nullptr, nullptr, nullptr);
@@ -255,6 +264,7 @@ void Statement::bind(const QVariantList& params) {
 }
 
 bool Statement::step() {
+  text::heartbeat();
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
