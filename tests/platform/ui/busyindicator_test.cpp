@@ -72,7 +72,7 @@ TEST(BusyIndicator, CursorAtOnceBoxOnlyAfterHalfASecondAndOnlyEveryFewHundredths
   // Stopped: no cursor, no box, and the window paints again.
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   const int paints = behind.window.paints;
-  QTRY_VERIFY(behind.window.paints > paints);
+  QTRY_VERIFY_WITH_TIMEOUT(behind.window.paints > paints, tavo::test::kHangLimitMs);
   EXPECT_TRUE(behind.window.updatesEnabled());
 }
 

@@ -180,7 +180,7 @@ TEST_F(WorkbookSave, TheSpreadsheetProgramsOutputIsDiscarded) {
   }
   QElapsedTimer timer;
   timer.start();
-  while (!QFile::exists(marker) && timer.elapsed() < 10000) QThread::msleep(20);
+  while (!QFile::exists(marker) && timer.elapsed() < tavo::test::kHangLimitMs) QThread::msleep(20);
   QThread::msleep(100);
   fflush(stdout);
   fflush(stderr);
