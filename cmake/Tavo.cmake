@@ -17,16 +17,37 @@ function(tavo_add_data)
   add_dependencies(tavo_data ${ARGN})
 endfunction()
 
-# tavo_add_test(NAME SOURCES ... LIBS ...): one GoogleTest executable, its cases registered with CTest.
-# Every test runs offscreen, never opens a spreadsheet program and gets its own program folder.
+# tavo_add_test(NAME SOURCES ... LIBS ... [SOFFICE_TESTS pattern...]): one GoogleTest executable, its cases
+# registered with CTest. Every test runs offscreen, never opens a spreadsheet program and gets its own
+# program folder. The cases that run LibreOffice (GoogleTest patterns, Suite.Case or Suite.*) hold the
+# soffice resource lock, so CTest never runs two of them at once; any other case that starts a
+# conversion fails and says so (test_support.h, SofficeTurn). Listing the cases may take long on a loaded
+# machine: its limit only stops a hang.
 function(tavo_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;SOFFICE_TESTS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock tavo_testmain)
+  # Only the first variable of ENVIRONMENT reaches the test (the discovery flattens the list): test.sh
+  # exports the others and test_main sets TAVO3_NO_OPEN itself; the soffice lock's state goes as an
+  # argument that test_main reads.
+  set(environment "QT_QPA_PLATFORM=offscreen;TAVO3_NO_OPEN=1;ASAN_OPTIONS=detect_leaks=0")
+  set(others "")
+  if(T_SOFFICE_TESTS)
+    list(JOIN T_SOFFICE_TESTS ":" soffice)
+    gtest_discover_tests(${name}
+      TEST_FILTER "${soffice}"
+      EXTRA_ARGS --tavo3-soffice-lock=held
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES RESOURCE_LOCK soffice ENVIRONMENT "${environment}"
+      DISCOVERY_TIMEOUT 600)
+    set(others "-${soffice}")
+  endif()
   gtest_discover_tests(${name}
+    TEST_FILTER "${others}"
+    EXTRA_ARGS --tavo3-soffice-lock=none
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVO3_NO_OPEN=1;ASAN_OPTIONS=detect_leaks=0"
-    DISCOVERY_TIMEOUT 60)
+    PROPERTIES ENVIRONMENT "${environment}"
+    DISCOVERY_TIMEOUT 600)
 endfunction()
 
 # tavo_add_bench(NAME SOURCES ... LIBS ...): a Google Benchmark executable; built, not run by the tests.

@@ -135,13 +135,17 @@ PrintResult runPrint(PrintProcedure procedure, PrintInput& input, Database* sta,
   }
 
   BusyCursor cursor(host);
+  // The progress runs from the print's start: the statistics of a large quotation take their time too.
   Progress progress(host);
+  progress.start();
   PrintRun run(input, *sta);
   run.progress = [&host](int done, int total) { host.progress(done, total); };
   const std::optional<QString> failure = shell::failureOf([&] {
     input.company = host.readCompany();
     preparePrint(procedure, run, host, &result.groupMode);
   });
+  // Never over the template dialog or a message.
+  progress.stop();
   if (failure) {
     cursor.off();
     warn(*failure, PrintMessageKind::Error);
@@ -155,13 +159,10 @@ PrintResult runPrint(PrintProcedure procedure, PrintInput& input, Database* sta,
     result.status = PrintStatus::Cancelled;
     return result;
   }
+  // Again from the choice of the template until the spreadsheet program has the saved file.
+  progress.start();
   const shell::SavedPrint saved = shell::runSavedPrint(
-      *chosen,
-      [&] {
-        progress.start();
-        return fillTemplate(procedure, run, *chosen);
-      },
-      input.document.header().quoteNumber,
+      *chosen, [&] { return fillTemplate(procedure, run, *chosen); }, input.document.header().quoteNumber,
       [&] {
         progress.stop();
         cursor.off();

@@ -45,7 +45,8 @@ class PrintHost {
   // The root shown (the lines on view stored first) and selected.
   virtual void selectRoot(quotemodel::QuotationDocument& document);
   virtual void busyCursor(bool /*on*/) {}
-  // The progress box, from the template's opening until the saved file is handed on.
+  // The progress box: from the print's start until the template dialog, and again from the choice of the
+  // template until the saved file is handed on. Each span shows its box after its own half second.
   virtual void progressStart() {}
   virtual void progress(int /*done*/, int /*total*/) {}
   virtual void progressStop() {}

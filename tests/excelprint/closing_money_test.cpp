@@ -172,13 +172,10 @@ TEST(ClosingMoneyPdf, TheSpreadsheetProgramPrintsTheFiguresTheBlockHolds) {
     QDir().mkpath(sub);
     xlsx << printAndSave(printEntry(e), document, false, sub).xlsx;
   }
+  // The four files have four names: one LibreOffice run prints them all.
   QString error;
-  QStringList pdfs;
-  for (const QString& file : xlsx) {
-    const QStringList one = tavo::test::convertToPdf({file}, QFileInfo(file).path() + "/pdf", &error);
-    ASSERT_EQ(one.size(), 1) << error.toStdString();
-    pdfs << one;
-  }
+  const QStringList pdfs = tavo::test::convertToPdf(xlsx, dir.filePath("pdf"), &error);
+  ASSERT_EQ(pdfs.size(), xlsx.size()) << error.toStdString();
   const auto squeezed = [](const QString& pdf) {
     return tavo::test::pdfText(pdf, true).remove(QRegularExpression(QStringLiteral("\\s")));
   };

@@ -410,16 +410,13 @@ TEST(PrintCases, EveryCasePrintsOnlyPagesThatHoldLinesOrTotals) {
     }
     files << out;
   }
-  // A few files to a LibreOffice run keeps each run well inside its time limit.
-  for (qsizetype from = 0; from < files.size(); from += 20) {
-    const QStringList batch = files.mid(from, 20);
-    QString error;
-    const QStringList pdfs = tavo::test::convertToPdf(batch, temp.filePath("pdf"), &error);
-    ASSERT_EQ(pdfs.size(), batch.size()) << error.toStdString();
-    for (qsizetype i = 0; i < pdfs.size(); ++i)
-      EXPECT_EQ(pageFaults(tavo::test::pdfText(pdfs[i], true)), QStringList())
-          << QFileInfo(batch[i]).completeBaseName().toStdString();
-  }
+  // One LibreOffice run for them all: its time limit follows the files and their pages.
+  QString error;
+  const QStringList pdfs = tavo::test::convertToPdf(files, temp.filePath("pdf"), &error);
+  ASSERT_EQ(pdfs.size(), files.size()) << error.toStdString();
+  for (qsizetype i = 0; i < pdfs.size(); ++i)
+    EXPECT_EQ(pageFaults(tavo::test::pdfText(pdfs[i], true)), QStringList())
+        << QFileInfo(files[i]).completeBaseName().toStdString();
 }
 
 }  // namespace

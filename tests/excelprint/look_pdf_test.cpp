@@ -32,13 +32,6 @@ QString print(PrintEntry entry, const quotefile::QuotationFileData& data, const 
   return printAndSave(printEntry(entry), document, false, dir.path()).xlsx;
 }
 
-QStringList pdfPages(const QString& xlsx, const QTemporaryDir& dir) {
-  QString error;
-  const QStringList pdfs = tavo::test::convertToPdf({xlsx}, dir.filePath("pdf"), &error);
-  EXPECT_EQ(pdfs.size(), 1) << error.toStdString();
-  return pdfs.isEmpty() ? QStringList() : tavo::test::pdfText(pdfs[0]).split(QChar('\f'), Qt::SkipEmptyParts);
-}
-
 // On every entry the amount in words, its NT figure and each note read as one text across their row,
 // not crossed by the column borders: their cells are merged. A grayed tax check, as an old file may
 // hold it, says 含稅 in the words as it prints the tax row.
@@ -78,7 +71,7 @@ TEST(PrintLook, WordsFigureAndNotesAreMergedAcrossTheirRowsOnEveryEntry) {
 quotefile::QuotationFileData thousandLines() { return bench::buildQuotationFile({5, 10, 20}); }
 
 // Far past the template's 30 formatted rows, every row of the single sheet down to the words is boxed
-// like a line row, and its amounts are grouped.
+// like a line row, and its amounts are grouped (its pages are read with every entry's below).
 TEST(PrintLook, AThousandLineSingleSheetBoxesAndGroupsEveryRow) {
   QTemporaryDir dir;
   const QString xlsx = print(PrintEntry::mPs, thousandLines(), dir);
@@ -97,43 +90,47 @@ TEST(PrintLook, AThousandLineSingleSheetBoxesAndGroupsEveryRow) {
         ASSERT_EQ(cell.numberFormat(), QStringLiteral("#,##0")) << row;
       }
     }
-  if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
-  const QStringList pages = pdfPages(xlsx, dir);
-  ASSERT_GE(pages.size(), 25);
-  // Amounts of four digits and more come out grouped on every page that holds lines.
-  for (int p = 1; p < pages.size() - 1; ++p) EXPECT_TRUE(pages[p].contains(QStringLiteral("11,700"))) << p;
-  EXPECT_FALSE(pages.join(QString()).contains(QStringLiteral("11700")));
 }
 
-// Work types that repeat across the areas merge into one heading each: the sheet grows by exactly the
-// rows it writes, so its last page holds the closing block and no page is left without a line.
-TEST(PrintLook, TheContinuousSheetEndsOnThePageOfItsClosingBlock) {
-  if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
-  QTemporaryDir dir;
-  const QStringList pages = pdfPages(print(PrintEntry::mPscon, thousandLines(), dir), dir);
-  ASSERT_GE(pages.size(), 2);
-  EXPECT_TRUE(pages.last().contains(QStringLiteral("總價合計"))) << pages.last().toStdString();
-  for (int p = 0; p < pages.size(); ++p)
-    EXPECT_TRUE(pages[p].contains(QStringLiteral("木作隔間牆")) || pages[p].contains(QStringLiteral("合")))
-        << p;
-}
-
-// The 1,000-line quotation through every entry, as LibreOffice prints it: every page holds a line, a
-// subtotal or a total, and none opens with a 小計 cut from its group.
+// The 1,000-line quotation through every entry, printed by LibreOffice once for every check that reads
+// the pages: every page holds a line, a subtotal or a total, and none opens with a 小計 cut from its
+// group. On the single sheet, amounts of four digits and more come out grouped on every page that holds
+// lines. On the continuous sheet, work types that repeat across the areas merge into one heading each: the
+// sheet grows by exactly the rows it writes, so its last page holds the closing block and no page is left
+// without a line.
 TEST(PrintLook, AThousandLinesPrintOnlyPagesThatHoldLinesOrTotalsOnEveryEntry) {
   if (toolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
   QTemporaryDir dir;
   QStringList files;
+  QList<PrintEntry> entries;
   for (const PrintEntryRow& row : printEntries()) {
     quotemodel::QuotationDocument document;
     ASSERT_TRUE(document.fromFileData(thousandLines()));
     files << printAndSave(row, document, false, dir.path()).xlsx;
+    entries << row.entry;
   }
   QString error;
   const QStringList pdfs = tavo::test::convertToPdf(files, dir.filePath("pdf"), &error);
   ASSERT_EQ(pdfs.size(), files.size()) << error.toStdString();
-  for (int i = 0; i < pdfs.size(); ++i)
-    EXPECT_EQ(pageFaults(tavo::test::pdfText(pdfs[i], true)), QStringList()) << files[i].toStdString();
+  for (int i = 0; i < pdfs.size(); ++i) {
+    SCOPED_TRACE(files[i].toStdString());
+    EXPECT_EQ(pageFaults(tavo::test::pdfText(pdfs[i], true)), QStringList());
+    const QStringList pages = tavo::test::pdfText(pdfs[i]).split(QChar('\f'), Qt::SkipEmptyParts);
+    if (entries[i] == PrintEntry::mPs) {
+      EXPECT_GE(pages.size(), 25);
+      for (int p = 1; p < pages.size() - 1; ++p)
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("11,700"))) << p;
+      EXPECT_FALSE(pages.join(QString()).contains(QStringLiteral("11700")));
+    }
+    if (entries[i] == PrintEntry::mPscon) {
+      ASSERT_GE(pages.size(), 2);
+      EXPECT_TRUE(pages.last().contains(QStringLiteral("總價合計"))) << pages.last().toStdString();
+      for (int p = 0; p < pages.size(); ++p)
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("木作隔間牆")) ||
+                    pages[p].contains(QStringLiteral("合")))
+            << p;
+    }
+  }
 }
 
 // A quotation of nine digits (its figures worked out from its lines: 197,261,288 NT$) with a design fee

@@ -148,7 +148,7 @@ TEST(Autosave, QtTickSourceTicksOnTheEventLoop) {
   EXPECT_TRUE(source.isActive());
   QElapsedTimer clock;
   clock.start();
-  while (ticks < 3 && clock.elapsed() < 5000)
+  while (ticks < 3 && clock.elapsed() < tavo::test::kHangLimitMs)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   EXPECT_GE(ticks, 3);
   source.stop();

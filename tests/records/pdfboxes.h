@@ -27,7 +27,7 @@ inline QList<PdfBox> pdfBoxes(const QString& pdf) {
   constexpr double kZoom = 3;
   run.start(tool, {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-q"),
                    QStringLiteral("-stdout"), QStringLiteral("-zoom"), QString::number(kZoom), pdf});
-  if (!run.waitForFinished(60000) || run.exitCode() != 0) return {};
+  if (!run.waitForFinished(tavo::test::kHangLimitMs) || run.exitCode() != 0) return {};
   QList<PdfBox> boxes;
   QHash<QString, double> sizes;
   int page = 0;

@@ -423,7 +423,8 @@ TEST_F(Window, TheListModeTabRingHoldsEveryControlShownInScreenOrder) {
     EXPECT_EQ(back, ring);
     // Alt+A starts an add from anywhere in the ring.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
-    QTRY_VERIFY(page(w).cmdY()->isVisible());  // a mnemonic presses its button as a click does, shown
+    // A mnemonic presses its button as a click does, shown.
+    QTRY_VERIFY_WITH_TIMEOUT(page(w).cmdY()->isVisible(), tavo::test::kHangLimitMs);
     EXPECT_TRUE(page(w).T2()->hasFocus());
     EXPECT_EQ(mouse.events, 0);
   }
@@ -460,12 +461,12 @@ TEST_F(Window, EscAfterTypingAsksBeforeTheBookCloses) {
       for (int i = 0; i < 15 && !page(*w).Command2()->hasFocus(); ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QTest::keyClick(page(*w).Command2(), Qt::Key_Space);
-      QTRY_VERIFY(w->pageMode());
+      QTRY_VERIFY_WITH_TIMEOUT(w->pageMode(), tavo::test::kHangLimitMs);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
     } else {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
     }
-    QTRY_VERIFY(page(*w).cmdY()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(page(*w).cmdY()->isVisible(), tavo::test::kHangLimitMs);
     auto* box = w->field<QLineEdit>(QString::fromLatin1(c.field));
     ASSERT_NE(box, nullptr);
     box->setFocus();
@@ -504,12 +505,12 @@ TEST_F(Window, ACustomerAddedWithTheKeysAlone) {
   const test::MouseWatch mouse;
   page(*w).HFG()->setFocus(Qt::TabFocusReason);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
-  QTRY_VERIFY(page(*w).T2()->hasFocus());
+  QTRY_VERIFY_WITH_TIMEOUT(page(*w).T2()->hasFocus(), tavo::test::kHangLimitMs);
   QTest::keyClicks(QApplication::focusWidget(), "Bob Ltd");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(page(*w).T1()->text(), "B001");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
-  QTRY_VERIFY(!page(*w).cmdY()->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(!page(*w).cmdY()->isVisible(), tavo::test::kHangLimitMs);
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.messages().join("\n").toStdString();
   auto rs = files.db->openRecordset(QStringLiteral("select 客戶編號 from 客戶 where 客戶名稱 = ?"),
                                     {QStringLiteral("Bob Ltd")}, db::RecordsetType::Snapshot);

@@ -4,9 +4,15 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <string_view>
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Whether CTest runs this case under the soffice resource lock (tavo_add_test); SofficeTurn reads it.
+  static constexpr std::string_view kSofficeLock = "--tavo3-soffice-lock=";
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]).starts_with(kSofficeLock))
+      qputenv("TAVO3_SOFFICE_LOCK", QByteArray(argv[i] + kSofficeLock.size()));
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("TAVO3_NO_OPEN", "1");
   QTemporaryDir home;

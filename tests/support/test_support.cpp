@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cerrno>
 
 namespace tavo::test {
 QString programFolder() { return qEnvironmentVariable("TAVO3_HOME"); }
@@ -34,6 +38,38 @@ QByteArray readFile(const QString& path) {
   return f.readAll();
 }
 
+SofficeTurn::SofficeTurn() {
+  if (qEnvironmentVariable("TAVO3_SOFFICE_LOCK") == QLatin1String("none")) {
+    error_ = QStringLiteral(
+        "this test runs soffice without CTest's soffice resource lock: list it under SOFFICE_TESTS in its "
+        "tavo_add_test");
+    return;
+  }
+  // A kernel lock: released by the kernel when the holder ends, however it ends.
+  const QByteArray path = QFile::encodeName(QDir::tempPath() + QStringLiteral("/tavo3-tests-soffice.lock"));
+  fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ >= 0)
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+SofficeTurn::~SofficeTurn() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int sofficeLimitMs(int files, int pages) {
+  // Unloaded, LibreOffice starts in a few seconds and prints a page in a fraction of one; a machine
+  // running other tests at several times its cores may be ten times slower.
+  constexpr int kStartMs = 180'000, kPerFileMs = 30'000, kPerPageMs = 3'000;
+  return kStartMs + std::max(files, 0) * kPerFileMs + std::max(pages, 0) * kPerPageMs;
+}
+
+int estimatedPages(const QString& file) {
+  // A page of a print is some 50 rows: about 2 KB of the compressed package, whose parts that are not
+  // rows count as a page or two.
+  return 1 + static_cast<int>(QFileInfo(file).size() / 2048);
+}
+
 QStringList convertToPdf(const QStringList& files, const QString& outDir, QString* error) {
   auto failed = [&](const QString& why) {
     if (error) *error = why;
@@ -41,6 +77,10 @@ QStringList convertToPdf(const QStringList& files, const QString& outDir, QStrin
   };
   const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
   if (soffice.isEmpty()) return failed(QStringLiteral("soffice is not installed"));
+  const SofficeTurn turn;
+  if (!turn.error().isEmpty()) return failed(turn.error());
+  int pages = 0;
+  for (const QString& file : files) pages += estimatedPages(file);
   QDir().mkpath(outDir);
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -52,11 +92,15 @@ QStringList convertToPdf(const QStringList& files, const QString& outDir, QStrin
                   QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
                   QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir} +
           files);
-  if (!process.waitForStarted(30000)) return failed(QStringLiteral("soffice did not start"));
-  if (!process.waitForFinished(180000)) {
+  const int limitMs = sofficeLimitMs(int(files.size()), pages);
+  if (!process.waitForStarted(limitMs)) return failed(QStringLiteral("soffice did not start"));
+  if (!process.waitForFinished(limitMs)) {
     process.kill();
     process.waitForFinished(5000);
-    return failed(QStringLiteral("soffice did not finish in time"));
+    return failed(QStringLiteral("soffice did not finish in %1 s (%2 files, about %3 pages)")
+                      .arg(limitMs / 1000)
+                      .arg(files.size())
+                      .arg(pages));
   }
   QStringList pdfs;
   for (const QString& file : files) {
@@ -77,7 +121,7 @@ QString pdfText(const QString& pdf, bool layout) {
   QStringList args;
   if (layout) args << QStringLiteral("-layout");
   text.start(pdftotext, args << pdf << QStringLiteral("-"));
-  if (!text.waitForFinished(60000) || text.exitCode() != 0) return {};
+  if (!text.waitForFinished(kHangLimitMs) || text.exitCode() != 0) return {};
   return QString::fromUtf8(text.readAllStandardOutput());
 }
 int runWithoutRootRights(const QString& folder, const std::function<int()>& check) {

@@ -12,6 +12,7 @@
 #include "platform/db/like.h"
 #include "platform/db/storedtext.h"
 #include "platform/text/failureReason.h"
+#include "platform/text/heartbeat.h"
 #include "platform/text/numbers.h"
 #include "platform/text/text.h"
 
@@ -228,6 +229,14 @@ void Connection::configure() {
   // Never read through a map of the file: a file cut short by another program or an unreadable page of a
   // network file system would end the program with a signal, where a read call gives an error.
   sqlite3_exec(handle, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
+  // A long statement beats as it runs, so the progress display comes up on time during it.
+  sqlite3_progress_handler(
+      handle, 20000,
+      [](void*) {
+        text::heartbeat();
+        return 0;
+      },
+      nullptr);
   sqlite3_create_collation_v2(handle, "BIG5", SQLITE_UTF8, nullptr, collateBig5, nullptr);
   sqlite3_create_function_v2(handle, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                              nullptr, likeFunction, nullptr, nullptr, nullptr);
@@ -325,6 +334,7 @@ void Statement::bind(const QVariantList& params) {
 }
 
 bool Statement::step() {
+  text::heartbeat();
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;

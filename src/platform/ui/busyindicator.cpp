@@ -27,6 +27,7 @@ BusyIndicator::BusyIndicator(Clock clock) : clock_(std::move(clock)) {
     clock_ = [timer] { return timer->elapsed(); };
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  heartbeat_ = std::make_unique<text::HeartbeatListener>([this] { checkClock(); });
 }
 
 BusyIndicator::~BusyIndicator() { stop(); }
@@ -35,6 +36,7 @@ void BusyIndicator::stop() {
   if (!active_) return;
   active_ = false;
   --active;
+  heartbeat_.reset();
   dialog_.reset();
   // Painted once now, with whatever the job changed.
   for (const QPointer<QWidget>& window : std::as_const(frozen_))
@@ -69,17 +71,26 @@ void BusyIndicator::progress(int done, int total) {
   const int percent = static_cast<int>(100LL * std::clamp(done, 0, total) / total);
   if (percent == percent_ && dialog_) return;
   percent_ = percent;
+  checkClock();
+}
+
+void BusyIndicator::checkClock() {
+  if (!active_) return;
   const qint64 now = clock_();
   if (!dialog_) {
     if (now < kShowAfterMs) return;
-    lastUpdateMs_ = now;
+    lastUpdateMs_ = shownAtMs_ = now;
     showBox();
     return;
   }
   if (now - lastUpdateMs_ < kUpdateEveryMs) return;
   lastUpdateMs_ = now;
   // A modal box lets events run here: the only chance the program has to answer the window system.
-  dialog_->setValue(percent);
+  const int value = std::max(percent_, 0);
+  if (dialog_->value() != value)
+    dialog_->setValue(value);
+  else
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace tavo::ui

@@ -1,7 +1,9 @@
 #pragma once
 // The one progress display of every long job, in place of the animation the original windows played: the
 // busy cursor at once, and an application-modal progress box only once the job has run about half a
-// second, so a quick job never flashes a box. The box is brought up to date at most every 150 ms, and
+// second, so a quick job never flashes a box. The clock is checked at every progress step and at every
+// heartbeat of the work on this thread (statements, the workbook's save), so the box comes up on time
+// also in a step that reports no progress. The box is brought up to date at most every 150 ms, and
 // while it is the windows behind it are not painted again (a large grid repainted for every percent
 // would cost more than the job). Without a widget application (command-line use, benchmarks) it does
 // nothing.
@@ -9,6 +11,8 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+
+#include "platform/text/heartbeat.h"
 
 class QProgressDialog;
 class QWidget;
@@ -32,8 +36,9 @@ class BusyIndicator {
   // done of total, shown as whole percents.
   void progress(int done, int total);
 
-  // The box, once it is up (tests).
+  // The box, once it is up, and the job's time when it came up, -1 before (tests).
   QProgressDialog* box() const { return dialog_.get(); }
+  qint64 boxShownAtMs() const { return shownAtMs_; }
   // How many indicators have shown the busy cursor, so tests can see that a long job showed it; whether
   // one is showing it now.
   static int startedCount();
@@ -41,12 +46,16 @@ class BusyIndicator {
 
  private:
   void showBox();
+  // Shows the box when it is due, or lets it be painted again when it has been up a while.
+  void checkClock();
 
   bool active_ = false;
   Clock clock_;
   std::unique_ptr<QProgressDialog> dialog_;
   QList<QPointer<QWidget>> frozen_;  // windows behind the box, not painted while it is up
+  std::unique_ptr<text::HeartbeatListener> heartbeat_;
   qint64 lastUpdateMs_ = 0;
+  qint64 shownAtMs_ = -1;
   int percent_ = -1;
 };
 

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "platform/text/heartbeat.h"
 
 namespace tavo::workbook::detail {
 
@@ -224,14 +227,23 @@ class Workers {
         } catch (...) {
           thrown = std::current_exception();
         }
-        const std::lock_guard guard(lock);
-        if (thrown && !failure) failure = thrown;
-        if (++done == count) finished.notify_all();
+        {
+          const std::lock_guard guard(lock);
+          if (thrown && !failure) failure = thrown;
+          if (++done == count) finished.notify_all();
+        }
+        tavo::text::heartbeat();
       }
     }
+    // The caller beats while the threads finish, so its progress display is not held up by them.
     void wait() {
+      using namespace std::chrono_literals;
       std::unique_lock guard(lock);
-      finished.wait(guard, [&] { return done == count; });
+      while (!finished.wait_for(guard, 50ms, [&] { return done == count; })) {
+        guard.unlock();
+        tavo::text::heartbeat();
+        guard.lock();
+      }
     }
   };
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/text/failureReason.h"
+#include "platform/text/heartbeat.h"
 #include "platform/text/settingsfile.h"
 #include "platform/workbook/internal.h"
 
@@ -41,9 +42,13 @@ int writeAll(int fd, const QByteArray& bytes) {
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;
     done += n;
+    if (injected && injected->whileWriting) injected->whileWriting();
+    tavo::text::heartbeat();
   }
   if (injected && injected->failAtFlush) return EIO;
-  return ::fsync(fd) == 0 ? 0 : errno;
+  const int error = ::fsync(fd) == 0 ? 0 : errno;
+  tavo::text::heartbeat();
+  return error;
 }
 
 // The file written whole into `folder`, not yet named; throws naming `target` on failure.

@@ -8,11 +8,13 @@
 
 namespace tavo::workbook::detail {
 
-// Failures the tests inject into these writes, as a full disk or a failing device would cause them.
+// Failures the tests inject into these writes, as a full disk, a failing device or a slow disk would
+// cause them.
 struct WriteFaults {
-  qint64 failAfterBytes = -1;  // writing fails for lack of space once this many bytes were written
-  bool failAtFlush = false;    // flushing to the device reports an I/O error
-  bool failAtRename = false;   // giving the file its name reports an I/O error
+  qint64 failAfterBytes = -1;          // writing fails for lack of space once this many bytes were written
+  bool failAtFlush = false;            // flushing to the device reports an I/O error
+  bool failAtRename = false;           // giving the file its name reports an I/O error
+  std::function<void()> whileWriting;  // runs as the bytes go out (a slow disk)
 };
 // nullptr: no injected failures. The faults apply to every write until reset.
 void setWriteFaults(const WriteFaults* faults);

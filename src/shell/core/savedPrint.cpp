@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "platform/db/db.h"
+#include "platform/text/heartbeat.h"
 #include "platform/workbook/workbook.h"
 
 namespace tavo::shell {
@@ -43,6 +44,7 @@ SavedPrint runSavedPrint(const QString& templatePath, const std::function<workbo
   try {
     {
       workbook::Workbook book = fill();
+      text::heartbeat();  // the fill is done; the save begins
       try {
         result.savedPath = book.show(label);
         result.status = SavedPrintStatus::Saved;

@@ -122,7 +122,7 @@ class ReportPreviewTest : public ::testing::Test {
 QSizeF pdfPageSize(const QString& path) {
   QProcess info;
   info.start(QStringLiteral("pdfinfo"), {path});
-  if (!info.waitForFinished()) return {};
+  if (!info.waitForFinished(tavo::test::kHangLimitMs)) return {};
   const auto m = QRegularExpression(QStringLiteral("Page size: +([\\d.]+) x ([\\d.]+) pts"))
                      .match(QString::fromUtf8(info.readAllStandardOutput()));
   return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();

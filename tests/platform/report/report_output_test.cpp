@@ -96,7 +96,7 @@ TEST_F(SampleQuotation, PdfHoldsThePagesTheChineseTextAndTheEmbeddedFont) {
 
     QProcess fonts;
     fonts.start("pdffonts", {crPt.lastPdf()});
-    ASSERT_TRUE(fonts.waitForFinished(30000));
+    ASSERT_TRUE(fonts.waitForFinished(tavo::test::kHangLimitMs));
     const QString listing = QString::fromUtf8(fonts.readAllStandardOutput());
     // name type encoding emb sub uni ...: every text, Latin letters and digits too, is drawn in AR PL
     // UMing, and the font travels in the file. Without the mapping, Latin text falls back to another font.

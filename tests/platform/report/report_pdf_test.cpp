@@ -169,7 +169,7 @@ TEST_F(PreparedReport, APdfOnSmallerPaperHoldsTheWholePageShrunk) {
     document("pb.rpt").writePdf(path, c.paper);
     QProcess info;
     info.start("pdfinfo", {path});
-    ASSERT_TRUE(info.waitForFinished());
+    ASSERT_TRUE(info.waitForFinished(tavo::test::kHangLimitMs));
     const QString shown = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(shown.contains(QRegularExpression("Page size: +" + QRegularExpression::escape(c.size))))
         << shown.toStdString();

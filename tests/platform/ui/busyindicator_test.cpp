@@ -6,6 +6,9 @@
 #include <QProgressDialog>
 #include <QTest>
 #include <QWidget>
+#include <thread>
+
+#include "platform/text/heartbeat.h"
 
 using tavo::ui::BusyIndicator;
 
@@ -69,7 +72,7 @@ TEST(BusyIndicator, CursorAtOnceBoxOnlyAfterHalfASecondAndOnlyEveryFewHundredths
   // Stopped: no cursor, no box, and the window paints again.
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   const int paints = behind.window.paints;
-  QTRY_VERIFY(behind.window.paints > paints);
+  QTRY_VERIFY_WITH_TIMEOUT(behind.window.paints > paints, tavo::test::kHangLimitMs);
   EXPECT_TRUE(behind.window.updatesEnabled());
 }
 
@@ -83,5 +86,34 @@ TEST(BusyIndicator, StopBeforeAMessageLeavesNothingBehindAndTheEndDoesNotStopTwi
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   busy.progress(2, 3);  // after stop: ignored
   EXPECT_EQ(busy.box(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A step of work that reports no progress still brings the box up on time: the work's heartbeat checks
+// the clock. Beats on another thread (the workbook's compressing threads) and after the stop do nothing,
+// and an indicator ended before a later one leaves the later one listening.
+TEST(BusyIndicator, TheWorksHeartbeatBringsTheBoxUpWithoutAnyProgress) {
+  qint64 now = BusyIndicator::kShowAfterMs - 1;
+  auto outer = std::make_unique<BusyIndicator>([&now] { return now; });
+  qint64 innerNow = 0;
+  BusyIndicator inner([&innerNow] { return innerNow; });
+  tavo::text::heartbeat();
+  EXPECT_EQ(outer->box(), nullptr);
+
+  now = innerNow = BusyIndicator::kShowAfterMs;
+  std::thread([] { tavo::text::heartbeat(); }).join();
+  EXPECT_EQ(outer->box(), nullptr);
+  EXPECT_EQ(inner.box(), nullptr);
+
+  outer.reset();
+  tavo::text::heartbeat();
+  ASSERT_NE(inner.box(), nullptr);
+  EXPECT_TRUE(inner.box()->isVisible());
+  EXPECT_EQ(inner.box()->value(), 0);
+  EXPECT_EQ(inner.boxShownAtMs(), BusyIndicator::kShowAfterMs);
+
+  inner.stop();
+  tavo::text::heartbeat();
+  EXPECT_EQ(inner.box(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -48,7 +48,7 @@ QList<FileRow> listedRows(QFileDialog* dialog) {
   auto* view = dialog->findChild<QTreeView*>("treeView");
   if (!view) return {};
   QAbstractItemModel* m = view->model();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return m->rowCount(view->rootIndex()) >= 3; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return m->rowCount(view->rootIndex()) >= 3; }, tavo::test::kHangLimitMs));
   QList<FileRow> rows;
   for (int r = 0; r < m->rowCount(view->rootIndex()); ++r) {
     auto text = [&](int c) { return m->index(r, c, view->rootIndex()).data().toString(); };

@@ -289,7 +289,7 @@ void checkWithOtherReaders(const QString& path) {
   if (!QStandardPaths::findExecutable("unzip").isEmpty()) {
     QProcess unzip;
     unzip.start("unzip", {"-tqq", path});
-    ASSERT_TRUE(unzip.waitForFinished(60000));
+    ASSERT_TRUE(unzip.waitForFinished(tavo::test::kHangLimitMs));
     EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
   }
   if (!QStandardPaths::findExecutable("python3").isEmpty()) {
@@ -297,7 +297,7 @@ void checkWithOtherReaders(const QString& path) {
     python.start(
         "python3",
         {"-c", "import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)", path});
-    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_TRUE(python.waitForFinished(tavo::test::kHangLimitMs));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
   }
 }

@@ -45,38 +45,30 @@ TEST(SpreadsheetOpener, LibreOfficeOpensAChineseNamedPrintUnderEveryLocaleTheMac
   const QString saved = wb.show(QStringLiteral("報價"));
   ASSERT_TRUE(QFileInfo(saved).fileName().startsWith(QStringLiteral("測試範本_報價_")));
 
-  struct Run {
-    QString what;
-    QString out;
-    std::unique_ptr<QProcess> process;
-  };
-  std::vector<Run> runs;
+  // One run at a time: each holds the machine's soffice turn and may take the time its one page needs.
+  const tavo::test::SofficeTurn turn;
+  ASSERT_EQ(turn.error(), QString());
+  int runs = 0;
   const char* const bases[] = {nullptr, "C", "POSIX", "C.UTF-8", "en_US.UTF-8", "zh_TW.UTF-8"};
   for (const char* lang : bases) {
     if (lang && !machineHas(lang)) continue;  // a desktop cannot start with a locale the machine lacks
-    const QString what = lang ? QStringLiteral("LANG=%1").arg(lang) : QStringLiteral("LANG unset");
-    const QString out = dir.filePath(QString::number(runs.size()));
+    SCOPED_TRACE(lang ? QStringLiteral("LANG=%1").arg(lang).toStdString() : std::string("LANG unset"));
+    const QString out = dir.filePath(QString::number(runs++));
     const tavo::text::SpreadsheetStart start =
         tavo::text::spreadsheetStart({soffice, QStringLiteral("--calc")}, saved, desktop(lang));
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(start.environment);
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(start.program,
-                   QStringList{"-env:UserInstallation=file://" + out + "/profile", "--headless",
-                               "--norestore", "--convert-to", "pdf", "--outdir", out} +
-                       start.arguments);
-    runs.push_back({what, out, std::move(process)});
-  }
-  ASSERT_GE(runs.size(), 3u) << "LANG unset, C and POSIX exist everywhere";
-
-  for (Run& run : runs) {
-    SCOPED_TRACE(run.what.toStdString());
-    ASSERT_TRUE(run.process->waitForFinished(180000));
-    const QString output = QString::fromLocal8Bit(run.process->readAll());
-    const QString pdf = run.out + "/" + QFileInfo(saved).completeBaseName() + ".pdf";
+    QProcess process;
+    process.setProcessEnvironment(start.environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(start.program, QStringList{"-env:UserInstallation=file://" + out + "/profile", "--headless",
+                                             "--norestore", "--convert-to", "pdf", "--outdir", out} +
+                                     start.arguments);
+    ASSERT_TRUE(process.waitForFinished(tavo::test::sofficeLimitMs(1, 1)));
+    const QString output = QString::fromLocal8Bit(process.readAll());
+    const QString pdf = out + "/" + QFileInfo(saved).completeBaseName() + ".pdf";
     ASSERT_TRUE(QFileInfo::exists(pdf)) << output.toStdString();
     EXPECT_TRUE(tavo::test::pdfText(pdf).contains(QStringLiteral("木作天花板")));
   }
+  ASSERT_GE(runs, 3) << "LANG unset, C and POSIX exist everywhere";
 }
 
 }  // namespace

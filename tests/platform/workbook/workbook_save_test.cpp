@@ -55,11 +55,11 @@ TEST_F(WorkbookSave, AFailedWriteIsReportedWithItsReasonAndKeepsTheOldFile) {
     WriteFaults faults;
     int error;
   } cases[] = {
-      {"no space at the start", {0, false, false}, ENOSPC},
-      {"no space after 100 bytes", {100, false, false}, ENOSPC},
-      {"no space after 8 KB", {8192, false, false}, ENOSPC},
-      {"flush fails", {-1, true, false}, EIO},
-      {"rename fails", {-1, false, true}, EIO},
+      {"no space at the start", {0, false, false, {}}, ENOSPC},
+      {"no space after 100 bytes", {100, false, false, {}}, ENOSPC},
+      {"no space after 8 KB", {8192, false, false, {}}, ENOSPC},
+      {"flush fails", {-1, true, false, {}}, EIO},
+      {"rename fails", {-1, false, true, {}}, EIO},
   };
   const QString output = tavo::test::programFolder() + "/output";
   for (const auto& c : cases) {
@@ -181,7 +181,7 @@ TEST_F(WorkbookSave, TheSpreadsheetProgramsOutputIsDiscarded) {
   }
   QElapsedTimer timer;
   timer.start();
-  while (!QFile::exists(marker) && timer.elapsed() < 10000) QThread::msleep(20);
+  while (!QFile::exists(marker) && timer.elapsed() < tavo::test::kHangLimitMs) QThread::msleep(20);
   QThread::msleep(100);
   fflush(stdout);
   fflush(stderr);
