@@ -79,12 +79,17 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
   const int groupCount = static_cast<int>(content.groups.size());
   const bool design = counted(pe.designCounted);
   const bool supervision = counted(pe.supervisionCounted);
-  const bool tax = counted(pe.taxCounted);
-  const double discount = discountAmount(pe);
-  const int discountRows = discount != 0 ? 1 : 0;
   const bool blank = !content.shows.prices;
   const bool costCells = style.costCells && content.shows.costs;
   const bool profitCells = style.costCells && content.shows.profit;
+  // A closing row whose figures the rights hide is left out, never printed as a bare caption: without
+  // the price right 稅金, 折扣 and 總計 have none, and 合計 has one only in the cost cells. (A blank
+  // estimate keeps its rows: they are there to be filled in by hand.)
+  const bool totals = content.shows.totals;
+  const bool sumRowShown = totals || costCells;
+  const bool tax = counted(pe.taxCounted) && totals;
+  const double discount = discountAmount(pe);
+  const int discountRows = discount != 0 && totals ? 1 : 0;
 
   // The notes keep their rows by index, so reserve every row from the first filled note to the words.
   int noteRows = 0;
@@ -93,7 +98,8 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
       noteRows = quotefile::NoteCount - i;
       break;
     }
-  const int tailRows = noteRows + int(design) + int(supervision) + 2 + int(tax) + discountRows + 1;
+  const int tailRows = noteRows + int(design) + int(supervision) + int(sumRowShown) + int(totals) + int(tax) +
+                       discountRows + 1;
   const bool overflow = g.outputRows - tailRows < groupCount;
 
   const int feeLines = blank ? 0 : int(design) + int(supervision);
@@ -137,11 +143,13 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
   // version) would otherwise be rounded by the cell's format, away from the total it adds up to.
   const double beforeTax = quotemodel::wholeAmount(pe.totalBeforeTax);
   const double total = quotemodel::wholeAmount(pe.quotedTotal);
-  const int sumRow = overflow ? last - 8 - discountRows : g.lineRow(k++);
-  sheet.cell(sumRow, c0 + CoverCol::Name).setValue(QStringLiteral("    合  計"));
-  if (!blank) sheet.cell(sumRow, c0 + CoverCol::Price).setValue(beforeTax);
-  if (costCells) sheet.cell(sumRow, c0 + CoverCol::Cost).setValue(content.totalCost);
-  if (profitCells) sheet.cell(sumRow, c0 + CoverCol::Profit).setValue(beforeTax - content.totalCost);
+  if (sumRowShown) {
+    const int sumRow = overflow ? last - 8 - discountRows : g.lineRow(k++);
+    sheet.cell(sumRow, c0 + CoverCol::Name).setValue(QStringLiteral("    合  計"));
+    if (!blank) sheet.cell(sumRow, c0 + CoverCol::Price).setValue(beforeTax);
+    if (costCells) sheet.cell(sumRow, c0 + CoverCol::Cost).setValue(content.totalCost);
+    if (profitCells) sheet.cell(sumRow, c0 + CoverCol::Profit).setValue(beforeTax - content.totalCost);
+  }
   if (tax) {
     const int taxRow = overflow ? last - 7 - discountRows : g.lineRow(k++);
     sheet.cell(taxRow, c0 + CoverCol::Name).setValue(QStringLiteral("    稅  金"));
@@ -152,9 +160,11 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
     sheet.cell(discountRow, c0 + CoverCol::Name).setValue(QStringLiteral("    折  扣"));
     if (!blank) sheet.cell(discountRow, c0 + CoverCol::Price).setValue(discount);
   }
-  const int totalRow = overflow ? last - 6 : g.lineRow(k++);
-  sheet.cell(totalRow, c0 + CoverCol::Name).setValue(QStringLiteral("    總  計"));
-  if (!blank) sheet.cell(totalRow, c0 + CoverCol::Price).setValue(total);
+  if (totals) {
+    const int totalRow = overflow ? last - 6 : g.lineRow(k++);
+    sheet.cell(totalRow, c0 + CoverCol::Name).setValue(QStringLiteral("    總  計"));
+    if (!blank) sheet.cell(totalRow, c0 + CoverCol::Price).setValue(total);
+  }
 
   const int wordsRow = overflow ? last : g.bottom;
   auto words = sheet.cell(wordsRow, 1);

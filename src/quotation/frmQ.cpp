@@ -479,9 +479,9 @@ void frmQ::runOpening() {
   ApplyPageEndRights();
 
   mdM::LoadPrintRanges();
-  mdM::OpenMainDatabase(
-      tavo::shell::askDatabaseFolder,
-      [this](const QString& message) { openingProblem(QStringLiteral("主資料庫：") + message); });
+  mdM::OpenMainDatabase(tavo::shell::askDatabaseFolder, [this](const QString& message) {
+    openingProblem(QStringLiteral("主資料庫：") + message);
+  });
 
   LoadCategoryList();
   LoadAreaList();
@@ -541,12 +541,7 @@ void frmQ::closeEvent(QCloseEvent* event) {
   }
   HideCellEditors();
   setNoAreaLevel(false);
-  try {
-    recent_->save();
-  } catch (const std::exception& e) {
-    msgBox(QStringLiteral("無法寫入最近開啟的檔案清單 Of.ini\r\n") + QString::fromUtf8(e.what()), Buttons::OK,
-           Icon::Exclamation, kApplicationTitle);
-  }
+  writeRecentFiles();  // once more, in case a write when the list changed failed
   autosave_->stop();
   event->accept();
 }

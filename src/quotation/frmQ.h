@@ -195,7 +195,10 @@ class frmQ : public QMainWindow {
   void WriteAutosave();
   // Shows in the window's status bar why the autosave is paused; an empty text hides it.
   void showAutosaveStatus(const QString& text);
+  // Puts the path on top of the recent-file entries and writes them to Of.ini at once, so a crash loses
+  // none of them; a list that cannot be written is said, and the entries stay in the menu.
   void PushRecentFile(const QString& path);
+  void writeRecentFiles();
   // Shows the recent-file entries of recentFiles() in mRF.
   void showRecentEntries();
   // The quotation as the file stores it: the document's, with the root shown and selected first.

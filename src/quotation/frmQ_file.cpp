@@ -140,6 +140,16 @@ void frmQ::showAutosaveStatus(const QString& text) {
 void frmQ::PushRecentFile(const QString& path) {
   recent_->push(path);
   showRecentEntries();
+  writeRecentFiles();
+}
+
+void frmQ::writeRecentFiles() {
+  try {
+    recent_->save();
+  } catch (const std::exception& e) {
+    msgBox(QStringLiteral("無法寫入最近開啟的檔案清單 Of.ini\r\n") + QString::fromUtf8(e.what()), Buttons::OK,
+           Icon::Exclamation, kApplicationTitle);
+  }
 }
 
 void frmQ::showRecentEntries() {

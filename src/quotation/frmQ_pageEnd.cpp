@@ -7,8 +7,10 @@
 #include <QValidator>
 #include <algorithm>
 
+#include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/quotetree.h"
 #include "platform/ui/windows.h"
 #include "quotation/frmQ.h"
@@ -80,6 +82,49 @@ class DigitLimit : public QObject {
 void limitDigits(QWidget* watched, QLineEdit* field) {
   watched->installEventFilter(new DigitLimit(watched, field));
 }
+
+// An amount box of the page end reads what is typed the way a print shows it (text::readAmount:
+// "-1,234.56", "１２３", "1234-"). While typing, each text that reads as an amount goes to the document
+// in plain decimal, so the totals follow and no file ever holds a typed separator; when the entry ends
+// (Enter, Tab, leaving the box) the box shows its value so (`shown`), or, for a text that is no amount,
+// says so and goes back to the value it had when the entry began.
+class AmountEntry : public QObject {
+ public:
+  AmountEntry(QLineEdit* field, std::function<QString(double)> shown, std::function<void(const QString&)> set)
+      : QObject(field), field_(field), shown_(std::move(shown)), set_(std::move(set)) {
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& t) {
+      if (const std::optional<double> v = tavo::text::readAmount(t))
+        set_(t.trimmed().isEmpty() ? QString() : tavo::text::numberText(*v));
+    });
+    connect(field, &QLineEdit::editingFinished, this, &AmountEntry::finish);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn) good_ = field_->text();
+    return false;
+  }
+
+ private:
+  void finish() {
+    const QString typed = field_->text();
+    if (typed == good_) return;  // passed through, or put back: nothing new to read
+    if (const std::optional<double> v = tavo::text::readAmount(typed)) {
+      good_ = typed.trimmed().isEmpty() ? QString() : shown_(*v);
+      field_->setText(good_);
+      return;
+    }
+    // Put back first: the message takes the focus, which ends the entry once more.
+    field_->setText(good_);
+    set_(good_);
+    tavo::ui::msgBox(QStringLiteral("「%1」不是數字，請輸入數字，例如 -1,234.56\r\n保留原來的值").arg(typed),
+                     tavo::ui::Buttons::OK, tavo::ui::Icon::Exclamation, tavo::ui::kApplicationTitle);
+  }
+
+  QLineEdit* field_;
+  std::function<QString(double)> shown_;
+  std::function<void(const QString&)> set_;
+  QString good_;
+};
 
 }  // namespace
 
@@ -174,9 +219,10 @@ void frmQ::buildPageEnd() {
   label(frmPe, QStringLiteral("報價總價:"), 6200, 3220, 1000);
   figure(lbApr, "lbApr", 7220, 3220);
 
-  // Set before the window's entry filter, which keeps them working after its own.
-  for (QLineEdit* field : {tD, txtDp, txtdx, tL, txtLp, txtlx}) dropSeparator(field, u',');
-  for (QLineEdit* field : {cbTax->lineEdit(), txtOff}) dropSeparator(field, u':');
+  // Set before the window's entry filter, which keeps them working after its own. The amount boxes need
+  // none: only a plain decimal of theirs reaches the file.
+  for (QLineEdit* field : {tD, tL}) dropSeparator(field, u',');
+  dropSeparator(cbTax->lineEdit(), u':');
   for (QLineEdit* field : {txtDp, txtdx, txtLp, txtlx, txtOff, cbTax->lineEdit()}) limitDigits(field, field);
   limitDigits(cbTax, cbTax->lineEdit());
 }
@@ -215,19 +261,18 @@ void frmQ::connectPageEnd() {
           write([this](const QString& t) { document().setTaxRateText(t); }));
   connect(cbTax, &QComboBox::activated, this,
           write([this](int) { document().chooseTaxRate(cbTax->currentText()); }));
-  connect(txtOff, &QLineEdit::textChanged, this,
-          write([this](const QString& t) { document().setDiscount(t); }));
   // The discount counts as its whole NT$; once typed, the box shows it so, as the prints do.
-  connect(txtOff, &QLineEdit::editingFinished, this,
-          write([this] { document().setDiscount(wholeAmountText(txtOff->text())); }));
+  new AmountEntry(
+      txtOff, [](double v) { return tavo::text::numberText(tavo::text::roundHalfEven(v)); },
+      write([this](const QString& t) { document().setDiscount(t); }));
   auto fee = [this, write](Fee which, QLineEdit* name, QRadioButton* byTotal, QRadioButton* byPing,
                            QLineEdit* base, QLineEdit* rate) {
     connect(name, &QLineEdit::textChanged, this,
             write([this, which](const QString& t) { document().setFeeName(which, t); }));
-    connect(base, &QLineEdit::textChanged, this,
-            write([this, which](const QString& t) { document().setFeeBase(which, t); }));
-    connect(rate, &QLineEdit::textChanged, this,
-            write([this, which](const QString& t) { document().setFeeRate(which, t); }));
+    new AmountEntry(base, tavo::text::numberText,
+                    write([this, which](const QString& t) { document().setFeeBase(which, t); }));
+    new AmountEntry(rate, tavo::text::numberText,
+                    write([this, which](const QString& t) { document().setFeeRate(which, t); }));
     connect(byTotal, &QRadioButton::toggled, this, write([this, which](bool on) {
               if (on) document().setFeeBasis(which, true);
             }));
@@ -248,6 +293,14 @@ void frmQ::showPageEnd() {
   auto text = [](auto* w, const QString& t) {
     if (w->text() != t) w->setText(t);
   };
+  // An amount box being typed in keeps its spelling of the value the document holds ("1,234" for 1234).
+  auto showAmount = [&](QLineEdit* box, const QString& t) {
+    const std::optional<double> shown = tavo::text::readAmount(box->text());
+    const std::optional<double> held = tavo::text::readAmount(t);
+    if (box->text() == t || (shown && held && *shown == *held && !t.isEmpty() && !box->text().isEmpty()))
+      return;
+    box->setText(t);
+  };
   auto check = [](QCheckBox* box, int v) {
     box->setCheckState(v == 0 ? Qt::Unchecked : v == 1 ? Qt::Checked : Qt::PartiallyChecked);
   };
@@ -258,8 +311,8 @@ void frmQ::showPageEnd() {
     text(name, f.name);
     (f.byTotal ? byTotal : byPing)->setChecked(true);
     text(unit, f.byTotal ? QStringLiteral("元") : QStringLiteral("坪"));
-    text(base, f.base);
-    text(rate, f.rate);
+    showAmount(base, f.base);
+    showAmount(rate, f.rate);
     tavo::ui::showWholeText(amount, f.amount);
   };
   fee(p.designFee, tD, Dop1, Dop2, lbd, txtDp, txtdx, txtDt);
@@ -268,7 +321,7 @@ void frmQ::showPageEnd() {
   check(ckL, p.supervisionCounted);
   check(ckTax, p.taxCounted);
   if (cbTax->currentText() != p.taxRate) cbTax->setEditText(p.taxRate);
-  text(txtOff, p.discount);
+  showAmount(txtOff, p.discount);
   tavo::ui::showWholeText(lbNtax, p.totalBeforeTax);
   tavo::ui::showWholeText(lbTax, p.tax);
   tavo::ui::showWholeText(lbHtax, p.totalWithTax);

@@ -1,7 +1,5 @@
 #include "quotemodel/pageEnd.h"
 
-#include <QLocale>
-
 #include "platform/text/numbers.h"
 
 namespace tavo::quotemodel {
@@ -37,17 +35,19 @@ std::optional<PageEndTotals> computePageEndTotals(const PageEndInput& in) {
   return out;
 }
 
-double wholeAmount(const QString& text) { return roundHalfEven(readNumber(text)); }
+double amountValue(const QString& text) { return tavo::text::readAmount(text).value_or(0); }
+
+double wholeAmount(const QString& text) { return roundHalfEven(amountValue(text)); }
 
 QString wholeAmountText(const QString& text) {
-  const double value = readNumber(text);
-  const double whole = roundHalfEven(value);
-  return whole == value ? text : numberText(whole);
+  const std::optional<double> value = tavo::text::readAmount(text);
+  if (text.isEmpty() || !value) return text;
+  return numberText(roundHalfEven(*value));
 }
 
 QString feeAmount(const QString& base, const QString& rate) {
   if (rate.isEmpty()) return {};
-  return numberText(roundHalfEven(readNumber(base) * readNumber(rate)));
+  return numberText(roundHalfEven(amountValue(base) * amountValue(rate)));
 }
 
 QString percentText(double fraction) {
@@ -64,10 +64,10 @@ QString ratePercentFormat(double fraction) {
 }
 
 std::optional<QString> formatTaxRateEntry(const QString& text) {
-  bool ok = false;
-  const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-  if (!ok) return std::nullopt;
-  return percentText(v);
+  if (text.trimmed().isEmpty()) return std::nullopt;
+  const std::optional<double> v = tavo::text::readAmount(text);
+  if (!v) return std::nullopt;
+  return percentText(*v);
 }
 
 }  // namespace tavo::quotemodel

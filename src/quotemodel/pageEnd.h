@@ -64,10 +64,13 @@ struct PageEndTotals {
 // ("5" of "5%"); an empty rate gives tax 0. Nothing when a check is in its third state: the figures stay.
 std::optional<PageEndTotals> computePageEndTotals(const PageEndInput& in);
 
-// An amount of the page end as it counts: its number rounded half to even to whole NT$.
+// An amount of the page end (a base, a rate, a fee, the discount, a total) as it reads: text::readAmount,
+// so "-1,234.56" is -1234.56 and never -1; a text that is no amount counts 0.
+double amountValue(const QString& text);
+// An amount of the page end as it counts: its value rounded half to even to whole NT$.
 double wholeAmount(const QString& text);
-// The text of an amount that carries cents, as its whole NT$; any other text (empty, whole, not a
-// number) stays as it is.
+// The text of an amount as its whole NT$ in plain decimal ("-1,234.56" gives "-1235"); an empty text or
+// one that is no amount stays as it is.
 QString wholeAmountText(const QString& text);
 
 // A fee: base × rate rounded half to even to whole NT$; empty when the rate is empty.
@@ -80,8 +83,8 @@ QString percentText(double fraction);
 QString ratePercentText(double fraction);
 // The spreadsheet number format that shows a fraction as ratePercentText does: "0%", "0.0%", "0.00%".
 QString ratePercentFormat(double fraction);
-// The tax rate's entry: a text that is a number becomes percentText of it; anything else (such as "5%")
-// stays and gives nullopt.
+// The tax rate's entry: a text that is an amount (text::readAmount) becomes percentText of it; an empty
+// text or anything else (such as "5%") stays and gives nullopt.
 std::optional<QString> formatTaxRateEntry(const QString& text);
 
 }  // namespace tavo::quotemodel

@@ -1,5 +1,8 @@
 #include "quotemodel/quotationdocument.h"
 
+#include <algorithm>
+#include <array>
+
 #include "platform/text/numbers.h"
 
 namespace tavo::quotemodel {
@@ -132,6 +135,16 @@ bool QuotationDocument::fromFileData(const quotefile::QuotationFileData& d, QStr
     pageEnd_.taxCounted = d.checks[2];
   }
   model_.finishLoad();
+  // Totals a file holds were worked out by whatever version wrote it, with cents or another rounding:
+  // they are worked out again from the lines and fees as stored, so that the window, the next save and
+  // every print show the same whole figures. Figures never worked out (all empty) stay so; a grayed
+  // check works nothing out, and its stored totals count as their whole NT$.
+  const std::array<QString*, 4> totals{&pageEnd_.totalBeforeTax, &pageEnd_.tax, &pageEnd_.totalWithTax,
+                                       &pageEnd_.quotedTotal};
+  if (std::any_of(totals.begin(), totals.end(), [](const QString* t) { return !t->isEmpty(); })) {
+    for (QString* t : totals) *t = wholeAmountText(*t);
+    RecalcPageEndTotals();
+  }
   emit headerChanged();
   emit pageEndChanged();
   emit viewChanged();

@@ -119,7 +119,6 @@ void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotemodel::
   std::vector<Row> pfp;
   std::vector<StatisticsGroup> groups;
   const auto price = [&](const QString& shown) { return shows.prices ? QVariant(shown) : kUnset; };
-  const auto total = [&](const QString& shown) { return shows.totals ? QVariant(shown) : kUnset; };
 
   rebuild(pt, kCoverTables, [&] {
     WriteReportHeader(pt, document.header(), company);
@@ -141,16 +140,17 @@ void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotemodel::
     };
     fee(pe.designCounted, pe.designFee);
     fee(pe.supervisionCounted, pe.supervisionFee);
-    // The closing rows of the spreadsheet covers, so that what changes the total stands above it.
-    pfp.push_back(
-        {kUnset, QStringLiteral("    合  計"), kUnset, kUnset, total(amountShown(pe.totalBeforeTax))});
+    // The closing rows of the spreadsheet covers, so that what changes the total stands above it. They
+    // are figures alone: where the rights hide them, no bare caption is printed either.
     const bool taxed = ticked(pe.taxCounted);
-    if (taxed)
-      pfp.push_back({kUnset, QStringLiteral("    稅  金"), kUnset, kUnset, total(amountShown(pe.tax))});
-    if (const double discount = quotemodel::wholeAmount(pe.discount); discount != 0)
-      pfp.push_back({kUnset, QStringLiteral("    折  扣"), kUnset, kUnset, total(amountShown(discount))});
     const double quoted = quotemodel::wholeAmount(pe.quotedTotal);
-    pfp.push_back({kUnset, QStringLiteral("    總  計"), kUnset, kUnset, total(groupedWhole(quoted))});
+    if (shows.totals) {
+      pfp.push_back({kUnset, QStringLiteral("    合  計"), kUnset, kUnset, amountShown(pe.totalBeforeTax)});
+      if (taxed) pfp.push_back({kUnset, QStringLiteral("    稅  金"), kUnset, kUnset, amountShown(pe.tax)});
+      if (const double discount = quotemodel::wholeAmount(pe.discount); discount != 0)
+        pfp.push_back({kUnset, QStringLiteral("    折  扣"), kUnset, kUnset, amountShown(discount)});
+      pfp.push_back({kUnset, QStringLiteral("    總  計"), kUnset, kUnset, groupedWhole(quoted)});
+    }
     QString words = QStringLiteral("總價: 新台幣 ");
     if (shows.totals)
       words +=

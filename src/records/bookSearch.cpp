@@ -57,6 +57,7 @@ void RecordEditor::SearchAllFields(QString& lastText) {
   HFG->setRow(1);
   HFG->setCol(1);
   if (hits.empty()) HFG->setTextMatrix(1, 2, QStringLiteral("找不到資料"));
+  sayWhatIsListed(true);
 }
 
 }  // namespace tavo::records

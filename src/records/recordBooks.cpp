@@ -68,7 +68,7 @@ void RecordEditor::buildControls() {
   // while a record is being added or edited asks before what was typed is dropped (escapePressed).
   installEventFilter(this);
   auto button = [](QPushButton*& b, const char* name, const QString& caption, QWidget* parent,
-                       const Rect& r) {
+                   const Rect& r) {
     b = new QPushButton(caption, parent);
     b->setObjectName(name);
     place(b, r);
@@ -242,7 +242,9 @@ void RecordEditor::SetListGridHeader() {
   if (w.headerResetsRow) HFG->setRow(0);
   HFG->setCols(7);
   for (int c = 0; c < 7; ++c) {
-    HFG->setColWidth(c, w.headerWidths[c]);
+    // Never narrower than its caption with the cell's margins, so no header is elided ("編…").
+    const int caption = HFG->fontMetrics().horizontalAdvance(w.headers[c]);
+    HFG->setColWidth(c, std::max(w.headerWidths[c], caption > 0 ? ui::pixelsToTwipsX(caption + 10) : 0));
     HFG->setTextMatrix(0, c, w.headers[c]);
   }
 }
@@ -283,7 +285,14 @@ RecordEditor::Listing RecordEditor::listThrough(const QAbstractItemModel* filter
     return Listing::Empty;
   }
   fillGrid(*filter);
+  sayWhatIsListed(filter->rowCount() < model_->rowCount());
   return Listing::Listed;
+}
+
+void RecordEditor::sayWhatIsListed(bool part) {
+  const WindowSpec& w = windowSpec(book_);
+  setWindowTitle(part ? w.caption + QStringLiteral(" - 顯示搜尋結果，按「%1」顯示全部").arg(w.showAllCaption)
+                      : w.caption);
 }
 
 void RecordEditor::LoadByPrefix(const QString& prefix, bool orEveryRecord) {

@@ -102,6 +102,9 @@ class RecordEditor : public QWidget, private BookHost {
   // grid one row per field of a record holding it; without a text (Cancel) the grid stays and the mode
   // returns to browsing.
   void SearchAllFields(QString& lastText);
+  // The caption says when the list shows only part of the book (a prefix, a type, search hits) and that
+  // the show-all button lists every record; a list of every record has the plain caption.
+  void sayWhatIsListed(bool part);
 
   // The models behind the grid (tests).
   const BookModel& model() const { return *model_; }

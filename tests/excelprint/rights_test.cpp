@@ -163,6 +163,14 @@ TEST(PrintRights, NoPriceOrCostFigureReachesACellWithoutItsRight) {
           QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
       const QStringList found = leaksIn(book, r, &seen);
       EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+      // A cover's closing row whose figure is hidden is left out, not printed as a bare caption.
+      if (r.pricesHidden && !input.options.NoCover) {
+        for (const workbook::UsedCell& cell : book.worksheet(1).usedCells())
+          for (const char* caption : {"稅金", "折扣", "總計"}) {
+            EXPECT_NE(cell.value.toString().remove(u' '), QString::fromUtf8(caption))
+                << "R" << cell.row << "C" << cell.column;
+          }
+      }
     }
 
     // The report's tables and both statistics views read the same rights.
@@ -174,8 +182,13 @@ TEST(PrintRights, NoPriceOrCostFigureReachesACellWithoutItsRight) {
     QStringList found;
     for (const char* table : {"pfp", "pbody"})
       for (auto rs = pt->openRecordset(QString::fromLatin1(table)); !rs.eof(); rs.moveNext())
-        for (int i = 0; i < rs.fieldCount(); ++i)
+        for (int i = 0; i < rs.fieldCount(); ++i) {
           found << leaks(r, QString::fromLatin1(table), rs.value(i), &seen);
+          const QString caption = rs.value(i).toString().remove(u' ');
+          if (r.pricesHidden &&
+              (caption == "合計" || caption == "稅金" || caption == "折扣" || caption == "總計"))
+            found << QString::fromLatin1(table) + " bare caption " + caption;
+        }
     quotereports::BuildStatisticsTable(*sta, document);
     for (const auto by : {quotereports::StatisticsBy::Area, quotereports::StatisticsBy::WorkType}) {
       const quotereports::StatisticsView view = quotereports::readStatisticsView(*sta, by, false, shows);

@@ -104,7 +104,8 @@ TEST(QuotationDocument, FileDataCarriesHeaderLinesAndPageEnd) {
   EXPECT_EQ(doc.model().NodeKey(), QuoteTree::RootKey);
   EXPECT_EQ(doc.model().tree().nodeCount(), 6);
   EXPECT_EQ(doc.pageEnd().designFee.base, QStringLiteral("107400"));
-  EXPECT_EQ(doc.pageEnd().quotedTotal, QStringLiteral("139000")) << "figures as stored, not worked out";
+  EXPECT_EQ(doc.pageEnd().tax, QStringLiteral("6638"));
+  EXPECT_EQ(doc.pageEnd().quotedTotal, QStringLiteral("138999"));
   EXPECT_EQ(doc.pageEnd().supervisionFee.byTotal, false);
   EXPECT_TRUE(doc.hasLines());
 
@@ -132,6 +133,8 @@ TEST(QuotationDocument, AnOlderFilesFeeAndDiscountWithCentsCountAsWholeNt) {
   EXPECT_EQ(p.designFee.amount, QStringLiteral("30530"));
   EXPECT_EQ(p.discount, QStringLiteral("0"));
   EXPECT_EQ(p.designFee.base, QStringLiteral("30.5")) << "the base and rate stay as typed";
+  EXPECT_EQ(p.totalBeforeTax, QStringLiteral("1030530")) << "worked out whole on opening";
+  EXPECT_EQ(p.quotedTotal, QStringLiteral("1030530"));
   doc.RecalcPageEndTotals();
   EXPECT_EQ(p.totalBeforeTax, QStringLiteral("1030530"));
   EXPECT_EQ(p.quotedTotal, QStringLiteral("1030530"));
@@ -158,6 +161,39 @@ TEST(QuotationDocument, EnteredFeesAndDiscountsGiveWholeFiguresThatAddUp) {
       EXPECT_EQ(p.totalWithTax, QString::number(c.beforeTax + c.taxAmount, 'f', 0));
     }
   }
+}
+
+// An older file whose stored totals hold cents: opening works them out again in whole NT$ from the lines
+// and fees as stored, so what the window shows is what the next save writes. Totals never worked out stay
+// empty; a grayed check works nothing out, and its stored totals count whole.
+TEST(QuotationDocument, OpeningWorksTheStoredTotalsOutAgainInWholeNt) {
+  const auto open = [](QuotationDocument& doc, const quotefile::TaxLine& tax, std::array<int, 3> checks) {
+    loadMoneyLines(doc, 50000, 33041);
+    QuotationFileData d = doc.fileDataWithoutSwitch();
+    d.hasPageEnd = d.hasDesignFee = d.hasSupervisionFee = d.hasTaxLine = d.hasCheckLine = true;
+    d.tax = tax;
+    d.checks = checks;
+    ASSERT_TRUE(doc.fromFileData(d));
+  };
+  const auto taxLine = [](const QuotationFileData& d) {
+    return QStringList{d.tax.totalBeforeTax, d.tax.rate,     d.tax.tax,
+                       d.tax.totalWithTax,   d.tax.discount, d.tax.quotedTotal}
+        .join(u':');
+  };
+  QuotationDocument doc;
+  open(doc, {"83041", "5%", "4152", "87193", "-1234.5", "85958.5"}, {0, 0, 1});
+  EXPECT_EQ(doc.pageEnd().quotedTotal, QStringLiteral("85959"));
+  EXPECT_EQ(taxLine(doc.toFileData()), QStringLiteral("83041:5%:4152:87193:-1234:85959"));
+  EXPECT_TRUE(
+      quotefile::writeQuotationFile(doc.toFileData()).contains("\r\n83041:5%:4152:87193:-1234:85959\r\n"));
+
+  QuotationDocument never;
+  open(never, {"", "5%", "", "", "", ""}, {0, 0, 1});
+  EXPECT_EQ(taxLine(never.toFileData()), QStringLiteral(":5%::::"));
+
+  QuotationDocument grayed;
+  open(grayed, {"83041.5", "5%", "4152.1", "87193.6", "-1234.5", "85958.5"}, {2, 0, 1});
+  EXPECT_EQ(taxLine(grayed.toFileData()), QStringLiteral("83042:5%:4152:87194:-1234:85958"));
 }
 
 TEST(QuotationDocument, AFileWhoseTreeCannotBeBuiltChangesNothing) {

@@ -110,6 +110,41 @@ TEST_F(Window, TheLoadListsFromThe01WalkAndFillsTheGrid) {
   EXPECT_TRUE(page(w).HFG()->isVisible());
 }
 
+// The caption says when the list shows only part of the book, and that the show-all button lists all.
+TEST_F(Window, TheCaptionSaysWhenTheListShowsASearch) {
+  fourCustomers();
+  RecordEditor w(Book::Customers, workspace);
+  const QString searched = QStringLiteral("客戶資料 - 顯示搜尋結果，按「全部客戶」顯示全部");
+  const QString plain = w.windowTitle().section(QStringLiteral(" - "), 0, 0);
+  EXPECT_EQ(w.windowTitle(), searched) << "opened on the 05 prefix: one of four";
+  page(w).Command3()->click();
+  EXPECT_EQ(w.windowTitle(), plain);
+  page(w).Combo2()->activated(page(w).Combo2()->findText("VIP"));
+  EXPECT_EQ(w.windowTitle(), searched);
+  page(w).Command3()->click();
+  dialogs.type(QStringLiteral("甲"));
+  page(w).Command1()->click();
+  EXPECT_EQ(w.windowTitle(), searched) << "search hits";
+  page(w).Command3()->click();
+  EXPECT_EQ(w.windowTitle(), plain);
+}
+
+// Every header of every book's list shows its caption whole.
+TEST_F(Window, ListHeadersAreAsWideAsTheirCaptions) {
+  fourCustomers();
+  for (const Book book : {Book::Customers, Book::Vendors, Book::Staff}) {
+    dialogs.clear();
+    if (book != Book::Customers) dialogs.answer(Answer::OK);  // no records: said once
+    RecordEditor w(book, workspace);
+    tavo::ui::FlexGrid* grid = page(w).HFG();
+    for (int c = 1; c < grid->cols(); ++c) {
+      const QString caption = grid->textMatrix(0, c);
+      EXPECT_GE(grid->cellRect(0, c).width() - 6, grid->fontMetrics().horizontalAdvance(caption))
+          << w.objectName().toStdString() << " " << caption.toStdString();
+    }
+  }
+}
+
 TEST_F(Window, AnEmptyBookSaysSoOnceAfterTheWalkAndOnShowAll) {
   const struct {
     Book book;

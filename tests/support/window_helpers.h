@@ -79,6 +79,24 @@ inline void typeIntoEditor(quotation::frmQ& w, const QString& text) {
   e->insert(text);
 }
 
+// Types `text` over the whole text of a focused text box key by key, as a person does (full-width
+// characters as an input method sends them: a key event that carries the character), then leaves the box
+// with Tab. The box's window must be active.
+inline void typeAndTab(QLineEdit* box, const QString& text) {
+  box->setFocus();
+  ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+  box->selectAll();
+  if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80)
+      QTest::keyClick(box, char(c.unicode()));
+    else
+      QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+  QTest::keyClick(box, Qt::Key_Tab);
+  EXPECT_FALSE(box->hasFocus()) << "Tab left " << box->objectName().toStdString();
+}
+
 // A menu entry of a window, found by its object name; fails the test when the window has none.
 inline QAction* actionNamed(const QObject& window, const char* name) {
   auto* action = window.findChild<QAction*>(QLatin1String(name));

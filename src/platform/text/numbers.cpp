@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -103,6 +104,43 @@ double readNumber(const QString& text) {
   return negative ? -v : v;
 }
 
+std::optional<double> readAmount(const QString& text) {
+  QString s;
+  s.reserve(text.size());
+  for (const QChar c : text) {
+    char16_t u = c.unicode();
+    if (u >= 0xFF01 && u <= 0xFF5E) u -= 0xFEE0;  // the full-width forms of ASCII
+    if (u == 0x2212 || u == 0xFE63) u = u'-';     // the minus sign, the small hyphen-minus
+    if (u == 0xFE62) u = u'+';
+    if (!isBlank(QChar(u))) s += QChar(u);
+  }
+  if (s.isEmpty()) return 0.0;
+  const auto isSign = [](QChar c) { return c == u'-' || c == u'+'; };
+  bool negative = false;
+  if (isSign(s.front())) {
+    negative = s.front() == u'-';
+    s.remove(0, 1);
+  } else if (isSign(s.back())) {
+    negative = s.back() == u'-';
+    s.chop(1);
+  }
+  const qsizetype point = s.indexOf(u'.');
+  const QString whole = point < 0 ? s : s.left(point);
+  const QString fraction = point < 0 ? QString() : s.mid(point + 1);
+  const auto digitsOnly = [](const QString& t) {
+    return std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+  };
+  const QStringList groups = whole.split(u',');
+  for (qsizetype i = 0; i < groups.size(); ++i) {
+    const qsizetype n = groups[i].size();
+    const bool sized = groups.size() == 1 || (i == 0 ? n >= 1 && n <= 3 : n == 3);
+    if (!sized || !digitsOnly(groups[i])) return std::nullopt;
+  }
+  if (!digitsOnly(fraction) || whole.size() + fraction.size() == 0) return std::nullopt;
+  const double value = readNumber(groups.join(QString()) + u'.' + fraction);
+  return negative ? -value : value;
+}
+
 double roundHalfEven(double value, int decimals) {
   if (!std::isfinite(value)) return value;
   const Decimal15 d = toDecimal15(value);
@@ -148,6 +186,7 @@ QString numberText(double value) {
 int significantDigits(const QString& text) {
   int digits = 0;
   for (QChar c : text) {
+    if (c >= QChar(0xFF10) && c <= QChar(0xFF19)) c = QChar(c.unicode() - 0xFEE0);  // full-width
     if (c < u'0' || c > u'9') continue;
     if (digits > 0 || c != u'0') ++digits;
   }

@@ -2,6 +2,7 @@
 // How numbers are read from and written to the text cells of quotation lines and settings files.
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace tavo::text {
 
@@ -9,6 +10,13 @@ namespace tavo::text {
 // an optional sign, digits with at most one "." as decimal point; blanks between digits are skipped too.
 // Empty text or text without a leading number reads as 0.
 double readNumber(const QString& text);
+
+// An amount as a person types it or reads it off a print, never cut at a character it does not expect:
+// blanks anywhere are passed over; full-width digits, point, comma and signs count as their ASCII forms;
+// "," only as a thousands separator (groups of three before the point, "1,234.56"); one sign, before the
+// digits or after them ("1234-"). Empty text is 0. Any other text ("abc", "1,5", "12a", a comma after
+// the point) is no amount: nullopt.
+std::optional<double> readAmount(const QString& text);
 
 // Rounds to `decimals` places, halves to even, on the decimal value a person sees: the double is first
 // snapped to 15 significant digits, so 1.015 rounds to 1.02 and 0.125 to 0.12.
@@ -25,7 +33,7 @@ QString numberText(double value);
 // The most significant digits a number entry keeps: what a double holds exactly.
 inline constexpr int kMaxSignificantDigits = 15;
 // The significant digits of a number as typed: its digits without the leading zeros ("0.0012" has 2,
-// "1200" has 4, "12.50" has 4).
+// "1200" has 4, "12.50" has 4); full-width digits count as digits.
 int significantDigits(const QString& text);
 
 // ROC date texts. rocDate: "<year-1911>/<month>/<day>" without leading zeros ("115/12/12", "99/1/5").

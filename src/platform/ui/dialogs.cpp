@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -139,6 +140,30 @@ void showDatesWhole(QFileDialog& dialog) {
     });
 }
 
+// The detail list's name and type columns as wide as their longest text where the dialog has room: Qt
+// keeps its first widths and elides a long name ("autosave-…00022.tvo"). The type goes first; the name
+// then takes what room the other columns leave, never less than it had.
+void showNamesWhole(QFileDialog& dialog) {
+  auto* tree = dialog.findChild<QTreeView*>();
+  auto* files = dialog.findChild<QFileSystemModel*>();
+  if (!tree || !files) return;
+  const auto fit = [tree] {
+    QHeaderView* header = tree->header();
+    for (const int column : {2, 0}) {
+      if (column >= header->count() || header->isSectionHidden(column)) continue;
+      int others = 0;
+      for (int c = 0; c < header->count(); ++c)
+        if (c != column && !header->isSectionHidden(c)) others += header->sectionSize(c);
+      const int wanted = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column);
+      const int width = std::min(wanted, tree->viewport()->width() - others);
+      if (header->sectionSize(column) < width) header->resizeSection(column, width);
+    }
+  };
+  // Once the folder's names are in the list, which the model adds after it says it has loaded them.
+  QObject::connect(files, &QFileSystemModel::directoryLoaded, tree,
+                   [tree, fit] { QTimer::singleShot(0, tree, fit); });
+}
+
 // The extension of a filter that lists one kind of file ("*.tvo" gives "tvo"); empty for "*.*" and lists.
 QString filterSuffix(const FileFilter& f) {
   static const QRegularExpression single(QStringLiteral("^\\*\\.([^*?.;\\s]+)$"));
@@ -155,6 +180,7 @@ std::optional<QString> runFileDialog(const FileDialogRequest& r, QFileDialog::Ac
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setProxyModel(new ChineseFileTexts(&dialog));
   showDatesWhole(dialog);
+  showNamesWhole(dialog);
   if (!r.folder.isEmpty()) dialog.setDirectory(r.folder);
   QStringList filters;
   for (const FileFilter& f : r.filters) filters << qtFilter(f);

@@ -355,8 +355,57 @@ TEST(Numbers, SignificantDigitsOfATypedNumber) {
       {"1.", 1},
       {"123456789012345", 15},
       {"1234567890.123456", 16},
+      {"１２０", 3},
   };
-  for (const auto& [text, digits] : cases) EXPECT_EQ(significantDigits(text), digits) << text;
+  for (const auto& [text, digits] : cases)
+    EXPECT_EQ(significantDigits(QString::fromUtf8(text)), digits) << text;
+}
+
+// An amount is read as a person types it or sees it printed, or not at all: never cut at the first
+// character the reading does not expect.
+TEST(Numbers, ReadsAnAmountAsPrintedOrRefusesIt) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"", 0},
+      {"  ", 0},
+      {"-1,234.56", -1234.56},
+      {"1,000", 1000},
+      {"1,234,567", 1234567},
+      {"１２３", 123},
+      {"－１，２３４．５", -1234.5},
+      {"-1234.56", -1234.56},
+      {"1234-", -1234},
+      {"1,234－", -1234},
+      {"+5", 5},
+      {" - 12 ", -12},
+      {".5", 0.5},
+      {"5.", 5},
+      {"007", 7},
+      {"abc", std::nullopt},
+      {"12a", std::nullopt},
+      {"1,5", std::nullopt},  // a decimal comma, not a thousands separator
+      {"1,0000", std::nullopt},
+      {",100", std::nullopt},
+      {"1,000,", std::nullopt},
+      {"1.234,56", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"-5-", std::nullopt},
+      {"--5", std::nullopt},
+      {"5%", std::nullopt},
+      {"1:2", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<double> got = readAmount(QString::fromUtf8(c.text));
+    ASSERT_EQ(got.has_value(), c.value.has_value());
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.value);
+    }
+  }
 }
 
 TEST(Numbers, SixteenBitWholeNumbersHoldAtTheirBounds) {

@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include "modal_helpers.h"
 #include "platform/ui/conventions.h"
@@ -226,6 +229,39 @@ TEST(QtDialogs, FileDialogsShowTheFiltersAndLetTheCallerSeeACancel) {
   request.filterIndex = 2;
   request.fileName.clear();
   EXPECT_EQ(qt.saveFile(request), std::optional<QString>(folder + "/new.tvo"));
+}
+
+// A long file name shows whole in the open dialog's list where the dialog has room for it.
+TEST(QtDialogs, TheFileListShowsALongNameWholeWhereItHasRoom) {
+  QtDialogs qt;
+  const QString folder = tavo::test::programFolder() + QStringLiteral("/長名");
+  tavo::test::writeFile(folder + "/autosave-20261214-013000-00022.tvo", "x");
+  FileDialogRequest request;
+  request.folder = folder;
+  request.filters = parseFileFilter(QStringLiteral("All Files (*.*)|*.*"));
+  request.filterIndex = 1;
+  int shown = 0, needed = 0, room = 0;
+  whenModalShown([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    dialog->resize(900, 500);
+    auto* tree = dialog->findChild<QTreeView*>();
+    ASSERT_NE(tree, nullptr);
+    auto* view = static_cast<QAbstractItemView*>(tree);  // sizeHintForColumn is public here
+    (void)QTest::qWaitFor(
+        [&] {
+          return tree->model()->rowCount(tree->rootIndex()) > 0 &&
+                 tree->header()->sectionSize(0) >= view->sizeHintForColumn(0);
+        },
+        20000);
+    shown = tree->header()->sectionSize(0);
+    needed = view->sizeHintForColumn(0);
+    room = tree->viewport()->width();
+    dialog->reject();
+  });
+  EXPECT_EQ(qt.openFile(request), std::nullopt);
+  ASSERT_GT(room, needed + 300) << "the dialog has room for the name and the other columns";
+  EXPECT_GE(shown, needed);
 }
 
 // The save dialog asks before a chosen name replaces a file, also when the name was typed without the

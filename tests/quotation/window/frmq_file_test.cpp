@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
 
 #include "frmq_fixture.h"
 #include "platform/text/settingsfile.h"
@@ -76,7 +80,7 @@ TEST_F(FrmQTest, OpenThenSaveAsGivesTheSameBytes) {
   EXPECT_GE(pageOf(w).hfgQ()->colWidth(1), 1000);  // an inner view shows the path column
   EXPECT_EQ(pageOf(w).lbl()->text(), QStringLiteral("坪"));
   EXPECT_EQ(pageOf(w).txtDp()->text(), QStringLiteral("107400"));
-  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("139000"));  // stored totals are not recomputed
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("138999"));
   // The customer is looked up by name.
   EXPECT_EQ(pageOf(w).lbCtel()->text(), QStringLiteral("02 27001234"));
   EXPECT_EQ(pageOf(w).lbConn()->text(), QStringLiteral("林小姐"));
@@ -417,6 +421,56 @@ TEST_F(FrmQTest, RecentEntriesOpenTheirFilesAndStayWhenTheFileIsGone) {
   dialogs.answer(Answer::No).cancelFile().answer(Answer::OK);
   w.OpenQuotationFile();
   EXPECT_EQ(dialogs.messages().last(), QStringLiteral("取消開啟檔案"));
+}
+
+// The child's half of the test below, run by it in a process of its own: opens a quotation, saves it
+// twice through the window, says where its program folder is and waits to be killed.
+TEST_F(FrmQTest, RecentListChildSavesAndWaits) {
+  const QString saveFolder = qEnvironmentVariable("TAVO3_RECENT_CHILD");
+  if (saveFolder.isEmpty()) GTEST_SKIP() << "started by TheRecentListHoldsTheFileSavedLastAfterAKill";
+  frmQ& w = open();
+  openFile(w, sample("two-areas/expected.tvo"));
+  for (const char* name : {"/first.tvo", "/last.tvo"}) {
+    dialogs.choose(saveFolder + QLatin1String(name));
+    ASSERT_TRUE(w.SaveQuotationAs());
+  }
+  std::printf("program folder: %s\n", folder().toUtf8().constData());
+  std::fflush(stdout);
+  for (;;) QThread::sleep(1);
+}
+
+// Killed without its unload (kill -9), a window has left the recent list as it was after its last save.
+TEST_F(FrmQTest, TheRecentListHoldsTheFileSavedLastAfterAKill) {
+  QTemporaryDir saves;
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TAVO3_RECENT_CHILD"), saves.path());
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=FrmQTest.RecentListChildSavesAndWaits")});
+  ASSERT_TRUE(child.waitForStarted());
+  // Its program folder, once both saves are done. The limit only stops a child that hangs.
+  QByteArray out;
+  QString childFolder;
+  QElapsedTimer waited;
+  waited.start();
+  while (childFolder.isEmpty() && child.state() == QProcess::Running && waited.elapsed() < 600000) {
+    child.waitForReadyRead(1000);
+    out += child.readAllStandardOutput();
+    const qsizetype at = out.indexOf("program folder: ");
+    const qsizetype end = out.indexOf('\n', at);
+    if (at >= 0 && end > at) childFolder = QString::fromUtf8(out.mid(at + 16, end - at - 16));
+  }
+  ASSERT_FALSE(childFolder.isEmpty()) << out.constData() << child.readAllStandardError().constData();
+  child.kill();  // SIGKILL: no unload, no cleaning up
+  ASSERT_TRUE(child.waitForFinished());
+  EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+  const QStringList recent = tavo::text::readSettingsLines(childFolder + "/Of.ini");
+  EXPECT_EQ(recent, (QStringList{saves.filePath("last.tvo"), saves.filePath("first.tvo"),
+                                 sample("two-areas/expected.tvo")}));
+  // The killed child's own temporary program folder.
+  if (childFolder.startsWith(QDir::tempPath() + u'/')) QDir(childFolder).removeRecursively();
 }
 
 TEST_F(FrmQTest, CustomerLookUpBindsTheNameAndNewClearsThePreviousCustomer) {

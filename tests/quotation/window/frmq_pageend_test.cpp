@@ -1,8 +1,11 @@
 // The page-end panel: its figures, the entry of the tax rate, and the panel in the window.
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "frmq_fixture.h"
+#include "money_cases.h"
+#include "platform/text/numbers.h"
 
 namespace tavo::quotation::test {
 namespace {
@@ -24,7 +27,7 @@ TEST_F(FrmQTest, PanelWorksFromTheWholeQuotationWhateverNodeIsShown) {
   EXPECT_EQ(pageOf(w).txtDt()->text(), QStringLiteral("5370"));
   EXPECT_EQ(pageOf(w).txtLt()->text(), QStringLiteral("20000"));
   EXPECT_EQ(pageOf(w).lbNtax()->text(), QStringLiteral("132770"));
-  // Recomputed now (half to even: 6638.5 gives 6638), where the file held the figures as stored.
+  // Half to even: 6638.5 gives 6638.
   EXPECT_EQ(pageOf(w).lbTax()->text(), QStringLiteral("6638"));
   EXPECT_EQ(pageOf(w).lbHtax()->text(), QStringLiteral("139408"));
   EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("138999"));
@@ -143,6 +146,82 @@ TEST_F(FrmQTest, PanelFieldsFollowTheirEntries) {
   pageOf(w).ckL()->setCheckState(Qt::PartiallyChecked);
   pageOf(w).txtOff()->setText("-1000");
   EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("94000"));
+}
+
+// The amount boxes of the page end read what is typed the way a print shows it; a text that is no amount
+// is refused with a message and the box keeps its last good value. Typed key by key, left with Tab.
+TEST_F(FrmQTest, PageEndAmountsAreReadAsTypedOrRefused) {
+  QTemporaryDir files;
+  {
+    QuotationDocument doc;
+    quotemodel::test::loadMoneyLines(doc, 353038, 200000);
+    tavo::test::writeFile(files.filePath("m.tvo"), quotefile::writeQuotationFile(doc.toFileData()));
+  }
+  frmQ& w = open();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  openFile(w, files.filePath("m.tvo"));
+  w.TogglePageEndPanel();
+  ASSERT_EQ(pageOf(w).lbHtax()->text(), QStringLiteral("580690"));
+  const PageEnd& p = w.document().pageEnd();
+
+  // The discount: shown as it counts, whole NT$, in the box, the document and 報價總價.
+  const struct {
+    const char* typed;
+    const char* kept;  // the box and the document afterwards
+    const char* quoted;
+    bool refused;
+  } discounts[] = {
+      {"-1,234.56", "-1235", "579455", false}, {"1,000", "1000", "581690", false},
+      {"１２３", "123", "580813", false},      {"-1234.56", "-1235", "579455", false},
+      {"abc", "-1235", "579455", true},        {"-1,2", "-1235", "579455", true},
+      {"1234－", "-1234", "579456", false},    {"", "", "580690", false},
+  };
+  for (const auto& c : discounts) {
+    SCOPED_TRACE(c.typed);
+    const std::size_t before = dialogs.shown().size();
+    if (c.refused) dialogs.answer(Answer::OK);
+    tavo::test::typeAndTab(pageOf(w).txtOff(), QString::fromUtf8(c.typed));
+    EXPECT_EQ(pageOf(w).txtOff()->text(), QString::fromUtf8(c.kept));
+    EXPECT_EQ(p.discount, QString::fromUtf8(c.kept));
+    EXPECT_EQ(pageOf(w).lbApr()->text(), QString::fromUtf8(c.quoted));
+    ASSERT_EQ(dialogs.shown().size(), before + (c.refused ? 1 : 0));
+    if (c.refused) {
+      EXPECT_EQ(dialogs.shown().back().prompt,
+                QStringLiteral("「%1」不是數字，請輸入數字，例如 -1,234.56\r\n保留原來的值")
+                    .arg(QString::fromUtf8(c.typed)));
+    }
+  }
+
+  // The fee boxes: a design fee by 坪, its base and rate typed as printed.
+  pageOf(w).Dop2()->setChecked(true);
+  pageOf(w).ckD()->setChecked(true);
+  const struct {
+    QLineEdit* box;
+    const char* typed;
+    const char* kept;
+    const char* fee;
+  } fees[] = {
+      {pageOf(w).txtDp(), "１２３", "123", ""},
+      {pageOf(w).txtdx(), "1,000", "1000", "123000"},
+      {pageOf(w).txtDp(), "12.5", "12.5", "12500"},
+      {pageOf(w).txtDp(), "1,5", "12.5", "12500"},  // refused: a comma is never a decimal point
+      {pageOf(w).txtdx(), "x", "1000", "12500"},
+  };
+  for (const auto& c : fees) {
+    SCOPED_TRACE(c.typed);
+    const bool refused = QString::fromUtf8(c.typed) != QString::fromUtf8(c.kept) &&
+                         !tavo::text::readAmount(QString::fromUtf8(c.typed));
+    if (refused) dialogs.answer(Answer::OK);
+    tavo::test::typeAndTab(c.box, QString::fromUtf8(c.typed));
+    EXPECT_EQ(c.box->text(), QString::fromUtf8(c.kept));
+    EXPECT_EQ(pageOf(w).txtDt()->text(), QString::fromUtf8(c.fee));
+  }
+  EXPECT_EQ(p.designFee.base, QStringLiteral("12.5"));
+  EXPECT_EQ(p.designFee.rate, QStringLiteral("1000"));
+  EXPECT_EQ(pageOf(w).lbNtax()->text(), QStringLiteral("565538"));
+  EXPECT_EQ(dialogs.pending(), 0);
 }
 
 TEST_F(FrmQTest, NewQuotationResetsThePanelButKeepsTaxCheckAndFeeNames) {

@@ -221,6 +221,57 @@ TEST_F(FrmQReportTest, TheCoverPrintsTheWholeFiguresThePanelShows) {
   EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("1074296"));
 }
 
+// A discount typed as printed, "-1,234.56", counts -1,235 on the window and the report cover alike.
+TEST_F(FrmQReportTest, ADiscountTypedWithAThousandsSeparatorGivesTheSameTotalOnWindowAndCover) {
+  QTemporaryDir files;
+  {
+    QuotationDocument doc;
+    quotemodel::test::loadMoneyLines(doc, 353038, 200000);
+    tavo::test::writeFile(files.filePath("m.tvo"), quotefile::writeQuotationFile(doc.toFileData()));
+  }
+  frmQ& w = open();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  openFile(w, files.filePath("m.tvo"));
+  w.TogglePageEndPanel();
+  tavo::test::typeAndTab(pageOf(w).txtOff(), QStringLiteral("-1,234.56"));
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("579455"));
+
+  openMenu(w);
+  const QString cover = print(pageOf(w).mPfp(), "fp");
+  EXPECT_EQ(figureOf(cover, QStringLiteral("折扣")), QStringLiteral("-1,235")) << cover.toStdString();
+  EXPECT_EQ(figureOf(cover, QStringLiteral("總計")), QStringLiteral("579,455"));
+}
+
+// An older file whose stored totals hold cents (85958.5) shows, prints and saves the same whole figure
+// from the start, before anything is edited.
+TEST_F(FrmQReportTest, AnOlderFileWithCentsInItsTotalsShowsPrintsAndSavesTheSameWholeFigures) {
+  QTemporaryDir files;
+  {
+    QuotationDocument doc;
+    quotemodel::test::loadMoneyLines(doc, 50000, 33041);
+    quotefile::QuotationFileData d = doc.toFileData();
+    d.tax = {"83041", "5%", "4152", "87193", "-1234.5", "85958.5"};
+    d.checks = {0, 0, 1};
+    tavo::test::writeFile(files.filePath("old.tvo"), quotefile::writeQuotationFile(d));
+  }
+  frmQ& w = open();
+  openFile(w, files.filePath("old.tvo"));
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("85959"));
+  EXPECT_EQ(pageOf(w).txtOff()->text(), QStringLiteral("-1234"));
+
+  openMenu(w);
+  const QString cover = print(pageOf(w).mPfp(), "fp");
+  EXPECT_EQ(figureOf(cover, QStringLiteral("總計")), QStringLiteral("85,959")) << cover.toStdString();
+
+  dialogs.choose(files.filePath("again.tvo"));
+  ASSERT_TRUE(w.SaveQuotationAs());
+  EXPECT_TRUE(
+      tavo::test::readFile(files.filePath("again.tvo")).contains("\r\n83041:5%:4152:87193:-1234:85959\r\n"));
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("85959"));
+}
+
 TEST_F(FrmQReportTest, GroupModeFollowsTheAreaLevelAtEveryOpening) {
   frmQ& w = open();
   openFile(w, sample("read-current/input.tvo"));
