@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "quotefile/quotationfile.h"
 #include "quotemodel/quotationdocument.h"
+#include "test_support.h"
 
 namespace tavo::quotemodel::test {
 
@@ -154,6 +155,13 @@ inline void loadMoneyLines(QuotationDocument& doc, double livingRoom, double bed
   load(doc, {QStringLiteral("客廳/木作工程"), QStringLiteral("主臥/油漆工程")},
        {line("客廳/木作工程", "天花板", livingRoom), line("主臥/油漆工程", "乳膠漆", bedroom)});
   doc.setNoAreaLevel(false);
+}
+
+// The two lines of a case written as a quotation file at `path`, for a window to open as a user does.
+inline void writeMoneyLinesFile(const QString& path, double livingRoom, double bedroom) {
+  QuotationDocument doc;
+  loadMoneyLines(doc, livingRoom, bedroom);
+  tavo::test::writeFile(path, quotefile::writeQuotationFile(doc.toFileData()));
 }
 
 // The case's quotation with its page end entered field by field.

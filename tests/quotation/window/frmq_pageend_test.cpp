@@ -152,11 +152,7 @@ TEST_F(FrmQTest, PanelFieldsFollowTheirEntries) {
 // is refused with a message and the box keeps its last good value. Typed key by key, left with Tab.
 TEST_F(FrmQTest, PageEndAmountsAreReadAsTypedOrRefused) {
   QTemporaryDir files;
-  {
-    QuotationDocument doc;
-    quotemodel::test::loadMoneyLines(doc, 353038, 200000);
-    tavo::test::writeFile(files.filePath("m.tvo"), quotefile::writeQuotationFile(doc.toFileData()));
-  }
+  quotemodel::test::writeMoneyLinesFile(files.filePath("m.tvo"), 353038, 200000);
   frmQ& w = open();
   w.show();
   w.activateWindow();

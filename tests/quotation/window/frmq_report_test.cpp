@@ -170,11 +170,7 @@ TEST_F(FrmQReportTest, TheCoverOfADiscountedQuotationAddsUpInWholeNt) {
 // a discount typed with cents: the rate prints as typed, the discount as its whole NT$.
 TEST_F(FrmQReportTest, TheCoverPrintsTheWholeFiguresThePanelShows) {
   QTemporaryDir files;
-  {
-    QuotationDocument doc;
-    quotemodel::test::loadMoneyLines(doc, 600000, 400000);
-    tavo::test::writeFile(files.filePath("m.tvo"), quotefile::writeQuotationFile(doc.toFileData()));
-  }
+  quotemodel::test::writeMoneyLinesFile(files.filePath("m.tvo"), 600000, 400000);
   frmQ& w = open();
   openFile(w, files.filePath("m.tvo"));
   w.TogglePageEndPanel();
@@ -224,11 +220,7 @@ TEST_F(FrmQReportTest, TheCoverPrintsTheWholeFiguresThePanelShows) {
 // A discount typed as printed, "-1,234.56", counts -1,235 on the window and the report cover alike.
 TEST_F(FrmQReportTest, ADiscountTypedWithAThousandsSeparatorGivesTheSameTotalOnWindowAndCover) {
   QTemporaryDir files;
-  {
-    QuotationDocument doc;
-    quotemodel::test::loadMoneyLines(doc, 353038, 200000);
-    tavo::test::writeFile(files.filePath("m.tvo"), quotefile::writeQuotationFile(doc.toFileData()));
-  }
+  quotemodel::test::writeMoneyLinesFile(files.filePath("m.tvo"), 353038, 200000);
   frmQ& w = open();
   w.show();
   w.activateWindow();
