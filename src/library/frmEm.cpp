@@ -71,13 +71,13 @@ frmEm::frmEm(ListKind kind, const QColor& background, QWidget* parent)
   cmdDn = new QToolButton(this);
   cmdDn->setArrowType(Qt::DownArrow);
   placeTwips(cmdDn, 120, 3150, 450, 615);
-  cmdNew = new QPushButton(QStringLiteral("新增"), this);
+  cmdNew = new QPushButton(QStringLiteral("新增(&A)"), this);
   placeTwips(cmdNew, 3675, 300, 1200, 450);
-  cmdDel = new QPushButton(QStringLiteral("刪除"), this);
+  cmdDel = new QPushButton(QStringLiteral("刪除(&D)"), this);
   placeTwips(cmdDel, 3675, 900, 1200, 450);
-  cmdEdit = new QPushButton(QStringLiteral("修改"), this);
+  cmdEdit = new QPushButton(QStringLiteral("修改(&E)"), this);
   placeTwips(cmdEdit, 3675, 1500, 1200, 450);
-  Command1 = new QPushButton(QStringLiteral("離開"), this);
+  Command1 = new QPushButton(QStringLiteral("離開(&X)"), this);
   placeTwips(Command1, 3675, 4950, 1200, 450);
 
   fm = new QFrame(this);

@@ -468,6 +468,7 @@ bool isMenuKey(const QKeyEvent* key) {
 }  // namespace
 
 void frmEng::openGridMenu(ui::FlexGrid* grid) {
+  const ui::MenuFromKeyboard fromKeyboard;
   const QPoint at = currentItemPos(grid);
   const auto lookup = std::find(hfgS.begin(), hfgS.end(), grid);
   if (lookup != hfgS.end()) {

@@ -29,7 +29,9 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
   font.setBold(bold);
   b->setFont(font);
   // A flat coloured face: the native style ignores a palette's button colour.
+  // The focus shows as a darker, thicker border: the face's own colour leaves no room for the style's.
   b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid #808080; }"
+                                  "QPushButton:focus { border: 2px solid #000080; }"
                                   "QPushButton:disabled { color: #a0a0a0; }")
                        .arg(back.name()));
   placeTwips(b, left, top, width, height);
@@ -53,6 +55,8 @@ frmCal::frmCal(QWidget* parent) : QWidget(parent, Qt::Dialog) {
   hfgC->setCols(quotereports::kStatisticsColumns);
   hfgC->setFixedRows(1);
   hfgC->setFixedCols(1);
+  // The grid is one stop of the Tab ring: Tab goes on to the buttons, the arrows walk the cells.
+  hfgC->setTabWalksCells(false);
 
   Command3 =
       button(this, "Command3", QStringLiteral("列  印"), QColor(255, 255, 128), false, 90, 5535, 990, 390);

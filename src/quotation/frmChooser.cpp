@@ -6,6 +6,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <optional>
+
+#include "platform/ui/conventions.h"
 
 namespace tavo::quotation {
 
@@ -73,7 +76,10 @@ bool frmChooser::eventFilter(QObject* watched, QEvent* event) {
   }
   // The menu comes after the press has selected the entry under the mouse, so 確定 reflects it.
   if ((watched == lstAK_ || watched == lstAK_->viewport()) && event->type() == QEvent::ContextMenu) {
-    popUpMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+    const auto* request = static_cast<QContextMenuEvent*>(event);
+    std::optional<ui::MenuFromKeyboard> fromKeyboard;
+    if (request->reason() == QContextMenuEvent::Keyboard) fromKeyboard.emplace();
+    popUpMenu(request->globalPos());
     return true;
   }
   return false;

@@ -417,7 +417,16 @@ void frmQ::connectHandlers() {
     LayoutPanes();
   });
   connect(cmdPe, &QPushButton::clicked, this, &frmQ::TogglePageEndPanel);
-  connect(mPagend, &QAction::triggered, this, &frmQ::TogglePageEndPanel);
+  connect(mPagend, &QAction::triggered, this, [this] {
+    TogglePageEndPanel();
+    // Opened from the menu, the panel takes the keys at its first field.
+    if (!frmPe->isVisible()) return;
+    for (QWidget* w = frmPe->nextInFocusChain(); w != frmPe; w = w->nextInFocusChain())
+      if (frmPe->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+        w->setFocus(Qt::TabFocusReason);
+        break;
+      }
+  });
   connectPageEnd();
   connectReportMenu();
 }

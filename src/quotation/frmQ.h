@@ -157,9 +157,13 @@ class frmQ : public QMainWindow {
   static void setTopTwips(QWidget* w, int top);
   static void setWidthTwips(QWidget* w, int width);
   static void setHeightTwips(QWidget* w, int height);
-  // The window's outer width and height in twips (W and H of the layout).
+  // The window's outer width and height in twips.
   int outerWidthTwips() const;
   int outerHeightTwips() const;
+  // W and H of the layout: the outer size less what a scroll bar of the client area takes, never less
+  // than the least size the layout works at.
+  int layoutWidthTwips() const;
+  int layoutHeightTwips() const;
 
   // ===== Header (frmQ_header.cpp) =====
   void PickCustomer();  // cmdC_Click

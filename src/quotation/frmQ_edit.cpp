@@ -123,6 +123,7 @@ void EditingController::connectTree() {
           [this](const ui::TreeNode& node) { w_.SwitchNodeView(node.key()); });
   // The keyboard's menu: the node selected is the node shown, which the menu acts on.
   connect(ui_.tv, &ui::QuoteTree::contextMenuRequested, this, [this](const ui::TreeNode& node, QPoint at) {
+    const ui::MenuFromKeyboard fromKeyboard;
     if (node) popTreeMenu(at);
   });
   connect(ui_.tv, &ui::QuoteTree::renameRequested, this, [this](const ui::TreeNode& node) {
@@ -298,8 +299,10 @@ void EditingController::connectGrid() {
           [this](Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) { hfgQ_MouseMove(x, y); });
   connect(ui_.editors.grid, &ui::FlexGrid::dblClick, this, &EditingController::hfgQ_DblClick);
   connect(ui_.editors.grid, &ui::FlexGrid::editKey, this, &EditingController::hfgQ_EditKey);
-  connect(ui_.editors.grid, &ui::FlexGrid::contextMenuRequested, this,
-          [this](int row, int, QPoint at) { ShowRowMenu(row, at); });
+  connect(ui_.editors.grid, &ui::FlexGrid::contextMenuRequested, this, [this](int row, int, QPoint at) {
+    const ui::MenuFromKeyboard fromKeyboard;
+    ShowRowMenu(row, at);
+  });
   if (QWidget* view = ui_.editors.grid->focusProxy()) view->installEventFilter(this);
 }
 

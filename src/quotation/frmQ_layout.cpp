@@ -3,6 +3,7 @@
 // height. The line grid gets its headers, widths and cell formats from FormatLineGrid.
 #include <QFontMetrics>
 #include <QPalette>
+#include <QScrollArea>
 #include <QStyle>
 #include <algorithm>
 
@@ -47,6 +48,26 @@ void frmQ::setHeightTwips(QWidget* w, int height) {
 int frmQ::outerWidthTwips() const { return tavo::ui::windowRectTwips(this).width(); }
 int frmQ::outerHeightTwips() const { return tavo::ui::windowRectTwips(this).height(); }
 
+// A window lower than the layout's least height scrolls its client area up and down, and the scroll bar
+// takes its width from the client area: the layout gives it up, so the right end of the header, the
+// status row and the grid stay in view (the grid scrolls its columns sideways). Likewise the height a
+// sideways scroll bar takes.
+int frmQ::layoutWidthTwips() const {
+  int width = outerWidthTwips();
+  const auto* scroll = qobject_cast<const QScrollArea*>(centralWidget());
+  if (scroll && client->minimumHeight() > scroll->height())
+    width -= pixelsToTwipsX(scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll));
+  return std::max(width, kLeastWidthTwips);
+}
+
+int frmQ::layoutHeightTwips() const {
+  int height = outerHeightTwips();
+  const auto* scroll = qobject_cast<const QScrollArea*>(centralWidget());
+  if (scroll && client->minimumWidth() > scroll->width())
+    height -= pixelsToTwipsY(scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll));
+  return std::max(height, kLeastHeightTwips);
+}
+
 void frmQ::Form_Resize() {
   if (!hfgQ) return;  // during construction
   if (!isMaximized() && isWindow()) {
@@ -57,7 +78,7 @@ void frmQ::Form_Resize() {
     if (top != r.top() || left != r.left()) tavo::ui::moveWindowTwips(this, left, top);
   }
   client->setMinimumSize(twipsToPixelsX(kLeastWidthTwips), twipsToPixelsY(kLeastHeightTwips - kBarsTwips));
-  const int W = std::max(outerWidthTwips(), kLeastWidthTwips);
+  const int W = layoutWidthTwips();
 
   // A caption ends where its field begins, whatever the width of its text in the font at hand.
   setLeftTwips(lbNo, leftTwips(txtNo) - widthTwips(lbNo));
@@ -89,7 +110,7 @@ void frmQ::Form_Resize() {
 }
 
 void frmQ::layoutStatusRow() {
-  const int W = std::max(outerWidthTwips(), kLeastWidthTwips);
+  const int W = layoutWidthTwips();
   const LineTotals& t = model().lineTotals();
   // A caption stands only beside a figure the user may see: a hidden pair takes no room in the row.
   struct Pair {
@@ -151,8 +172,8 @@ void frmQ::layoutStatusRow() {
 
 void frmQ::LayoutPanes() {
   if (!hfgQ) return;
-  const int W = std::max(outerWidthTwips(), kLeastWidthTwips);
-  const int H = std::max(outerHeightTwips(), kLeastHeightTwips);
+  const int W = layoutWidthTwips();
+  const int H = layoutHeightTwips();
 
   setLeftTwips(tv, 0);
   if (topTwips(tv) + heightTwips(cmdPe) + 1000 < H)

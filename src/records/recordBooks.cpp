@@ -108,9 +108,18 @@ void RecordEditor::buildControls() {
   lbf->setObjectName("lbf");
   place(lbf, w.lbf);
   recordBook_->buildStrip();
-  button(Command1, "Command1", QStringLiteral("全文搜尋"), this, w.command1);
-  button(Command3, "Command3", w.showAllCaption, this, w.command3);
-  button(Command2, "Command2", QStringLiteral("整頁模式>>"), this, w.command2);
+  button(Command1, "Command1", QStringLiteral("全文搜尋(&S)"), this, w.command1);
+  button(Command3, "Command3", w.showAllCaption + QStringLiteral("(&L)"), this, w.command3);
+  button(Command2, "Command2", QStringLiteral("整頁模式(&M)>>"), this, w.command2);
+  // A caption with its mnemonic shows whole: a button too narrow for it grows to the left, and the
+  // buttons left of it make way.
+  int shift = 0;
+  for (QPushButton* b : {Command2, Command3, Command1}) {
+    const int grow =
+        std::max(0, b->fontMetrics().horizontalAdvance(ui::shownText(b)) - ui::textRoom(b).width());
+    shift += grow;
+    b->setGeometry(b->x() - shift, b->y(), b->width() + grow, b->height());
+  }
   connect(Command2, &QPushButton::clicked, this, &RecordEditor::Command2_Click);
   connect(Command3, &QPushButton::clicked, this, &RecordEditor::Command3_Click);
   connect(Command1, &QPushButton::clicked, this, [this] { SearchAllFields(workspace_.LastSearchText); });
@@ -211,7 +220,7 @@ void RecordEditor::load() {
 void RecordEditor::SetPageMode(bool on) {
   const WindowSpec& w = windowSpec(book_);
   pageMode_ = on;
-  Command2->setText(on ? QStringLiteral("簡單模式<<") : QStringLiteral("整頁模式>>"));
+  Command2->setText(on ? QStringLiteral("簡單模式(&M)<<") : QStringLiteral("整頁模式(&M)>>"));
   // Hidden in the simple mode rather than cut off by the window's edge: a window grows to hold every
   // control it shows.
   Frame1->setVisible(on);

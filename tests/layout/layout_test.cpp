@@ -1,5 +1,6 @@
-// Every window fits the screen and shows no two controls over each other, on a 1366x768 screen at 100%
-// and a 1920x1080 screen at 150%; with TAVO3_SCREENSHOT_DIR set, pictures of them are kept.
+// Every window fits the screen and shows no two controls over each other, on a 1366x768 screen at 100%,
+// a 1920x1080 screen at 150% and a 1366x768 screen at 150%, where a window that cannot hold its controls
+// scrolls them; with TAVO3_SCREENSHOT_DIR set, pictures of them are kept.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -66,7 +68,7 @@ class LayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    if (screen != QSize(1366, 768) && screen != QSize(1280, 720))
+    if (screen != QSize(1366, 768) && screen != QSize(1280, 720) && screen != QSize(910, 512))
       GTEST_SKIP() << "runs on the screens its CTest entries give it";
     // The program's start-up: its fonts and Qt's texts in Chinese.
     installFonts();
@@ -82,9 +84,11 @@ class LayoutTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbar_.get()));
   }
 
-  // "100" or "150", for the pictures' names.
+  // "100", "150" or "150-small", for the pictures' names.
   static QString scale() {
-    return QString::number(qRound(QGuiApplication::primaryScreen()->devicePixelRatio() * 100));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return QString::number(qRound(screen->devicePixelRatio() * 100)) +
+           (screen->geometry().height() < 600 ? QStringLiteral("-small") : QString());
   }
 
   // Shows `window` and checks it, and every tab of its tab control when it has one.
@@ -100,6 +104,7 @@ class LayoutTest : public ::testing::Test {
       EXPECT_EQ(test::layoutProblems(window, except), QStringList()) << part.toStdString();
       EXPECT_EQ(test::cutTexts(window), QStringList()) << part.toStdString();
       EXPECT_EQ(test::cutByWindow(window), QStringList()) << part.toStdString();
+      EXPECT_EQ(test::unreachable(window), QStringList()) << part.toStdString();
       test::saveScreenshot(window, part + "-" + scale());
     }
   }
@@ -151,6 +156,8 @@ TEST_F(LayoutTest, TheCheckFindsOverlapsAndOversizedWindows) {
   ASSERT_EQ(cut.size(), 1);
   EXPECT_TRUE(cut[0].startsWith(QStringLiteral("QLabel \"使用者名稱(&U):\""))) << cut[0].toStdString();
 
+  // A window its layout sizes is left to the desktop to keep on the screen, so this one stays too tall.
+  new QHBoxLayout(&window);
   const QSize screen = window.screen()->availableGeometry().size();
   window.resize(screen.width() / 2, screen.height());
   window.move(0, 0);
@@ -258,8 +265,10 @@ TEST_F(LayoutTest, RecordBooksInBothModes) {
     EXPECT_GE(page(w).Frame1()->y(), w.height()) << b.name;
     w.SetPageMode(true);
     check(&w, QString::fromLatin1(b.name) + "-page");
-    // The page mode ends a margin below the detail form: no empty strip under it.
-    const int below = w.height() - (page(w).Frame1()->y() + page(w).Frame1()->height());
+    // The page mode ends a margin below the detail form: no empty strip under it. On a screen too low
+    // for the page, the page scrolls in the window and ends there.
+    const int below =
+        page(w).Frame1()->parentWidget()->height() - (page(w).Frame1()->y() + page(w).Frame1()->height());
     EXPECT_GE(below, 0) << b.name;
     EXPECT_LE(below, ui::twipsToPixelsY(150)) << b.name;
     w.SetPageMode(false);
@@ -300,8 +309,37 @@ TEST_F(LayoutTest, QuotationWindowFullAndSmall) {
   w->TogglePageEndPanel();
   // A small window: the header's fields keep their places and the window scrolls to them.
   w->resize(640, 420);
+  // Where the user then puts it: the show placed it for its full size.
+  ui::keepClear(w);
   QApplication::processEvents();
   check(w, "frmQ-small");
+  delete w;
+}
+
+// Maximised, as the toolbar opens it: the window is no larger than the screen, every control of the
+// header, the status row, the panes and the page end can be scrolled into view, and the grid's last
+// columns come into view in the grid.
+TEST_F(LayoutTest, QuotationWindowMaximisedReachesEveryControl) {
+  quotemodel::QuotationWorkspace workspace;
+  auto* w = static_cast<quotation::frmQ*>(quotation::makeQuotationWindow(workspace));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QApplication::processEvents();
+  ASSERT_TRUE(w->isMaximized());
+  EXPECT_EQ(test::unreachable(w), QStringList());
+  ui::FlexGrid* grid = pageOf(*w).hfgQ();
+  for (int col : {10, 11}) {
+    grid->setLeftCol(col);
+    QApplication::processEvents();
+    const QRect cell = grid->cellRect(1, col);
+    EXPECT_TRUE(grid->rect().contains(cell)) << "column " << col;
+  }
+  test::saveScreenshot(w, "frmQ-maximised-" + scale());
+  w->TogglePageEndPanel();
+  QApplication::processEvents();
+  EXPECT_EQ(test::unreachable(w), QStringList()) << "with the page end";
+  test::saveScreenshot(w, "frmQ-maximised-pageend-" + scale());
   delete w;
 }
 
@@ -343,6 +381,7 @@ TEST_F(LayoutTest, EveryWindowAndDialogHoldsItsControlsClearOfTheToolbar) {
     QApplication::processEvents();
     EXPECT_EQ(test::cutByWindow(w), QStringList()) << name.toStdString();
     EXPECT_EQ(test::placementProblems(w), QStringList()) << name.toStdString();
+    EXPECT_EQ(test::unreachable(w), QStringList()) << name.toStdString();
     test::saveScreenshot(w, name + "-" + scale());
   };
   {
@@ -410,6 +449,9 @@ TEST_F(LayoutTest, EveryWindowAndDialogHoldsItsControlsClearOfTheToolbar) {
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setWindowState(Qt::WindowNoState);
     holds(w, "frmQ");
+    // As it opens, maximised.
+    w->setWindowState(Qt::WindowMaximized);
+    holds(w, "frmQ-maximised");
     // Made as the window makes them, its children; they go with it.
     holds(new quotation::frmXlSet(w), "frmXlSet");
     holds(new quotation::frmCal(w), "frmCal");

@@ -400,3 +400,32 @@ TEST_F(KeysTest, EditorsAndTheTabRingFromTheKeyboardAlone) {
   EXPECT_TRUE(window.isNull() || !window->isVisible());
   EXPECT_EQ(mouse.events, 0);
 }
+
+// A grid's menu opened by the Menu key or Shift+F10 shows with its first enabled entry highlighted, so
+// Enter chooses it and nothing typed next is lost.
+TEST_F(KeysTest, AMenuTheKeyboardOpensHighlightsItsFirstEntry) {
+  seedLibrary();
+  auto& w = openActive();
+  const LibraryPage page(w);
+  page.Tab1()->setTab(0);
+  page.hfgA(0)->setFocus();
+  int shown = 0;
+  library::setPopupRunner([&](QMenu* menu) {
+    menu->popup(library::popupPosition());
+    QApplication::processEvents();
+    QAction* first = nullptr;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator() && a->isVisible() && a->isEnabled()) {
+        first = a;
+        break;
+      }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(menu->activeAction(), first);
+    ++shown;
+    menu->hide();
+  });
+  LibraryPage::key(Qt::Key_Down);
+  LibraryPage::key(Qt::Key_Menu);
+  LibraryPage::key(Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(shown, 2);
+}

@@ -197,7 +197,7 @@ TEST_F(Window, SelectionByClickDoubleClickAndArrows) {
   click(page(w).HFG(), 4, 2, true);
   EXPECT_EQ(workspace.book(Book::Customers).SelectedName, "丁");
   EXPECT_TRUE(w.pageMode());
-  EXPECT_EQ(page(w).Command2()->text(), QStringLiteral("簡單模式<<"));
+  EXPECT_EQ(page(w).Command2()->text(), QStringLiteral("簡單模式(&M)<<"));
   EXPECT_FALSE(customerPage(w).P1()->isEnabled());
   page(w).Command2()->click();
   EXPECT_FALSE(w.pageMode());

@@ -4,8 +4,8 @@
 // works (button, label, text box, combo box, list, grid, tab bar, ...); what it holds inside (a combo
 // box's text box, a grid's own view) belongs to it and is not compared. Header only.
 //
-// Use: show the window in a test process started on the screen to check (layout tests run once on a
-// 1366x768 screen at 100% and once on 1920x1080 at 150%, see tests/layout), bring the part to check into
+// Use: show the window in a test process started on the screen to check (layout tests run on a 1366x768
+// screen at 100%, on 1920x1080 and on 1366x768 at 150%, see tests/layout), bring the part to check into
 // view (a tab, a panel), then EXPECT_EQ(tavo::test::layoutProblems(window), QStringList()); the problems
 // name the controls. saveScreenshot keeps a picture when TAVO3_SCREENSHOT_DIR is set.
 #include <QAbstractButton>
@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -78,6 +79,23 @@ inline void collect(const QWidget* window, const QWidget* parent, const QRect& c
   }
 }
 
+// Scrolls `area` by the least that shows the whole of `w` (as much as fits, from its top left): what
+// the user does with the scroll bars. (QScrollArea::ensureWidgetVisible shows a text box's cursor only.)
+inline void scrollTo(QScrollArea* area, const QWidget* w) {
+  if (!area->widget() || !area->widget()->isAncestorOf(w)) return;
+  const QRect r(w->mapTo(area->widget(), QPoint(0, 0)), w->size());
+  const QSize view = area->viewport()->size();
+  const auto follow = [](QScrollBar* bar, int first, int last, int shown) {
+    const int at = bar->value();
+    if (last - first + 1 > shown || first < at)
+      bar->setValue(first);
+    else if (last >= at + shown)
+      bar->setValue(last - shown + 1);
+  };
+  follow(area->horizontalScrollBar(), r.left(), r.right(), view.width());
+  follow(area->verticalScrollBar(), r.top(), r.bottom(), view.height());
+}
+
 }  // namespace layout_detail
 
 // Where `window` stands wrongly; empty when nothing is. The window's frame is what a desktop draws
@@ -119,15 +137,15 @@ inline QStringList placementProblems(const QWidget* window) {
     if (other != window && other->isVisible() && other->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
       toolbars << other->frameGeometry();
   // A window too large to stand either below or beside the toolbar (the quotation window restored from
-  // maximised) cannot clear it.
-  const auto roomFor = [&](const QRect& toolbar) {
-    return frame.height() <= available.bottom() - toolbar.bottom() ||
-           frame.width() <= toolbar.left() - available.left();
+  // maximised) cannot clear it; one with room to clear it only as the desktop draws it clears it so.
+  const auto roomFor = [&](const QRect& area, const QRect& toolbar) {
+    return area.height() <= available.bottom() - toolbar.bottom() ||
+           (area.width() <= toolbar.left() - available.left() && area.height() <= available.height());
   };
   if (!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
       !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
     for (const QRect& toolbar : toolbars)
-      if (roomFor(toolbar) && covered.intersects(toolbar)) {
+      if (roomFor(frame, toolbar) && (roomFor(covered, toolbar) ? covered : frame).intersects(toolbar)) {
         problems << QStringLiteral("%1: frame at (%2,%3) %4x%5 under the toolbar at (%6,%7) %8x%9")
                         .arg(layout_detail::nameOf(window))
                         .arg(frame.x())
@@ -224,6 +242,48 @@ inline QStringList cutByWindow(const QWidget* window) {
                .arg(cutter->height());
   }
   return cut;
+}
+
+// The controls of `window` that cannot be brought into view: each control is scrolled to by every scroll
+// area it lies in (as the focus moving to it scrolls them), then it must show whole, or, where it is
+// larger than what its parents show of it, fill that much. Also a window larger than the screen's
+// available area, maximised or not. The scroll areas are left where the last control put them.
+inline QStringList unreachable(QWidget* window) {
+  QStringList problems;
+  const QRect available = window->screen()->availableGeometry();
+  if (window->width() > available.width() || window->height() > available.height())
+    problems << QStringLiteral("%1: client area %2x%3 larger than the screen's %4x%5")
+                    .arg(layout_detail::nameOf(window))
+                    .arg(window->width())
+                    .arg(window->height())
+                    .arg(available.width())
+                    .arg(available.height());
+  QList<layout_detail::Control> controls;
+  layout_detail::collect(window, window, QRect(QPoint(-1000000, -1000000), QSize(2000000, 2000000)),
+                         controls);
+  for (const auto& c : controls) {
+    auto* w = const_cast<QWidget*>(c.widget);
+    for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(p)) layout_detail::scrollTo(area, w);
+    const QRect whole(w->mapTo(window, QPoint(0, 0)), w->size());
+    QRect clip = window->rect();
+    for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+      clip &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+    const QRect shown = whole & clip;
+    const bool wide = whole.width() > clip.width(), tall = whole.height() > clip.height();
+    if (shown.width() == (wide ? clip.width() : whole.width()) &&
+        shown.height() == (tall ? clip.height() : whole.height()))
+      continue;
+    problems << QStringLiteral("%1: %2x%3 at %4,%5 shows %6x%7 of it")
+                    .arg(layout_detail::nameOf(w))
+                    .arg(whole.width())
+                    .arg(whole.height())
+                    .arg(whole.x())
+                    .arg(whole.y())
+                    .arg(shown.width())
+                    .arg(shown.height());
+  }
+  return problems;
 }
 
 // The entries of `box` wider than the field it shows its choice in.

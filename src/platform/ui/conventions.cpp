@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -283,6 +284,31 @@ bool isContextMenuKey(const QKeyEvent* event) {
   if (event->key() == Qt::Key_Menu) return mods == Qt::NoModifier;
   return event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier;
 }
+
+namespace {
+class FirstEntryHighlighter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+      const QList<QAction*> entries = menu->actions();
+      for (QAction* a : entries)
+        if (!a->isSeparator() && a->isVisible() && a->isEnabled()) {
+          menu->setActiveAction(a);
+          break;
+        }
+    }
+    return false;
+  }
+};
+}  // namespace
+
+MenuFromKeyboard::MenuFromKeyboard() : watcher_(new FirstEntryHighlighter) {
+  QCoreApplication::instance()->installEventFilter(watcher_);
+}
+
+MenuFromKeyboard::~MenuFromKeyboard() { delete watcher_; }
 
 void enterPressesButtons(QWidget* window) {
   const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();

@@ -15,6 +15,7 @@
 class QCoreApplication;
 class QKeyEvent;
 class QLineEdit;
+class QObject;
 class QWidget;
 
 namespace tavo::ui {
@@ -64,6 +65,18 @@ void enterPressesButtons(QWidget* window);
 // The keys that ask for the focused item's context menu: the Menu key and Shift+F10. A control that has a
 // menu handles them itself, so the menu opens under every platform and from test key events alike.
 bool isContextMenuKey(const QKeyEvent* event);
+// While one lives, every pop-up menu that shows highlights its first enabled entry, so Enter chooses it
+// and the arrows walk on from it: made around the opening of a menu the keyboard asked for.
+class MenuFromKeyboard {
+ public:
+  MenuFromKeyboard();
+  ~MenuFromKeyboard();
+  MenuFromKeyboard(const MenuFromKeyboard&) = delete;
+  MenuFromKeyboard& operator=(const MenuFromKeyboard&) = delete;
+
+ private:
+  QObject* watcher_;
+};
 
 // Applies the three rules above to every text box and editable combo box inside `window`, and the entry
 // filter to its multi-line boxes, except for the widgets in `except` (editors with Enter handling of

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <algorithm>
 #include <limits>
 
@@ -119,31 +121,138 @@ void resizeWindowTwips(QWidget* window, int width, int height) {
   holdControls(window);
 }
 
-void holdControls(QWidget* window) {
-  if (!window->isWindow() || window->layout() || window->windowFlags().testFlag(Qt::FramelessWindowHint) ||
-      (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-    return;
+namespace {
+
+const char* const kScrollName = "windowScroll";
+
+// The scroll area a window's controls were moved into once it could not hold them; null before.
+QScrollArea* windowScroll(const QWidget* window) {
+  for (QObject* o : window->children())
+    if (auto* area = qobject_cast<QScrollArea*>(o); area && area->objectName() == QLatin1String(kScrollName))
+      return area;
+  return nullptr;
+}
+
+// Keeps the scroll area over the whole client area of its window.
+class ScrollAreaFitter : public QObject {
+ public:
+  ScrollAreaFitter(QWidget* window, QScrollArea* area) : QObject(area), area_(area) {
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Resize) area_->setGeometry(static_cast<QWidget*>(watched)->rect());
+    return false;
+  }
+
+ private:
+  QScrollArea* area_;
+};
+
+// Moves `controls` onto `content`, each keeping its place and whether it shows. Within one window the
+// move keeps the focus chain, so the Tab ring stays the window's own.
+void moveControls(const QList<QWidget*>& controls, QWidget* content, const QWidget* window) {
+  for (QWidget* w : controls) {
+    const bool shown = w->isVisibleTo(window);
+    const QRect place = w->geometry();
+    w->setParent(content);
+    w->setGeometry(place);
+    w->setVisible(shown);
+  }
+}
+
+// The window's controls: its child widgets that are not windows, less `except`.
+QList<QWidget*> controlsOf(const QWidget* host, const QWidget* except = nullptr) {
+  QList<QWidget*> out;
+  for (QObject* o : host->children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && w != except && !w->isWindow()) out << w;
+  return out;
+}
+
+// Puts every control of `window` on a page that scrolls over its whole client area. The focus stays
+// where it was and the Tab ring keeps its order; the page has the window's background.
+QScrollArea* scrollControls(QWidget* window) {
+  QWidget* focus = window->focusWidget();
+  auto* area = new QScrollArea(window);
+  area->setObjectName(QLatin1String(kScrollName));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  // It only scrolls: the keys go to the controls on it, and a control the focus moves to is scrolled
+  // into view.
+  area->setFocusPolicy(Qt::NoFocus);
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("windowPage"));
+  area->setWidget(content);
+  area->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  area->setGeometry(window->rect());
+  area->lower();
+  area->show();
+  moveControls(controlsOf(window, area), content, window);
+  new ScrollAreaFitter(window, area);
+  if (focus && window->isVisible()) focus->setFocus(Qt::OtherFocusReason);
+  return area;
+}
+
+// The size `host`'s visible controls need: past their right and bottom edges by the margin they keep
+// from its left and top edges. Empty when it shows none.
+QSize neededSize(const QWidget* host) {
   QRect extent;
   int left = std::numeric_limits<int>::max(), top = std::numeric_limits<int>::max();
-  for (QObject* o : window->children()) {
-    auto* w = qobject_cast<QWidget*>(o);
-    if (!w || w->isWindow() || !w->isVisibleTo(window) || w->geometry().isEmpty()) continue;
+  for (const QWidget* w : controlsOf(host)) {
+    if (!w->isVisibleTo(host) || w->geometry().isEmpty()) continue;
     const QRect g = w->geometry();
     extent |= g;
     left = std::min(left, std::max(0, g.left()));
     top = std::min(top, std::max(0, g.top()));
   }
-  if (extent.isEmpty()) return;
-  // The margin the controls keep from the left and top edges, kept again at the right and bottom.
-  const QSize grown = window->size().expandedTo(QSize(extent.right() + 1 + left, extent.bottom() + 1 + top));
-  if (grown == window->size()) return;
+  if (extent.isEmpty()) return {};
+  return QSize(extent.right() + 1 + left, extent.bottom() + 1 + top);
+}
+
+// What the client area of `window` may take: its screen's available area less the frame.
+QSize clientRoom(const QWidget* window) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : screenRect();
+  return available.size().shrunkBy(frameOf(window));
+}
+
+// Grows (`grow`) or only limits a window so that it holds its controls within its screen (holdControls).
+void fitControls(QWidget* window, bool grow) {
+  if (!window->isWindow() || window->layout() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+    return;
+  QScrollArea* area = windowScroll(window);
+  // Controls made on the window after its controls began to scroll join them.
+  if (area) moveControls(controlsOf(window, area), area->widget(), window);
+  const QSize needed = neededSize(area ? area->widget() : window);
+  if (needed.isEmpty()) return;
+  const QSize size = window->size();
+  const bool given = window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+  const QSize room = clientRoom(window);
+  QSize target = given ? size : (grow ? size.expandedTo(needed) : size).boundedTo(room);
+  const bool scrolls = needed.width() > target.width() || needed.height() > target.height();
+  if (scrolls) {
+    if (!area) area = scrollControls(window);
+    // The scroll bar takes its room beside the controls where the screen has it.
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    if (!given && needed.height() > target.height())
+      target.setWidth(std::min(room.width(), std::max(target.width(), needed.width() + bar)));
+    if (!given && needed.width() > target.width())
+      target.setHeight(std::min(room.height(), std::max(target.height(), needed.height() + bar)));
+  }
+  if (area) area->widget()->setMinimumSize(needed);
+  if (given || target == size) return;
   if (window->minimumSize() == window->maximumSize()) {
-    window->setFixedSize(grown);
+    window->setFixedSize(target);
   } else {
-    window->setMaximumSize(window->maximumSize().expandedTo(grown));
-    window->resize(grown);
+    window->setMinimumSize(window->minimumSize().boundedTo(target));
+    window->setMaximumSize(window->maximumSize().expandedTo(target));
+    window->resize(target);
   }
 }
+
+}  // namespace
+
+void holdControls(QWidget* window) { fitControls(window, true); }
 
 void centerWindow(QWidget* window, bool vertically) {
   const QRect s = screenRect();
@@ -209,8 +318,15 @@ void keepClear(QWidget* window) {
     const auto below = [&](const QRect& covered) {
       return QPoint(shift.x(), reserved.bottom() + 1 - covered.top());
     };
+    // Beside it, lowered or raised as far as the screen needs to hold it whole.
     const auto beside = [&](const QRect& covered) {
-      return QPoint(reserved.left() - 1 - covered.right(), shift.y());
+      const QRect at = covered.translated(shift);
+      int dy = shift.y();
+      if (at.bottom() > available.bottom())
+        dy -= at.bottom() - available.bottom();
+      else if (at.top() < available.top())
+        dy += available.top() - at.top();
+      return QPoint(reserved.left() - 1 - covered.right(), dy);
     };
     for (const QRect& covered : {titleAbove, outer}) {
       if (fits(below(covered), covered)) {
@@ -247,26 +363,38 @@ void placeExplicitly(QWidget* w) {
 }
 
 // Keeps every window and dialog clear as it is shown; the Show event comes before the platform maps it.
+// A window sized later (by its own code or maximised) is kept within its screen, its controls scrolling
+// where it cannot hold them.
 class KeepClearOnShow : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-      auto* w = static_cast<QWidget*>(watched);
-      const Qt::WindowType type = w->windowType();
-      if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog)) {
-        // Sized first (its outer size once more, now that it has its controls), then placed.
-        for (QObject* child : w->children())
-          if (auto* fixer = dynamic_cast<OuterSizeFixer*>(child)) fixer->apply(w);
-        holdControls(w);
-        placeExplicitly(w);
-        keepClear(w);
-      }
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Resize) || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    const Qt::WindowType kind = w->windowType();
+    if (!w->isWindow() || (kind != Qt::Window && kind != Qt::Dialog)) return false;
+    if (type == QEvent::Show) {
+      // Sized first (its outer size once more, now that it has its controls), then placed.
+      for (QObject* child : w->children())
+        if (auto* fixer = dynamic_cast<OuterSizeFixer*>(child)) fixer->apply(w);
+      holdControls(w);
+      placeExplicitly(w);
+      keepClear(w);
+    } else if (!resizing_) {
+      resizing_ = true;
+      const QSize before = w->size();
+      fitControls(w, false);
+      if (w->size() != before && w->isVisible()) keepClear(w);
+      resizing_ = false;
     }
     return false;
   }
+
+ private:
+  bool resizing_ = false;
 };
 }  // namespace
 

@@ -24,9 +24,12 @@ void placeTwips(QWidget* w, int left, int top, int width, int height);
 // (holdControls).
 void resizeWindowTwips(QWidget* window, int width, int height);
 // Grows `window` so every control it places shows whole: its client area reaches past the right and
-// bottom edges of its visible controls by the margin they keep from its left and top edges. It never
-// shrinks a window. A window its layout sizes and a frameless one (the toolbar's strip cuts its buttons
-// on purpose) are left as they are.
+// bottom edges of its visible controls by the margin they keep from its left and top edges. A window
+// never grows past its screen's available area, and one larger is made smaller. Where the window cannot
+// hold its controls at the size it gets (on a small screen, or maximised), its controls move onto a page
+// that scrolls over its client area, so each can be scrolled into view (as moving the focus to it does).
+// A window its layout sizes and a frameless one (the toolbar's strip cuts its buttons on purpose) are
+// left as they are.
 void holdControls(QWidget* window);
 // Centres the window on the screen, horizontally or both ways.
 void centerWindow(QWidget* window, bool vertically = true);
@@ -57,7 +60,7 @@ QRect reservedScreenArea();
 // available area only. A maximised, full-screen or frameless window is left where it is.
 void keepClear(QWidget* window);
 // From now on every window and dialog of `app` holds its controls (holdControls) and is kept clear as it
-// is shown.
+// is shown; a window its own code or the desktop sizes later is kept within its screen the same way.
 void keepWindowsClear(QObject* app);
 
 // Shows the one instance of a modeless window held in `slot`, creating it with `create` when there is

@@ -411,3 +411,40 @@ TEST_F(FrmCalTest, ScreenshotOfFiveAreas) {
 
 }  // namespace
 }  // namespace tavo::quotation::test
+
+namespace tavo::quotation::test {
+namespace {
+
+// From the keyboard alone: Tab leaves the grid for 列印, 依區域, 依工種 and 離開 in turn, each showing
+// its focus, and Space presses the one that has it.
+TEST(FrmCalKeys, TabReachesEveryButtonAndSpacePressesIt) {
+  frmCal w;
+  int byArea = 0, byWorkType = 0;
+  w.byArea = [&] { ++byArea; };
+  w.byWorkType = [&] { ++byWorkType; };
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  const auto page = statisticsPage(w);
+  QWidget* grid = page.hfgC()->focusProxy() ? page.hfgC()->focusProxy() : page.hfgC();
+  grid->setFocus(Qt::TabFocusReason);
+  const QList<QWidget*> ring = {page.Command3(), page.Command2(), page.Command1(), page.cmdExit()};
+  for (QWidget* button : ring) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), button) << button->objectName().toStdString();
+    EXPECT_TRUE(button->styleSheet().contains(QStringLiteral(":focus")));
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+  QTest::keyClick(page.Command1(), Qt::Key_Space);
+  EXPECT_EQ(byWorkType, 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+  QTest::keyClick(page.Command2(), Qt::Key_Space);
+  EXPECT_EQ(byArea, 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(page.cmdExit(), Qt::Key_Space);
+  EXPECT_FALSE(w.isVisible());
+}
+
+}  // namespace
+}  // namespace tavo::quotation::test

@@ -247,3 +247,25 @@ TEST_F(FrmQTest, NewQuotationResetsThePanelButKeepsTaxCheckAndFeeNames) {
 
 }  // namespace
 }  // namespace tavo::quotation::test
+
+namespace tavo::quotation::test {
+namespace {
+
+// 計算設定 → 頁尾備註 opens the panel with the keys in its first note; chosen again, it closes it.
+TEST_F(FrmQTest, ThePanelOpenedFromTheMenuTakesTheFocusInItsFirstField) {
+  frmQ& w = open();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  pageOf(w).txtCn()->setFocus();
+  pageOf(w).mPagend()->trigger();
+  ASSERT_TRUE(pageOf(w).frmPe()->isVisible());
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus == pageOf(w).cbPe()[0] || pageOf(w).cbPe()[0]->isAncestorOf(focus));
+  pageOf(w).mPagend()->trigger();
+  EXPECT_FALSE(pageOf(w).frmPe()->isVisible());
+}
+
+}  // namespace
+}  // namespace tavo::quotation::test

@@ -474,8 +474,8 @@ TEST_F(FrmQTest, LayoutFollowsTheWindowAndTheSplitter) {
   w.show();
   w.resize(tavo::ui::twipsToPixelsX(15000), tavo::ui::twipsToPixelsY(10500));
   w.Form_Resize();
-  const int W = w.outerWidthTwips();
-  const int H = w.outerHeightTwips();
+  const int W = w.layoutWidthTwips();
+  const int H = w.layoutHeightTwips();
   const int tol = 15;  // one pixel
   EXPECT_NEAR(frmQ::leftTwips(pageOf(w).cbSal()) + frmQ::widthTwips(pageOf(w).cbSal()), W - 150, tol);
   EXPECT_NEAR(frmQ::leftTwips(pageOf(w).DTP()) + frmQ::widthTwips(pageOf(w).DTP()), W - 150, tol);
@@ -516,9 +516,9 @@ TEST_F(FrmQTest, LayoutFollowsTheWindowAndTheSplitter) {
   // A resize lays the panes out again.
   w.resize(tavo::ui::twipsToPixelsX(12000), tavo::ui::twipsToPixelsY(9000));
   EXPECT_NEAR(frmQ::leftTwips(pageOf(w).cbSal()) + frmQ::widthTwips(pageOf(w).cbSal()),
-              w.outerWidthTwips() - 150, tol);
+              w.layoutWidthTwips() - 150, tol);
   EXPECT_NEAR(frmQ::topTwips(pageOf(w).hfgQ()) + frmQ::heightTwips(pageOf(w).hfgQ()),
-              w.outerHeightTwips() - 1000, tol);
+              w.layoutHeightTwips() - 1000, tol);
 
   // Narrower than the layout's least width: laid out at that width, the rest reached by scrolling; the
   // header's fields keep their order without coming over each other.
