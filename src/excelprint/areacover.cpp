@@ -9,10 +9,10 @@
 #include "excelprint/printrun.h"
 #include "excelprint/sheetframe.h"
 #include "platform/db/db.h"
+#include "platform/text/numerals.h"
 #include "platform/text/text.h"
 #include "platform/workbook/workbook.h"
 #include "quotereports/statistics.h"
-#include "shell/core/helpers.h"
 
 namespace tavo::excelprint {
 
@@ -71,7 +71,7 @@ void writeAreaDetailSheet(PrintRun& run) {
     const int number = AreaNumber++;
     list.push_back({ListRow::Heading,
                     a == 0 ? ListRow::PlainCounted : ListRow::Page,
-                    {1, number, shell::ToChineseNumerals(static_cast<long long>(number)), areas[a].name}});
+                    {1, number, text::ToChineseNumerals(static_cast<long long>(number)), areas[a].name}});
     int ItemNumber = a == 0 ? run.ItemNumber : 1;
     for (const PrintedLine* line : byArea[a])
       list.push_back({ListRow::Line, ListRow::Page, {}, line, ItemNumber++});

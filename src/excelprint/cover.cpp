@@ -7,11 +7,11 @@
 #include "excelprint/sheetframe.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
+#include "platform/text/numerals.h"
 #include "platform/workbook/workbook.h"
 #include "quotemodel/quotationdocument.h"
 #include "quotereports/headings.h"
 #include "quotereports/statistics.h"
-#include "shell/core/helpers.h"
 
 namespace tavo::excelprint {
 
@@ -121,7 +121,7 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
   for (const CoverGroup& group : content.groups) {
     const int row = g.lineRow(k++);
     sheet.cell(row, c0 + CoverCol::Numeral)
-        .setValue(shell::ToChineseCapitalNumerals(static_cast<long long>(k)));
+        .setValue(text::ToChineseCapitalNumerals(static_cast<long long>(k)));
     sheet.cell(row, c0 + CoverCol::Name).setValue(group.name);
     fitLongText(sheet, row, c0 + CoverCol::Name, LongText::Cut);
     sheet.cell(row, c0 + CoverCol::Unit).setValue(QStringLiteral("式"));
@@ -174,7 +174,7 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
     figure.setValue(QStringLiteral("NT:$"));
   } else {
     words.setValue(totalInWords(total, pe));
-    figure.setValue(QStringLiteral("NT:$") + shell::GroupThousands(static_cast<long long>(total)) +
+    figure.setValue(QStringLiteral("NT:$") + text::GroupThousands(static_cast<long long>(total)) +
                     QLatin1Char('-'));
   }
   const int lastColumn = columnNumber(ranges.output.right);

@@ -9,10 +9,10 @@
 #include "excelprint/sheetframe.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
+#include "platform/text/numerals.h"
 #include "platform/workbook/workbook.h"
 #include "quotemodel/quotationdocument.h"
 #include "quotereports/statistics.h"
-#include "shell/core/helpers.h"
 
 namespace tavo::excelprint {
 
@@ -101,7 +101,7 @@ int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   } else {
     const double total = quotemodel::wholeAmount(pe.quotedTotal);
     words.setValue(totalInWords(total, pe));
-    figure.setValue(QStringLiteral("NT:$") + shell::GroupThousands(static_cast<long long>(total)) +
+    figure.setValue(QStringLiteral("NT:$") + text::GroupThousands(static_cast<long long>(total)) +
                     QLatin1Char('-'));
   }
   words.setHorizontalAlignment(HAlign::Left);

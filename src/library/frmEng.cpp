@@ -136,7 +136,7 @@ void frmEng::Load() {
   cbT->setDropDownHeight(500);
   readOnly_ = shell::blocked(shell::Gate::LibraryReadOnly, shell::session().user.rights);
 
-  mdM::OpenMainDatabase();
+  tavo::shell::OpenMainDatabase();
   if (!database()) {
     // Nothing can be shown or kept without the main database.
     Tab1->setEnabled(false);

@@ -27,9 +27,9 @@
 #include "quotefile/recentfiles.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/firstStartDatabases.h"
-#include "shell/core/mdM.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
+#include "shell/core/sessionSettings.h"
 #include "shell/withDialogs.h"
 
 namespace tavo::quotation {
@@ -487,8 +487,8 @@ void frmQ::runOpening() {
       tavo::shell::blocked(tavo::shell::Gate::CostsHidden, tavo::shell::session().user.rights));
   ApplyPageEndRights();
 
-  mdM::LoadPrintRanges();
-  mdM::OpenMainDatabase(tavo::shell::askDatabaseFolder, [this](const QString& message) {
+  tavo::shell::LoadPrintRanges();
+  tavo::shell::OpenMainDatabase(tavo::shell::askDatabaseFolder, [this](const QString& message) {
     openingProblem(QStringLiteral("主資料庫：") + message);
   });
 

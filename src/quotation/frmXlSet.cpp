@@ -10,8 +10,8 @@
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
-#include "shell/core/mdM.h"
 #include "shell/core/session.h"
+#include "shell/core/sessionSettings.h"
 #include "shell/core/settings.h"
 
 namespace tavo::quotation {
@@ -154,7 +154,7 @@ frmXlSet::frmXlSet(QWidget* parent)
 }
 
 void frmXlSet::ShowPrintRanges() {
-  mdM::LoadPrintRanges();
+  tavo::shell::LoadPrintRanges();
   const QStringList values = session().printRanges.lines();
   for (int k = 0; k < PrintRanges::kLineCount; ++k) t_[k]->setText(values.at(k));
   ckf->setChecked(session().fixedHeader.on);

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/text/numbers.h"
+#include "platform/text/numerals.h"
 #include "quotemodel/quotetree.h"
-#include "shell/core/helpers.h"
 
 namespace tavo::quotereports {
 
@@ -18,9 +18,9 @@ QString headingNumeral(int level, int number) {
   if (number < 1) return {};
   switch (level) {
     case 1:
-      return shell::ToChineseCapitalNumerals(number);
+      return text::ToChineseCapitalNumerals(number);
     case 2:
-      return shell::ToChineseNumerals(number);
+      return text::ToChineseNumerals(number);
     case 3:
     case 4: {
       // No wrap after Z or z: the 27th heading takes the character that follows.
@@ -51,7 +51,7 @@ QString AmountInWords(double amount) {
   if (!std::isfinite(amount)) return {};
   const double whole = text::roundHalfEven(amount, 0);
   if (whole == 0) return {};
-  const QString words = shell::ToChineseCapitalNumerals(text::numberText(std::fabs(whole)));
+  const QString words = text::ToChineseCapitalNumerals(text::numberText(std::fabs(whole)));
   return whole < 0 ? QStringLiteral("負") + words : words;
 }
 

@@ -6,12 +6,12 @@
 
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
+#include "platform/text/numerals.h"
 #include "quotemodel/pageEnd.h"
 #include "quotemodel/quotationdocument.h"
 #include "quotereports/headings.h"
 #include "quotereports/statistics.h"
 #include "shell/core/firstStartDatabases.h"
-#include "shell/core/helpers.h"
 #include "shell/core/rights.h"
 
 namespace tavo::quotereports {
@@ -38,7 +38,7 @@ int detailFillers(int rows) {
 const QVariant kUnset;
 
 QString groupedWhole(double value) {
-  return shell::GroupThousands(text::numberText(text::roundHalfEven(value, 0)));
+  return text::GroupThousands(text::numberText(text::roundHalfEven(value, 0)));
 }
 // An amount in whole NT$, half to even as the page end counts money, so the cover adds up as printed.
 QString amountShown(double value) { return groupedWhole(value); }
@@ -126,7 +126,7 @@ void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotemodel::
     // The groups are the work types: level 1 without an area level, level 2 below the areas.
     groups = readStatisticsGroups(sta, document.model().NoAreaLevel ? GroupQuery::Aot : GroupQuery::T);
     for (int i = 0; i < int(groups.size()); ++i)
-      pfp.push_back({shell::ToChineseCapitalNumerals(i + 1), groups[i].name, QStringLiteral("式"),
+      pfp.push_back({text::ToChineseCapitalNumerals(i + 1), groups[i].name, QStringLiteral("式"),
                      QStringLiteral("1"), price(amountShown(groups[i].SumTop))});
     // A fee's amount and its rate per 坪 are prices: the whole row stays out when totals do not show.
     const auto fee = [&](int counted, const quotemodel::FeeLine& f) {
@@ -180,7 +180,7 @@ QString reportQuantity(const QString& quantityText) {
   const double shown = text::roundHalfEven(value, fraction ? 1 : 0);
   // "###,###.0" and "###,###": no leading zero, so 0 gives nothing and 0.5 gives ".5".
   const double whole = std::trunc(std::fabs(shown));
-  QString text = whole == 0 ? QString() : shell::GroupThousands(text::numberText(whole));
+  QString text = whole == 0 ? QString() : text::GroupThousands(text::numberText(whole));
   if (fraction) {
     const int tenth = int(std::lround((std::fabs(shown) - whole) * 10));
     text += u'.' + QString::number(tenth);
@@ -234,7 +234,7 @@ void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotemodel:
         if (!area.isEmpty() && name.startsWith(area)) name.insert(area.size(), u' ');
       }
       body.push_back({QString::number(line), name + rs.text(2), rs.text(3), reportQuantity(rs.text(4)),
-                      price(shell::GroupThousands(rs.text(5))), price(shell::GroupThousands(rs.text(6))),
+                      price(text::GroupThousands(rs.text(5))), price(text::GroupThousands(rs.text(6))),
                       rs.text(10)});
     }
     if (!first) subtotal();

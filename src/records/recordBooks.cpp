@@ -186,7 +186,7 @@ void RecordEditor::load() {
 
   // Books open after the login; one loaded without the main database opens it as the other windows do.
   if (!shell::session().mainDatabase) {
-    mdM::OpenMainDatabase(shell::askDatabaseFolder, [this](const QString& message) {
+    tavo::shell::OpenMainDatabase(shell::askDatabaseFolder, [this](const QString& message) {
       openError_ = message;
       ui::msgBox(message);
     });

@@ -71,7 +71,7 @@ frmLogin::frmLogin(frmSplash* splash)
   }
   ui::moveWindowTwips(this, left, top);
 
-  mdM::OpenMainDatabase();
+  tavo::shell::OpenMainDatabase();
 }
 
 frmLogin::~frmLogin() {

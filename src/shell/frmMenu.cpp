@@ -10,9 +10,9 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
 #include "shell/appWindows.h"
-#include "shell/core/mdM.h"
 #include "shell/core/rights.h"
 #include "shell/core/session.h"
+#include "shell/core/sessionSettings.h"
 
 namespace tavo::shell {
 
@@ -77,7 +77,7 @@ frmMenu::frmMenu(QWidget* parent) : QWidget(parent) {
   cmdSt->setEnabled(!blocked(Gate::ToolbarStaff, rights));
   cmdSa->setEnabled(!blocked(Gate::ToolbarLibrary, rights));
   cmdPws->setEnabled(!blocked(Gate::ToolbarSettings, rights));
-  mdM::ReadAutoSaveSettings();
+  tavo::shell::ReadAutoSaveSettings();
 
   connect(cmdQ, &QPushButton::clicked, this, [] {
     if (QWidget* w = showAppWindow(AppWindow::Quotation))

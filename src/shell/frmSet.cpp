@@ -258,7 +258,7 @@ bool frmSet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmSet::LoadRightsGrid() {
-  mdM::OpenMainDatabase();
+  tavo::shell::OpenMainDatabase();
   hfgSec->clear();
   hfgSec->setCols(14);
   hfgSec->setFixedRows(2);

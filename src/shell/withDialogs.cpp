@@ -37,11 +37,11 @@ std::optional<QString> askDatabaseFolder(const QString& prompt) {
 
 }  // namespace tavo::shell
 
-namespace mdM {
+namespace tavo::shell {
 
 bool OpenMainDatabase() {
   return OpenMainDatabase(tavo::shell::askDatabaseFolder,
                           [](const QString& message) { tavo::ui::msgBox(message); });
 }
 
-}  // namespace mdM
+}  // namespace tavo::shell

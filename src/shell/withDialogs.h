@@ -21,9 +21,9 @@ std::optional<QString> askDatabaseFolder(const QString& prompt);
 
 }  // namespace tavo::shell
 
-namespace mdM {
+namespace tavo::shell {
 
 // OpenMainDatabase asking and telling through the program's dialogs, as every window's load does.
 bool OpenMainDatabase();
 
-}  // namespace mdM
+}  // namespace tavo::shell

@@ -8,11 +8,11 @@
 #include "customer_page.h"
 #include "excelprint/printentries.h"
 #include "journey.h"
+#include "platform/text/numerals.h"
 #include "platform/workbook/workbook.h"
 #include "quotation/frmCal.h"
 #include "records/recordBooks.h"
 #include "records_page.h"
-#include "shell/core/helpers.h"
 #include "shell/frmSet.h"
 #include "shell_page.h"
 #include "statistics_page.h"
@@ -470,9 +470,9 @@ TEST_F(Journey, WithoutThePriceRightTheContinuousSheetShowsNoAmount) {
   for (const QString& total : {printed.totalBeforeTax, printed.tax, printed.quotedTotal}) {
     ASSERT_FALSE(total.isEmpty());
     const auto whole = static_cast<long long>(total.toDouble());
-    figures << total << shell::GroupThousands(whole) << shell::ToChineseCapitalNumerals(whole);
+    figures << total << text::GroupThousands(whole) << text::ToChineseCapitalNumerals(whole);
   }
-  figures << shell::ToChineseCapitalNumerals(3500);
+  figures << text::ToChineseCapitalNumerals(3500);
   auto leak = [&](const QString& text) {
     for (const QString& f : figures)
       if (text.contains(f)) return f;

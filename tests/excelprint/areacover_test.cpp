@@ -15,12 +15,12 @@
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
+#include "platform/text/numerals.h"
 #include "platform/workbook/workbook.h"
 #include "quotefile/quotationfile.h"
 #include "quotemodel/quotationdocument.h"
 #include "quotereports/headings.h"
 #include "shell/core/firstStartDatabases.h"
-#include "shell/core/helpers.h"
 #include "test_support.h"
 
 namespace tavo::excelprint {
@@ -269,7 +269,7 @@ QStringList figureTexts(const std::set<double>& figures) {
   for (const double f : figures) {
     texts << text::numberText(f);
     if (f >= 1000) {
-      texts << shell::GroupThousands(static_cast<long long>(f));
+      texts << text::GroupThousands(static_cast<long long>(f));
       texts << quotereports::AmountInWords(text::roundHalfEven(f));
     }
   }

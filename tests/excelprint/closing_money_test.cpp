@@ -11,10 +11,10 @@
 
 #include "../quotemodel/money_cases.h"
 #include "excelprint/printentries.h"
+#include "platform/text/numerals.h"
 #include "platform/workbook/workbook.h"
 #include "print_fixture.h"
 #include "quotereports/headings.h"
-#include "shell/core/helpers.h"
 #include "test_support.h"
 
 namespace tavo::excelprint {
@@ -106,7 +106,7 @@ void expectAddsUp(const Closing& got, const MoneyCase& c, const QuotationDocumen
   EXPECT_TRUE(got.words.contains(quotereports::AmountInWords(c.quoted))) << got.words.toStdString();
   if (!got.figure.isEmpty()) {
     EXPECT_EQ(got.figure,
-              QStringLiteral("NT:$") + shell::GroupThousands(static_cast<long long>(c.quoted)) + u'-');
+              QStringLiteral("NT:$") + text::GroupThousands(static_cast<long long>(c.quoted)) + u'-');
   }
   const QString shown = QString::fromUtf8(c.rateShown);
   for (const QString& format : got.rateFormats)

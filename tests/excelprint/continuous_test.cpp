@@ -18,6 +18,7 @@
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
+#include "platform/text/numerals.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/workbook/workbook.h"
 #include "print_fixture.h"
@@ -25,7 +26,6 @@
 #include "quotemodel/quotationdocument.h"
 #include "quotereports/headings.h"
 #include "shell/core/firstStartDatabases.h"
-#include "shell/core/helpers.h"
 #include "test_support.h"
 
 namespace tavo::excelprint {
@@ -341,7 +341,7 @@ TEST(ContinuousRights, NoPriceFigureReachesTheSheetWithoutThePriceRight) {
   auto leaks = [&](const QString& text) {
     for (const double f : figures) {
       const QString plain = QString::number(f, 'f', f == std::floor(f) ? 0 : 2);
-      if (text.contains(plain) || text.contains(shell::GroupThousands(static_cast<long long>(f))) ||
+      if (text.contains(plain) || text.contains(text::GroupThousands(static_cast<long long>(f))) ||
           text.contains(quotereports::AmountInWords(f)))
         return plain;
     }

@@ -18,6 +18,7 @@
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
+#include "platform/text/numerals.h"
 #include "platform/text/text.h"
 #include "platform/workbook/workbook.h"
 #include "print_fixture.h"
@@ -26,7 +27,6 @@
 #include "quotereports/headings.h"
 #include "quotereports/statistics.h"
 #include "shell/core/firstStartDatabases.h"
-#include "shell/core/helpers.h"
 #include "test_support.h"
 
 namespace tavo::excelprint {
@@ -486,7 +486,7 @@ TEST(DetailSheet, NoPriceFigureReachesAPrintWithoutThePriceRight) {
         const QString t = c.value.toString();
         for (const double f : figures) {
           if (f < 100) continue;
-          EXPECT_FALSE(t.contains(shell::GroupThousands(static_cast<long long>(f)))) << t.toStdString();
+          EXPECT_FALSE(t.contains(text::GroupThousands(static_cast<long long>(f)))) << t.toStdString();
           EXPECT_FALSE(t.contains(quotereports::AmountInWords(f))) << t.toStdString();
         }
       }
@@ -495,7 +495,7 @@ TEST(DetailSheet, NoPriceFigureReachesAPrintWithoutThePriceRight) {
 
 // A number as a whole figure, plain or grouped: 3917 in "3917", "3,917" or "3,917.00", not in "13917".
 bool showsFigure(const QString& text, double figure) {
-  for (const QString& form : {QString::number(figure, 'f', 0), shell::GroupThousands(std::llround(figure))}) {
+  for (const QString& form : {QString::number(figure, 'f', 0), text::GroupThousands(std::llround(figure))}) {
     const QRegularExpression whole(QStringLiteral("(?<![\\d.,])") + QRegularExpression::escape(form) +
                                    QStringLiteral("(?!\\d|,\\d)"));
     if (whole.match(text).hasMatch()) return true;

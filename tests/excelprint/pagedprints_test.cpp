@@ -14,6 +14,7 @@
 #include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
 #include "platform/db/db.h"
+#include "platform/text/numerals.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/workbook/workbook.h"
 #include "print_fixture.h"
@@ -21,7 +22,6 @@
 #include "quotemodel/quotationdocument.h"
 #include "quotereports/headings.h"
 #include "shell/core/firstStartDatabases.h"
-#include "shell/core/helpers.h"
 #include "test_support.h"
 
 namespace tavo::excelprint {
@@ -249,7 +249,7 @@ const std::vector<Leaf> kPriced = {{"客廳‧木作工程", 3, 4321}, {"主臥�
 QStringList priceFigures() {
   QStringList figures;
   for (long long amount : {4321LL, 8642LL, 12963LL, 25926LL, 38889LL}) {
-    figures << QString::number(amount) << shell::GroupThousands(amount)
+    figures << QString::number(amount) << text::GroupThousands(amount)
             << quotereports::AmountInWords(double(amount));
   }
   return figures;

@@ -11,10 +11,10 @@
 #include "fixture.h"
 #include "money_cases.h"
 #include "platform/db/db.h"
+#include "platform/text/numerals.h"
 #include "quotemodel/quotationdocument.h"
 #include "quotereports/headings.h"
 #include "shell/core/firstStartDatabases.h"
-#include "shell/core/helpers.h"
 
 using namespace tavo::quotereports;
 using tavo::db::Database;
@@ -125,7 +125,7 @@ TEST_F(ReportDataTest, CoverFillsTheLastPageTo22Rows) {
     ASSERT_GE(got.size(), c.groups + 3);
     EXPECT_EQ(got.first(), "壹|W1|式|1|100");
     EXPECT_EQ(got[c.groups - 1].section('|', 0, 1),
-              tavo::shell::ToChineseCapitalNumerals(c.groups) + QString("|W%1").arg(c.groups));
+              tavo::text::ToChineseCapitalNumerals(c.groups) + QString("|W%1").arg(c.groups));
   }
 }
 

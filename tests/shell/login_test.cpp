@@ -43,7 +43,8 @@ class LoginTest : public ::testing::Test {
   shell::SessionGuard session_;
   void SetUp() override {
     ASSERT_TRUE(shell::prepareProgramFolder());
-    ASSERT_TRUE(mdM::OpenMainDatabase([](const QString&) { return std::nullopt; }, [](const QString&) {}));
+    ASSERT_TRUE(
+        tavo::shell::OpenMainDatabase([](const QString&) { return std::nullopt; }, [](const QString&) {}));
     db = tavo::shell::session().mainDatabase.get();
     db->execute("delete from 員工");
     ended = 0;

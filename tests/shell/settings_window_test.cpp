@@ -13,9 +13,9 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/login.h"
-#include "shell/core/mdM.h"
 #include "shell/core/passwordHash.h"
 #include "shell/core/session.h"
+#include "shell/core/sessionSettings.h"
 #include "shell/core/startup.h"
 #include "shell/frmSet.h"
 #include "shell_page.h"
@@ -30,7 +30,8 @@ class SettingsWindowTest : public ::testing::Test {
   shell::SessionGuard session_;
   void SetUp() override {
     ASSERT_TRUE(shell::prepareProgramFolder());
-    ASSERT_TRUE(mdM::OpenMainDatabase([](const QString&) { return std::nullopt; }, [](const QString&) {}));
+    ASSERT_TRUE(
+        tavo::shell::OpenMainDatabase([](const QString&) { return std::nullopt; }, [](const QString&) {}));
     tavo::shell::session().mainDatabase->execute("delete from 員工");
     tavo::shell::session().mainDatabase->execute("update super set super_pass = ? where super_id = 'kexo'",
                                                  {shell::hashPassword("tavo3")});
@@ -252,7 +253,7 @@ TEST_F(SettingsWindowTest, AutosaveApplyRewritesAutoIni) {
   EXPECT_EQ(tavo::test::readFile(text::findFileNoCase(text::programFolder(), "auto.ini")),
             QByteArray("1\r\n07\r\n"));
   tavo::shell::session().autoSave.on = false;
-  mdM::ReadAutoSaveSettings();
+  tavo::shell::ReadAutoSaveSettings();
   EXPECT_TRUE(tavo::shell::session().autoSave.on);
   EXPECT_EQ(tavo::shell::session().autoSave.minutes(), 7);
   page.ckAutosv()->setChecked(false);

@@ -93,4 +93,14 @@ int compareBig5(QStringView a, QStringView b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+QString StrokeClass(const QString& s) {
+  static const QString kBoundaries =
+      QStringLiteral("乙又才王立阡阬非香鬼麻黑鼠齊齒龜齋鼬嚨齡齧龔黴齲黌驢黷鸚鸛鸞");
+  for (int i = 0; i < kBoundaries.size(); ++i) {
+    if (compareBig5(s, kBoundaries.mid(i, 1)) <= 0)
+      return QStringLiteral("%1").arg(i + 1, 2, 10, QChar(u'0'));
+  }
+  return QStringLiteral("33");
+}
+
 }  // namespace tavo::text

@@ -1,6 +1,8 @@
 #pragma once
-// The keys behind compareBig5, for code that compares one text with many others.
+// The keys behind compareBig5, for code that compares one text with many others, and the stroke class
+// that numbers records by it.
 #include <QChar>
+#include <QString>
 #include <QStringView>
 #include <string>
 
@@ -14,5 +16,8 @@ quint32 big5UnitKey(QChar c);
 std::u32string big5SortKey(QStringView text);
 // The same keys added at the end of `to`, so that the keys of many texts can share one string.
 void appendBig5SortKey(QStringView text, std::u32string& to);
+
+// Stroke class "01".."30" of a name's first character in Big5 order, "33" past the last boundary.
+QString StrokeClass(const QString& s);
 
 }  // namespace tavo::text

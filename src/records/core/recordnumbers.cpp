@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "shell/core/helpers.h"
+#include "platform/text/big5order.h"
 
 namespace tavo::records {
 
@@ -11,7 +11,7 @@ std::optional<QString> numberPrefix(const QString& name) {
   const QChar first = name.front();
   const QChar upper = first.toUpper();
   if (upper >= u'A' && upper <= u'Z') return QString(upper);
-  return shell::StrokeClass(QString(first));
+  return text::StrokeClass(QString(first));
 }
 
 QString nextNumber(const QString& prefix, const QStringList& storedNumbers) {

@@ -20,7 +20,7 @@ std::shared_ptr<tavo::db::Database> openMainDatabaseIn(const QString& folder) {
 
 }  // namespace tavo::shell
 
-namespace mdM {
+namespace tavo::shell {
 
 bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage) {
   using tavo::db::DbError;
@@ -66,4 +66,4 @@ bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage
   return true;
 }
 
-}  // namespace mdM
+}  // namespace tavo::shell

@@ -10,7 +10,7 @@ namespace tavo::db {
 class Database;
 }
 
-namespace mdM {
+namespace tavo::shell {
 
 // Asks for the database folder with the given prompt; nullopt when the user cancels.
 using AskFolder = std::function<std::optional<QString>(const QString& prompt)>;
@@ -26,7 +26,7 @@ using ShowMessage = std::function<void(const QString& message)>;
 bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage);
 // The form that asks and tells through the program's dialogs is in shell/withDialogs.h.
 
-}  // namespace mdM
+}  // namespace tavo::shell
 
 namespace tavo::shell {
 

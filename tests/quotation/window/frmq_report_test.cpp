@@ -13,9 +13,9 @@
 #include "platform/preview/preview.h"
 #include "platform/report/report.h"
 #include "platform/text/numbers.h"
+#include "platform/text/numerals.h"
 #include "platform/text/settingsfile.h"
 #include "quotereports/headings.h"
-#include "shell/core/helpers.h"
 
 namespace tavo::quotation::test {
 namespace {
@@ -157,7 +157,7 @@ TEST_F(FrmQReportTest, TheCoverOfADiscountedQuotationAddsUpInWholeNt) {
   }
   EXPECT_EQ(figure(QStringLiteral("折扣")), QStringLiteral("-5,000"));
   const double quoted = tavo::text::roundHalfEven(total.toDouble());
-  EXPECT_EQ(figure(QStringLiteral("總計")), tavo::shell::GroupThousands(static_cast<long long>(quoted)));
+  EXPECT_EQ(figure(QStringLiteral("總計")), tavo::text::GroupThousands(static_cast<long long>(quoted)));
   EXPECT_EQ(sum, quoted) << cover.toStdString();
   EXPECT_TRUE(cover.contains(quotereports::AmountInWords(quoted)));
   // Two fees, tax and a discount still leave the notes room on the page of the rows.
@@ -212,7 +212,7 @@ TEST_F(FrmQReportTest, TheCoverPrintsTheWholeFiguresThePanelShows) {
   EXPECT_EQ(figureOf(cover, QStringLiteral("折扣")), QStringLiteral("-1,234"));
   EXPECT_EQ(sum, number(figureOf(cover, QStringLiteral("總計"))));
   EXPECT_EQ(figureOf(cover, QStringLiteral("總計")),
-            tavo::shell::GroupThousands(pageOf(w).lbApr()->text().toLongLong()))
+            tavo::text::GroupThousands(pageOf(w).lbApr()->text().toLongLong()))
       << "the window's 報價總價";
   EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("1074296"));
 }

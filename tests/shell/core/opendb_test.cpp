@@ -25,13 +25,13 @@ struct Dialogs {
   std::optional<QString> answer;
   QStringList prompts;
   QStringList messages;
-  mdM::AskFolder ask() {
+  tavo::shell::AskFolder ask() {
     return [this](const QString& prompt) {
       prompts << prompt;
       return answer;
     };
   }
-  mdM::ShowMessage show() {
+  tavo::shell::ShowMessage show() {
     return [this](const QString& m) { messages << m; };
   }
 };
@@ -103,7 +103,7 @@ TEST_F(OpenMainDatabaseTest, OpensFromTheFoldersOfMdbpathIni) {
   const QByteArray ini = (folder + "\r\n/tpl\r\n/save\r\nextra 4\r\nextra 5\r\n").toUtf8();
   writeFile(mdbPath(), ini);
   Dialogs d;
-  EXPECT_TRUE(mdM::OpenMainDatabase(d.ask(), d.show()));
+  EXPECT_TRUE(tavo::shell::OpenMainDatabase(d.ask(), d.show()));
   ASSERT_TRUE(tavo::shell::session().mainDatabase);
   EXPECT_EQ(tavo::shell::session().mainDatabase->path(), folder + "/tavo3.mdb");
   EXPECT_EQ(tavo::shell::session().folders.database, folder);
@@ -115,7 +115,7 @@ TEST_F(OpenMainDatabaseTest, OpensFromTheFoldersOfMdbpathIni) {
 
   // Every call opens anew and replaces the connection.
   const auto first = tavo::shell::session().mainDatabase;
-  EXPECT_TRUE(mdM::OpenMainDatabase(d.ask(), d.show()));
+  EXPECT_TRUE(tavo::shell::OpenMainDatabase(d.ask(), d.show()));
   EXPECT_NE(tavo::shell::session().mainDatabase, first);
 }
 
@@ -132,7 +132,7 @@ TEST_F(OpenMainDatabaseTest, MissingDatabaseAsksRetriesAndRewritesMdbpathIni) {
     tavo::shell::session().mainDatabase.reset();
     Dialogs d;
     d.answer = typed + "/";
-    EXPECT_TRUE(mdM::OpenMainDatabase(d.ask(), d.show())) << c.number;
+    EXPECT_TRUE(tavo::shell::OpenMainDatabase(d.ask(), d.show())) << c.number;
     ASSERT_EQ(d.prompts.size(), 1);
     const QString prompt = d.prompts[0];
     try {
@@ -167,7 +167,7 @@ TEST_F(OpenMainDatabaseTest, CancelledEmptyOrWrongAnswerChangesNothing) {
     tavo::shell::session().mainDatabase = previous;
     Dialogs d;
     d.answer = c.answer;
-    EXPECT_FALSE(mdM::OpenMainDatabase(d.ask(), d.show()));
+    EXPECT_FALSE(tavo::shell::OpenMainDatabase(d.ask(), d.show()));
     EXPECT_EQ(d.prompts.size(), 1);
     ASSERT_EQ(d.messages.size(), 1);
     EXPECT_TRUE(d.messages[0].startsWith(QString::number(c.shownNumber) + "\r\n"))
@@ -187,7 +187,7 @@ TEST_F(OpenMainDatabaseTest, OtherErrorsShowNumberAndDescriptionWithoutAsking) {
   const QByteArray ini = (dbDir.path() + "\r\n/tpl\r\n/save\r\n").toUtf8();
   writeFile(mdbPath(), ini);
   Dialogs d;
-  EXPECT_FALSE(mdM::OpenMainDatabase(d.ask(), d.show()));
+  EXPECT_FALSE(tavo::shell::OpenMainDatabase(d.ask(), d.show()));
   EXPECT_TRUE(d.prompts.isEmpty());
   ASSERT_EQ(d.messages.size(), 1);
   EXPECT_TRUE(d.messages[0].startsWith("3343\r\n"));
@@ -199,7 +199,7 @@ TEST_F(OpenMainDatabaseTest, MissingMdbpathIniReadsAsTheProgramFolder) {
   ASSERT_TRUE(tavo::shell::prepareProgramFolder());
   QFile::remove(mdbPath());
   Dialogs d;
-  EXPECT_TRUE(mdM::OpenMainDatabase(d.ask(), d.show()));
+  EXPECT_TRUE(tavo::shell::OpenMainDatabase(d.ask(), d.show()));
   EXPECT_EQ(tavo::shell::session().folders.database, programFolder());
   EXPECT_EQ(tavo::shell::session().folders.templates, programFolder());
   EXPECT_EQ(tavo::shell::session().folders.saves, programFolder());
@@ -214,7 +214,7 @@ TEST_F(OpenMainDatabaseTest, AProgramFolderBig5CannotNameStillStartsAndOpens) {
   QString error;
   const bool prepared = tavo::shell::prepareProgramFolder(&error);
   Dialogs d;
-  const bool opened = prepared && mdM::OpenMainDatabase(d.ask(), d.show());
+  const bool opened = prepared && tavo::shell::OpenMainDatabase(d.ask(), d.show());
   const QString dbFolder = tavo::shell::session().folders.database;
   const QString dbPath =
       tavo::shell::session().mainDatabase ? tavo::shell::session().mainDatabase->path() : QString();
@@ -243,7 +243,7 @@ TEST_F(OpenMainDatabaseTest, AProgramFolderBehindALinkedParentStartsAndOpensItsD
   QString error, notPrepared;
   const bool prepared = tavo::shell::prepareProgramFolder(&error, &notPrepared);
   Dialogs d;
-  const bool opened = prepared && mdM::OpenMainDatabase(d.ask(), d.show());
+  const bool opened = prepared && tavo::shell::OpenMainDatabase(d.ask(), d.show());
   QStringList refused;
   for (DeliveredDatabase which :
        {DeliveredDatabase::Main, DeliveredDatabase::Statistics, DeliveredDatabase::Print}) {

@@ -10,9 +10,9 @@
 #include "platform/text/settingsfile.h"
 #include "shell/core/firstStartDatabases.h"
 #include "shell/core/login.h"
-#include "shell/core/mdM.h"
 #include "shell/core/passwordHash.h"
 #include "shell/core/session.h"
+#include "shell/core/sessionSettings.h"
 #include "shell/core/staffRights.h"
 #include "shell/core/startup.h"
 #include "test_support.h"
@@ -120,7 +120,7 @@ TEST(AutoSaveSettings, ReadAutoSaveSettingsFillsTheSession) {
   SessionGuard session;
   removeSettings();
   writeFile(programFolder() + "/Auto.ini", "0\r\n3\r\n");
-  mdM::ReadAutoSaveSettings();
+  tavo::shell::ReadAutoSaveSettings();
   EXPECT_FALSE(session->autoSave.on);
   EXPECT_EQ(session->autoSave.minutes(), 3);
   removeSettings();
@@ -198,7 +198,7 @@ TEST(PrintRangeSettings, LoadPrintRangesFillsTheSession) {
   typed.detail.output.bottom = "50";
   typed.write(programFolder() + "/Xp.ini");
   writeFile(programFolder() + "/fastP.ini", "1\r\n");
-  mdM::LoadPrintRanges();
+  tavo::shell::LoadPrintRanges();
   EXPECT_EQ(session->printRanges, typed);
   EXPECT_TRUE(session->fixedHeader.on);
   removeSettings();

@@ -173,7 +173,7 @@ TEST(FirstStart, EmptySettingsFilesAreRewrittenAndAnEmptyMdbpathAsksForTheFolder
   EXPECT_EQ(filesNamed(home.root(), "tavo3.mdb"), QStringList{elsewhere + "/tavo3.mdb"});
 
   QStringList prompts, messages;
-  const bool opened = mdM::OpenMainDatabase(
+  const bool opened = tavo::shell::OpenMainDatabase(
       [&](const QString& prompt) -> std::optional<QString> {
         prompts << prompt;
         return elsewhere;

@@ -1,10 +1,8 @@
-#include "shell/core/mdM.h"
+#include "shell/core/sessionSettings.h"
 
 #include "shell/core/session.h"
 
-using namespace tavo::shell;
-
-namespace mdM {
+namespace tavo::shell {
 
 void ReadAutoSaveSettings() {
   session().autoSave = AutoSaveSettings::read(settingsPath(AutoSaveSettings::kFileName));
@@ -15,4 +13,4 @@ void LoadPrintRanges() {
   session().fixedHeader = FixedHeader::read(settingsPath(FixedHeader::kFileName));
 }
 
-}  // namespace mdM
+}  // namespace tavo::shell
