@@ -219,10 +219,10 @@ void frmQ::buildPageEnd() {
   label(frmPe, QStringLiteral("報價總價:"), 6200, 3220, 1000);
   figure(lbApr, "lbApr", 7220, 3220);
 
-  // Set before the window's entry filter, which keeps them working after its own. The amount boxes need
-  // none: only a plain decimal of theirs reaches the file.
+  // Set before the window's entry filter, which keeps them working after its own. Only a plain decimal of
+  // an amount box reaches the file; the discount still drops the ":" of its file line as it is typed.
   for (QLineEdit* field : {tD, tL}) dropSeparator(field, u',');
-  dropSeparator(cbTax->lineEdit(), u':');
+  for (QLineEdit* field : {cbTax->lineEdit(), txtOff}) dropSeparator(field, u':');
   for (QLineEdit* field : {txtDp, txtdx, txtLp, txtlx, txtOff, cbTax->lineEdit()}) limitDigits(field, field);
   limitDigits(cbTax, cbTax->lineEdit());
 }

@@ -291,13 +291,15 @@ class FirstEntryHighlighter : public QObject {
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Show) return false;
+    // Once the menu is up, its own Down key highlights the first enabled entry. Done inside the show, or
+    // through setActiveAction, the entry's submenu would no longer open by Right; a key the user pressed
+    // first wins.
     if (auto* menu = qobject_cast<QMenu*>(watched)) {
-      const QList<QAction*> entries = menu->actions();
-      for (QAction* a : entries)
-        if (!a->isSeparator() && a->isVisible() && a->isEnabled()) {
-          menu->setActiveAction(a);
-          break;
-        }
+      QTimer::singleShot(0, menu, [menu] {
+        if (!menu->isVisible() || menu->activeAction()) return;
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &down);
+      });
     }
     return false;
   }
