@@ -1219,6 +1219,52 @@ TEST_F(Editing, AQuotationOfThreeAreasOneUnnamedMadeWithTheKeysAlone) {
   EXPECT_EQ(mouse.events, 0);
 }
 
+// The chooser takes the keys as it shows: opened by the keys, it has the focus and its window is active,
+// and what is typed at once where the focus was (a window manager may hand the focus over late) reaches
+// it. Tab takes the focus away, and with it the keys; once it is put away the tree has them again.
+TEST_F(Editing, TheChooserTakesTheKeysTypedAsItShows) {
+  frmQ& w = show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  treeWidget(w)->setFocus(Qt::OtherFocusReason);
+  const MouseWatch mouse;
+  QListWidget* const list = pageOf(w).lstAK();
+  const auto open = [&] {
+    treeTo(w, Q);
+    QTest::keyClick(treeWidget(w), Qt::Key_Menu);
+    ASSERT_NE(pageOf(w).mTV()->activeAction(), nullptr);
+    EXPECT_EQ(pageOf(w).mTV()->activeAction()->text(), "新增") << "the first entry highlighted";
+    menuPath(w, {"新增", "新增區域"});
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(QApplication::activeWindow(), &w);
+  };
+  const auto type = [](QWidget* to, const QString& text) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &key);
+  };
+  open();
+  type(treeWidget(w), "主");
+  ASSERT_NE(list->currentItem(), nullptr);
+  EXPECT_EQ(list->currentItem()->text(), "主臥室");
+  QTest::keyClick(treeWidget(w), Qt::Key_Return);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(w.model().tree().children(Q), QStringList{P("主臥室")});
+  EXPECT_EQ(w.focusWidget(), treeWidget(w));
+  EXPECT_EQ(w.model().NodeKey(), P("主臥室"));
+  QTest::keyClick(treeWidget(w), Qt::Key_Up);
+  EXPECT_EQ(w.model().NodeKey(), Q) << "put away, the chooser leaves the keys to the tree";
+
+  open();
+  QTest::keyClick(list, Qt::Key_Tab);
+  ASSERT_FALSE(list->hasFocus());
+  QWidget* next = w.focusWidget();
+  QTest::keyClick(next, Qt::Key_Escape);
+  EXPECT_TRUE(list->isVisible()) << "after Tab the keys are the focused control's";
+  QTest::keyClick(list, Qt::Key_Escape);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(mouse.events, 0);
+}
+
 // The ratio and total adjustments of the totals row from the menu bar, without a double-click.
 TEST_F(Editing, RatioAndTotalAdjustmentsFromTheMenu) {
   frmQ& w = show();
