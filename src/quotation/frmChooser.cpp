@@ -97,6 +97,14 @@ bool frmChooser::eventFilter(QObject* watched, QEvent* event) {
       hide();
       return true;
     }
+    // The Menu key and Shift+F10 open the menu at the current entry, its first enabled item highlighted.
+    if (ui::isContextMenuKey(static_cast<QKeyEvent*>(event))) {
+      const QListWidgetItem* item = lstAK_->currentItem();
+      const QPoint at = item ? lstAK_->visualItemRect(item).bottomLeft() : QPoint(0, 0);
+      const ui::MenuFromKeyboard fromKeyboard;
+      popUpMenu(lstAK_->viewport()->mapToGlobal(at));
+      return true;
+    }
     // Enter confirms the selected entries as 確定 does.
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       if (!selectedNames().isEmpty()) emit confirmed();

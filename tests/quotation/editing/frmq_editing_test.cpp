@@ -1265,6 +1265,68 @@ TEST_F(Editing, TheChooserTakesTheKeysTypedAsItShows) {
   EXPECT_EQ(mouse.events, 0);
 }
 
+// A menu the keyboard opens highlights its first enabled entry, so Enter chooses it: the line's row menu
+// from Shift+F10 and the Menu key, and the chooser's menu (確定 is off until an entry is selected).
+TEST_F(Editing, MenusTheKeyboardOpensHighlightTheirFirstEnabledEntry) {
+  frmQ& w = show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  buildTree(w);
+  treeWidget(w)->setFocus(Qt::OtherFocusReason);
+  treeTo(w, P("客廳/木作工程"));
+  keyTo(w, Qt::Key_Tab);
+  ASSERT_TRUE(pageOf(w).hfgQ()->isAncestorOf(w.focusWidget()));
+  const auto firstEnabled = [](const QMenu* menu) -> QAction* {
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator() && a->isVisible() && a->isEnabled()) return a;
+    return nullptr;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> open;
+    QMenu* menu;
+  } cases[] = {
+      {"Shift+F10 on a line", [&] { keyTo(w, Qt::Key_F10, Qt::ShiftModifier); }, pageOf(w).mQ()},
+      {"the Menu key on a line", [&] { keyTo(w, Qt::Key_Menu); }, pageOf(w).mQ()},
+      {"the Menu key on the chooser",
+       [&] {
+         keyTo(w, Qt::Key_F6);
+         treeTo(w, P("客廳"));
+         keyTo(w, Qt::Key_Menu);
+         menuPath(w, {"新增", "新增工種"});
+         keyTo(w, Qt::Key_Menu);
+       },
+       pageOf(w).mADAK()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.open();
+    ASSERT_TRUE(c.menu->isVisible());
+    ASSERT_NE(firstEnabled(c.menu), nullptr);
+    EXPECT_EQ(c.menu->activeAction(), firstEnabled(c.menu));
+    QTest::keyClick(c.menu, Qt::Key_Escape);
+    EXPECT_FALSE(c.menu->isVisible());
+  }
+  EXPECT_EQ(pageOf(w).mADAK()->activeAction(), nullptr);
+  EXPECT_FALSE(pageOf(w).mADakO()->isEnabled());
+}
+
+// 頁尾備註>> is a stop of the Tab ring with a focus that shows, and Space opens and closes the panel.
+TEST_F(Editing, ThePageEndButtonTakesTheFocusByTabAndSpacePressesIt) {
+  frmQ& w = show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QPushButton* const button = pageOf(w).cmdPe();
+  const QImage unfocused = button->grab().toImage();
+  treeWidget(w)->setFocus(Qt::OtherFocusReason);
+  for (int guard = 0; guard < 40 && w.focusWidget() != button; ++guard) keyTo(w, Qt::Key_Tab);
+  ASSERT_EQ(w.focusWidget(), button);
+  EXPECT_NE(button->grab().toImage(), unfocused) << "the focus shows on the button";
+  const bool shown = pageOf(w).frmPe()->isVisible();
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_NE(pageOf(w).frmPe()->isVisible(), shown);
+  QTest::keyClick(w.focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(pageOf(w).frmPe()->isVisible(), shown);
+}
+
 // The ratio and total adjustments of the totals row from the menu bar, without a double-click.
 TEST_F(Editing, RatioAndTotalAdjustmentsFromTheMenu) {
   frmQ& w = show();
