@@ -1231,6 +1231,7 @@ TEST_F(Editing, TheChooserTakesTheKeysTypedAsItShows) {
   const auto open = [&] {
     treeTo(w, Q);
     QTest::keyClick(treeWidget(w), Qt::Key_Menu);
+    QApplication::processEvents();  // the menu comes up
     ASSERT_NE(pageOf(w).mTV()->activeAction(), nullptr);
     EXPECT_EQ(pageOf(w).mTV()->activeAction()->text(), "新增") << "the first entry highlighted";
     menuPath(w, {"新增", "新增區域"});
@@ -1300,6 +1301,7 @@ TEST_F(Editing, MenusTheKeyboardOpensHighlightTheirFirstEnabledEntry) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.open();
+    QApplication::processEvents();  // the menu comes up
     ASSERT_TRUE(c.menu->isVisible());
     ASSERT_NE(firstEnabled(c.menu), nullptr);
     EXPECT_EQ(c.menu->activeAction(), firstEnabled(c.menu));
