@@ -1,7 +1,9 @@
 #include "quotation/frmChooser.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -31,7 +33,20 @@ void frmChooser::fill(const QStringList& entries, const QRect& place) {
   lstAK_->setGeometry(place);
   lstAK_->show();
   lstAK_->raise();
+  lstAK_->activateWindow();
   lstAK_->setFocus(Qt::OtherFocusReason);
+  // Keys typed in the window before it has handed the list its focus (a window manager may take a moment
+  // after the menu closes) are the chooser's too, until the user moves the focus away from it.
+  holdKeys(true);
+}
+
+void frmChooser::holdKeys(bool hold) {
+  if (hold == holdingKeys_) return;
+  holdingKeys_ = hold;
+  if (hold)
+    qApp->installEventFilter(this);
+  else
+    qApp->removeEventFilter(this);
 }
 
 QStringList frmChooser::selectedNames() const {
@@ -42,6 +57,7 @@ QStringList frmChooser::selectedNames() const {
 }
 
 void frmChooser::hide() {
+  holdKeys(false);
   const bool shown = lstAK_->isVisible();
   lstAK_->hide();
   if (shown && !closing_) emit closed();
@@ -56,10 +72,37 @@ void frmChooser::popUpMenu(const QPoint& globalPos) {
 
 bool frmChooser::eventFilter(QObject* watched, QEvent* event) {
   if (closing_) return false;
+  if (holdingKeys_ && !forwarding_ && watched != lstAK_) {
+    const QEvent::Type type = event->type();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (type == QEvent::MouseButtonPress) {
+      holdKeys(false);  // a press elsewhere puts the keys where it lands
+    } else if ((type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) &&
+               widget && widget->window() == lstAK_->window()) {
+      lstAK_->setFocus(Qt::OtherFocusReason);
+      // An unused key climbs from the list to its parents, which are the window's widgets too.
+      forwarding_ = true;
+      QCoreApplication::sendEvent(lstAK_, event);
+      forwarding_ = false;
+      return true;
+    }
+  }
+  if (watched == lstAK_ && event->type() == QEvent::FocusOut) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) holdKeys(false);
+  }
   if (watched == lstAK_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Escape) {
       hide();
+      return true;
+    }
+    // The Menu key and Shift+F10 open the menu at the current entry, its first enabled item highlighted.
+    if (ui::isContextMenuKey(static_cast<QKeyEvent*>(event))) {
+      const QListWidgetItem* item = lstAK_->currentItem();
+      const QPoint at = item ? lstAK_->visualItemRect(item).bottomLeft() : QPoint(0, 0);
+      const ui::MenuFromKeyboard fromKeyboard;
+      popUpMenu(lstAK_->viewport()->mapToGlobal(at));
       return true;
     }
     // Enter confirms the selected entries as 確定 does.

@@ -39,12 +39,17 @@ class frmChooser : public QObject {
 
  private:
   void popUpMenu(const QPoint& globalPos);
+  // While on, keys meant for any other widget of the list's window go to the list. On from the show
+  // until the chooser is put away, the focus leaves the list or a mouse button is pressed.
+  void holdKeys(bool hold);
 
   QListWidget* lstAK_;
   QMenu* mADAK_;
   QAction* ok_;
   QAction* cancel_;
   bool closing_ = false;
+  bool holdingKeys_ = false;
+  bool forwarding_ = false;
 };
 
 }  // namespace tavo::quotation

@@ -12,6 +12,8 @@
 #include <QToolButton>
 
 #include "library/frmEm.h"
+#include "mnemonic_check.h"
+#include "mouse_watch.h"
 #include "windowfixture.h"
 
 namespace tavo::test {
@@ -657,6 +659,27 @@ TEST_F(ListEditorTest, EnterMovesFromTheNameToConfirmAndPressesIt) {
     em.close();
   });
   EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// Alt with the underlined letter presses each of the list editor's buttons, from the keyboard alone.
+TEST_F(ListEditorTest, AltWithTheUnderlinedLetterPressesEachButton) {
+  seedNames(QStringLiteral("種"), {"甲"});
+  auto& w = open();
+  const LibraryPage page(w);
+  page.Tab1()->setTab(1);
+  const test::MouseWatch mouse;
+  edit(w, page.Command2(), [&](library::frmEm& em) {
+    QApplication::setActiveWindow(&em);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&em));
+    listEditorPage(em).LsM()->setFocus();
+    const auto p = listEditorPage(em);
+    test::expectMnemonics(&em, {{Qt::Key_A, p.cmdNew()},
+                                {Qt::Key_D, p.cmdDel()},
+                                {Qt::Key_E, p.cmdEdit()},
+                                {Qt::Key_X, p.Command1()}});
+    em.close();
+  });
+  EXPECT_EQ(mouse.events, 0);
 }
 
 }  // namespace

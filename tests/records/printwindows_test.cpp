@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "layout_check.h"
+#include "mouse_watch.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/windows.h"
 #include "printfixture.h"
@@ -116,6 +117,61 @@ TEST_F(PrintWindowTest, TheWindowsShowTheirControlsWithoutOverlap) {
   EXPECT_EQ(w->focusWidget(), lists.lstOr());
   EXPECT_FALSE(lists.cmdUp()->icon().isNull());
   EXPECT_EQ(lists.lstOr()->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+// The column chooser as a book opens it: Tab from the field list walks every control once, in the order
+// they stand, and Shift+Tab walks back; each button takes the focus and Space presses it. Keys alone.
+TEST_F(PrintWindowTest, TabWalksEveryControlOfTheColumnChooserAndSpacePressesItsButtons) {
+  oneOfEach();
+  const MouseWatch mouse;
+  for (Book book : {Book::Staff, Book::Customers}) {
+    SCOPED_TRACE(int(book));
+    records::RecordEditor editor(book, workspace);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    const QStringList ring{"lstOr", "lstTa", "cmMv", "cmAd", "cmdUp", "cmdDn", "cmdP", "Command1", "lstOr"};
+    bool walked = false;
+    ui::setModalRunner([&](QWidget* w) {
+      if (qobject_cast<records::frmPsel*>(w)) {
+        for (int wait = 0; wait < 500 && QApplication::activeWindow() != w; ++wait) QTest::qWait(10);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return;
+      }
+      const auto chooser = columnChooserPage(w);
+      // Active itself, not through the book that owns it.
+      for (int wait = 0; wait < 500 && QApplication::activeWindow() != w; ++wait) QTest::qWait(10);
+      ASSERT_EQ(QApplication::activeWindow(), w);
+      ASSERT_EQ(QApplication::focusWidget(), chooser.lstOr());
+      for (const auto& [mods, order] :
+           {std::pair{Qt::KeyboardModifiers(), ring},
+            std::pair{Qt::KeyboardModifiers(Qt::ShiftModifier), QStringList(ring.rbegin(), ring.rend())}}) {
+        QStringList stops{QApplication::focusWidget()->objectName()};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, mods);
+          stops << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        EXPECT_EQ(stops, order);
+      }
+      // Space on 加入 moves the selected field over; on 離開 it closes the chooser.
+      QTest::keyClick(chooser.lstOr(), Qt::Key_Home);
+      QTest::keyClick(chooser.lstOr(), Qt::Key_Space);
+      const auto tabTo = [](QWidget* button) {
+        for (int guard = 0; guard < 10 && QApplication::focusWidget() != button; ++guard)
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Space);
+      };
+      tabTo(chooser.cmAd());
+      EXPECT_EQ(items(chooser.lstTa()), QStringList{records::listPrintFields(*files.db, book).first()});
+      tabTo(chooser.Command1());
+      EXPECT_FALSE(w->isVisible());
+      walked = true;
+    });
+    QTest::keyClick(page(editor).cmdPp(), Qt::Key_Space);
+    EXPECT_TRUE(walked);
+  }
+  EXPECT_EQ(mouse.events, 0);
 }
 
 // 列印 of each book opens its chooser modally with the book's caption; the column chooser offers the

@@ -11,6 +11,7 @@
 
 #include "bookfixture.h"
 #include "customer_page.h"
+#include "mnemonic_check.h"
 #include "mouse_watch.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/flexgrid.h"
@@ -526,6 +527,19 @@ TEST_F(Window, EscAfterTypingAsksBeforeTheBookCloses) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete w.data();
   }
+}
+
+// Alt with the underlined letter presses the book's 全文搜尋 and 全部客戶, keys alone.
+TEST_F(Window, AltWithTheUnderlinedLetterPressesTheSearchButtons) {
+  fourCustomers();
+  const test::MouseWatch mouse;
+  RecordEditor w(Book::Customers, workspace);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  page(w).HFG()->setFocus(Qt::TabFocusReason);
+  test::expectMnemonics(&w, {{Qt::Key_S, page(w).Command1()}, {Qt::Key_L, page(w).Command3()}});
+  EXPECT_EQ(mouse.events, 0);
 }
 
 // A customer added with the keys alone: Alt+A, the name typed (numbered and shortened as it is left),

@@ -286,23 +286,42 @@ bool isContextMenuKey(const QKeyEvent* event) {
 }
 
 namespace {
+// The menu's own Down key highlights its first enabled entry without opening the entry's submenu.
+void highlightFirstEntry(QMenu* menu) {
+  if (!menu || !menu->isVisible() || menu->activeAction()) return;
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QCoreApplication::sendEvent(menu, &down);
+}
+
 class FirstEntryHighlighter : public QObject {
  public:
   using QObject::QObject;
+  ~FirstEntryHighlighter() override {
+    for (const QPointer<QMenu>& menu : std::as_const(shown_)) highlightFirstEntry(menu);
+  }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Show) return false;
-    // Once the menu is up, its own Down key highlights the first enabled entry. Done inside the show, or
-    // through setActiveAction, the entry's submenu would no longer open by Right; a key the user pressed
-    // first wins.
-    if (auto* menu = qobject_cast<QMenu*>(watched)) {
-      QTimer::singleShot(0, menu, [menu] {
-        if (!menu->isVisible() || menu->activeAction()) return;
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QCoreApplication::sendEvent(menu, &down);
-      });
-    }
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (!menu) return false;
+    const QList<QAction*> entries = menu->actions();
+    for (QAction* a : entries)
+      if (!a->isSeparator() && a->isVisible() && a->isEnabled()) {
+        // A menu showing with an active entry opens that entry's submenu at once: an entry with a
+        // submenu is highlighted once the menu shows, when the opening returns or, for a menu that
+        // runs its own loop, from that loop.
+        if (!a->menu()) {
+          menu->setActiveAction(a);
+        } else {
+          shown_ << menu;
+          QTimer::singleShot(0, menu, [menu] { highlightFirstEntry(menu); });
+        }
+        break;
+      }
     return false;
   }
+
+ private:
+  QList<QPointer<QMenu>> shown_;
 };
 }  // namespace
 

@@ -1219,6 +1219,116 @@ TEST_F(Editing, AQuotationOfThreeAreasOneUnnamedMadeWithTheKeysAlone) {
   EXPECT_EQ(mouse.events, 0);
 }
 
+// The chooser takes the keys as it shows: opened by the keys, it has the focus and its window is active,
+// and what is typed at once where the focus was (a window manager may hand the focus over late) reaches
+// it. Tab takes the focus away, and with it the keys; once it is put away the tree has them again.
+TEST_F(Editing, TheChooserTakesTheKeysTypedAsItShows) {
+  frmQ& w = show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  treeWidget(w)->setFocus(Qt::OtherFocusReason);
+  const MouseWatch mouse;
+  QListWidget* const list = pageOf(w).lstAK();
+  const auto open = [&] {
+    treeTo(w, Q);
+    QTest::keyClick(treeWidget(w), Qt::Key_Menu);
+    QApplication::processEvents();  // the menu comes up
+    ASSERT_NE(pageOf(w).mTV()->activeAction(), nullptr);
+    EXPECT_EQ(pageOf(w).mTV()->activeAction()->text(), "新增") << "the first entry highlighted";
+    menuPath(w, {"新增", "新增區域"});
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(QApplication::activeWindow(), &w);
+  };
+  const auto type = [](QWidget* to, const QString& text) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &key);
+  };
+  open();
+  type(treeWidget(w), "主");
+  ASSERT_NE(list->currentItem(), nullptr);
+  EXPECT_EQ(list->currentItem()->text(), "主臥室");
+  QTest::keyClick(treeWidget(w), Qt::Key_Return);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(w.model().tree().children(Q), QStringList{P("主臥室")});
+  EXPECT_EQ(w.focusWidget(), treeWidget(w));
+  EXPECT_EQ(w.model().NodeKey(), P("主臥室"));
+  QTest::keyClick(treeWidget(w), Qt::Key_Up);
+  EXPECT_EQ(w.model().NodeKey(), Q) << "put away, the chooser leaves the keys to the tree";
+
+  open();
+  QTest::keyClick(list, Qt::Key_Tab);
+  ASSERT_FALSE(list->hasFocus());
+  QWidget* next = w.focusWidget();
+  QTest::keyClick(next, Qt::Key_Escape);
+  EXPECT_TRUE(list->isVisible()) << "after Tab the keys are the focused control's";
+  QTest::keyClick(list, Qt::Key_Escape);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(mouse.events, 0);
+}
+
+// A menu the keyboard opens highlights its first enabled entry, so Enter chooses it: the line's row menu
+// from Shift+F10 and the Menu key, and the chooser's menu (確定 is off until an entry is selected).
+TEST_F(Editing, MenusTheKeyboardOpensHighlightTheirFirstEnabledEntry) {
+  frmQ& w = show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  buildTree(w);
+  treeWidget(w)->setFocus(Qt::OtherFocusReason);
+  treeTo(w, P("客廳/木作工程"));
+  keyTo(w, Qt::Key_Tab);
+  ASSERT_TRUE(pageOf(w).hfgQ()->isAncestorOf(w.focusWidget()));
+  const auto firstEnabled = [](const QMenu* menu) -> QAction* {
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator() && a->isVisible() && a->isEnabled()) return a;
+    return nullptr;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> open;
+    QMenu* menu;
+  } cases[] = {
+      {"Shift+F10 on a line", [&] { keyTo(w, Qt::Key_F10, Qt::ShiftModifier); }, pageOf(w).mQ()},
+      {"the Menu key on a line", [&] { keyTo(w, Qt::Key_Menu); }, pageOf(w).mQ()},
+      {"the Menu key on the chooser",
+       [&] {
+         keyTo(w, Qt::Key_F6);
+         treeTo(w, P("客廳"));
+         keyTo(w, Qt::Key_Menu);
+         menuPath(w, {"新增", "新增工種"});
+         keyTo(w, Qt::Key_Menu);
+       },
+       pageOf(w).mADAK()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.open();
+    QApplication::processEvents();  // the menu comes up
+    ASSERT_TRUE(c.menu->isVisible());
+    ASSERT_NE(firstEnabled(c.menu), nullptr);
+    EXPECT_EQ(c.menu->activeAction(), firstEnabled(c.menu));
+    QTest::keyClick(c.menu, Qt::Key_Escape);
+    EXPECT_FALSE(c.menu->isVisible());
+  }
+  EXPECT_EQ(pageOf(w).mADAK()->activeAction(), nullptr);
+  EXPECT_FALSE(pageOf(w).mADakO()->isEnabled());
+}
+
+// 頁尾備註>> is a stop of the Tab ring with a focus that shows, and Space opens and closes the panel.
+TEST_F(Editing, ThePageEndButtonTakesTheFocusByTabAndSpacePressesIt) {
+  frmQ& w = show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QPushButton* const button = pageOf(w).cmdPe();
+  const QImage unfocused = button->grab().toImage();
+  treeWidget(w)->setFocus(Qt::OtherFocusReason);
+  for (int guard = 0; guard < 40 && w.focusWidget() != button; ++guard) keyTo(w, Qt::Key_Tab);
+  ASSERT_EQ(w.focusWidget(), button);
+  EXPECT_NE(button->grab().toImage(), unfocused) << "the focus shows on the button";
+  const bool shown = pageOf(w).frmPe()->isVisible();
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_NE(pageOf(w).frmPe()->isVisible(), shown);
+  QTest::keyClick(w.focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(pageOf(w).frmPe()->isVisible(), shown);
+}
+
 // The ratio and total adjustments of the totals row from the menu bar, without a double-click.
 TEST_F(Editing, RatioAndTotalAdjustmentsFromTheMenu) {
   frmQ& w = show();
