@@ -18,6 +18,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -163,6 +164,23 @@ TEST_F(LayoutTest, TheCheckFindsOverlapsAndOversizedWindows) {
   window.move(0, 0);
   QApplication::processEvents();
   EXPECT_EQ(test::layoutProblems(&window, {cancel}).size(), 1) << "taller than the screen";
+}
+
+// A window given a size before it shows that is too small for its controls (its own sizing in progress)
+// holds them at the show: it grows, and its controls stay on it rather than on a scrolling page.
+TEST_F(LayoutTest, ASizeGivenBeforeTheShowMakesNoScrollingPage) {
+  QWidget window;
+  window.resize(120, 40);
+  auto* ok = new QPushButton(QStringLiteral("確定"), &window);
+  ok->setGeometry(10, 60, 100, 30);
+  auto* name = new QLineEdit(&window);
+  name->setGeometry(150, 10, 100, 24);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(ok->parentWidget(), &window);
+  EXPECT_EQ(window.findChild<QScrollArea*>(QStringLiteral("windowScroll")), nullptr);
+  EXPECT_GE(window.width(), 250);
+  EXPECT_GE(window.height(), 90);
 }
 
 // A window whose frame reaches one pixel row into the toolbar is found; shown again, it is placed below

@@ -383,7 +383,8 @@ class KeepClearOnShow : public QObject {
       holdControls(w);
       placeExplicitly(w);
       keepClear(w);
-    } else if (!resizing_) {
+    } else if (!resizing_ && w->isVisible()) {
+      // A size given before the show is the window's own sizing in progress; the show holds its controls.
       resizing_ = true;
       const QSize before = w->size();
       fitControls(w, false);
