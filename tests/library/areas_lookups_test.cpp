@@ -329,6 +329,50 @@ TEST_F(LibraryWindowTest, AFailingApplyKeepsTheOldRowsAndTheEdits) {
   EXPECT_EQ(rows("select a, sort from k2a"), (QStringList{"A1|1", "A2|2"}));
 }
 
+// The main database was changed by another program while the window is open: 套用 shows why nothing was
+// saved, keeps the edits pending in the grid, and leaves the file as the other program left it, also when it
+// is pressed again.
+class LibraryFileChangedOutside : public LibraryWindowTest,
+                                  public ::testing::WithParamInterface<OutsideChange> {};
+
+TEST_P(LibraryFileChangedOutside, ApplyIsNeverReportedDoneAndKeepsTheEdits) {
+  seedNames(QStringLiteral("別"), {"甲"});
+  seedAreas("甲", 2);
+  const QString path = db->path();
+  auto& w = open();
+  const LibraryPage page(w);
+  page.Tab1()->setTab(0);
+  click(page.hfgA(0), 1, 0);
+  page.cmdUpA()->click();
+  const std::optional<QByteArray> before = fileNow(path);
+  const std::optional<QByteArray> left = changeFromOutside(path, GetParam());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    dialogs.clear();
+    dialogs.answer(ui::Answer::OK);
+    page.cmAp()->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u) << dialogs.messages().join(" / ").toStdString();
+    EXPECT_EQ(dialogs.last().icon, ui::Icon::Critical);
+    EXPECT_TRUE(dialogs.last().prompt.contains(outsideChangeWords(GetParam())))
+        << dialogs.last().prompt.toStdString();
+    EXPECT_TRUE(w.areasPending());
+    EXPECT_EQ(column(page.hfgA(0)), (QStringList{"A2", "A1"}));
+    EXPECT_EQ(fileNow(path), left);
+  }
+  // The program folder's database goes back as it was for the tests after this one.
+  delete window.data();
+  db.reset();
+  session_->mainDatabase.reset();
+  QFile::remove(path);
+  QFile file(path);
+  ASSERT_TRUE(before && file.open(QIODevice::WriteOnly));
+  file.write(*before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachChange, LibraryFileChangedOutside,
+                         ::testing::Values(OutsideChange::CutShort, OutsideChange::NonDatabaseCopiedOver,
+                                           OutsideChange::DatabaseMovedOver, OutsideChange::Deleted),
+                         [](const auto& info) { return std::string(outsideChangeName(info.param)); });
+
 // An area typed twice in one category, in another case or width, is refused as a duplicate with a warning;
 // the grid keeps what was typed so it can be corrected.
 TEST_F(LibraryWindowTest, AnAreaTwiceInOneCategoryIsRefusedAsADuplicate) {

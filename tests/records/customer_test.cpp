@@ -7,6 +7,7 @@
 
 #include "bookfixture.h"
 #include "customer_page.h"
+#include "db_helpers.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/flexgrid.h"
@@ -640,3 +641,38 @@ TEST_F(Numbering, VendorAndStaffBooksNumberThroughTheSameRoutine) {
 }
 
 }  // namespace
+
+// The file under the book was changed by another program while the book is open: 確定 shows why nothing was
+// saved, the window stays editing with what was typed, and the file stays as the other program left it, also
+// on a second try.
+class CustomersFileChangedOutside : public Customers,
+                                    public ::testing::WithParamInterface<test::OutsideChange> {};
+
+TEST_P(CustomersFileChangedOutside, NothingIsReportedSavedAndTheTypedValuesStay) {
+  const QString path = files.db->path();
+  RecordEditor w(Book::Customers, workspace);
+  workspace.book(Book::Customers).SelectedName = "甲";
+  customerPage(w).cmdEdit()->click();
+  customerPage(w).T3()->setText(QStringLiteral("改過"));
+  const std::optional<QByteArray> left = test::changeFromOutside(path, GetParam());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    dialogs.clear();
+    dialogs.answer(Answer::OK);
+    customerPage(w).cmdY()->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u) << dialogs.messages().join(" / ").toStdString();
+    EXPECT_TRUE(dialogs.last().prompt.contains(test::outsideChangeWords(GetParam())))
+        << dialogs.last().prompt.toStdString();
+    EXPECT_TRUE(dialogs.last().prompt.contains(QStringLiteral("沒有儲存")))
+        << dialogs.last().prompt.toStdString();
+    EXPECT_EQ(workspace.book(Book::Customers).EditMode, "EditF");
+    EXPECT_EQ(customerPage(w).T3()->text(), QStringLiteral("改過"));
+    EXPECT_EQ(test::fileNow(path), left);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachChange, CustomersFileChangedOutside,
+                         ::testing::Values(test::OutsideChange::CutShort,
+                                           test::OutsideChange::NonDatabaseCopiedOver,
+                                           test::OutsideChange::DatabaseMovedOver,
+                                           test::OutsideChange::Deleted),
+                         [](const auto& info) { return std::string(test::outsideChangeName(info.param)); });

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QVariantList>
 #include <csignal>
@@ -71,6 +72,83 @@ inline ChildEnd readWhileCutShort(const QString& path, off_t keep,
   end.signal = end.signalled ? WTERMSIG(status) : 0;
   end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return end;
+}
+
+// What another program can do to a database file while the program has it open, none of it through SQLite.
+enum class OutsideChange { CutShort, NonDatabaseCopiedOver, DatabaseMovedOver, Deleted };
+
+inline const char* outsideChangeName(OutsideChange change) {
+  switch (change) {
+    case OutsideChange::CutShort:
+      return "CutShort";
+    case OutsideChange::NonDatabaseCopiedOver:
+      return "NonDatabaseCopiedOver";
+    case OutsideChange::DatabaseMovedOver:
+      return "DatabaseMovedOver";
+    case OutsideChange::Deleted:
+      return "Deleted";
+  }
+  return "?";
+}
+
+// The words of the program's message for each change.
+inline QString outsideChangeWords(OutsideChange change) {
+  switch (change) {
+    case OutsideChange::CutShort:
+      return QStringLiteral("截短");
+    case OutsideChange::NonDatabaseCopiedOver:
+      return QStringLiteral("不再是資料庫");
+    case OutsideChange::DatabaseMovedOver:
+      return QStringLiteral("換成另一個檔案");
+    case OutsideChange::Deleted:
+      return QStringLiteral("移走或刪除");
+  }
+  return {};
+}
+
+// Does `change` to the file at `path` as another program would (cut it to half, copy a text file over it in
+// place, move another database over it, delete it) and returns what the file holds afterwards, nothing when
+// it is gone: the program must leave exactly that.
+inline std::optional<QByteArray> changeFromOutside(const QString& path, OutsideChange change) {
+  const QByteArray name = QFile::encodeName(path);
+  switch (change) {
+    case OutsideChange::CutShort: {
+      const off_t half = off_t(QFileInfo(path).size() / 2);
+      if (::truncate(name.constData(), half) != 0) return std::nullopt;
+      break;
+    }
+    case OutsideChange::NonDatabaseCopiedOver: {
+      QFile file(path);  // the same file, new contents, as cp does
+      if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return std::nullopt;
+      QByteArray text;
+      for (int i = 0; i < 2000; ++i) text += "line " + QByteArray::number(i) + " of a text file\n";
+      file.write(text);
+      break;
+    }
+    case OutsideChange::DatabaseMovedOver: {
+      const QString other = path + QStringLiteral(".other");
+      QFile::remove(other);
+      {
+        auto db = db::Database::create(other);
+        db->executeScript("CREATE TABLE other (x TEXT); INSERT INTO other VALUES ('another database');");
+      }
+      if (::rename(QFile::encodeName(other).constData(), name.constData()) != 0) return std::nullopt;
+      break;
+    }
+    case OutsideChange::Deleted:
+      ::unlink(name.constData());
+      return std::nullopt;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return file.readAll();
+}
+
+// What is at `path` now: its bytes, nothing when there is no file.
+inline std::optional<QByteArray> fileNow(const QString& path) {
+  QFile file(path);
+  if (!file.exists() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return file.readAll();
 }
 
 }  // namespace tavo::test

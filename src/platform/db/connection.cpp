@@ -209,9 +209,16 @@ DbError sqliteError(int code, const QString& message, const QString& path, int s
   }
 }
 
-DbError sqliteError(Connection& c, int code) {
-  return sqliteError(code, QString::fromUtf8(sqlite3_errmsg(c.handle)), c.path,
-                     sqlite3_system_errno(c.handle));
+DbError sqliteError(Connection& c, int code, bool writing) {
+  const QString message = QString::fromUtf8(sqlite3_errmsg(c.handle));
+  // A failed write (for any reason but a broken rule) or a table the file no longer holds: whether another
+  // program changed the file decides what the user is told. Other failed reads keep their own error.
+  const bool brokenRule = (code & 0xff) == SQLITE_CONSTRAINT;
+  if (!brokenRule && (writing || message.startsWith(QLatin1String("no such table")))) {
+    if (const FileChange change = checkFile(c.guard); change != FileChange::None)
+      return DbError(err::ChangedOutside, fileChangeMessage(change, c.path, writing));
+  }
+  return sqliteError(code, message, c.path, sqlite3_system_errno(c.handle));
 }
 
 Connection::~Connection() {
@@ -335,10 +342,13 @@ void Statement::bind(const QVariantList& params) {
 
 bool Statement::step() {
   text::heartbeat();
+  // A read inside a transaction belongs to the save that the transaction makes. Asked before the step,
+  // since a failure may end the transaction.
+  const bool writing = !sqlite3_stmt_readonly(stmt_) || !sqlite3_get_autocommit(c_.handle);
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  DbError error = sqliteError(c_, rc);
+  DbError error = sqliteError(c_, rc, writing);
   sqlite3_reset(stmt_);
   throw error;
 }

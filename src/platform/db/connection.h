@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/db/db.h"
+#include "platform/db/guardvfs.h"
 
 namespace tavo::db::detail {
 
@@ -17,6 +18,8 @@ struct Connection {
   sqlite3* handle = nullptr;
   QString path;
   int savepointCounter = 0;
+  // The guard of the main file: once it found the file changed by another program, nothing more is written.
+  GuardedFile* guard = nullptr;
   // Prepared statements by their SQL text; a statement in use is taken out and put back when done, so
   // a statement is never shared by two users at once.
   std::unordered_map<std::string, sqlite3_stmt*> cache;
@@ -32,7 +35,9 @@ struct Connection {
 // concerned and the system's error number behind it (sqlite3_system_errno, 0 when none). The description
 // gives the reason in the user's words, not SQLite's message.
 DbError sqliteError(int code, const QString& message, const QString& path = {}, int systemError = 0);
-DbError sqliteError(Connection& c, int code);
+// `writing`: the failure of a statement that writes (or ends a transaction). The file is checked then, so a
+// write into a file another program changed is told as such (3197), never as a table it no longer finds.
+DbError sqliteError(Connection& c, int code, bool writing = false);
 
 // One statement of the cache: prepared (or taken from the cache), bound, stepped, and reset and put
 // back when it goes out of scope.

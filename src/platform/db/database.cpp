@@ -52,7 +52,8 @@ std::shared_ptr<detail::Connection> connect(const QString& path, const QString& 
   // check in open(); a folder swapped for a link in that moment is refused too.
   const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                     SQLITE_OPEN_NOMUTEX | (links == SymLinks::Refuse ? SQLITE_OPEN_NOFOLLOW : 0);
-  const int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &c->handle, flags, nullptr);
+  const int rc =
+      sqlite3_open_v2(QFile::encodeName(target).constData(), &c->handle, flags, detail::guardVfsName());
   if (rc != SQLITE_OK) {
     const QString message = c->handle ? QString::fromUtf8(sqlite3_errmsg(c->handle)) : QString();
     if (c->handle && sqlite3_extended_errcode(c->handle) == SQLITE_CANTOPEN_SYMLINK)
@@ -60,6 +61,7 @@ std::shared_ptr<detail::Connection> connect(const QString& path, const QString& 
     throw detail::sqliteError(rc, message, path, c->handle ? sqlite3_system_errno(c->handle) : 0);
   }
   c->configure();
+  c->guard = detail::guardOf(c->handle);
   return c;
 }
 
@@ -127,14 +129,9 @@ int Database::execute(const QString& sql, const QVariantList& params) {
 }
 
 void Database::executeScript(const QString& sql) {
-  char* message = nullptr;
-  const int rc = sqlite3_exec(connection_->handle, sql.toUtf8().constData(), nullptr, nullptr, &message);
-  if (rc != SQLITE_OK) {
-    const QString text = message ? QString::fromUtf8(message) : QString();
-    sqlite3_free(message);
-    throw detail::sqliteError(sqlite3_extended_errcode(connection_->handle), text, path_,
-                              sqlite3_system_errno(connection_->handle));
-  }
+  const int rc = sqlite3_exec(connection_->handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK)
+    throw detail::sqliteError(*connection_, sqlite3_extended_errcode(connection_->handle), true);
 }
 
 bool Database::hasTableOrQuery(const QString& name) {
@@ -159,7 +156,7 @@ namespace {
 // Savepoint statements carry a fresh name each time; they bypass the statement cache.
 void runPlain(detail::Connection& c, const QString& sql) {
   const int rc = sqlite3_exec(c.handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) throw detail::sqliteError(c, rc);
+  if (rc != SQLITE_OK) throw detail::sqliteError(c, rc, true);
 }
 }  // namespace
 

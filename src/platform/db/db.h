@@ -63,6 +63,9 @@ inline constexpr int ItemNotFound = 3265;
 inline constexpr int RequiredField = 3314;
 inline constexpr int NotADatabase = 3343;
 inline constexpr int ConversionError = 3421;
+// The file under the database's path was cut short, overwritten, replaced, moved or deleted by another
+// program: the write was refused, and the connection writes nothing more until the database is opened again.
+inline constexpr int ChangedOutside = 3197;
 }  // namespace err
 
 namespace detail {

@@ -199,8 +199,11 @@ LikePattern::LikePattern(const QString& pattern) {
     }
     i = j == i ? i + 1 : j;
   }
-  for (size_t i = bestFrom; i < bestFrom + bestLength; ++i)
-    required_ += QString::fromUcs4(&tokens_[i].c, 1).toUtf8();
+  // Character by character: QString::fromUcs4 would drop a U+FEFF that it takes for a byte order mark.
+  for (size_t i = bestFrom; i < bestFrom + bestLength; ++i) {
+    const char32_t c = tokens_[i].c;
+    required_ += (c <= 0xFFFF ? QString(QChar(char16_t(c))) : QString::fromUcs4(&c, 1)).toUtf8();
+  }
   requiredDecides_ = bestLength > 0 && tokens_.size() == bestLength + 2 && bestFrom == 1 &&
                      tokens_.front().kind == Token::Star && tokens_.back().kind == Token::Star;
   const auto m = std::uint32_t(required_.size());

@@ -146,16 +146,20 @@ void storing(const BookSpec& spec, F&& f) {
 
 void RecordStore::add(const QStringList& values) const {
   storing(spec_, [&] {
+    db::Transaction tx(*db_);
     auto rs = db_->openRecordset(spec_.table);
     rs.addNew();
     write(rs, values);
     rs.update();
+    tx.commit();
   });
 }
 
 bool RecordStore::update(const QString& key, const QStringList& values) const {
   bool found = false;
+  // One transaction from the read to the write, so a file changed under the book is told as such.
   storing(spec_, [&] {
+    db::Transaction tx(*db_);
     auto rs = db_->openRecordset(
         QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(spec_.table, spec_.keyField), {key});
     if (rs.eof()) return;
@@ -163,6 +167,7 @@ bool RecordStore::update(const QString& key, const QStringList& values) const {
     rs.edit();
     write(rs, values);
     rs.update();
+    tx.commit();
   });
   return found;
 }

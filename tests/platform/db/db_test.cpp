@@ -1,6 +1,8 @@
 #include "platform/db/db.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -659,4 +661,157 @@ TEST_F(DbTest, AFileCutShortWhileItIsReadGivesAnErrorNotASignal) {
   });
   EXPECT_FALSE(end.signalled) << "signal " << end.signal;
   EXPECT_EQ(end.exitCode + 3000, err::Damaged);
+}
+
+// Another program cuts the file short, copies a text file over it, moves another database over it or
+// deletes it, without SQLite's locks; the connection still holds the pages it read. Whether the change
+// comes while the connection is idle or inside its transaction, the write is refused with 3197 and the
+// reason, the file stays as the other program left it, later writes are refused too, and reading goes on
+// with an error rather than a signal. A database opened afresh works.
+TEST_F(DbTest, AFileChangedByAnotherProgramRefusesEveryWriteAndKeepsWhatThatProgramLeft) {
+  using tavo::test::OutsideChange;
+  const QString path = dir.path() + "/t.mdb";
+  for (const bool insideTransaction : {false, true}) {
+    for (const OutsideChange change : {OutsideChange::CutShort, OutsideChange::NonDatabaseCopiedOver,
+                                       OutsideChange::DatabaseMovedOver, OutsideChange::Deleted}) {
+      SCOPED_TRACE(std::string(tavo::test::outsideChangeName(change)) +
+                   (insideTransaction ? " inside a transaction" : " between transactions"));
+      QFile::remove(path);
+      db = Database::create(path);
+      db->executeScript("CREATE TABLE names (no TEXT COLLATE BIG5, name TEXT COLLATE BIG5 UNIQUE, qty REAL)");
+      {
+        Transaction tx(*db);
+        for (int i = 0; i < 400; ++i)
+          addName(QString(200, QChar(u'甲')) + QString::number(i), QString::number(i), i);
+        tx.commit();
+      }
+      ASSERT_EQ(column(*db, "select count(*) from names"), QStringList{"400"});
+
+      std::optional<QByteArray> left;
+      int number = 0;
+      QString description;
+      try {
+        if (insideTransaction) {
+          Transaction tx(*db);
+          db->execute("update names set qty = qty + 1");
+          left = tavo::test::changeFromOutside(path, change);
+          tx.commit();
+        } else {
+          left = tavo::test::changeFromOutside(path, change);
+          db->execute("update names set qty = qty + 1");
+        }
+      } catch (const DbError& e) {
+        number = e.number();
+        description = e.description();
+      }
+      EXPECT_EQ(number, err::ChangedOutside) << description.toStdString();
+      EXPECT_TRUE(description.contains(tavo::test::outsideChangeWords(change))) << description.toStdString();
+      EXPECT_FALSE(description.contains("names")) << description.toStdString();
+      EXPECT_EQ(tavo::test::fileNow(path), left);
+
+      // Nothing more is written, whatever the statement.
+      EXPECT_EQ(errorOf([&] { db->execute("insert into names (no, name, qty) values ('x', 'y', 1)"); }),
+                err::ChangedOutside);
+      EXPECT_EQ(errorOf([&] {
+                  Transaction tx(*db);
+                  db->execute("delete from names");
+                  tx.commit();
+                }),
+                err::ChangedOutside);
+      EXPECT_EQ(tavo::test::fileNow(path), left);
+      EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+      // Reading gives a result or an error, never a signal or a crash.
+      (void)errorOf([&] { (void)column(*db, "select count(*) from names"); });
+
+      db.reset();
+      QFile::remove(path);
+      QFile::remove(path + ".other");
+      auto fresh = Database::create(path);
+      fresh->executeScript("CREATE TABLE t (x INTEGER)");
+      fresh.reset();
+      auto reopened = Database::open(path);
+      EXPECT_EQ(reopened->execute("insert into t values (1)"), 1);
+    }
+  }
+}
+
+// The guard speaks only of what another program did: a second connection of the program writing between
+// this one's transactions, and a file grown by this one, are no change.
+TEST_F(DbTest, WritesOfAnotherConnectionAreNoOutsideChange) {
+  const QString path = dir.path() + "/t.mdb";
+  auto second = Database::open(path);
+  for (int i = 0; i < 20; ++i) {
+    addName(QString::number(i), "first" + QString::number(i));
+    second->execute("insert into names (no, name, qty) values (?, ?, 0)", {i, "second" + QString::number(i)});
+    Transaction tx(*second);
+    second->execute("update names set qty = qty + 1");
+    tx.commit();
+  }
+  EXPECT_EQ(column(*db, "select count(*) from names"), QStringList{"40"});
+  EXPECT_EQ(column(*second, "select sum(qty) from names"), column(*db, "select sum(qty) from names"));
+}
+
+// The other program changes the file at a moment of its own while this one saves again and again. A save
+// may be under way at that moment, but no save that starts once the change is made is reported as done,
+// each is refused as a change from outside, and from the first refusal on the file stays exactly as it is.
+TEST_F(DbTest, SavesRunningWhileAnotherProgramChangesTheFileAreNeverReportedDoneAfterIt) {
+  using tavo::test::OutsideChange;
+  const QString path = dir.path() + "/t.mdb";
+  for (const OutsideChange change : {OutsideChange::CutShort, OutsideChange::NonDatabaseCopiedOver,
+                                     OutsideChange::DatabaseMovedOver, OutsideChange::Deleted}) {
+    for (int run = 0; run < 20; ++run) {
+      SCOPED_TRACE(std::string(tavo::test::outsideChangeName(change)) + " run " + std::to_string(run));
+      db.reset();
+      QFile::remove(path);
+      QFile::remove(path + ".other");
+      db = Database::create(path);
+      db->executeScript("CREATE TABLE names (no TEXT, name TEXT, qty REAL)");
+      {
+        Transaction tx(*db);
+        for (int i = 0; i < 200; ++i)
+          db->execute("insert into names values (?, ?, 0)", {QString(300, 'x'), i});
+        tx.commit();
+      }
+
+      int done[2];
+      ASSERT_EQ(::pipe(done), 0);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(done[0]);
+        ::usleep(useconds_t(1000 * (run % 10) * 3));
+        (void)tavo::test::changeFromOutside(path, change);
+        const char c = 1;
+        ::_exit(::write(done[1], &c, 1) == 1 ? 0 : 1);
+      }
+      ::close(done[1]);
+      bool changed = false;
+      int refusedAfter = 0;
+      std::optional<std::optional<QByteArray>> atFirstRefusal;
+      for (int save = 0; save < 5000 && refusedAfter < 3; ++save) {
+        if (!changed) {
+          pollfd p{done[0], POLLIN, 0};
+          changed = ::poll(&p, 1, 0) == 1;
+        }
+        try {
+          Transaction tx(*db);
+          db->execute("update names set qty = qty + 1 where rowid % 7 = ?", {save % 7});
+          db->execute("insert into names values ('n', ?, 1)", {save});
+          tx.commit();
+          EXPECT_FALSE(changed) << "a save that began after the change was reported done";
+        } catch (const DbError& e) {
+          if (!changed) continue;  // under way as the file changed
+          EXPECT_EQ(e.number(), err::ChangedOutside) << e.description().toStdString();
+          if (!atFirstRefusal) atFirstRefusal = tavo::test::fileNow(path);
+          ++refusedAfter;
+        }
+      }
+      EXPECT_TRUE(changed);
+      ASSERT_TRUE(atFirstRefusal.has_value());
+      EXPECT_EQ(tavo::test::fileNow(path), *atFirstRefusal);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ::close(done[0]);
+    }
+  }
 }

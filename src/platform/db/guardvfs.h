@@ -1,0 +1,33 @@
+#pragma once
+// Inside the database layer: the file system layer every connection opens its files through. It passes
+// everything on to SQLite's own, and before a main database file is written it checks that the file under
+// its path is still the one the connection opened and read. Another program may cut the file short,
+// overwrite it, move another file over it or delete it without taking SQLite's locks; the connection's
+// cached pages would then be written into whatever is there, and the save reported as done. A file found
+// changed refuses that write and every later one of the connection.
+#include <sqlite3.h>
+
+#include <QString>
+
+namespace tavo::db::detail {
+
+// What the check found: nothing, or what another program did to the file.
+enum class FileChange { None, MovedOrDeleted, Replaced, CutShort, NotADatabase, Changed };
+
+// The name to give sqlite3_open_v2; registered on first use.
+const char* guardVfsName();
+
+// The guard of a connection's main database file (SQLITE_FCNTL_FILE_POINTER), or null when the file was not
+// opened through the guard.
+struct GuardedFile;
+GuardedFile* guardOf(sqlite3* handle);
+
+// Checks the file now (the commit's last look before SQLite writes it). Once a change was found the guard
+// keeps it: the connection writes nothing more.
+FileChange checkFile(GuardedFile* guard);
+FileChange foundChange(const GuardedFile* guard);
+
+// The user's message for a change found in the file at `path` by a write (nothing was saved) or a read.
+QString fileChangeMessage(FileChange change, const QString& path, bool writing);
+
+}  // namespace tavo::db::detail
