@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 
 #include "excelprint/templateProtection.h"
 #include "platform/db/db.h"
@@ -417,6 +418,19 @@ void frmQ::connectHandlers() {
     LayoutPanes();
   });
   connect(cmdPe, &QPushButton::clicked, this, &frmQ::TogglePageEndPanel);
+  // Tab walks the grid's cells; Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the next or the previous
+  // stop of the Tab ring (頁尾備註>>, the tree), as in Qt's own tables.
+  const struct {
+    QKeySequence keys;
+    bool forward;
+  } leaveKeys[] = {{Qt::CTRL | Qt::Key_Tab, true},
+                   {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, false},
+                   {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, false}};
+  for (const auto& k : leaveKeys) {
+    auto* key = new QShortcut(k.keys, hfgQ);
+    key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(key, &QShortcut::activated, this, [this, forward = k.forward] { leaveGrid(forward); });
+  }
   connect(mPagend, &QAction::triggered, this, [this] {
     TogglePageEndPanel();
     // Opened from the menu, the panel takes the keys at its first field.
@@ -429,6 +443,18 @@ void frmQ::connectHandlers() {
   });
   connectPageEnd();
   connectReportMenu();
+}
+
+void frmQ::leaveGrid(bool forward) {
+  QWidget* w = hfgQ;
+  do {
+    w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (w != hfgQ && !hfgQ->isAncestorOf(w) && w->window() == this && w->isVisible() && w->isEnabled() &&
+        (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return;
+    }
+  } while (w != hfgQ);
 }
 
 // ---------------------------------------------------------------------------------------------------

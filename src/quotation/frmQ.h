@@ -160,10 +160,13 @@ class frmQ : public QMainWindow {
   // The window's outer width and height in twips.
   int outerWidthTwips() const;
   int outerHeightTwips() const;
-  // W and H of the layout: the outer size less what a scroll bar of the client area takes, never less
-  // than the least size the layout works at.
+  // W and H of the layout: the outer width, and the height of the client area with the design's title
+  // and menu bars (the status bar has its own strip below it), each less what a scroll bar of the client
+  // area takes, never less than the least size the layout works at.
   int layoutWidthTwips() const;
   int layoutHeightTwips() const;
+  // The least H: the grid down to a few lines below the header and the status row.
+  int leastLayoutHeightTwips() const;
 
   // ===== Header (frmQ_header.cpp) =====
   void PickCustomer();  // cmdC_Click
@@ -264,6 +267,10 @@ class frmQ : public QMainWindow {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  // Moves the focus from the grid to the next (or the previous) stop of the Tab ring outside it.
+  void leaveGrid(bool forward);
+  // The height of the area between the menu bar and the status bar, in pixels.
+  int clientHeightPx() const;
   bool saveChosenFile(const QString& chosen);
   void buildControls();
   void buildHeader();

@@ -2,6 +2,7 @@
 // timed autosave and the recent-file entries, over the .tvo reader and writer of the quotation files.
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QStatusBar>
 
 #include "library/data/quotationlookups.h"
@@ -134,7 +135,12 @@ void frmQ::showAutosaveStatus(const QString& text) {
     statusBar()->addWidget(lbAutosaveStatus, 1);
   }
   lbAutosaveStatus->setText(text);
-  statusBar()->setVisible(!text.isEmpty());
+  if (statusBar()->isVisibleTo(this) == text.isEmpty()) {
+    statusBar()->setVisible(!text.isEmpty());
+    // The status bar takes its strip from the client area, whose controls are laid out again above it.
+    if (layout()) layout()->activate();
+    Form_Resize();
+  }
 }
 
 void frmQ::PushRecentFile(const QString& path) {

@@ -2,8 +2,10 @@
 // edge, the status row stretches the path label, and tree, splitter, grid and page-end button fill the
 // height. The line grid gets its headers, widths and cell formats from FormatLineGrid.
 #include <QFontMetrics>
+#include <QMenuBar>
 #include <QPalette>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QStyle>
 #include <algorithm>
 
@@ -22,11 +24,15 @@ using tavo::ui::twipsToPixelsX;
 using tavo::ui::twipsToPixelsY;
 
 namespace {
-// The least window size the layout works at; a smaller window scrolls its client area.
+// The least width the layout works at; a narrower window scrolls its client area sideways.
 constexpr int kLeastWidthTwips = 12000;
-constexpr int kLeastHeightTwips = 9000;
-// What the title bar and the menu bar take of the window's height, about.
+// What the title bar and the menu bar took of the window's height as designed. The layout's H is the
+// client area's height plus this, so the places kept from the bottom hold whatever the desktop's bars,
+// a menu bar on two lines or the status bar take.
 constexpr int kBarsTwips = 600;
+// A low window takes height from the grid first, down to its header row and this many lines; only
+// then does the client area scroll, so the header, the status row and 頁尾備註>> stay in view.
+constexpr int kLeastGridLines = 3;
 // What the status row's path label keeps however long the figures beside it are.
 constexpr int kLeastPathTwips = 1200;
 }  // namespace
@@ -60,12 +66,37 @@ int frmQ::layoutWidthTwips() const {
   return std::max(width, kLeastWidthTwips);
 }
 
+int frmQ::clientHeightPx() const {
+  const QWidget* central = centralWidget();
+  // Laid out, the central area is what the menu bar and the status bar leave; before the first show its
+  // size is not set yet, and the bars' own heights stand in.
+  if (isVisible()) return central->height();
+  int height = this->height();
+  if (menuBar()->isVisibleTo(this))
+    height -= menuBar()->heightForWidth(width()) > 0 ? menuBar()->heightForWidth(width())
+                                                     : menuBar()->sizeHint().height();
+  if (QStatusBar* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+      bar && bar->isVisibleTo(this))
+    height -= bar->sizeHint().height();
+  return height;
+}
+
 int frmQ::layoutHeightTwips() const {
-  int height = outerHeightTwips();
+  int height = pixelsToTwipsY(clientHeightPx()) + kBarsTwips;
   const auto* scroll = qobject_cast<const QScrollArea*>(centralWidget());
   if (scroll && client->minimumWidth() > scroll->width())
     height -= pixelsToTwipsY(scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll));
-  return std::max(height, kLeastHeightTwips);
+  return std::max(height, leastLayoutHeightTwips());
+}
+
+int frmQ::leastLayoutHeightTwips() const {
+  // The grid's header row and a few lines inside its frame, beside a sideways scroll bar; the margin of
+  // 1000 below the grid holds 頁尾備註>>.
+  const int frame = 2 * hfgQ->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, hfgQ) +
+                    hfgQ->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, hfgQ);
+  const int grid = (1 + kLeastGridLines) * hfgQ->rowHeight(0) + pixelsToTwipsY(frame);
+  // The page-end panel, opened over the grid, shows whole in the client area.
+  return std::max(topTwips(hfgQ) + grid + 1000, frmPe ? heightTwips(frmPe) + kBarsTwips : 0);
 }
 
 void frmQ::Form_Resize() {
@@ -77,7 +108,8 @@ void frmQ::Form_Resize() {
     if (left < 0) left = 0;
     if (top != r.top() || left != r.left()) tavo::ui::moveWindowTwips(this, left, top);
   }
-  client->setMinimumSize(twipsToPixelsX(kLeastWidthTwips), twipsToPixelsY(kLeastHeightTwips - kBarsTwips));
+  client->setMinimumSize(twipsToPixelsX(kLeastWidthTwips),
+                         twipsToPixelsY(leastLayoutHeightTwips() - kBarsTwips));
   const int W = layoutWidthTwips();
 
   // A caption ends where its field begins, whatever the width of its text in the font at hand.

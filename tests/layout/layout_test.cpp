@@ -1,11 +1,15 @@
 // Every window fits the screen and shows no two controls over each other, on a 1366x768 screen at 100%,
 // a 1920x1080 screen at 150% and a 1366x768 screen at 150%, where a window that cannot hold its controls
 // scrolls them; with TAVO3_SCREENSHOT_DIR set, pictures of them are kept.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,10 +23,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <memory>
+#include <optional>
 
 #include "layout_check.h"
 #include "library/frmEm.h"
@@ -40,6 +48,7 @@
 #include "quotation/frmQ.h"
 #include "quotation/frmXlSet.h"
 #include "quotation_page.h"
+#include "quotefile/autosave.h"
 #include "quotemodel/quotationworkspace.h"
 #include "records/core/vendorlinks.h"
 #include "records/frmPrt.h"
@@ -64,6 +73,35 @@ namespace tavo {
 namespace {
 
 using namespace tavo::shell;
+
+// Another program holding the program folder's running mark, as a second start beside a running one
+// finds it: a quotation window opened meanwhile pauses its autosave and says so in its status bar.
+class AnotherProgramRunning {
+ public:
+  AnotherProgramRunning() {
+    fd_ = ::open(QFile::encodeName(test::programFolder() + "/session.lock").constData(),
+                 O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) guard_.emplace();
+    session().autoSave.on = true;
+  }
+  ~AnotherProgramRunning() {
+    guard_.reset();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  AnotherProgramRunning(const AnotherProgramRunning&) = delete;
+  AnotherProgramRunning& operator=(const AnotherProgramRunning&) = delete;
+  bool paused() const { return guard_ && guard_->besideAnother(); }
+
+ private:
+  int fd_ = -1;
+  std::optional<quotefile::SessionGuard> guard_;
+};
+
+// The autosave-paused status of `w`, null while it shows none.
+const QLabel* shownAutosaveStatus(const QWidget* w) {
+  const auto* label = w->findChild<QLabel*>(QStringLiteral("lbAutosaveStatus"));
+  return label && label->isVisibleTo(w) ? label : nullptr;
+}
 
 class LayoutTest : public ::testing::Test {
  protected:
@@ -109,6 +147,8 @@ class LayoutTest : public ::testing::Test {
       test::saveScreenshot(window, part + "-" + scale());
     }
   }
+
+  void checkQuotationWindow(const QString& suffix);
 
   SessionGuard session_;
   ui::ScopedScriptedDialogs dialogs;
@@ -216,6 +256,44 @@ TEST_F(LayoutTest, TheCheckFindsAFrameUnderTheToolbarAndTheShowMovesItClear) {
   EXPECT_LT(ui::outerRect(&window).right(), toolbar.left());
 }
 
+// A window that fills the screen (the report preview) opens below the toolbar across the whole width, or,
+// where it needs more height than the room below holds, beside it at the whole height.
+TEST_F(LayoutTest, AWindowFillingTheScreenOpensBelowTheToolbarOrBesideIt) {
+  const QRect toolbar = ui::reservedScreenArea();
+  ASSERT_FALSE(toolbar.isEmpty());
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  const QMargins frame = ui::desktopFrameAllowance();
+  const struct {
+    const char* what;
+    int leastHeight;  // of the client area
+    bool below;
+  } cases[] = {{"low", 100, true},
+               {"as tall as the screen", available.height() - frame.top() - frame.bottom() - 4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QPushButton(QStringLiteral("關閉")));
+    window.setMinimumSize(100, c.leastHeight);
+    ui::fillScreenClear(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_EQ(test::placementProblems(&window), QStringList());
+    const QRect outer = ui::outerRect(&window);
+    EXPECT_EQ(outer.bottom(), available.bottom());
+    EXPECT_EQ(outer.left(), available.left());
+    if (c.below) {
+      EXPECT_EQ(outer.top(), toolbar.bottom() + 1);
+      EXPECT_EQ(outer.right(), available.right());
+    } else {
+      EXPECT_EQ(outer.top(), available.top());
+      EXPECT_EQ(outer.right(), toolbar.left() - 1);
+    }
+  }
+}
+
 TEST_F(LayoutTest, LoginAndToolbar) {
   auto* login = new shell::frmLogin;
   check(login, "frmLogin");
@@ -308,13 +386,28 @@ TEST_F(LayoutTest, StatisticsWindow) {
   check(&w, "frmCal");
 }
 
+// The quotation window as restored, with its page-end panel and small; also with the autosave paused,
+// its status bar below the client area.
 TEST_F(LayoutTest, QuotationWindowFullAndSmall) {
+  for (const bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "autosave paused" : "autosave running");
+    std::optional<AnotherProgramRunning> other;
+    if (paused) {
+      other.emplace();
+      ASSERT_TRUE(other->paused());
+    }
+    checkQuotationWindow(paused ? "-paused" : "");
+  }
+}
+
+void LayoutTest::checkQuotationWindow(const QString& suffix) {
   quotemodel::QuotationWorkspace workspace;
   auto* w = static_cast<quotation::frmQ*>(quotation::makeQuotationWindow(workspace));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(shownAutosaveStatus(w) != nullptr, !suffix.isEmpty());
   // As restored from maximized: the size it opens with, which a desktop then maximizes.
   w->setWindowState(Qt::WindowNoState);
-  check(w, "frmQ");
+  check(w, "frmQ" + suffix);
   // The category box shows a category's whole name.
   if (pageOf(*w).cbK()->findText(QStringLiteral("住宅裝修")) < 0)
     pageOf(*w).cbK()->addItem(QStringLiteral("住宅裝修"));
@@ -323,42 +416,86 @@ TEST_F(LayoutTest, QuotationWindowFullAndSmall) {
   pageOf(*w).Ls()->addItem(QStringLiteral("木作工程"));
   EXPECT_GE(pageOf(*w).Ls()->sizeHintForRow(0), pageOf(*w).Ls()->fontMetrics().height() + 6);
   w->TogglePageEndPanel();
-  check(w, "frmQ-pageend", {static_cast<const QWidget*>(pageOf(*w).hfgQ())});  // the panel lies over the grid
+  // The panel lies over the grid.
+  check(w, "frmQ-pageend" + suffix, {static_cast<const QWidget*>(pageOf(*w).hfgQ())});
   w->TogglePageEndPanel();
   // A small window: the header's fields keep their places and the window scrolls to them.
   w->resize(640, 420);
   // Where the user then puts it: the show placed it for its full size.
   ui::keepClear(w);
   QApplication::processEvents();
-  check(w, "frmQ-small");
+  check(w, "frmQ-small" + suffix);
   delete w;
 }
 
-// Maximised, as the toolbar opens it: the window is no larger than the screen, every control of the
-// header, the status row, the panes and the page end can be scrolled into view, and the grid's last
-// columns come into view in the grid.
+// Maximised, as the toolbar opens it, with the autosave running and paused: the window is no larger than
+// the screen and does not scroll: the grid gives up height, so the header, the status row with its
+// totals and 頁尾備註>> show without scrolling, above the status bar; every control of the page end can
+// be scrolled into view, and the grid's last columns come into view in the grid. Ctrl+Tab takes the focus
+// from the grid to 頁尾備註>>, and Ctrl+Shift+Tab back to the tree.
 TEST_F(LayoutTest, QuotationWindowMaximisedReachesEveryControl) {
-  quotemodel::QuotationWorkspace workspace;
-  auto* w = static_cast<quotation::frmQ*>(quotation::makeQuotationWindow(workspace));
-  w->setAttribute(Qt::WA_DeleteOnClose, false);
-  w->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  QApplication::processEvents();
-  ASSERT_TRUE(w->isMaximized());
-  EXPECT_EQ(test::unreachable(w), QStringList());
-  ui::FlexGrid* grid = pageOf(*w).hfgQ();
-  for (int col : {10, 11}) {
-    grid->setLeftCol(col);
+  for (const bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "autosave paused" : "autosave running");
+    std::optional<AnotherProgramRunning> other;
+    if (paused) other.emplace();
+    quotemodel::QuotationWorkspace workspace;
+    auto* w = static_cast<quotation::frmQ*>(quotation::makeQuotationWindow(workspace));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     QApplication::processEvents();
-    const QRect cell = grid->cellRect(1, col);
-    EXPECT_TRUE(grid->rect().contains(cell)) << "column " << col;
+    ASSERT_TRUE(w->isMaximized());
+    const QLabel* status = shownAutosaveStatus(w);
+    ASSERT_EQ(status != nullptr, paused);
+    EXPECT_EQ(test::unreachable(w), QStringList());
+    EXPECT_EQ(test::layoutProblems(w), QStringList());
+
+    auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("clientScroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    const QRect view(scroll->viewport()->mapTo(w, QPoint(0, 0)), scroll->viewport()->size());
+    const auto p = pageOf(*w);
+    const QList<const QWidget*> inView{p.cmdC(),   p.txtCn(),  p.cbSal(), p.txtQD(), p.DTP(),
+                                       p.lbPath(), p.lbSumT(), p.lbScT(), p.hfgQ(),  p.cmdPe()};
+    for (const QWidget* c : inView) {
+      const QRect at(c->mapTo(w, QPoint(0, 0)), c->size());
+      EXPECT_TRUE(view.contains(at)) << c->objectName().toStdString() << " at " << at.y() << "+"
+                                     << at.height() << " in " << view.y() << "+" << view.height();
+      if (status) {
+        const QRect bar(w->statusBar()->mapTo(w, QPoint(0, 0)), w->statusBar()->size());
+        EXPECT_FALSE(at.intersects(bar)) << c->objectName().toStdString() << " under the status bar";
+      }
+    }
+    EXPECT_GE(p.hfgQ()->height(), 4 * ui::twipsToPixelsY(p.hfgQ()->rowHeight(0))) << "a few lines";
+
+    ui::FlexGrid* grid = p.hfgQ();
+    for (int col : {10, 11}) {
+      grid->setLeftCol(col);
+      QApplication::processEvents();
+      const QRect cell = grid->cellRect(1, col);
+      EXPECT_TRUE(grid->rect().contains(cell)) << "column " << col;
+    }
+    grid->setLeftCol(1);
+
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    grid->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(grid->isAncestorOf(w->focusWidget()));
+    QTest::keyClick(w->focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(w->focusWidget(), p.cmdPe());
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(p.tv()->isAncestorOf(w->focusWidget()) || w->focusWidget() == p.tv());
+
+    const QString suffix = paused ? QStringLiteral("-paused-") : QStringLiteral("-");
+    test::saveScreenshot(w, "frmQ-maximised" + suffix + scale());
+    w->TogglePageEndPanel();
+    QApplication::processEvents();
+    EXPECT_EQ(test::unreachable(w), QStringList()) << "with the page end";
+    test::saveScreenshot(w, "frmQ-maximised-pageend" + suffix + scale());
+    delete w;
   }
-  test::saveScreenshot(w, "frmQ-maximised-" + scale());
-  w->TogglePageEndPanel();
-  QApplication::processEvents();
-  EXPECT_EQ(test::unreachable(w), QStringList()) << "with the page end";
-  test::saveScreenshot(w, "frmQ-maximised-pageend-" + scale());
-  delete w;
 }
 
 // Runs `open`, which shows a modal dialog of type D and waits for it, checks the dialog as it stands with
@@ -477,8 +614,16 @@ TEST_F(LayoutTest, EveryWindowAndDialogHoldsItsControlsClearOfTheToolbar) {
     delete w;
   }
   {
+    // Not maximised (the toolbar would cover its page and close buttons), but as large as the screen
+    // allows below the toolbar.
     preview::ReportPreview preview(report::ReportDocument(), {QStringLiteral("報表"), {}, {}, {}});
     holds(&preview, "ReportPreview");
+    EXPECT_FALSE(preview.isMaximized());
+    const QRect available = preview.screen()->availableGeometry();
+    const QRect outer = ui::outerRect(&preview);
+    EXPECT_GT(outer.top(), ui::reservedScreenArea().bottom());
+    EXPECT_EQ(outer.width(), available.width());
+    EXPECT_EQ(outer.bottom(), available.bottom());
   }
 
   // The real boxes, over the toolbar as their owner.

@@ -15,6 +15,7 @@
 
 #include "platform/report/canvas.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/windows.h"
 
 namespace tavo::preview {
 
@@ -116,10 +117,9 @@ ReportPreview::ReportPreview(report::ReportDocument document, Options options, Q
   layout->addWidget(bar);
   layout->addWidget(view_, 1);
 
-  // As large as the screen allows; the size is what a window manager that does not maximise shows.
-  if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-    resize(screen->availableGeometry().size() * 0.9);
-  setWindowState(Qt::WindowMaximized);
+  // As large as the screen allows clear of the toolbar: maximised, the toolbar would cover the page and
+  // close buttons.
+  tavo::ui::fillScreenClear(this);
   view_->updatePreview();
 }
 

@@ -342,6 +342,35 @@ void keepClear(QWidget* window) {
   if (!shift.isNull()) window->move(window->pos() + shift);
 }
 
+void fillScreenClear(QWidget* window) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  const QRect reserved = reservedScreenArea().intersected(available);
+  QRect area = available;
+  if (!reserved.isEmpty()) {
+    const QRect below(QPoint(available.left(), reserved.bottom() + 1), available.bottomRight());
+    const QRect beside(available.topLeft(), QPoint(reserved.left() - 1, available.bottom()));
+    // Below unless the strip leaves too little height for what the window needs and beside holds more.
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize()).grownBy(frameOf(window));
+    const auto holds = [&](const QRect& r) {
+      return r.width() >= least.width() && r.height() >= least.height();
+    };
+    const auto room = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+    area = below;
+    if (!beside.isEmpty() &&
+        ((!holds(below) && holds(beside)) || (holds(below) == holds(beside) && room(beside) > room(below))))
+      area = beside;
+  }
+  window->setWindowState(window->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+  // Its native window first: a platform that learns the frame only then would move it by the frame.
+  window->winId();
+  const QMargins frame = frameOf(window);
+  window->resize(area.size().shrunkBy(frame).expandedTo(QSize(1, 1)));
+  // The frame's corner, where move() puts it; the title bar in either reading of the place stays clear.
+  window->move(area.topLeft());
+}
+
 namespace {
 // A window shown without a place of its own gets one here, where a dialog would have gone (centred over
 // its owner's window) or a window (centred on the screen). Left unplaced, a dialog places itself over its

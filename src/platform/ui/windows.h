@@ -59,6 +59,11 @@ QRect reservedScreenArea();
 // desktop that draws the title bar above the client area. A window too large for that keeps to the
 // available area only. A maximised, full-screen or frameless window is left where it is.
 void keepClear(QWidget* window);
+// Gives `window` the largest place its screen's available area has clear of the reserved area: below the
+// reserved strip across the whole width, or beside it at the whole height where that holds more of what
+// the window needs. For a window that would otherwise be maximised: a maximised window lies under the
+// toolbar. Without a reserved area it takes the whole available area.
+void fillScreenClear(QWidget* window);
 // From now on every window and dialog of `app` holds its controls (holdControls) and is kept clear as it
 // is shown; a window its own code or the desktop sizes later is kept within its screen the same way.
 void keepWindowsClear(QObject* app);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "../../quotemodel/money_cases.h"
@@ -15,6 +16,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/numerals.h"
 #include "platform/text/settingsfile.h"
+#include "platform/ui/windows.h"
 #include "quotereports/headings.h"
 
 namespace tavo::quotation::test {
@@ -458,7 +460,9 @@ TEST_F(FrmQReportPreviewTest, EachItemPreviewsEveryPageAndSavesThePdfOfWhatItSho
     tavo::preview::ReportPreview* p = previewOf(c.item);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->windowModality(), Qt::ApplicationModal);
-    EXPECT_TRUE(p->isMaximized()) << "sized to the screen";
+    EXPECT_FALSE(p->isMaximized()) << "maximised, it would lie under the toolbar";
+    EXPECT_EQ(tavo::ui::outerRect(p).size(), p->screen()->availableGeometry().size())
+        << "sized to the screen";
     EXPECT_EQ(p->view()->pageCount(), layerPages(c.report));
     EXPECT_EQ(p->pageLayout().pageSize().id(), QPageSize::A4) << "the report file's paper";
 

@@ -520,12 +520,21 @@ TEST_F(FrmQTest, LayoutFollowsTheWindowAndTheSplitter) {
   EXPECT_NEAR(frmQ::topTwips(pageOf(w).hfgQ()) + frmQ::heightTwips(pageOf(w).hfgQ()),
               w.layoutHeightTwips() - 1000, tol);
 
-  // Narrower than the layout's least width: laid out at that width, the rest reached by scrolling; the
-  // header's fields keep their order without coming over each other.
-  w.resize(tavo::ui::twipsToPixelsX(6000), tavo::ui::twipsToPixelsY(6000));
+  // Lower than designed: the grid gives up height, down to a few lines, before the client area scrolls;
+  // 頁尾備註>> stays below it.
+  w.resize(tavo::ui::twipsToPixelsX(15000), tavo::ui::twipsToPixelsY(6000));
   QCoreApplication::processEvents();
   auto* scroll = w.findChild<QScrollArea*>();
   ASSERT_NE(scroll, nullptr);
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_LT(frmQ::heightTwips(pageOf(w).hfgQ()), 4515);
+  EXPECT_GE(pageOf(w).hfgQ()->height(), 4 * tavo::ui::twipsToPixelsY(pageOf(w).hfgQ()->rowHeight(0)));
+  EXPECT_LE(pageOf(w).cmdPe()->geometry().bottom(), scroll->viewport()->height());
+
+  // Narrower than the layout's least width and lower than its least height: laid out at that size, the
+  // rest reached by scrolling; the header's fields keep their order without coming over each other.
+  w.resize(tavo::ui::twipsToPixelsX(6000), tavo::ui::twipsToPixelsY(3000));
+  QCoreApplication::processEvents();
   EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
   EXPECT_GT(frmQ::widthTwips(pageOf(w).cbEcn()), 1000);
