@@ -365,6 +365,9 @@ std::vector<PrintedLine> readPrintedLines(db::Database& sta, PrintedLineOrder or
                        : order == PrintedLineOrder::GroupedWithArea ? kGroupedWithArea
                                                                     : kLineOrder;
   std::vector<PrintedLine> lines;
+  // Every list reads about one row per line: grown step by step, a large quotation's lines would be
+  // moved many times over.
+  lines.reserve(size_t(countStatisticsLines(sta)));
   db::RowReader row(sta, sql);
   const bool withArea = order != PrintedLineOrder::Grouped;
   while (row.next())
