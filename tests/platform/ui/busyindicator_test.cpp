@@ -162,3 +162,28 @@ TEST(BusyIndicator, NoEventRunsInsideARunningStatementAndTheyAllRunAtTheNextBeat
   EXPECT_EQ(timerRanInStatement, std::vector<bool>{false});
   EXPECT_EQ(rowsSeen, 200000);
 }
+
+// A long step that reports the same percent again and again still lets the window system be answered
+// (the box exposed again, moved, painted) at every update interval, whether it reports or only beats.
+TEST(BusyIndicator, AnUnchangedPercentStillLetsTheBoxBeAnsweredEveryUpdateInterval) {
+  qint64 now = BusyIndicator::kShowAfterMs;
+  BusyIndicator busy([&now] { return now; });
+  busy.progress(40, 100);
+  ASSERT_NE(busy.box(), nullptr);
+  const std::function<void()> reports[] = {[&busy] { busy.progress(40, 100); },
+                                           [] { tavo::text::heartbeat(); }};
+  for (const auto& report : reports) {
+    int answered = 0;
+    for (int i = 0; i < 3; ++i) {
+      QMetaObject::invokeMethod(
+          qApp, [&answered] { ++answered; }, Qt::QueuedConnection);
+      now += BusyIndicator::kUpdateEveryMs - 1;
+      report();
+      EXPECT_EQ(answered, i);  // not before the interval is up
+      now += 1;
+      report();
+      EXPECT_EQ(answered, i + 1);
+    }
+  }
+  EXPECT_EQ(busy.box()->value(), 40);
+}
