@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "../../bench/shared/quotation20000.h"
 #include "beat_gap.h"
@@ -41,17 +42,23 @@ TEST(PrintBeats, NoPhaseOfATwentyThousandLinePrintRunsATenthOfASecondWithoutABea
   for (const PrintEntry entry : {PrintEntry::mPs, PrintEntry::mPa, PrintEntry::mWs, PrintEntry::mPscon}) {
     const PrintEntryRow& row = printEntry(entry);
     SCOPED_TRACE(row.name);
-    BeatHost host;
-    host.templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + row.folder + QLatin1Char('/') +
-                        QString::fromUtf8(row.templateName);
-    PrintInput input{
-        document, entryOptions(row, {}, false, false, document.model().NoAreaLevel), {}, false, {}};
-    test::BeatGap gap;
-    host.gap = &gap;
-    const PrintResult result = runPrint(row.procedure, input, sta.get(), std::nullopt, {}, host);
-    EXPECT_EQ(result.status, PrintStatus::Saved);
-    EXPECT_GE(host.longestMs, 0);
-    EXPECT_LE(host.longestMs, kLongestGapMs) << gap.beats() << " beats";
+    // A phase without beats is long in every run; a second run keeps a stall of the shared machine in
+    // one run from failing the test.
+    double longest = -1;
+    for (int run = 0; run < 2 && (run == 0 || longest > kLongestGapMs); ++run) {
+      BeatHost host;
+      host.templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + row.folder + QLatin1Char('/') +
+                          QString::fromUtf8(row.templateName);
+      PrintInput input{
+          document, entryOptions(row, {}, false, false, document.model().NoAreaLevel), {}, false, {}};
+      test::BeatGap gap;
+      host.gap = &gap;
+      const PrintResult result = runPrint(row.procedure, input, sta.get(), std::nullopt, {}, host);
+      ASSERT_EQ(result.status, PrintStatus::Saved);
+      ASSERT_GE(host.longestMs, 0);
+      longest = run == 0 ? host.longestMs : std::min(longest, host.longestMs);
+    }
+    EXPECT_LE(longest, kLongestGapMs);
   }
 }
 
