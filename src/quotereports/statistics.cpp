@@ -7,6 +7,7 @@
 
 #include "platform/db/db.h"
 #include "platform/text/chunkedlist.h"
+#include "platform/text/heartbeat.h"
 #include "platform/text/numbers.h"
 #include "platform/text/text.h"
 #include "quotemodel/quotationdocument.h"
@@ -96,6 +97,7 @@ struct Block {
 std::vector<Block> blocksOf(const quotemodel::QuotationModel& model) {
   std::vector<Block> blocks{Block{QString(), {}, {}, 1, 0}};
   for (int r = 1; r <= model.viewRowCount(); ++r) {
+    text::heartbeat();
     const QString& path = model.viewLine(r).cell(quotemodel::ColPath);
     if (!path.isEmpty()) {
       const QStringList parts = path.split(QuoteTree::PathSeparator);
