@@ -9,8 +9,9 @@
 // shared) does not move it. Bar: 1.5x the floor by processor time, a miss is an error; the ratio by wall
 // time is reported beside it. Every print must sync its saved file and nothing else (the statistics are
 // scratch rows), and must not trim the heap: any other sync and any trim is an error. The area covers
-// also run on 60 areas, a cover of three pages. The placeholder pass alone, over both sheets of the
-// estimate template with the delivered ranges, is timed beside them.
+// also run on 60 areas, a cover of three pages; the continuous sheet and the cost cover also on 20,000
+// lines (20 areas of 25 work types), where a step that grows faster than the lines shows. The placeholder
+// pass alone, over both sheets of the estimate template with the delivered ranges, is timed beside them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,6 +56,7 @@ namespace {
 
 constexpr double kBarRatio = 1.5;
 constexpr int kRuns = 15;
+constexpr int kLongRuns = 5;
 
 double median(std::vector<double> runs) {
   std::sort(runs.begin(), runs.end());
@@ -87,6 +89,10 @@ struct Fixture {
   }
   static Fixture& get() {
     static Fixture f({5, 10, 20});
+    return f;
+  }
+  static Fixture& twentyThousandLines() {
+    static Fixture f({});
     return f;
   }
   // 60 areas: a cover of three pages.
@@ -570,6 +576,10 @@ void BM_LongCover(benchmark::State& state, PrintEntry entry) {
   runEntry(state, Fixture::longCover(), entry, " on 60 areas");
 }
 
+void BM_TwentyThousandLines(benchmark::State& state, PrintEntry entry) {
+  runEntry(state, Fixture::twentyThousandLines(), entry, " at 20,000 lines");
+}
+
 void BM_PlaceholderPass(benchmark::State& state) {
   const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/PrintQ/報價單.xlsx");
   BenchHost host;
@@ -597,6 +607,11 @@ const bool registered = [] {
                                  BM_LongCover, entry)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(kRuns);
+  for (const PrintEntry entry : {PrintEntry::mPscon, PrintEntry::mPac})
+    benchmark::RegisterBenchmark((std::string("BM_TwentyThousandLines/") + printEntry(entry).name).c_str(),
+                                 BM_TwentyThousandLines, entry)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(kLongRuns);
   return true;
 }();
 

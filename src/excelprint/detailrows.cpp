@@ -6,6 +6,7 @@
 
 #include "excelprint/printrun.h"
 #include "excelprint/sheetframe.h"
+#include "platform/text/heartbeat.h"
 #include "platform/workbook/workbook.h"
 
 namespace tavo::excelprint {
@@ -120,6 +121,7 @@ void writeSubtotalRow(Worksheet& sheet, int row, int c, double amount, bool pric
 std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines,
                                   const quotereports::PathSumsTable* sums, int firstItem) {
   std::vector<ListRow> rows;
+  rows.reserve(lines.size() + lines.size() / 4);
   quotereports::HeadingNumbers headings;
   const auto subtotal = [&](const QString& path) {
     ListRow row{ListRow::Subtotal};
@@ -128,6 +130,7 @@ std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines,
   };
   int item = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    text::heartbeat();
     const QString& path = lines[i].tre;
     if (i == 0 || path != lines[i - 1].tre) {
       if (i > 0) subtotal(lines[i - 1].tre);
@@ -166,6 +169,7 @@ std::vector<int> placeListRows(DetailRowCounter& counter, const std::vector<List
   const std::size_t n = rows.size();
   const auto kind = [&](std::size_t i) { return rows[i].kind; };
   for (std::size_t i = 0; i < n; ++i) {
+    text::heartbeat();
     // At the first row of a run of headings and lines that ends a group: the rows up to the group's
     // last line, and whether a 小計 follows them.
     if (counter.paged() && kind(i) != ListRow::Subtotal && (i == 0 || kind(i - 1) != ListRow::Heading)) {
@@ -207,6 +211,7 @@ void breakRunningPages(Worksheet& sheet, int firstRow, const std::vector<ListRow
   int pageStart = firstRow;
   double used = 0;
   for (int r = firstRow; r <= lastRow; ++r) {
+    text::heartbeat();
     const double height = sheet.rowHeight(r);
     if (used + height > pageHeight && r > pageStart) {
       int at = r;

@@ -10,6 +10,7 @@
 #include "excelprint/printrun.h"
 #include "excelprint/sheetframe.h"
 #include "platform/db/db.h"
+#include "platform/text/heartbeat.h"
 #include "platform/text/text.h"
 #include "platform/workbook/workbook.h"
 #include "quotemodel/quotationdocument.h"
@@ -58,8 +59,14 @@ bool sameArea(const QString& a, const QString& b) { return text::compareBig5(a, 
 // since the area's previous leaf (all of them at the area's first leaf); "小計" with the area's total.
 PagedWalk areaWalk(db::Database& sta) {
   PagedWalk walk;
-  for (PrintedLine& line : quotereports::readPrintedLines(sta, quotereports::PrintedLineOrder::LineOrder))
+  std::vector<PrintedLine> lines =
+      quotereports::readPrintedLines(sta, quotereports::PrintedLineOrder::LineOrder);
+  walk.lines.reserve(lines.size());
+  for (PrintedLine& line : lines) {
+    text::heartbeat();
     if (!line.tre.isEmpty()) walk.lines.push_back(lineOf(std::move(line)));
+  }
+  lines = {};
   const std::vector<AreaTotal> areas = readAreaTotals(sta);
 
   const QString root = quotemodel::QuoteTree::RootKey;
@@ -118,8 +125,13 @@ PagedWalk areaWalk(db::Database& sta) {
 // previous path, the lines, "小計" with the path's own sum.
 PagedWalk typeWalk(db::Database& sta) {
   PagedWalk walk;
-  for (PrintedLine& line : quotereports::readPrintedLines(sta))
+  std::vector<PrintedLine> lines = quotereports::readPrintedLines(sta);
+  walk.lines.reserve(lines.size());
+  for (PrintedLine& line : lines) {
+    text::heartbeat();
     if (!line.tre.isEmpty()) walk.lines.push_back(lineOf(std::move(line)));
+  }
+  lines = {};
 
   const quotereports::PathSumsTable pathSums(sta);
   walk.rows = pathListRows(walk.lines, &pathSums);

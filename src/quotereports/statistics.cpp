@@ -7,6 +7,7 @@
 
 #include "platform/db/db.h"
 #include "platform/text/chunkedlist.h"
+#include "platform/text/heartbeat.h"
 #include "platform/text/numbers.h"
 #include "platform/text/text.h"
 #include "quotemodel/quotationdocument.h"
@@ -96,6 +97,7 @@ struct Block {
 std::vector<Block> blocksOf(const quotemodel::QuotationModel& model) {
   std::vector<Block> blocks{Block{QString(), {}, {}, 1, 0}};
   for (int r = 1; r <= model.viewRowCount(); ++r) {
+    text::heartbeat();
     const QString& path = model.viewLine(r).cell(quotemodel::ColPath);
     if (!path.isEmpty()) {
       const QStringList parts = path.split(QuoteTree::PathSeparator);
@@ -365,6 +367,9 @@ std::vector<PrintedLine> readPrintedLines(db::Database& sta, PrintedLineOrder or
                        : order == PrintedLineOrder::GroupedWithArea ? kGroupedWithArea
                                                                     : kLineOrder;
   std::vector<PrintedLine> lines;
+  // Every list reads about one row per line: grown step by step, a large quotation's lines would be
+  // moved many times over.
+  lines.reserve(size_t(countStatisticsLines(sta)));
   db::RowReader row(sta, sql);
   const bool withArea = order != PrintedLineOrder::Grouped;
   while (row.next())

@@ -236,11 +236,12 @@ void Connection::configure() {
   // Never read through a map of the file: a file cut short by another program or an unreadable page of a
   // network file system would end the program with a signal, where a read call gives an error.
   sqlite3_exec(handle, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
-  // A long statement beats as it runs, so the progress display comes up on time during it.
+  // A long statement beats as it runs, so the progress display comes up on time during it; from inside
+  // the statement, so nothing that could reach this connection runs there.
   sqlite3_progress_handler(
       handle, 20000,
       [](void*) {
-        text::heartbeat();
+        text::heartbeatInStatement();
         return 0;
       },
       nullptr);

@@ -4,6 +4,7 @@ namespace tavo::text {
 namespace {
 thread_local HeartbeatListener* innermost = nullptr;
 thread_local bool beating = false;
+thread_local bool insideStatement = false;
 }  // namespace
 
 HeartbeatListener::HeartbeatListener(std::function<void()> onBeat)
@@ -29,14 +30,19 @@ void HeartbeatListener::beatOuterFirst() {
   if (onBeat_) onBeat_();
 }
 
-void heartbeat() {
+void beat(bool inStatement) {
   // A listener may show a window and let events run, which may beat again: that beat is not passed on.
   if (!innermost || beating) return;
   beating = true;
+  insideStatement = inStatement;
   struct Leave {
-    ~Leave() { beating = false; }
+    ~Leave() { beating = insideStatement = false; }
   } leave;
   innermost->beatOuterFirst();
 }
+
+void heartbeat() { beat(false); }
+void heartbeatInStatement() { beat(true); }
+bool eventsMayRun() { return !insideStatement; }
 
 }  // namespace tavo::text

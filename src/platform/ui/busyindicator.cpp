@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <algorithm>
 
@@ -38,6 +39,7 @@ void BusyIndicator::stop() {
   --active;
   heartbeat_.reset();
   dialog_.reset();
+  bar_ = nullptr;
   // Painted once now, with whatever the job changed.
   for (const QPointer<QWidget>& window : std::as_const(frozen_))
     if (window) window->setUpdatesEnabled(true);
@@ -48,6 +50,9 @@ void BusyIndicator::stop() {
 void BusyIndicator::showBox() {
   dialog_ = std::make_unique<QProgressDialog>(QStringLiteral("列印中，請稍候…"), QString(), 0, 100,
                                               QApplication::activeWindow());
+  // Our own bar, so the value can be shown without the dialog's setValue, which lets events run.
+  bar_ = new QProgressBar;
+  dialog_->setBar(bar_);
   dialog_->setWindowTitle(kApplicationTitle);
   dialog_->setWindowModality(Qt::ApplicationModal);
   dialog_->setMinimumDuration(0);
@@ -59,18 +64,35 @@ void BusyIndicator::showBox() {
     frozen_ << window;
   }
   dialog_->setUpdatesEnabled(true);
-  dialog_->setValue(std::max(percent_, 0));
+  bar_->setValue(std::max(percent_, 0));
   dialog_->show();
-  // Once, so the box is painted before the job takes the thread again; the windows behind stay as
-  // they are.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Painted before the job takes the thread again; the windows behind stay as they are.
+  if (text::eventsMayRun())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  else
+    paintOrRunEvents();
+}
+
+void BusyIndicator::paintOrRunEvents() {
+  const int value = std::max(percent_, 0);
+  if (!text::eventsMayRun()) {
+    bar_->setValue(value);
+    dialog_->repaint();
+    eventsOwed_ = true;
+    return;
+  }
+  eventsOwed_ = false;
+  // A modal box lets events run here: the only chance the program has to answer the window system.
+  if (dialog_->value() != value)
+    dialog_->setValue(value);
+  else
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void BusyIndicator::progress(int done, int total) {
   if (!active_ || total <= 0) return;
-  const int percent = static_cast<int>(100LL * std::clamp(done, 0, total) / total);
-  if (percent == percent_ && dialog_) return;
-  percent_ = percent;
+  percent_ = static_cast<int>(100LL * std::clamp(done, 0, total) / total);
+  // Also at an unchanged percent: a long step of few percents must still repaint the box on time.
   checkClock();
 }
 
@@ -83,14 +105,10 @@ void BusyIndicator::checkClock() {
     showBox();
     return;
   }
-  if (now - lastUpdateMs_ < kUpdateEveryMs) return;
+  // Events held back by a statement run at the first beat after it.
+  if (now - lastUpdateMs_ < kUpdateEveryMs && !(eventsOwed_ && text::eventsMayRun())) return;
   lastUpdateMs_ = now;
-  // A modal box lets events run here: the only chance the program has to answer the window system.
-  const int value = std::max(percent_, 0);
-  if (dialog_->value() != value)
-    dialog_->setValue(value);
-  else
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  paintOrRunEvents();
 }
 
 }  // namespace tavo::ui

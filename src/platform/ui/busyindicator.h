@@ -5,8 +5,9 @@
 // heartbeat of the work on this thread (statements, the workbook's save), so the box comes up on time
 // also in a step that reports no progress. The box is brought up to date at most every 150 ms, and
 // while it is the windows behind it are not painted again (a large grid repainted for every percent
-// would cost more than the job). Without a widget application (command-line use, benchmarks) it does
-// nothing.
+// would cost more than the job). Inside a database statement it only shows and paints itself; the
+// events wait for the next beat outside it. Without a widget application (command-line use,
+// benchmarks) it does nothing.
 #include <QList>
 #include <QPointer>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "platform/text/heartbeat.h"
 
+class QProgressBar;
 class QProgressDialog;
 class QWidget;
 
@@ -48,14 +50,18 @@ class BusyIndicator {
   void showBox();
   // Shows the box when it is due, or lets it be painted again when it has been up a while.
   void checkClock();
+  // Paints the box; from inside a database statement nothing else, elsewhere lets events run.
+  void paintOrRunEvents();
 
   bool active_ = false;
   Clock clock_;
   std::unique_ptr<QProgressDialog> dialog_;
+  QProgressBar* bar_ = nullptr;      // owned by the box
   QList<QPointer<QWidget>> frozen_;  // windows behind the box, not painted while it is up
   std::unique_ptr<text::HeartbeatListener> heartbeat_;
   qint64 lastUpdateMs_ = 0;
   qint64 shownAtMs_ = -1;
+  bool eventsOwed_ = false;  // the box was only painted, inside a statement
   int percent_ = -1;
 };
 

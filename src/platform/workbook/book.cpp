@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/text/failureReason.h"
+#include "platform/text/heartbeat.h"
 #include "platform/text/memory.h"
 #include "platform/text/paths.h"
 #include "platform/workbook/deflate.h"
@@ -241,6 +242,25 @@ QByteArray packArchive(zip_t* zip, const std::map<std::string, DeflatedText>& ch
 }  // namespace
 
 Book::~Book() {
+  // A sheet of many thousand rows takes its moment to free: in pieces, with a beat between them.
+  constexpr size_t kRowsAtOnce = 2048;
+  for (Sheet* sheet : sheets) {
+    while (!sheet->packed.empty()) {
+      const size_t n = sheet->packed.size();
+      sheet->packed.erase(sheet->packed.begin() + std::ptrdiff_t(n > kRowsAtOnce ? n - kRowsAtOnce : 0),
+                          sheet->packed.end());
+      tavo::text::heartbeat();
+    }
+    if (sheet->sheetData) {
+      size_t n = 0;
+      while (pugi::xml_node row = sheet->sheetData.last_child()) {
+        sheet->sheetData.remove_child(row);
+        if (++n % kRowsAtOnce == 0) tavo::text::heartbeat();
+      }
+    }
+    sheet->doc.reset();
+    tavo::text::heartbeat();
+  }
   if (zip) zip_discard(zip);  // frees the source too
 }
 

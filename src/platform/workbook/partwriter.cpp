@@ -13,6 +13,8 @@ namespace {
 constexpr size_t kOnePiece = 2 * kDeflateChunk;
 // Fewer rows than this per thread are not worth a thread of their own.
 constexpr size_t kRowsPerRun = 128;
+// Nor more: a run is one step of the caller's too, and its progress display waits for the step's end.
+constexpr size_t kMostRowsPerRun = 1024;
 // How much of the text before a run of rows primes its compression: most of what deflate finds to
 // repeat in a sheet lies in the rows just above.
 constexpr size_t kPrime = 8 * 1024;
@@ -40,7 +42,9 @@ class SheetWriter {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     // Outer rows are written here whatever their number: the document's own writing leaves them out.
     const bool outerRows = outer_.count > 0 || outer_.replace;
-    const size_t runs = std::max<size_t>(outerRows ? 1 : 0, std::min(cores, total / kRowsPerRun));
+    const size_t runs = std::max<size_t>(
+        outerRows ? 1 : 0,
+        std::min(std::max(cores, (total + kMostRowsPerRun - 1) / kMostRowsPerRun), total / kRowsPerRun));
     if (runs < 2 && !outerRows) return;
     for (size_t i = 0; i < runs; ++i) runStarts_.push_back(total * i / runs);
     stretches_.resize(runs + 2);  // before the rows, the runs, after the rows

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/text/heartbeat.h"
 #include "platform/text/numbers.h"
 #include "platform/workbook/internal.h"
 #include "platform/workbook/xmlutil.h"
@@ -513,6 +514,7 @@ void Worksheet::copyRowFormats(int sourceRow, int firstRow, int lastRow, int fir
     for (int c = firstColumn; c <= lastColumn; ++c)
       d_->setStyle(d_->ensureCell(r, c), styles[static_cast<std::size_t>(c - firstColumn)]);
     d_->setRowHeight(r, height);
+    tavo::text::heartbeat();
   }
 }
 

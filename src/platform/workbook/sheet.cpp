@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/text/heartbeat.h"
 #include "platform/text/numbers.h"
 #include "platform/workbook/internal.h"
 #include "platform/workbook/sheetxml.h"
@@ -653,6 +654,7 @@ void Sheet::insertRows(int at, int count) {
   std::string ref;
   for (auto it = rows.rbegin(); it != rows.rend() && it->r >= at; ++it) {
     it->r += count;
+    tavo::text::heartbeat();
     if (!it->node) continue;  // a row kept as text takes its number when written or read
     setAttribute(it->node, "r", std::to_string(it->r).c_str());
     for (pugi::xml_node c : it->node.children("c")) {
@@ -707,6 +709,7 @@ void Sheet::insertRows(int at, int count) {
   for (const char* a : rowAttributes) rowFormat = rowFormat || above.attribute(a);
   if (styled.empty() && !rowFormat) return;
   for (int k = 0; k < count; ++k) {
+    tavo::text::heartbeat();
     pugi::xml_node row = ensureRow(at + k);
     for (const char* a : rowAttributes)
       if (pugi::xml_attribute src = above.attribute(a)) setAttribute(row, a, src.value());
@@ -769,6 +772,8 @@ void Sheet::moveDrawings(int at, int count) {
 }
 
 void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
+  // A print copies hundreds of page blocks one after another.
+  tavo::text::heartbeat();
   load();
   unpack();
   target.load();
@@ -823,6 +828,7 @@ void Sheet::copyBlock(const Rect& source, Sheet& target, int row, int column) {
   for (const Item& item : items) {
     const int r = item.r + dr, c = item.c + dc;
     if (r != destRowNumber) {
+      tavo::text::heartbeat();
       destRowNumber = r;
       destRow = target.ensureRow(r);
       bare = !destRow.child("c");

@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <thread>
 
+#include "platform/db/db.h"
 #include "platform/text/heartbeat.h"
 
 using tavo::ui::BusyIndicator;
@@ -116,4 +119,71 @@ TEST(BusyIndicator, TheWorksHeartbeatBringsTheBoxUpWithoutAnyProgress) {
   tavo::text::heartbeat();
   EXPECT_EQ(inner.box(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A long statement beats from inside itself, and the box comes up and paints there; but a timer, a queued
+// call or any other event runs only after the statement, so one that queries the same database never
+// reaches a connection in the middle of a statement.
+TEST(BusyIndicator, NoEventRunsInsideARunningStatementAndTheyAllRunAtTheNextBeatAfterIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto db = tavo::db::Database::create(dir.filePath("a.mdb"));
+  db->execute("create table t (n integer)");
+  qint64 now = 0;
+  // Every look at the clock is 100 ms later: the box is due a few beats into the statement.
+  BusyIndicator busy([&now] { return now += 100; });
+
+  bool inStatement = false;
+  std::vector<bool> timerRanInStatement, queuedRanInStatement;
+  int rowsSeen = -1;
+  QTimer::singleShot(0, [&] {
+    timerRanInStatement.push_back(inStatement);
+    auto rs = db->openRecordset("select count(*) from t");
+    rowsSeen = int(rs.number(0));
+  });
+  QMetaObject::invokeMethod(
+      qApp, [&] { queuedRanInStatement.push_back(inStatement); }, Qt::QueuedConnection);
+
+  inStatement = true;
+  db->execute(
+      "insert into t with recursive c(n) as (select 1 union all select n + 1 from c where n < 200000) "
+      "select n from c");
+  inStatement = false;
+
+  ASSERT_NE(busy.box(), nullptr);
+  EXPECT_TRUE(busy.box()->isVisible());
+  EXPECT_GT(now, busy.boxShownAtMs() + BusyIndicator::kUpdateEveryMs);  // it had its repaints in there
+  EXPECT_TRUE(timerRanInStatement.empty());
+  EXPECT_TRUE(queuedRanInStatement.empty());
+
+  tavo::text::heartbeat();
+  EXPECT_EQ(queuedRanInStatement, std::vector<bool>{false});
+  QTRY_VERIFY_WITH_TIMEOUT(!timerRanInStatement.empty(), tavo::test::kHangLimitMs);
+  EXPECT_EQ(timerRanInStatement, std::vector<bool>{false});
+  EXPECT_EQ(rowsSeen, 200000);
+}
+
+// A long step that reports the same percent again and again still lets the window system be answered
+// (the box exposed again, moved, painted) at every update interval, whether it reports or only beats.
+TEST(BusyIndicator, AnUnchangedPercentStillLetsTheBoxBeAnsweredEveryUpdateInterval) {
+  qint64 now = BusyIndicator::kShowAfterMs;
+  BusyIndicator busy([&now] { return now; });
+  busy.progress(40, 100);
+  ASSERT_NE(busy.box(), nullptr);
+  const std::function<void()> reports[] = {[&busy] { busy.progress(40, 100); },
+                                           [] { tavo::text::heartbeat(); }};
+  for (const auto& report : reports) {
+    int answered = 0;
+    for (int i = 0; i < 3; ++i) {
+      QMetaObject::invokeMethod(
+          qApp, [&answered] { ++answered; }, Qt::QueuedConnection);
+      now += BusyIndicator::kUpdateEveryMs - 1;
+      report();
+      EXPECT_EQ(answered, i);  // not before the interval is up
+      now += 1;
+      report();
+      EXPECT_EQ(answered, i + 1);
+    }
+  }
+  EXPECT_EQ(busy.box()->value(), 40);
 }

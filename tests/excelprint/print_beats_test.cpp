@@ -1,0 +1,66 @@
+// The busy box of a 20,000-line print comes up on time, and is painted again on time, only if no phase of
+// the print runs long without a beat of the heartbeat or a progress call. Measured on the thread's
+// processor time, so a loaded machine does not move it: one entry of each layout family, from the action
+// until the box goes, after the saved file's hand-over.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "../../bench/shared/quotation20000.h"
+#include "beat_gap.h"
+#include "excelprint/printentries.h"
+#include "excelprint/printframe.h"
+#include "print_fixture.h"
+#include "quotemodel/quotationdocument.h"
+
+namespace tavo::excelprint {
+namespace {
+
+constexpr double kLongestGapMs = 100;
+
+class BeatHost : public PrintHost {
+ public:
+  QString templatePath;
+  test::BeatGap* gap = nullptr;
+  bool spreadsheetProgramInstalled() override { return true; }
+  std::optional<QString> chooseTemplate(const PrintPreset&) override { return templatePath; }
+  void progress(int, int) override { gap->mark(); }
+  // Also before the template dialog; the last one ends the job.
+  void progressStop() override { longestMs = gap->longestMs(); }
+  double longestMs = -1;
+};
+
+TEST(PrintBeats, NoPhaseOfATwentyThousandLinePrintRunsATenthOfASecondWithoutABeat) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  auto sta = programFolderWithStatistics(home.path());
+  quotemodel::QuotationDocument document;
+  document.fromFileData(bench::buildQuotationFile());
+  ASSERT_EQ(document.model().store().rowCount(), 20000);
+  // Single sheet, cover and detail, paged, continuous.
+  for (const PrintEntry entry : {PrintEntry::mPs, PrintEntry::mPa, PrintEntry::mWs, PrintEntry::mPscon}) {
+    const PrintEntryRow& row = printEntry(entry);
+    SCOPED_TRACE(row.name);
+    // A phase without beats is long in every run; a second run keeps a stall of the shared machine in
+    // one run from failing the test.
+    double longest = -1;
+    for (int run = 0; run < 2 && (run == 0 || longest > kLongestGapMs); ++run) {
+      BeatHost host;
+      host.templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + row.folder + QLatin1Char('/') +
+                          QString::fromUtf8(row.templateName);
+      PrintInput input{
+          document, entryOptions(row, {}, false, false, document.model().NoAreaLevel), {}, false, {}};
+      test::BeatGap gap;
+      host.gap = &gap;
+      const PrintResult result = runPrint(row.procedure, input, sta.get(), std::nullopt, {}, host);
+      ASSERT_EQ(result.status, PrintStatus::Saved);
+      ASSERT_GE(host.longestMs, 0);
+      longest = run == 0 ? host.longestMs : std::min(longest, host.longestMs);
+    }
+    EXPECT_LE(longest, kLongestGapMs);
+  }
+}
+
+}  // namespace
+}  // namespace tavo::excelprint
