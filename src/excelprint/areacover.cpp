@@ -78,6 +78,9 @@ void writeAreaDetailSheet(PrintRun& run) {
     list.push_back({ListRow::Subtotal, ListRow::Page, {}, nullptr, 0, {areas[a].SumTop}});
   }
 
+  // The sheet has no cost columns: without prices its 小計 rows have nothing to show.
+  leaveOutBareSubtotals(list, run.shows, false);
+
   // The page blocks the list fills.
   setUpDetailPages(sheet, ranges, pagesReached(list, ranges));
   if (list.empty()) return;

@@ -33,8 +33,28 @@ const std::vector<PrintedLine>& linesOf(PrintRun& run) {
   return *run.printedLines;
 }
 
-int continuousClosingRows(const quotemodel::PageEnd& pe) {
+// Without the price right the closing block is the notes alone, below the empty row.
+int continuousClosingRows(const quotemodel::PageEnd& pe, const quotereports::PrintShows& shows) {
+  if (!shows.closingCaptions()) return 1 + quotefile::NoteCount;
   return ContinuousClosingRows + (discountAmount(pe) != 0 ? 1 : 0);
+}
+
+// The list's headings, lines and the 小計 rows that have a figure to show; the sheet has no cost columns.
+std::vector<ListRow> continuousList(PrintRun& run, const quotereports::PathSumsTable* sums) {
+  std::vector<ListRow> list = pathListRows(linesOf(run), sums);
+  leaveOutBareSubtotals(list, run.shows, false);
+  return list;
+}
+
+// The page-end notes, one a row from `first`, each across the list's columns.
+void writeContinuousNotes(Worksheet& sheet, const quotemodel::PageEnd& pe, int c, int lastColumn, int first) {
+  for (int i = 0; i < quotefile::NoteCount; ++i) {
+    const int row = first + i;
+    auto note = sheet.cell(row, c);
+    note.setHorizontalAlignment(HAlign::Left);
+    note.setValue(pe.notes[static_cast<std::size_t>(i)]);
+    if (!pe.notes[static_cast<std::size_t>(i)].isEmpty()) mergeAcross(sheet, row, c, lastColumn);
+  }
 }
 
 }  // namespace
@@ -43,8 +63,8 @@ void EstimateContinuousLines(PrintRun& run) {
   run.printedLines.reset();
   // The walk itself is counted: a count by tree nodes overcounts wherever nodes merge into one heading,
   // which leaves bordered rows that nothing fills below the closing block.
-  run.LineEstimate = static_cast<int>(pathListRows(linesOf(run), nullptr).size()) +
-                     continuousClosingRows(run.input.document.pageEnd());
+  run.LineEstimate = static_cast<int>(continuousList(run, nullptr).size()) +
+                     continuousClosingRows(run.input.document.pageEnd(), run.shows);
 }
 
 void writeContinuousSheet(PrintRun& run) {
@@ -62,7 +82,7 @@ void writeContinuousSheet(PrintRun& run) {
 
   const quotereports::PathSumsTable pathSums(run.sta);
   DetailRowCounter rows(ranges, true);
-  const std::vector<ListRow> list = pathListRows(linesOf(run), &pathSums);
+  const std::vector<ListRow> list = continuousList(run, &pathSums);
   // No cost columns on this sheet.
   writeListRows(sheet, columnNumber(ranges.output.left), rows, list, {.prices = run.shows.prices},
                 DetailCol::Note, run.progress);
@@ -71,7 +91,7 @@ void writeContinuousSheet(PrintRun& run) {
   WriteContinuousClosingBlock(sheet, run, r);
 
   breakRunningPages(sheet, rowNumber(ranges.output.top), list,
-                    r + continuousClosingRows(in.document.pageEnd()) - 1, pageHeight);
+                    r + continuousClosingRows(in.document.pageEnd(), run.shows) - 1, pageHeight);
 }
 
 void WriteContinuousClosingBlock(Worksheet& sheet, const PrintRun& run, int r) {
@@ -80,6 +100,7 @@ void WriteContinuousClosingBlock(Worksheet& sheet, const PrintRun& run, int r) {
   const int c = columnNumber(in.ranges.detail.output.left);
   const int lastColumn = columnNumber(in.ranges.detail.output.right);
   const bool hidden = !run.shows.totals;
+  const bool captions = run.shows.closingCaptions();
   const double discount = discountAmount(pe);
   const int d = discount != 0 ? 1 : 0;
   // Amounts stand under 金額, where the lines' amounts and the subtotals are.
@@ -90,6 +111,12 @@ void WriteContinuousClosingBlock(Worksheet& sheet, const PrintRun& run, int r) {
   if (!hidden) {
     if (pe.designCounted != 0) writeFeeLine(sheet, r + 1, c, pe.designFee, kAmount);
     if (pe.supervisionCounted != 0) writeFeeLine(sheet, r + 2, c, pe.supervisionFee, kAmount);
+  }
+  // Without the price right the closing rows are left out, captions and all, and the notes follow the
+  // list: a caption without its figure reads as a broken print.
+  if (!captions) {
+    writeContinuousNotes(sheet, pe, c, lastColumn, r + 1);
+    return;
   }
   sheet.cell(r + 4, c + kName).setValue(QStringLiteral("    合  計"));
   // Every figure whole, as the page end counts it, so the block adds up as printed.
@@ -111,13 +138,7 @@ void WriteContinuousClosingBlock(Worksheet& sheet, const PrintRun& run, int r) {
                   (taxCountedForWords(pe) ? QStringLiteral(" 元整(含稅)") : QStringLiteral(" 元整(未稅)")));
     mergeAcross(sheet, r + 7 + d, c + DetailCol::Unit, lastColumn);
   }
-  for (int i = 0; i < quotefile::NoteCount; ++i) {
-    const int row = r + 8 + d + i;
-    auto note = sheet.cell(row, c);
-    note.setHorizontalAlignment(HAlign::Left);
-    note.setValue(pe.notes[static_cast<std::size_t>(i)]);
-    if (!pe.notes[static_cast<std::size_t>(i)].isEmpty()) mergeAcross(sheet, row, c, lastColumn);
-  }
+  writeContinuousNotes(sheet, pe, c, lastColumn, r + 8 + d);
 }
 
 }  // namespace tavo::excelprint

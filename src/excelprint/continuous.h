@@ -11,6 +11,7 @@ namespace tavo::excelprint {
 struct PrintRun;
 
 // Rows the closing block takes below the lines: one left empty, then twelve; one more for a 折扣 row.
+// Without the price right it is the empty row and the notes.
 inline constexpr int ContinuousClosingRows = 13;
 
 // The layout's preparation: LineEstimate, the rows the sheet needs: exactly the rows the walk writes

@@ -84,8 +84,8 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
   const bool profitCells = style.costCells && content.shows.profit;
   // A closing row whose figures the rights hide is left out, never printed as a bare caption: without
   // the price right 稅金, 折扣 and 總計 have none, and 合計 has one only in the cost cells. (A blank
-  // estimate keeps its rows: they are there to be filled in by hand.)
-  const bool totals = content.shows.totals;
+  // estimate keeps its rows, bare, for every user: they are there to be filled in by hand.)
+  const bool totals = content.shows.closingCaptions();
   const bool sumRowShown = totals || costCells;
   const bool tax = counted(pe.taxCounted) && totals;
   const double discount = discountAmount(pe);
@@ -166,30 +166,34 @@ void writeCover(Worksheet& sheet, const shell::SheetRanges& ranges, const CoverC
     if (!blank) sheet.cell(totalRow, c0 + CoverCol::Price).setValue(total);
   }
 
+  // The amount in words is the quoted total: without it (and off a form) the line is left out, and the
+  // notes keep their rows above where it would stand.
   const int wordsRow = overflow ? last : g.bottom;
-  auto words = sheet.cell(wordsRow, 1);
-  auto figure = sheet.cell(wordsRow, c0 + CoverCol::Figure);
-  if (blank) {
-    words.setValue(QStringLiteral("總價合計:新台幣"));
-    figure.setValue(QStringLiteral("NT:$"));
-  } else {
-    words.setValue(totalInWords(total, pe));
-    figure.setValue(QStringLiteral("NT:$") + text::GroupThousands(static_cast<long long>(total)) +
-                    QLatin1Char('-'));
-  }
   const int lastColumn = columnNumber(ranges.output.right);
-  mergeAcross(sheet, wordsRow, 1, c0 + CoverCol::Figure - 1);
-  mergeAcross(sheet, wordsRow, c0 + CoverCol::Figure, lastColumn);
-  if (style.boldWords && !overflow) {
-    words.font().setBold(true);
-    words.font().setSize(14);
-    words.setHorizontalAlignment(HAlign::Left);
-    figure.font().setBold(true);
-    figure.font().setSize(12);
-    figure.setHorizontalAlignment(HAlign::Right);
-  } else {
-    words.setHorizontalAlignment(HAlign::Left);
-    figure.setHorizontalAlignment(HAlign::Right);
+  if (totals) {
+    auto words = sheet.cell(wordsRow, 1);
+    auto figure = sheet.cell(wordsRow, c0 + CoverCol::Figure);
+    if (blank) {
+      words.setValue(QStringLiteral("總價合計:新台幣"));
+      figure.setValue(QStringLiteral("NT:$"));
+    } else {
+      words.setValue(totalInWords(total, pe));
+      figure.setValue(QStringLiteral("NT:$") + text::GroupThousands(static_cast<long long>(total)) +
+                      QLatin1Char('-'));
+    }
+    mergeAcross(sheet, wordsRow, 1, c0 + CoverCol::Figure - 1);
+    mergeAcross(sheet, wordsRow, c0 + CoverCol::Figure, lastColumn);
+    if (style.boldWords && !overflow) {
+      words.font().setBold(true);
+      words.font().setSize(14);
+      words.setHorizontalAlignment(HAlign::Left);
+      figure.font().setBold(true);
+      figure.font().setSize(12);
+      figure.setHorizontalAlignment(HAlign::Right);
+    } else {
+      words.setHorizontalAlignment(HAlign::Left);
+      figure.setHorizontalAlignment(HAlign::Right);
+    }
   }
 
   for (int i = 0; i < quotefile::NoteCount; ++i) {

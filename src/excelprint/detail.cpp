@@ -44,11 +44,16 @@ std::vector<ListRow> detailList(const std::vector<PrintedLine>& lines, db::Datab
 }
 
 // The rows from the one after the list to the words when they follow the totals: fees, 合計, 稅金, 折扣
-// with a discount, 總價, the notes and the words.
-int singleSheetClosingRows(const quotemodel::PageEnd& pe) { return 12 + (discountAmount(pe) != 0 ? 1 : 0); }
+// with a discount, 總價, the notes and the words; without the price right the notes alone, one row
+// below the list.
+int singleSheetClosingRows(const quotemodel::PageEnd& pe, const quotereports::PrintShows& shows) {
+  if (!shows.closingCaptions()) return 1 + quotefile::NoteCount;
+  return 12 + (discountAmount(pe) != 0 ? 1 : 0);
+}
 
 // The fees, totals, words and notes below the list of a single sheet; e is the row after the list.
-// Returns the last row written.
+// Without the price right every closing row and the words are left out, figures and captions alike: a
+// caption without its figure reads as a broken print. Returns the last row written.
 int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   const PrintInput& in = run.input;
   const quotemodel::PageEnd& pe = in.document.pageEnd();
@@ -57,26 +62,32 @@ int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   const shell::SheetRanges& detail = in.ranges.detail;
   const int c = columnNumber(detail.output.left);
   const bool hidden = !run.shows.totals;
+  const bool captions = run.shows.closingCaptions();
   // Fee amounts and rates per 坪 are prices; the amounts stand under 金額 with the totals below them.
   if (!hidden) {
     if (pe.designCounted != 0) writeFeeLine(sheet, e + 1, c, pe.designFee, DetailCol::Amount);
     if (pe.supervisionCounted != 0) writeFeeLine(sheet, e + 2, c, pe.supervisionFee, DetailCol::Amount);
   }
-  int last = e + 3;
-  sheet.cell(e + 3, c + DetailCol::Name).setValue(QStringLiteral("    合  計"));
-  if (!hidden) sheet.cell(e + 3, c + DetailCol::Amount).setValue(quotemodel::wholeAmount(pe.totalBeforeTax));
-  const bool tax = pe.taxCounted != 0;
-  if (tax) {
-    last = e + 4;
-    sheet.cell(e + 4, c + DetailCol::Name).setValue(QStringLiteral("    稅  金"));
-    bool ok = false;
-    const double amount = pe.tax.trimmed().toDouble(&ok);
-    if (!hidden && ok) sheet.cell(e + 4, c + DetailCol::Amount).setValue(text::roundHalfEven(amount));
-  }
-  if (d != 0) {
-    last = e + 5;
-    sheet.cell(e + 5, c + DetailCol::Name).setValue(QStringLiteral("    折  扣"));
-    if (!hidden) sheet.cell(e + 5, c + DetailCol::Amount).setValue(discount);
+  // The last row the closing block takes: the empty row below the list where it has none.
+  int last = e;
+  if (captions) {
+    last = e + 3;
+    sheet.cell(e + 3, c + DetailCol::Name).setValue(QStringLiteral("    合  計"));
+    if (!hidden)
+      sheet.cell(e + 3, c + DetailCol::Amount).setValue(quotemodel::wholeAmount(pe.totalBeforeTax));
+    const bool tax = pe.taxCounted != 0;
+    if (tax) {
+      last = e + 4;
+      sheet.cell(e + 4, c + DetailCol::Name).setValue(QStringLiteral("    稅  金"));
+      bool ok = false;
+      const double amount = pe.tax.trimmed().toDouble(&ok);
+      if (!hidden && ok) sheet.cell(e + 4, c + DetailCol::Amount).setValue(text::roundHalfEven(amount));
+    }
+    if (d != 0) {
+      last = e + 5;
+      sheet.cell(e + 5, c + DetailCol::Name).setValue(QStringLiteral("    折  扣"));
+      if (!hidden) sheet.cell(e + 5, c + DetailCol::Amount).setValue(discount);
+    }
   }
   if (!hidden) {
     last = e + 5 + d;
@@ -88,27 +99,29 @@ int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
   // below its totals rather than over them.
   const int bottom = rowNumber(detail.output.bottom);
   const bool below = last >= bottom - quotefile::NoteCount;
-  const int noteRow = below ? e + 6 + d : bottom - quotefile::NoteCount;
-  const int wordsRow = below ? e + 11 + d : rowNumber(in.ranges.cover.output.bottom);
+  const int noteRow = below ? (captions ? e + 6 + d : last + 1) : bottom - quotefile::NoteCount;
+  const int wordsRow = below ? noteRow + quotefile::NoteCount : rowNumber(in.ranges.cover.output.bottom);
 
   const bool blank = !run.shows.prices;
   const int figureColumn = columnNumber(in.ranges.cover.output.left) + CoverCol::Figure;
-  auto words = sheet.cell(wordsRow, 1);
-  auto figure = sheet.cell(wordsRow, figureColumn);
-  if (blank) {
-    words.setValue(QStringLiteral("總價合計:新台幣"));
-    figure.setValue(QStringLiteral("NT:$"));
-  } else {
-    const double total = quotemodel::wholeAmount(pe.quotedTotal);
-    words.setValue(totalInWords(total, pe));
-    figure.setValue(QStringLiteral("NT:$") + text::GroupThousands(static_cast<long long>(total)) +
-                    QLatin1Char('-'));
-  }
-  words.setHorizontalAlignment(HAlign::Left);
-  figure.setHorizontalAlignment(HAlign::Right);
   const int lastColumn = columnNumber(detail.output.right);
-  mergeAcross(sheet, wordsRow, 1, figureColumn - 1);
-  mergeAcross(sheet, wordsRow, figureColumn, lastColumn);
+  if (captions) {
+    auto words = sheet.cell(wordsRow, 1);
+    auto figure = sheet.cell(wordsRow, figureColumn);
+    if (blank) {
+      words.setValue(QStringLiteral("總價合計:新台幣"));
+      figure.setValue(QStringLiteral("NT:$"));
+    } else {
+      const double total = quotemodel::wholeAmount(pe.quotedTotal);
+      words.setValue(totalInWords(total, pe));
+      figure.setValue(QStringLiteral("NT:$") + text::GroupThousands(static_cast<long long>(total)) +
+                      QLatin1Char('-'));
+    }
+    words.setHorizontalAlignment(HAlign::Left);
+    figure.setHorizontalAlignment(HAlign::Right);
+    mergeAcross(sheet, wordsRow, 1, figureColumn - 1);
+    mergeAcross(sheet, wordsRow, figureColumn, lastColumn);
+  }
 
   for (int i = 0; i < quotefile::NoteCount; ++i) {
     auto note = sheet.cell(noteRow + i, c);
@@ -116,7 +129,7 @@ int writeSingleSheetTotals(Worksheet& sheet, const PrintRun& run, int e) {
     note.setValue(pe.notes[i]);
     if (!pe.notes[i].isEmpty()) mergeAcross(sheet, noteRow + i, c, lastColumn);
   }
-  return std::max(wordsRow, noteRow + quotefile::NoteCount - 1);
+  return std::max(captions ? wordsRow : 0, noteRow + quotefile::NoteCount - 1);
 }
 
 }  // namespace
@@ -129,7 +142,8 @@ void writeDetailSheet(PrintRun& run) {
   const bool flat = o.NoCover && o.FlatList;
 
   const std::vector<PrintedLine> lines = quotereports::readPrintedLines(run.sta);
-  const std::vector<ListRow> list = detailList(lines, run.sta, run.ItemNumber, flat);
+  std::vector<ListRow> list = detailList(lines, run.sta, run.ItemNumber, flat);
+  leaveOutBareSubtotals(list, run.shows, !flat);
   setUpDetailPages(sheet, ranges, o.NoCover ? 1 : pagesReached(list, ranges));
 
   const int c = columnNumber(ranges.output.left);
@@ -139,7 +153,8 @@ void writeDetailSheet(PrintRun& run) {
     // like a line row.
     const int top = rowNumber(ranges.output.top);
     const int bottom = rowNumber(ranges.output.bottom);
-    const int last = top + static_cast<int>(list.size()) + singleSheetClosingRows(in.document.pageEnd()) - 1;
+    const int last =
+        top + static_cast<int>(list.size()) + singleSheetClosingRows(in.document.pageEnd(), run.shows) - 1;
     if (last > bottom)
       sheet.copyRowFormats(std::min(top + 1, bottom), bottom + 1, last, c, columnNumber(ranges.output.right));
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "excelprint/printrun.h"
 #include "excelprint/sheetframe.h"
@@ -144,6 +145,20 @@ std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines,
   return rows;
 }
 
+void leaveOutBareSubtotals(std::vector<ListRow>& rows, const quotereports::PrintShows& shows, bool costSums) {
+  if (shows.subtotalRows(costSums)) return;
+  std::vector<ListRow> kept;
+  kept.reserve(rows.size());
+  for (const ListRow& row : rows) {
+    if (row.kind != ListRow::Subtotal) {
+      kept.push_back(row);
+    } else if (!kept.empty() && row.step != ListRow::Page) {
+      kept.back().step = row.step;
+    }
+  }
+  rows = std::move(kept);
+}
+
 void stepPast(DetailRowCounter& counter, ListRow::Step step) {
   switch (step) {
     case ListRow::Page:
@@ -264,9 +279,10 @@ void writeListRows(Worksheet& sheet, int c, DetailRowCounter& counter, const std
       }
       case ListRow::Subtotal:
         writeSubtotalRow(sheet, row, c, entry.sums.SumTop, shows.prices);
-        // A group's cost sum and profit follow the price right, not the blank-price flag.
+        // A group's cost sum follows the cost right, as the lines' costs do; its profit the price right
+        // too, not the blank-price flag.
+        if (shows.costs) sheet.cell(row, c + DetailCol::CostAmount).setValue(entry.sums.SumToc);
         if (shows.costs && shows.totals) {
-          sheet.cell(row, c + DetailCol::CostAmount).setValue(entry.sums.SumToc);
           // The profit is an amount standing in the ratio column.
           auto profit = sheet.cell(row, c + DetailCol::Ratio);
           profit.setValue(entry.sums.Profit);

@@ -92,6 +92,11 @@ struct ListRow {
 std::vector<ListRow> pathListRows(const std::vector<PrintedLine>& lines,
                                   const quotereports::PathSumsTable* sums, int firstItem = 1);
 
+// Leaves out the 小計 rows when `shows` gives them nothing to show (see PrintShows::subtotalRows): a row
+// of a bare caption reads as a broken print. The row above a left-out 小計 takes its step, so a group
+// still closes its page, and the pages are counted from the rows that are written.
+void leaveOutBareSubtotals(std::vector<ListRow>& rows, const quotereports::PrintShows& shows, bool costSums);
+
 // Moves `counter` past a row with `step`.
 void stepPast(DetailRowCounter& counter, ListRow::Step step);
 
@@ -115,10 +120,10 @@ void breakRunningPages(workbook::Worksheet& sheet, int firstRow, const std::vect
                        int lastRow, double pageHeight);
 
 // Writes `rows` from the counter's row on: headings, items (number, name, unit, quantity) and subtotals,
-// with what `shows` allows: unit prices, amounts and subtotals' sums under `prices`; unit costs and cost
-// amounts under `costs`, ratios under `profit` too; subtotals' cost sums and profits under `costs` and
-// `totals`. A default `shows` writes no figure. Notes go in `noteColumn` (counted from the list's first
-// column) when given. `progress` hears of every item written.
+// with what `shows` allows: unit prices, amounts and subtotals' sums under `prices`; unit costs, cost
+// amounts and subtotals' cost sums under `costs`, ratios under `profit` too; subtotals' profits under
+// `costs` and `totals`. A default `shows` writes no figure. Notes go in `noteColumn` (counted from the list's
+// first column) when given. `progress` hears of every item written.
 void writeListRows(workbook::Worksheet& sheet, int c, DetailRowCounter& counter,
                    const std::vector<ListRow>& rows, const quotereports::PrintShows& shows,
                    std::optional<int> noteColumn, const std::function<void(int done, int total)>& progress);

@@ -153,9 +153,14 @@ void writeWalk(PrintRun& run, const PagedWalk& walk) {
                 DetailCol::Note, run.progress);
 }
 
-// The walk the page count was made with, or a new one where the print was not prepared by the frame.
+// The walk the page count was made with, or a new one where the print was not prepared by the frame. Its
+// 小計 rows stay only where they have a figure to show (the sheets have no cost columns).
 const PagedWalk& walkOf(PrintRun& run, PagedWalk (*walk)(db::Database&)) {
-  if (!run.pagedWalk) run.pagedWalk = std::make_shared<const PagedWalk>(walk(run.sta));
+  if (!run.pagedWalk) {
+    PagedWalk made = walk(run.sta);
+    leaveOutBareSubtotals(made.rows, run.shows, false);
+    run.pagedWalk = std::make_shared<const PagedWalk>(std::move(made));
+  }
   return *run.pagedWalk;
 }
 

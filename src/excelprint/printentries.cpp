@@ -96,6 +96,7 @@ void applyEntryFlags(const PrintEntryRow& row, PrintOptions& options, bool price
   apply(row.FlatList, options.FlatList, pricesHidden, costsHidden);
   apply(row.BlankPrices, options.BlankPrices, pricesHidden, costsHidden);
   apply(row.CostColumns, options.CostColumns, pricesHidden, costsHidden);
+  options.BlankForm = row.BlankPrices == Flag::Set || row.blankPricesForTheCall;
 }
 
 void applyEntryGrouping(const PrintEntryRow& row, PrintOptions& options, bool noAreaLevel) {

@@ -21,6 +21,8 @@ struct PrintOptions {
   bool NoCover = false;      // no cover page
   bool CostLayout = false;   // the cost layout of the detail sheet
   bool FlatList = false;     // the lines without their levels
+  // A blank estimate: a form to be filled in by hand, which keeps its bare captions for every user.
+  bool BlankForm = false;
 
   bool operator==(const PrintOptions&) const = default;
 };

@@ -13,6 +13,14 @@ struct PrintShows {
   bool totals = false;  // the page end's fees, totals, tax and discount: the price right alone decides
   bool costs = false;   // unit costs and cost sums
   bool profit = false;  // profits and ratios: shown only with both prices and costs
+  // A blank estimate, a form filled in by hand: its closing captions and 小計 rows stay, bare, whatever
+  // the rights. Anywhere else a caption goes with its figure.
+  bool form = false;
+
+  // The closing rows (合計, 稅金, 折扣, the total) and the amount in words: their figures, or bare on a form.
+  bool closingCaptions() const { return totals || form; }
+  // A 小計 row: its price sum, its cost sum where the list has cost columns (`costSums`), or bare on a form.
+  bool subtotalRows(bool costSums) const { return prices || form || (costSums && costs); }
 
   // The rights alone: statistics views and report data, which have no blank-price or cost-column flag.
   static PrintShows ofRights(bool pricesHidden, bool costsHidden) {
@@ -26,7 +34,7 @@ struct PrintShows {
                             const quotemodel::QuotationModel& model) {
     const bool prices = !options.BlankPrices && !model.PricesHidden;
     const bool costs = options.CostColumns && !model.CostsHidden;
-    return {prices, !model.PricesHidden, costs, prices && costs};
+    return {prices, !model.PricesHidden, costs, prices && costs, options.BlankForm};
   }
 };
 

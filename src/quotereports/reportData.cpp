@@ -151,11 +151,12 @@ void WriteCoverPrintData(db::Database& pt, db::Database& sta, const quotemodel::
         pfp.push_back({kUnset, QStringLiteral("    折  扣"), kUnset, kUnset, amountShown(discount)});
       pfp.push_back({kUnset, QStringLiteral("    總  計"), kUnset, kUnset, groupedWhole(quoted)});
     }
-    QString words = QStringLiteral("總價: 新台幣 ");
+    // The amount in words is the total too: without it the line goes, caption and all.
     if (shows.totals)
-      words +=
-          AmountInWords(quoted) + (taxed ? QStringLiteral(" 元整(含稅)") : QStringLiteral(" 元整(未稅)"));
-    pfp.push_back({kUnset, words, kUnset, kUnset, kUnset});
+      pfp.push_back({kUnset,
+                     QStringLiteral("總價: 新台幣 ") + AmountInWords(quoted) +
+                         (taxed ? QStringLiteral(" 元整(含稅)") : QStringLiteral(" 元整(未稅)")),
+                     kUnset, kUnset, kUnset});
     for (int i = coverFillers(int(groups.size()), int(pfp.size() - groups.size())); i > 0; --i)
       pfp.push_back({kUnset, QStringLiteral(" "), kUnset, kUnset, kUnset});
     insertRows(pt, QStringLiteral("pfp"), 5, pfp);
@@ -209,9 +210,11 @@ void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotemodel:
     QString path;
     int line = 0;
     bool first = true;
+    // A 小計 holds a price sum alone: without the price right the row is left out.
     const auto subtotal = [&] {
-      body.push_back({kUnset, QStringLiteral("小計"), kUnset, kUnset, kUnset,
-                      price(groupedWhole(pathSums.sums(path).SumTop)), kUnset});
+      if (shows.prices)
+        body.push_back({kUnset, QStringLiteral("小計"), kUnset, kUnset, kUnset,
+                        groupedWhole(pathSums.sums(path).SumTop), kUnset});
     };
     for (auto rs = sta.openRecordset(QStringLiteral("AlbyP"), {}, RecordsetType::Snapshot); !rs.eof();
          rs.moveNext()) {

@@ -71,11 +71,12 @@ StatisticsView readStatisticsView(db::Database& sta, StatisticsBy by, bool noAre
   view.rows.push_back(headings);
   for (const StatisticsGroup& g : groups)
     view.rows.push_back(sumCells(g.name, g.SumTop, g.SumToc, g.Profit, g.AvgRat, totals.SumTop));
-  if (!groups.empty()) {
+  // The total row is figures alone: where the rights hide every one, its caption goes too.
+  if (!groups.empty() && (shows.prices || shows.costs)) {
     view.rows.push_back(sumCells(QStringLiteral(" 合 計 "), totals.SumTop, totals.SumToc, totals.Profit,
                                  totals.AvgRat, totals.SumTop));
     view.hasTotalRow = true;
-  } else {
+  } else if (groups.empty()) {
     view.rows.push_back(StatisticsCells{});  // the grid keeps its one empty row
   }
 

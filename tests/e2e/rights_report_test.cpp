@@ -42,7 +42,9 @@ TEST_F(Journey, WithoutThePriceRightTheReportsPrintNoPrice) {
     EXPECT_TRUE(pages.contains(QStringLiteral("木作工程"))) << pages.toStdString();
     EXPECT_TRUE(pages.contains(QStringLiteral("平頂天花板")) || pages == cover) << pages.toStdString();
   }
-  EXPECT_TRUE(cover.contains(QStringLiteral("總價: 新台幣"))) << cover.toStdString();
+  // No caption stands without its figure: neither the words of the total nor a 小計.
+  EXPECT_FALSE(cover.contains(QStringLiteral("總價"))) << cover.toStdString();
+  EXPECT_FALSE(detail.contains(QStringLiteral("小計"))) << detail.toStdString();
   // The price, the amount, the totals with and without tax, and their words.
   const QString everything = data.join('\n') + cover + detail;
   for (const char* price : {"3500", "3,500", "175", "3675", "3,675", "參仟"})

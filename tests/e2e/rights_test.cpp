@@ -2,6 +2,7 @@
 // and rights changed in the settings window that the next login reads.
 #include <QCheckBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -211,11 +212,14 @@ TEST_F(Journey, WithoutThePriceRightTheSpreadsheetPrintsShowNoAmount) {
   const QStringList pdfs = tavo::test::convertToPdf(outputs, folder() + "/pdf", &error);
   ASSERT_EQ(pdfs.size(), outputs.size()) << error.toStdString();
   for (const QString& pdf : pdfs) {
-    const QString text = tavo::test::pdfText(pdf);
-    // The cover or closing block is printed, its words without an amount; the line's subtotal row is
-    // there without its sum; no group sum, fee or total anywhere.
-    EXPECT_TRUE(text.contains(QStringLiteral("總價合計"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("小計"))) << text.toStdString();
+    const QString text = tavo::test::pdfText(pdf, true);
+    // No group sum, fee or total anywhere, and no caption left standing without its figure: no words of
+    // the total, no closing row, and a 小計 only with the cost sum of the cost print.
+    EXPECT_TRUE(text.contains(QStringLiteral("平頂天花板"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("總價合計"))) << text.toStdString();
+    static const QRegularExpression bare(QStringLiteral("^\\D*(小\\s*計|合\\s*計|總\\s*[計價])\\D*$"),
+                                         QRegularExpression::MultilineOption);
+    EXPECT_FALSE(bare.match(text).hasMatch()) << bare.match(text).captured().toStdString();
     for (const QString& amount : amounts) EXPECT_FALSE(text.contains(amount)) << amount.toStdString();
   }
 }

@@ -297,9 +297,10 @@ TEST(AreaCoverNoTypes, NoPriceFigureReachesTheCellsOrThePdfWithoutThePriceRight)
         EXPECT_FALSE(c.value.toString().contains(t))
             << s << " " << c.row << " " << c.column << " " << c.value.toString().toStdString();
     }
-  // What stays: the areas, the lines' quantities and the captions.
+  // What stays: the areas and the lines' quantities. No 小計, which would stand without its sum: the
+  // next area's heading follows the last line.
   EXPECT_EQ(text(book, 1, 8, 2), QStringLiteral("客廳"));
-  EXPECT_EQ(text(book, 2, 11, 2), QStringLiteral("小計"));
+  EXPECT_EQ(text(book, 2, 11, 2), QStringLiteral("臥室"));
   EXPECT_EQ(text(book, 2, 9, 4), "3");
 
   if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "soffice is not installed";
@@ -308,7 +309,8 @@ TEST(AreaCoverNoTypes, NoPriceFigureReachesTheCellsOrThePdfWithoutThePriceRight)
   ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
   const QString pdf = tavo::test::pdfText(pdfs[0]);
   if (pdf.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
-  EXPECT_TRUE(pdf.contains(QStringLiteral("總價合計:新台幣"))) << pdf.toStdString();
+  EXPECT_FALSE(pdf.contains(QStringLiteral("總價合計"))) << pdf.toStdString();
+  EXPECT_FALSE(pdf.contains(QStringLiteral("小計"))) << pdf.toStdString();
   EXPECT_TRUE(pdf.contains(QStringLiteral("天花板"))) << pdf.toStdString();
   for (const QString& t : texts) {
     if (t.size() < 3) continue;

@@ -80,7 +80,8 @@ TEST(CoverPdf, NoAmountReachesTheCoverWithoutThePriceRight) {
   ASSERT_EQ(texts.size(), 2);
   for (const QString& text : texts) {
     SCOPED_TRACE(text.toStdString());
-    EXPECT_TRUE(text.contains(QStringLiteral("總價合計:新台幣")));
+    // No words of the total, whose figure is hidden.
+    EXPECT_FALSE(text.contains(QStringLiteral("總價合計")));
     // Group sums (3,900 an area, 234,000 the work type), the total with tax and its words.
     for (const char* amount : {"3900", "3,900", "234000", "234,000", "245700", "245,700", "貳拾肆萬"})
       EXPECT_FALSE(text.contains(QString::fromUtf8(amount))) << amount;

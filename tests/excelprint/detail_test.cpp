@@ -298,8 +298,9 @@ TEST(DetailSheet, FlagsDecideThePriceCostAndNoteCells) {
     QString line;      // columns E to J of the line row
     QString subtotal;  // columns F, H and I of the subtotal row
   };
-  // Without the price right the prices stay out whatever BlankPrices says, and so do the subtotal's cost
-  // sum and difference.
+  // Without the price right the prices stay out whatever BlankPrices says, and so does the subtotal's
+  // difference; its cost sum shows with the cost right, as the lines' costs do. A subtotal with nothing
+  // to show is left out.
   const Case cases[] = {
       {false, false, false, false, "100|100|備|||", "100||"},
       {false, false, false, true, "100|100||||備", "100||"},
@@ -311,12 +312,12 @@ TEST(DetailSheet, FlagsDecideThePriceCostAndNoteCells) {
       {true, true, false, true, "||40|40||備", "|40|60"},
       {false, false, true, false, "||備|||", "||"},
       {false, false, true, true, "|||||備", "||"},
-      {false, true, true, false, "||備|40||", "||"},
-      {false, true, true, true, "||40|40||備", "||"},
+      {false, true, true, false, "||備|40||", "|40|"},
+      {false, true, true, true, "||40|40||備", "|40|"},
       {true, false, true, false, "||備|||", "||"},
       {true, false, true, true, "|||||備", "||"},
-      {true, true, true, false, "||備|40||", "||"},
-      {true, true, true, true, "||40|40||備", "||"},
+      {true, true, true, false, "||備|40||", "|40|"},
+      {true, true, true, true, "||40|40||備", "|40|"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.blank << c.cost << c.hidden << c.costLayout);
@@ -376,7 +377,9 @@ TEST(DetailSheet, TheSingleSheetClosesWithFeesTotalsNotesAndWords) {
       {3, "1500", false, 14, 32, 37, "總價合計:新台幣壹仟伍佰元整(未稅)", "NT:$1,500-"},
       {40, "1500", false, 51, 57, 62, "總價合計:新台幣壹仟伍佰元整(未稅)", "NT:$1,500-"},
       {3, "-1500", false, 14, 32, 37, "總價合計:新台幣負壹仟伍佰元整(未稅)", "NT:$-1,500-"},
-      {3, "1500", true, 14, 32, 37, "總價合計:新台幣", "NT:$"},
+      // Without the price right no row stands with a caption alone: no 小計, 合計 or words; the notes
+      // keep their rows.
+      {3, "1500", true, 13, 32, 37, "", ""},
       // A 總價 with cents (an older file's) prints whole, half to even, as the words and figure do.
       {3, "1502.5", false, 14, 32, 37, "總價合計:新台幣壹仟伍佰零貳元整(未稅)", "NT:$1,502-"},
   };
@@ -388,13 +391,13 @@ TEST(DetailSheet, TheSingleSheetClosesWithFeesTotalsNotesAndWords) {
     quotemodel::PrintOptions o;
     o.NoCover = true;
     Worksheet& s = d.print(o, 0, c.hidden);
-    EXPECT_EQ(text(s, c.e - 1, 2), "小計");
+    EXPECT_EQ(text(s, c.e - 1, 2) == "小計", !c.hidden);
     EXPECT_EQ(text(s, c.e + 1, 2), "");
     EXPECT_EQ(text(s, c.e + 2, 2), c.hidden ? "" : "監工費\t800元/坪");
     EXPECT_EQ(text(s, c.e + 2, 4), c.hidden ? "" : "25") << "the fee's base stays where it is";
     EXPECT_EQ(text(s, c.e + 2, 5), "");
     EXPECT_EQ(text(s, c.e + 2, 6), c.hidden ? "" : "20000") << "under 金額, above the totals";
-    EXPECT_EQ(text(s, c.e + 3, 2), "    合  計");
+    EXPECT_EQ(text(s, c.e + 3, 2), c.hidden ? "" : "    合  計");
     EXPECT_EQ(text(s, c.e + 3, 6), c.hidden ? "" : "1500");
     EXPECT_EQ(text(s, c.e + 4, 2), "") << "no tax row without tax";
     EXPECT_EQ(text(s, c.e + 5, 2), c.hidden ? "" : "    總  價");
@@ -461,6 +464,10 @@ PrintedFigures savePrint(const PrintEntryRow& row, const quotefile::QuotationFil
                            pe.supervisionFee.amount, pe.supervisionFee.rate})
     out.figures.insert(text::readNumber(f));
   out.figures.erase(0);
+  // A group's cost sum is the cost right's to show: a price of the same figure cannot be told from it.
+  for (auto rs = sta->openRecordset(QStringLiteral("SELECT tre FROM 統計"), {}, db::RecordsetType::Snapshot);
+       !rs.eof(); rs.moveNext())
+    out.figures.erase(quotereports::readPathSums(*sta, rs.text(0)).SumToc);
   return out;
 }
 
@@ -527,6 +534,7 @@ TEST(DetailPdf, NoPriceFigureReachesThePdfOfAnyQuotationPrintWithoutThePriceRigh
   ASSERT_TRUE(read.ok()) << read.errorText.toStdString();
   QTemporaryDir dir;
   QStringList outputs, names;
+  QList<bool> forms;
   std::set<double> figures;
   for (const PrintEntryRow& row : printEntries()) {
     if (row.procedure != PrintProcedure::Quotation) continue;
@@ -548,6 +556,7 @@ TEST(DetailPdf, NoPriceFigureReachesThePdfOfAnyQuotationPrintWithoutThePriceRigh
         }
     outputs << print.xlsx;
     names << QString::fromLatin1(row.name);
+    forms << entryOptions(row, {}, true, false, false).BlankForm;
   }
   ASSERT_EQ(outputs.size(), 11);
   // Each PDF is checked against the figures of every grouping: the living room's 木作工程 path and the
@@ -564,7 +573,8 @@ TEST(DetailPdf, NoPriceFigureReachesThePdfOfAnyQuotationPrintWithoutThePriceRigh
     SCOPED_TRACE(names[i].toStdString());
     const QString text = tavo::test::pdfText(pdfs[i]);
     EXPECT_TRUE(text.contains(QStringLiteral("系統衣櫃"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("總價合計:新台幣"))) << text.toStdString();
+    // The words of the total stand only on a blank estimate, a form filled in by hand.
+    EXPECT_EQ(text.contains(QStringLiteral("總價合計:新台幣")), forms[i]) << text.toStdString();
     if (names[i] == "mPac" || names[i] == "mPwc" || names[i] == "mPwac") {
       EXPECT_TRUE(showsFigure(text, 27220)) << "the cost amount of 系統衣櫃";
     }

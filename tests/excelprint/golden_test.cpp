@@ -23,8 +23,9 @@
 //                     setup <sheet> zoom=<n> rows=<titles> columns=<titles> area=<area>
 //
 // Every page of every sheet (the rows between two row breaks) holds a line, a subtotal or a total and
-// does not open with a 小計, and no figure under an NT$ caption shows decimals; a second test prints every
-// case through LibreOffice and checks the same of its pages.
+// does not open with a 小計, no figure under an NT$ caption shows decimals, and off a blank estimate no
+// money caption (a closing row, 小計, the words of the total) stands without its figure; a second test
+// prints every case through LibreOffice and checks the same of its pages.
 //
 // Every written cell (listed, or holding what the template does not) in the output rows also keeps the
 // look of the template row it was written like: its number format, borders and alignment equal those of
@@ -350,6 +351,10 @@ QStringList runCase(const QString& dir, const QString& outPath) {
                                     original.worksheet(s).cell(reference, c.column), options);
     }
     failures << pageFailures(s, out.worksheet(s), sheetRanges);
+    // Only a blank estimate, a form filled in by hand, keeps a money caption without its figure.
+    if (!input.options.BlankForm)
+      for (const QString& bare : bareCaptionCells(out.worksheet(s)))
+        failures << QStringLiteral("%1 caption without its figure: %2").arg(s).arg(bare);
     for (auto it = after.cbegin(); it != after.cend(); ++it)
       if (!listed.contains(QString::number(s) + "!" + it.key()) && before.value(it.key()) != it.value())
         failures << QStringLiteral("%1!%2 unlisted: %3, template %4")
@@ -389,15 +394,24 @@ TEST(PrintCases, EachCaseFolderPrintsItsExpectedCells) {
   }
 }
 
-// Every case as LibreOffice prints it: each page holds a line, a subtotal or a total, and none opens with
-// a 小計.
-TEST(PrintCases, EveryCasePrintsOnlyPagesThatHoldLinesOrTotals) {
+// Whether the case prints a blank estimate, a form filled in by hand that keeps its bare captions.
+bool printsABlankForm(const QString& dir) {
+  const QString entry = readIni(dir + "/case.ini").value("entry");
+  for (const PrintEntryRow& r : printEntries())
+    if (QString::fromLatin1(r.name) == entry) return entryOptions(r, {}, false, false, false).BlankForm;
+  return false;
+}
+
+// Every case as LibreOffice prints it: each page holds a line, a subtotal or a total, none opens with a
+// 小計, and off a blank estimate no money caption stands on a line without its figure.
+TEST(PrintCases, EveryCasePrintsOnlyPagesThatHoldLinesOrTotalsAndNoBareCaption) {
   if (QStandardPaths::findExecutable("soffice").isEmpty() ||
       QStandardPaths::findExecutable("pdftotext").isEmpty())
     GTEST_SKIP() << "soffice or pdftotext is not installed";
   QTemporaryDir temp;
   ASSERT_TRUE(temp.isValid());
   QStringList files;
+  QList<bool> forms;
   for (const QString& name : QDir(casesDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
     const QString dir = casesDir() + "/" + name;
     if (readIni(dir + "/case.ini").contains("expect_failure")) continue;
@@ -409,14 +423,18 @@ TEST(PrintCases, EveryCasePrintsOnlyPagesThatHoldLinesOrTotals) {
       continue;
     }
     files << out;
+    forms << printsABlankForm(dir);
   }
   // One LibreOffice run for them all: its time limit follows the files and their pages.
   QString error;
   const QStringList pdfs = tavo::test::convertToPdf(files, temp.filePath("pdf"), &error);
   ASSERT_EQ(pdfs.size(), files.size()) << error.toStdString();
-  for (qsizetype i = 0; i < pdfs.size(); ++i)
-    EXPECT_EQ(pageFaults(tavo::test::pdfText(pdfs[i], true)), QStringList())
-        << QFileInfo(files[i]).completeBaseName().toStdString();
+  for (qsizetype i = 0; i < pdfs.size(); ++i) {
+    SCOPED_TRACE(QFileInfo(files[i]).completeBaseName().toStdString());
+    const QString text = tavo::test::pdfText(pdfs[i], true);
+    EXPECT_EQ(pageFaults(text), QStringList());
+    if (!forms[i]) EXPECT_EQ(bareCaptionLines(text), QStringList());
+  }
 }
 
 }  // namespace

@@ -271,10 +271,9 @@ TEST(PagedPrints, WithoutThePriceRightNoPriceFigureIsInACellOrInThePrintedPages)
       for (const workbook::UsedCell& c : book.worksheet(s).usedCells())
         for (const QString& figure : figures)
           EXPECT_FALSE(cellText(c.value).contains(figure)) << s << "!" << c.row << "," << c.column;
-    int subtotals = 0;
+    // A 小計 would stand without its sum: none is written.
     for (const workbook::UsedCell& c : book.worksheet(2).usedCells())
-      subtotals += c.value.toString() == QStringLiteral("小計");
-    EXPECT_EQ(subtotals, 2);
+      EXPECT_NE(c.value.toString(), QStringLiteral("小計")) << c.row << "," << c.column;
   }
 
   if (pdfToolsMissing()) GTEST_SKIP() << "soffice or pdftotext is not installed";
@@ -282,8 +281,9 @@ TEST(PagedPrints, WithoutThePriceRightNoPriceFigureIsInACellOrInThePrintedPages)
   ASSERT_EQ(texts.size(), 2);
   for (const QString& text : texts) {
     SCOPED_TRACE(text.toStdString());
-    EXPECT_TRUE(text.contains(QStringLiteral("小計")));
-    EXPECT_TRUE(text.contains(QStringLiteral("總價合計:新台幣")));
+    // Nor does the spreadsheet program print a 小計 or the words of the total.
+    EXPECT_FALSE(text.contains(QStringLiteral("小計")));
+    EXPECT_FALSE(text.contains(QStringLiteral("總價合計")));
     for (const QString& figure : figures) EXPECT_FALSE(text.contains(figure)) << figure.toStdString();
   }
 }

@@ -3,10 +3,12 @@
 // and the saved prints as the spreadsheet program prints them to PDF.
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -105,6 +107,53 @@ inline QStringList pageFaults(const QString& layoutText) {
     if (!earns) faults << QStringLiteral("page %1 holds no line, subtotal or total").arg(p + 1);
   }
   return faults;
+}
+
+// Whether `text` is a money caption of a print: a closing row's, a 小計, or the amount in words or its
+// NT$ figure standing alone.
+inline bool isMoneyCaption(QString text) {
+  text.remove(u' ');
+  static const QStringList captions{QStringLiteral("合計"), QStringLiteral("稅金"), QStringLiteral("折扣"),
+                                    QStringLiteral("總計"), QStringLiteral("總價"), QStringLiteral("小計")};
+  return captions.contains(text) || text == QStringLiteral("總價合計:新台幣") ||
+         text == QStringLiteral("NT:$");
+}
+
+// The money captions of `ws` printed without their figure: a closing row or 小計 with no number in its
+// row, and the bare words or NT$ caption of the total.
+inline QStringList bareCaptionCells(workbook::Worksheet& ws) {
+  QHash<int, QList<workbook::UsedCell>> rows;
+  for (const workbook::UsedCell& cell : ws.usedCells()) rows[cell.row] << cell;
+  QStringList bare;
+  for (auto row = rows.cbegin(); row != rows.cend(); ++row)
+    for (const workbook::UsedCell& cell : *row) {
+      const QString text = cell.value.toString();
+      if (!isMoneyCaption(text)) continue;
+      const bool words = text.contains(u'$') || text.contains(QStringLiteral("新台幣"));
+      const bool figure = !words && std::any_of(row->cbegin(), row->cend(), [](const workbook::UsedCell& c) {
+        return c.value.typeId() == QMetaType::Double;
+      });
+      if (!figure) bare << QStringLiteral("R%1C%2 %3").arg(cell.row).arg(cell.column).arg(text.trimmed());
+    }
+  bare.sort();
+  return bare;
+}
+
+// The lines of a print, as pdftotext lays it out ("\f" between pages), where a money caption stands
+// without a figure: neither a digit nor an amount in words (元整) on the line of 合計, 稅金, 折扣, 總計,
+// 總價, 小計 or NT$.
+inline QStringList bareCaptionLines(const QString& layoutText) {
+  static const QRegularExpression caption(
+      QStringLiteral("合\\s*計|稅\\s*金|折\\s*扣|總\\s*計|總\\s*價|小\\s*計|NT:\\$"));
+  static const QRegularExpression digit(QStringLiteral("\\d"));
+  QStringList bare;
+  const QStringList pages = layoutText.split(QChar('\f'));
+  for (int p = 0; p < pages.size(); ++p)
+    for (const QString& line : pages[p].split(QChar('\n')))
+      if (caption.match(line).hasMatch() && !digit.match(line).hasMatch() &&
+          !line.contains(QStringLiteral("元整")))
+        bare << QStringLiteral("page %1: %2").arg(p + 1).arg(line.simplified());
+  return bare;
 }
 
 }  // namespace tavo::excelprint

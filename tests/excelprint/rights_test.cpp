@@ -17,6 +17,7 @@
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
 #include "platform/workbook/workbook.h"
+#include "print_fixture.h"
 #include "quotefile/quotationfile.h"
 #include "quotemodel/quotationdocument.h"
 #include "quotemodel/quotetree.h"
@@ -163,13 +164,23 @@ TEST(PrintRights, NoPriceOrCostFigureReachesACellWithoutItsRight) {
           QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
       const QStringList found = leaksIn(book, r, &seen);
       EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
-      // A cover's closing row whose figure is hidden is left out, not printed as a bare caption.
-      if (r.pricesHidden && !input.options.NoCover) {
+      // A caption whose figure is hidden is left out with it: the closing rows, 小計 and the words of the
+      // total. A blank estimate is a form filled in by hand: it keeps them, bare, for every user.
+      if (input.options.BlankForm) {
+        QStringList captions;
         for (const workbook::UsedCell& cell : book.worksheet(1).usedCells())
-          for (const char* caption : {"稅金", "折扣", "總計"}) {
-            EXPECT_NE(cell.value.toString().remove(u' '), QString::fromUtf8(caption))
-                << "R" << cell.row << "C" << cell.column;
-          }
+          captions << cell.value.toString().remove(u' ');
+        for (const char* caption : {"合計", "稅金", "折扣", "總計", "總價合計:新台幣", "NT:$"})
+          EXPECT_TRUE(captions.contains(QString::fromUtf8(caption))) << caption;
+        if (book.worksheetCount() > 1) {
+          QStringList detail;
+          for (const workbook::UsedCell& cell : book.worksheet(2).usedCells())
+            detail << cell.value.toString();
+          EXPECT_TRUE(detail.contains(QStringLiteral("小計")));
+        }
+      } else {
+        for (int s = 1; s <= book.worksheetCount(); ++s)
+          EXPECT_EQ(bareCaptionCells(book.worksheet(s)), QStringList()) << "sheet " << s;
       }
     }
 
@@ -184,11 +195,22 @@ TEST(PrintRights, NoPriceOrCostFigureReachesACellWithoutItsRight) {
       for (auto rs = pt->openRecordset(QString::fromLatin1(table)); !rs.eof(); rs.moveNext())
         for (int i = 0; i < rs.fieldCount(); ++i) {
           found << leaks(r, QString::fromLatin1(table), rs.value(i), &seen);
-          const QString caption = rs.value(i).toString().remove(u' ');
-          if (r.pricesHidden &&
-              (caption == "合計" || caption == "稅金" || caption == "折扣" || caption == "總計"))
-            found << QString::fromLatin1(table) + " bare caption " + caption;
         }
+    // Nor does a report row hold a money caption without its figure.
+    for (const char* table : {"pfp", "pbody"})
+      for (auto rs = pt->openRecordset(QString::fromLatin1(table)); !rs.eof(); rs.moveNext()) {
+        bool figure = false;
+        QString caption;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+          const QString value = rs.value(i).toString();
+          if (isMoneyCaption(value) || QString(value).remove(u' ').startsWith(QStringLiteral("總價:")))
+            caption = value;
+          else
+            figure = figure || value.contains(QRegularExpression(QStringLiteral("\\d")));
+        }
+        if (!caption.isEmpty() && !figure && !caption.contains(QStringLiteral("元整")))
+          found << QString::fromLatin1(table) + " bare caption " + caption;
+      }
     quotereports::BuildStatisticsTable(*sta, document);
     for (const auto by : {quotereports::StatisticsBy::Area, quotereports::StatisticsBy::WorkType}) {
       const quotereports::StatisticsView view = quotereports::readStatisticsView(*sta, by, false, shows);

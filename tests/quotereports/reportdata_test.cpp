@@ -388,15 +388,15 @@ TEST_F(ReportDataTest, NoPriceReachesTheTablesWithoutThePriceRight) {
   pageEnd(pe);
   cover(kWithoutPrices);
   detail(PrintOptions::Group::ByLevelOne, kWithoutPrices);
-  // The closing rows are figures alone: without the price right none of them is printed.
-  EXPECT_EQ(content("pfp"), (QStringList{"壹|A|式|1|-", "-|總價: 新台幣 |-|-|-"}));
-  EXPECT_EQ(content("pbody"),
-            (QStringList{"壹|A|-|-|-|-|-", "1|櫃60cm|座|2|-|-|含五金", "-|小計|-|-|-|-|-"}));
+  // The closing rows, the amount in words and the 小計 rows are figures with their captions: without the
+  // price right none of them is printed, caption or figure.
+  EXPECT_EQ(content("pfp"), (QStringList{"壹|A|式|1|-"}));
+  EXPECT_EQ(content("pbody"), (QStringList{"壹|A|-|-|-|-|-", "1|櫃60cm|座|2|-|-|含五金"}));
   // Nor is a discount's.
   pe.discount = "-1000";
   pageEnd(pe);
   cover(kWithoutPrices);
-  EXPECT_EQ(content("pfp"), (QStringList{"壹|A|式|1|-", "-|總價: 新台幣 |-|-|-"}));
+  EXPECT_EQ(content("pfp"), (QStringList{"壹|A|式|1|-"}));
   EXPECT_FALSE(everyTable().join('\n').contains("1,000"));
   EXPECT_EQ(rows("ps0"), QStringList{"1. 本報價有效期限30天"});
   const QString all = everyTable().join('\n');

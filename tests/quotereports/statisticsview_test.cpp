@@ -126,6 +126,11 @@ TEST_F(StatisticsViewTest, RightsHideColumnsAndTheirTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(QString("prices hidden %1, costs hidden %2").arg(c.prices).arg(c.costs).toStdString());
     const StatisticsView v = view(kLeaves, kLines, StatisticsBy::Area, false, c.prices, c.costs);
+    // The total row goes with its last figure: no " 合 計 " stands alone.
+    const bool figures = c.shown.size() > 1;
+    EXPECT_EQ(v.hasTotalRow, figures);
+    EXPECT_EQ(v.rows.back()[1] == " 合 計 ", figures);
+    EXPECT_EQ(v.rows.size(), figures ? 4u : 3u);
     for (int col = 1; col < kStatisticsColumns; ++col) {
       EXPECT_EQ(v.visible[col], c.shown.contains(col)) << col;
       if (!c.shown.contains(col)) {

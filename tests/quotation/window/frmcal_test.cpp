@@ -270,7 +270,11 @@ TEST_F(FrmCalTest, RightsHideColumnsOnScreenAndInThePrint) {
     }));
     ASSERT_FALSE(saved.isEmpty());
     const QList<QStringList> printed = sheet(saved, 5);
-    for (int r = 0; r < 4; ++r)
+    // The total row is figures alone: with every figure hidden it goes, caption and all.
+    const bool figures = c.shown.size() > 1;
+    const int rows = figures ? 4 : 3;
+    ASSERT_EQ(screen.size(), rows);
+    for (int r = 0; r < rows; ++r)
       for (int col = 1; col < 7; ++col) {
         if (c.shown.contains(col)) {
           EXPECT_FALSE(screen[r][col - 1].isEmpty()) << r << "," << col;
@@ -282,7 +286,7 @@ TEST_F(FrmCalTest, RightsHideColumnsOnScreenAndInThePrint) {
       }
     EXPECT_EQ(printed[4], QStringList(6, QString()));
     EXPECT_EQ(printed[0][0], "       區    域");
-    EXPECT_EQ(printed[3][0], " 合 計 ");
+    EXPECT_EQ(printed[3][0], figures ? " 合 計 " : "");
     dialogs.answer(Answer::No);
     w.close();
     flushDeletes();
