@@ -2,11 +2,14 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 
 #include "library/frmEngLayout.h"
 #include "platform/db/db.h"
@@ -137,8 +140,18 @@ void frmEm::FillList() {
 }
 
 void frmEm::showEntry(bool show) {
+  // On a screen too short for the window with its add panel, the list gives up rows (down to the
+  // height beside its arrow buttons) and the panel moves up with 離開, so the window holds the panel
+  // without scrolling.
+  constexpr int kMostGivenUp = 1500;
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const int room = screen ? ui::pixelsToTwipsY(screen->availableGeometry().height()) : kHeightWithEntry;
+  const int givenUp = show ? std::clamp(kHeightWithEntry - room, 0, kMostGivenUp) : 0;
+  placeTwips(LsM, 700, 150, 2800, 5250 - givenUp);
+  placeTwips(Command1, 3675, 4950 - givenUp, 1200, 450);
+  placeTwips(fm, 120, 5580 - givenUp, 4755, 1560);
   fm->setVisible(show);
-  ui::resizeWindowTwips(this, kWidth, show ? kHeightWithEntry : kHeight);
+  ui::resizeWindowTwips(this, kWidth, show ? kHeightWithEntry - givenUp : kHeight);
 }
 
 void frmEm::cmdNew_Click() {

@@ -264,6 +264,40 @@ TEST(QtDialogs, TheFileListShowsALongNameWholeWhereItHasRoom) {
   EXPECT_GE(shown, needed);
 }
 
+// The size and date columns show their texts whole ("987 位元組", never "9…組").
+TEST(QtDialogs, TheFileListShowsSizesAndDatesWhole) {
+  QtDialogs qt;
+  const QString folder = tavo::test::programFolder() + QStringLiteral("/大小");
+  tavo::test::writeFile(folder + "/a.tvo", QByteArray(987, 'x'));
+  tavo::test::writeFile(folder + "/b.tvo", QByteArray(5000, 'x'));
+  FileDialogRequest request;
+  request.folder = folder;
+  request.filters = parseFileFilter(QStringLiteral("All Files (*.*)|*.*"));
+  request.filterIndex = 1;
+  QList<int> shown, needed;
+  whenModalShown([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setViewMode(QFileDialog::Detail);
+    auto* tree = dialog->findChild<QTreeView*>();
+    ASSERT_NE(tree, nullptr);
+    auto* view = static_cast<QAbstractItemView*>(tree);  // sizeHintForColumn is public here
+    (void)QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) == 2; }, 20000);
+    QApplication::processEvents();
+    for (const int column : {1, 3}) {
+      shown << tree->header()->sectionSize(column);
+      needed << view->sizeHintForColumn(column);
+    }
+    dialog->reject();
+  });
+  EXPECT_EQ(qt.openFile(request), std::nullopt);
+  ASSERT_EQ(shown.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GT(needed[i], 0);
+    EXPECT_GE(shown[i], needed[i]) << "column " << (i == 0 ? 1 : 3);
+  }
+}
+
 // The save dialog asks before a chosen name replaces a file, also when the name was typed without the
 // extension of the chosen file type; No keeps the dialog open, Yes returns the name.
 TEST(QtDialogs, SavingOverAnExistingFileAsksFirstEvenWithoutTheExtension) {
