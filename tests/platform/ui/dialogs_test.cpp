@@ -264,8 +264,16 @@ TEST(QtDialogs, TheFileListShowsALongNameWholeWhereItHasRoom) {
   EXPECT_GE(shown, needed);
 }
 
-// The size and date columns show their texts whole ("987 位元組", never "9…組").
+// The size and date columns show their texts whole ("987 位元組", never "9…組"), also in a large font.
 TEST(QtDialogs, TheFileListShowsSizesAndDatesWhole) {
+  const QFont before = QApplication::font();
+  QFont large = before;
+  large.setPointSizeF(before.pointSizeF() * 2);
+  QApplication::setFont(large);
+  struct Restore {
+    QFont font;
+    ~Restore() { QApplication::setFont(font); }
+  } restore{before};
   QtDialogs qt;
   const QString folder = tavo::test::programFolder() + QStringLiteral("/大小");
   tavo::test::writeFile(folder + "/a.tvo", QByteArray(987, 'x'));
@@ -288,13 +296,16 @@ TEST(QtDialogs, TheFileListShowsSizesAndDatesWhole) {
       shown << tree->header()->sectionSize(column);
       needed << view->sizeHintForColumn(column);
     }
+    // Also the widest size a file can show, for any folder.
+    shown << tree->header()->sectionSize(1);
+    needed << tree->fontMetrics().horizontalAdvance(QStringLiteral("1023 位元組"));
     dialog->reject();
   });
   EXPECT_EQ(qt.openFile(request), std::nullopt);
-  ASSERT_EQ(shown.size(), 2);
-  for (int i = 0; i < 2; ++i) {
+  ASSERT_EQ(shown.size(), 3);
+  for (int i = 0; i < 3; ++i) {
     EXPECT_GT(needed[i], 0);
-    EXPECT_GE(shown[i], needed[i]) << "column " << (i == 0 ? 1 : 3);
+    EXPECT_GE(shown[i], needed[i]) << "case " << i;
   }
 }
 
