@@ -77,7 +77,7 @@ PrintResult runPrint(PrintProcedure procedure, PrintInput& input, db::Database* 
 
 // The dialog's title and filter.
 inline const QString kOutputDialogTitle = QStringLiteral("輸出檔案");
-inline const QString kOutputDialogFilter = QStringLiteral("MS Excel Files (*.xlsx)|*.xlsx");
+inline const QString kOutputDialogFilter = QStringLiteral("Excel 活頁簿 (*.xlsx)|*.xlsx");
 
 // The preparation of the frame without the dialog and the workbook: the root, the page-end totals, the
 // statistics rebuilt and numbered and the layout's own counts. The print tests and the benchmark start

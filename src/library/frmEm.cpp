@@ -2,11 +2,14 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 
 #include "library/frmEngLayout.h"
 #include "platform/db/db.h"
@@ -137,8 +140,29 @@ void frmEm::FillList() {
 }
 
 void frmEm::showEntry(bool show) {
+  // On a screen too short for the window with its add panel (below the toolbar's strip), the list gives
+  // up rows, down to the height beside its arrow buttons, and the panel moves up with 離開, so the window
+  // holds the panel without scrolling.
+  constexpr int kMostGivenUp = 2400;
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  int room = kHeightWithEntry;
+  if (screen) {
+    const QRect available = screen->availableGeometry();
+    const QRect toolbar = ui::reservedScreenArea().intersected(available);
+    const bool strip = !toolbar.isEmpty() && toolbar.width() > toolbar.height();
+    // The frame a desktop may draw round the window counts, whatever it reports.
+    const QMargins frame = ui::desktopFrameAllowance();
+    room = ui::pixelsToTwipsY(available.height() - (strip ? toolbar.height() : 0) - frame.top() -
+                              frame.bottom());
+  }
+  const int givenUp = show ? std::clamp(kHeightWithEntry - room, 0, kMostGivenUp) : 0;
+  const int listBottom = 150 + 5250 - givenUp;
+  placeTwips(LsM, 700, 150, 2800, 5250 - givenUp);
+  placeTwips(cmdDn, 120, std::min(3150, listBottom - 615), 450, 615);
+  placeTwips(Command1, 3675, 4950 - givenUp, 1200, 450);
+  placeTwips(fm, 120, 5580 - givenUp, 4755, 1560);
   fm->setVisible(show);
-  ui::resizeWindowTwips(this, kWidth, show ? kHeightWithEntry : kHeight);
+  ui::resizeWindowTwips(this, kWidth, show ? kHeightWithEntry - givenUp : kHeight);
 }
 
 void frmEm::cmdNew_Click() {

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QValidator>
 #include <algorithm>
 
@@ -14,31 +15,63 @@
 #include "platform/ui/quotetree.h"
 #include "platform/ui/windows.h"
 #include "quotation/frmQ.h"
+#include "quotemodel/pageEnd.h"
 
 namespace tavo::quotation {
 
 namespace {
 
-// Enter and the loss of focus in the tax rate's text both confirm the typed rate.
+// Enter and the loss of focus in the tax rate's text both confirm the typed rate, once `fits` has taken
+// it; a rate it refuses goes back to the text the entry began with (`good`). The drop-down holds the
+// focus for its text and hands it the keys and focus changes past any filter on the text, so both are
+// watched.
 class TaxRateWatcher : public QObject {
  public:
-  TaxRateWatcher(QObject* parent, std::function<void()> entered)
-      : QObject(parent), entered_(std::move(entered)) {}
+  // `owner`: the window whose document the two functions work on.
+  TaxRateWatcher(QObject* owner, QComboBox* box, std::function<bool(const QString& good)> fits,
+                 std::function<void()> entered)
+      : QObject(box),
+        owner_(owner),
+        ownerClass_(owner->metaObject()),
+        field_(box->lineEdit()),
+        fits_(std::move(fits)),
+        entered_(std::move(entered)) {
+    box->installEventFilter(this);
+    field_->installEventFilter(this);
+  }
   bool eventFilter(QObject*, QEvent* e) override {
+    // Nothing while the window is being taken apart, which moves the focus too.
+    if (owner_->metaObject() != ownerClass_) return false;
     if (e->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(e)->key();
       if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        entered_();
+        confirm();
         return true;
       }
     } else if (e->type() == QEvent::FocusOut) {
-      entered_();
+      confirm();
+    } else if (e->type() == QEvent::FocusIn && !refusing_) {
+      good_ = field_->text();
     }
     return false;
   }
 
  private:
+  void confirm() {
+    if (refusing_) return;
+    refusing_ = true;
+    const bool fits = fits_(good_);
+    refusing_ = false;
+    if (fits) entered_();
+  }
+
+  QObject* owner_;
+  const QMetaObject* ownerClass_;
+  QLineEdit* field_;
+  std::function<bool(const QString&)> fits_;
   std::function<void()> entered_;
+  QString good_;
+  bool refusing_ = false;
 };
 
 // Drops one character from a field: the separator of the file line that the field is written into
@@ -83,50 +116,109 @@ void limitDigits(QWidget* watched, QLineEdit* field) {
   watched->installEventFilter(new DigitLimit(watched, field));
 }
 
+// What an amount box of the page end reads and says when it refuses a text.
+struct AmountKind {
+  // The text's value: text::readAmount, or text::readRate for a rate.
+  std::function<std::optional<double>(const QString&)> read;
+  // The example the message gives, after "請輸入": "數字，例如 -1,234.56".
+  std::function<QString()> example;
+  // What the value would make too large to show whole, named ("設計費"), or empty when it fits.
+  std::function<QString(double)> tooLarge = [](double) { return QString(); };
+};
+
+QString limitText() {
+  return QStringLiteral("整數部分最多 %1 位數（%2）")
+      .arg(tavo::text::kMaxAmountWholeDigits)
+      .arg(QStringLiteral("999,999,999,999"));
+}
+
 // An amount box of the page end reads what is typed the way a print shows it (text::readAmount:
-// "-1,234.56", "１２３", "1234-"). While typing, each text that reads as an amount goes to the document
-// in plain decimal, so the totals follow and no file ever holds a typed separator; when the entry ends
-// (Enter, Tab, leaving the box) the box shows its value so (`shown`), or, for a text that is no amount,
-// says so and goes back to the value it had when the entry began.
+// "-1,234.56", "１２３", "1234-"; a rate also "4.5%"). While typing, a text that reads as a figure within
+// the limit goes to the document in plain decimal, so the totals follow and no file ever holds a typed
+// separator; any other text (half typed, "1.234,") gives the document back the value the entry began
+// with, so the totals never show a half-read figure. When the entry ends (Enter, Tab, leaving the box)
+// the box shows its value so (`shown`); a text that is no figure or is over the limit, typed or pasted,
+// is refused with a message that says why, and the box goes back to the value it had when the entry
+// began, keeping the focus with that text selected for the next try.
 class AmountEntry : public QObject {
  public:
-  AmountEntry(QLineEdit* field, std::function<QString(double)> shown, std::function<void(const QString&)> set)
-      : QObject(field), field_(field), shown_(std::move(shown)), set_(std::move(set)) {
+  AmountEntry(QLineEdit* field, AmountKind kind, std::function<QString(double)> shown,
+              std::function<void(const QString&)> set)
+      : QObject(field),
+        field_(field),
+        kind_(std::move(kind)),
+        shown_(std::move(shown)),
+        set_(std::move(set)) {
     field->installEventFilter(this);
     connect(field, &QLineEdit::textChanged, this, [this](const QString& t) {
-      if (const std::optional<double> v = tavo::text::readAmount(t))
+      if (const std::optional<double> v = accepted(t)) {
         set_(t.trimmed().isEmpty() ? QString() : tavo::text::numberText(*v));
+      } else if (field_->isModified()) {  // typed or pasted, not set by the program
+        set_(documentText(good_));
+      }
     });
     connect(field, &QLineEdit::editingFinished, this, &AmountEntry::finish);
   }
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::FocusIn) good_ = field_->text();
+    if (e->type() == QEvent::FocusIn && !refusing_) good_ = field_->text();
     return false;
   }
 
  private:
+  std::optional<double> accepted(const QString& t) const {
+    const std::optional<double> v = kind_.read(t);
+    if (!v || !tavo::text::amountFits(*v) || !kind_.tooLarge(*v).isEmpty()) return std::nullopt;
+    return v;
+  }
+  // The document's text for a text the box held: plain decimal, or empty.
+  QString documentText(const QString& boxText) const {
+    const std::optional<double> v = kind_.read(boxText);
+    return boxText.trimmed().isEmpty() || !v ? QString() : tavo::text::numberText(*v);
+  }
+
   void finish() {
+    if (refusing_) return;
     const QString typed = field_->text();
+    field_->setModified(false);
     if (typed == good_) return;  // passed through, or put back: nothing new to read
-    if (const std::optional<double> v = tavo::text::readAmount(typed)) {
+    const std::optional<double> v = kind_.read(typed);
+    if (v && tavo::text::amountFits(*v) && kind_.tooLarge(*v).isEmpty()) {
       good_ = typed.trimmed().isEmpty() ? QString() : shown_(*v);
       field_->setText(good_);
       return;
     }
-    // Put back first: the message takes the focus, which ends the entry once more.
+    QString why;
+    if (!v) {
+      why = QStringLiteral("「%1」不是數字，請輸入%2").arg(typed, kind_.example());
+    } else if (!tavo::text::amountFits(*v)) {
+      why = QStringLiteral("「%1」太大，金額與比率的%2").arg(typed, limitText());
+    } else {
+      why = QStringLiteral("「%1」使%2太大，金額的%3").arg(typed, kind_.tooLarge(*v), limitText());
+    }
+    // Put back first, then say why; the message takes the focus, and the box takes it back with its
+    // text selected, so the next try replaces it.
+    refusing_ = true;
     field_->setText(good_);
-    set_(good_);
-    tavo::ui::msgBox(QStringLiteral("「%1」不是數字，請輸入數字，例如 -1,234.56\r\n保留原來的值").arg(typed),
-                     tavo::ui::Buttons::OK, tavo::ui::Icon::Exclamation, tavo::ui::kApplicationTitle);
+    set_(documentText(good_));
+    tavo::ui::msgBox(why + QStringLiteral("\r\n保留原來的值"), tavo::ui::Buttons::OK,
+                     tavo::ui::Icon::Exclamation, tavo::ui::kApplicationTitle);
+    field_->setFocus(Qt::OtherFocusReason);
+    field_->selectAll();
+    refusing_ = false;
   }
 
   QLineEdit* field_;
+  AmountKind kind_;
   std::function<QString(double)> shown_;
   std::function<void(const QString&)> set_;
   QString good_;
+  bool refusing_ = false;
 };
 
 }  // namespace
+
+// Every amount box shows "-1,234,567.89" whole, its sign included, at any scale.
+constexpr int kAmountBoxWidth = 1650;
 
 void frmQ::buildPageEnd() {
   frmPe = new QGroupBox(QStringLiteral("頁尾備註 設計 監工費"), client);
@@ -171,15 +263,15 @@ void frmQ::buildPageEnd() {
     byTotal->setChecked(true);
     base = new QLineEdit(frmPe);
     base->setObjectName(QLatin1String(baseName));
-    placeTwips(base, 3200, top, 1300, 300);
-    unit = label(frmPe, QStringLiteral("元"), 4540, top, 300);
+    placeTwips(base, 3200, top, kAmountBoxWidth, 300);
+    unit = label(frmPe, QStringLiteral("元"), 4890, top, 300);
     unit->setObjectName(QLatin1String(unitName));
-    label(frmPe, QStringLiteral("X"), 4880, top, 200);
+    label(frmPe, QStringLiteral("X"), 5230, top, 200);
     rate = new QLineEdit(frmPe);
     rate->setObjectName(QLatin1String(rateName));
-    placeTwips(rate, 5100, top, 1000, 300);
-    label(frmPe, QStringLiteral("="), 6160, top, 200);
-    fee = label(frmPe, QString(), 6380, top, 1500);
+    placeTwips(rate, 5450, top, kAmountBoxWidth, 300);
+    label(frmPe, QStringLiteral("="), 7160, top, 200);
+    fee = label(frmPe, QString(), 7380, top, 1500);
     fee->setObjectName(QLatin1String(feeName));
     fee->setFrameShape(QFrame::Box);
     fee->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -215,7 +307,7 @@ void frmQ::buildPageEnd() {
   label(frmPe, QStringLiteral("折扣:"), 2800, 3220, 700);
   txtOff = new QLineEdit(frmPe);
   txtOff->setObjectName(QStringLiteral("txtOff"));
-  placeTwips(txtOff, 3540, 3220, 900, 300);
+  placeTwips(txtOff, 3540, 3220, kAmountBoxWidth, 300);
   label(frmPe, QStringLiteral("報價總價:"), 6200, 3220, 1000);
   figure(lbApr, "lbApr", 7220, 3220);
 
@@ -261,17 +353,50 @@ void frmQ::connectPageEnd() {
           write([this](const QString& t) { document().setTaxRateText(t); }));
   connect(cbTax, &QComboBox::activated, this,
           write([this](int) { document().chooseTaxRate(cbTax->currentText()); }));
-  // The discount counts as its whole NT$; once typed, the box shows it so, as the prints do.
+  const auto amountExample = [] { return QStringLiteral("數字，例如 -1,234.56"); };
+  const AmountKind amount{tavo::text::readAmount, amountExample};
+  // The discount counts as its whole NT$; once typed, the box shows it so, as the prints do. 報價總價,
+  // the total it is added to, must stay within the limit too.
+  AmountKind discount = amount;
+  discount.tooLarge = [this](double v) {
+    const PageEnd& p = document().pageEnd();
+    const QString& total = p.taxCounted == 1 ? p.totalWithTax : p.totalBeforeTax;
+    return tavo::text::amountFits(tavo::quotemodel::wholeAmount(total) + tavo::text::roundHalfEven(v))
+               ? QString()
+               : QStringLiteral("報價總價");
+  };
   new AmountEntry(
-      txtOff, [](double v) { return tavo::text::numberText(tavo::text::roundHalfEven(v)); },
+      txtOff, discount, [](double v) { return tavo::text::numberText(tavo::text::roundHalfEven(v)); },
       write([this](const QString& t) { document().setDiscount(t); }));
-  auto fee = [this, write](Fee which, QLineEdit* name, QRadioButton* byTotal, QRadioButton* byPing,
-                           QLineEdit* base, QLineEdit* rate) {
+  auto fee = [this, write, amount](Fee which, QLineEdit* name, QRadioButton* byTotal, QRadioButton* byPing,
+                                   QLineEdit* base, QLineEdit* rate) {
     connect(name, &QLineEdit::textChanged, this,
             write([this, which](const QString& t) { document().setFeeName(which, t); }));
-    new AmountEntry(base, tavo::text::numberText,
+    // The fee, base × rate, is a page-end amount as well: a base or rate that makes it too large to
+    // show whole is refused like a figure over the limit.
+    auto feeTooLarge = [this, which, name](bool isBase) {
+      return [this, which, name, isBase](double v) {
+        const PageEnd& p = document().pageEnd();
+        const FeeLine& f = which == Fee::Design ? p.designFee : p.supervisionFee;
+        if (isBase && f.rate.isEmpty()) return QString();  // no rate, no fee
+        const double fee = v * tavo::quotemodel::amountValue(isBase ? f.rate : f.base);
+        if (tavo::text::amountFits(fee)) return QString();
+        const QString caption = name->text().trimmed();
+        return caption.isEmpty() ? QStringLiteral("費用") : caption;
+      };
+    };
+    AmountKind baseKind = amount;
+    baseKind.tooLarge = feeTooLarge(true);
+    new AmountEntry(base, baseKind, tavo::text::numberText,
                     write([this, which](const QString& t) { document().setFeeBase(which, t); }));
-    new AmountEntry(rate, tavo::text::numberText,
+    // A rate of the total is a fraction, typed as the factor or as the percentage a print writes
+    // ("0.045" or "4.5%"; a bare "4.5" is 4.5 times the base); by ping it is a price per ping.
+    AmountKind rateKind{tavo::text::readRate, [byTotal] {
+                          return byTotal->isChecked() ? QStringLiteral("比率，例如 4.5% 或 0.045")
+                                                      : QStringLiteral("每坪金額，例如 3,000");
+                        }};
+    rateKind.tooLarge = feeTooLarge(false);
+    new AmountEntry(rate, rateKind, tavo::text::numberText,
                     write([this, which](const QString& t) { document().setFeeRate(which, t); }));
     connect(byTotal, &QRadioButton::toggled, this, write([this, which](bool on) {
               if (on) document().setFeeBasis(which, true);
@@ -282,9 +407,37 @@ void frmQ::connectPageEnd() {
   };
   fee(Fee::Design, tD, Dop1, Dop2, txtDp, txtdx);
   fee(Fee::Supervision, tL, Lop1, Lop2, txtLp, txtlx);
-  cbTax->lineEdit()->installEventFilter(new TaxRateWatcher(this, [this] {
-    if (!showingDocument_) document().enterTaxRate();
-  }));
+  // The tax rate keeps to the limit as well, and so does the tax it gives on 總價. A rate is typed as
+  // the percentage ("5%") or as the fraction that Enter writes so ("0.05").
+  new TaxRateWatcher(
+      this, cbTax,
+      [this](const QString& good) {
+        const QString typed = cbTax->currentText();
+        const std::optional<double> fraction = tavo::text::readRate(typed);
+        if (!fraction || typed == good) return true;  // not a number: the totals read it as 0, as before
+        QString why;
+        if (!tavo::text::amountFits(*fraction * 100)) {
+          why = QStringLiteral("「%1」太大，金額與比率的%2").arg(typed, limitText());
+        } else if (!tavo::text::amountFits(
+                       *fraction * tavo::quotemodel::wholeAmount(document().pageEnd().totalBeforeTax))) {
+          why = QStringLiteral("「%1」使稅金太大，金額的%2").arg(typed, limitText());
+        } else {
+          return true;
+        }
+        cbTax->setEditText(good);
+        tavo::ui::msgBox(why + QStringLiteral("\r\n保留原來的值"), tavo::ui::Buttons::OK,
+                         tavo::ui::Icon::Exclamation, tavo::ui::kApplicationTitle);
+        cbTax->lineEdit()->setFocus(Qt::OtherFocusReason);
+        // Once the focus change that asked has run its course: the text's own loss of focus, which the
+        // drop-down hands it after this, clears a selection.
+        QTimer::singleShot(0, cbTax->lineEdit(), [field = cbTax->lineEdit()] {
+          if (field->hasFocus()) field->selectAll();
+        });
+        return false;
+      },
+      [this] {
+        if (!showingDocument_) document().enterTaxRate();
+      });
 }
 
 void frmQ::showPageEnd() {
@@ -293,10 +446,13 @@ void frmQ::showPageEnd() {
   auto text = [](auto* w, const QString& t) {
     if (w->text() != t) w->setText(t);
   };
-  // An amount box being typed in keeps its spelling of the value the document holds ("1,234" for 1234).
+  // An amount box being typed in keeps its text: what it reads as is what the document holds, or, while
+  // it reads as nothing yet, the document holds the value the entry began with. Otherwise a box keeps
+  // its spelling of the value the document holds ("1,234" for 1234).
   auto showAmount = [&](QLineEdit* box, const QString& t) {
-    const std::optional<double> shown = tavo::text::readAmount(box->text());
-    const std::optional<double> held = tavo::text::readAmount(t);
+    if (box->hasFocus() && box->isModified()) return;
+    const std::optional<double> shown = tavo::text::readRate(box->text());
+    const std::optional<double> held = tavo::text::readRate(t);
     if (box->text() == t || (shown && held && *shown == *held && !t.isEmpty() && !box->text().isEmpty()))
       return;
     box->setText(t);

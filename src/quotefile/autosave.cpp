@@ -297,13 +297,15 @@ void SessionGuard::keepLastAutosave() {
 
 bool SessionGuard::prepareAutosave(QString* message) {
   const std::optional<QString> keptBefore = kept_;
+  // What is kept now was left by a program that ran at the same time as this one, not before it.
+  if (besideAnother_) leftBeside_ = true;
   // A session that ran beside another takes the mark once that one is gone, and what it left is kept
   // before this run's first autosave. A mark that could not be used protected the autosave at the start
   // already, unless another session has held the mark since.
   if (fd_ < 0) takeMark(uncertain_ && !besideAnother_ ? Found::Nothing : Found::Crash);
   if (autosaveHeldBack()) keepLastAutosave();
   QString said;
-  if (kept_ != keptBefore) said = keptAutosaveMessage(*kept_);
+  if (kept_ != keptBefore) said = keptAutosaveMessage(*kept_, leftBeside_);
   if (autosaveHeldBack() && !heldSaid_) {
     said = heldBackMessage();
     heldSaid_ = true;
@@ -320,9 +322,10 @@ QString SessionGuard::pausedStatus() const {
 
 QString SessionGuard::heldBackMessage() const {
   return QStringLiteral(
-             "上次程式%1未正常結束，它的自動存檔無法保留：\r\n%2\r\n原因：%3\r\n"
+             "%1%2未正常結束，它的自動存檔無法保留：\r\n%3\r\n原因：%4\r\n"
              "本次執行不會以自動存檔覆寫它，直到它能保留為止；請以「開啟舊檔」開啟它並另存新檔。")
-      .arg(uncertain_ ? QStringLiteral("可能") : QString(), QDir::toNativeSeparators(autosavePath()),
+      .arg(leftBeside_ ? QStringLiteral("另一個同時執行的程式") : QStringLiteral("上次程式"),
+           uncertain_ ? QStringLiteral("可能") : QString(), QDir::toNativeSeparators(autosavePath()),
            heldReason_);
 }
 
@@ -342,9 +345,10 @@ QString SessionGuard::startMessage() const {
   return parts.join(QStringLiteral("\r\n\r\n"));
 }
 
-QString keptAutosaveMessage(const QString& path) {
-  return QStringLiteral("上次程式未正常結束，當時的自動存檔已保留為：\r\n%1\r\n請以「開啟舊檔」開啟它。")
-      .arg(QDir::toNativeSeparators(path));
+QString keptAutosaveMessage(const QString& path, bool ranBeside) {
+  return QStringLiteral("%1未正常結束，%2的自動存檔已保留為：\r\n%3\r\n請以「開啟舊檔」開啟它。")
+      .arg(ranBeside ? QStringLiteral("另一個同時執行的程式") : QStringLiteral("上次程式"),
+           ranBeside ? QStringLiteral("它") : QStringLiteral("當時"), QDir::toNativeSeparators(path));
 }
 
 }  // namespace tavo::quotefile

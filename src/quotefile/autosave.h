@@ -130,12 +130,14 @@ class SessionGuard {
   bool besideAnother_ = false;  // the last try found the mark's lock held by another program
   bool uncertain_ = false;      // the autosave was kept because the mark could not tell
   std::optional<QString> kept_;
-  QString heldReason_;     // why autosave.tvo could not be kept
-  bool heldSaid_ = false;  // the start or a tick has said so
+  QString heldReason_;       // why autosave.tvo could not be kept
+  bool heldSaid_ = false;    // the start or a tick has said so
+  bool leftBeside_ = false;  // what is kept or held back now was left by a program that ran beside this one
 };
 
-// The start's message naming the kept file.
-QString keptAutosaveMessage(const QString& path);
+// The message naming the kept file: of a program that ran before this one, or (ranBeside) of one that
+// ran at the same time and ended without a clean end while this one was running.
+QString keptAutosaveMessage(const QString& path, bool ranBeside = false);
 
 // True for a name the keeping gives a file: autosave-YYYYMMDD-HHMMSS.tvo with an optional -N (2 to 99),
 // exactly in this case, with a real date and time. Only such files are ever pruned.

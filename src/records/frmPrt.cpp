@@ -1,9 +1,12 @@
 #include "records/frmPrt.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 #include "platform/db/db.h"
 #include "platform/ui/conventions.h"
@@ -24,11 +27,50 @@ void removeNamed(QListWidget* list, const QStringList& names) {
     if (names.contains(list->item(i)->text())) delete list->takeItem(i);
 }
 
+// An empty list has no row to draw the focus on: it shows the focus round its whole page instead, so
+// the keyboard user sees where the focus is.
+class EmptyListFocus : public QObject {
+ public:
+  explicit EmptyListFocus(QListWidget* list) : QObject(list), list_(list) {
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    const QEvent::Type type = e->type();
+    if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::Paint) return false;
+    // Not while the list is being taken apart.
+    auto* list = qobject_cast<QListWidget*>(list_);
+    if (!list) return false;
+    if (watched == list && type != QEvent::Paint) {
+      list->viewport()->update();
+    } else if (watched == list->viewport() && type == QEvent::Paint && list->count() == 0 &&
+               list->hasFocus()) {
+      QStylePainter painter(list->viewport());
+      QStyleOptionFocusRect option;
+      option.initFrom(list->viewport());
+      option.rect = list->viewport()->rect().adjusted(1, 1, -1, -1);
+      option.backgroundColor = list->palette().color(QPalette::Base);
+      painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    }
+    return false;
+  }
+
+ private:
+  QObject* list_;
+};
+
 QStringList texts(const QListWidget* list) {
   QStringList out;
   for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
   return out;
 }
+
+// Each list is wider than a field name with the room its row keeps round the text, also in a font
+// that runs wider, and with the list's scroll bar shown: no name needs the list to scroll sideways.
+constexpr int kWider = 2 * 450;
+constexpr int kListWidth = 2100 + kWider / 2;
+constexpr int kButtonsLeft = 600 + kListWidth + 60;
+constexpr int kOthersLeft = kButtonsLeft + 510 + 60;
 
 }  // namespace
 
@@ -40,13 +82,14 @@ frmPrt::frmPrt(Book book, QWidget* parent)
   auto label = [this](QLabel*& l, const char* name, const QString& caption, int left) {
     l = new QLabel(caption, this);
     l->setObjectName(name);
-    ui::placeTwips(l, left, 120, 2100, 255);
+    ui::placeTwips(l, left, 120, kListWidth, 255);
   };
   auto list = [this](QListWidget*& l, const char* name, int left) {
     l = new QListWidget(this);
     l->setObjectName(name);
-    ui::placeTwips(l, left, 420, 2100, 5160);
+    ui::placeTwips(l, left, 420, kListWidth, 5160);
     ui::giveRowsRoom(l);
+    new EmptyListFocus(l);
   };
   auto button = [this](QPushButton*& b, const char* name, const QString& caption, int left, int top,
                        int width) {
@@ -56,22 +99,23 @@ frmPrt::frmPrt(Book book, QWidget* parent)
   };
   label(Label2, "Label2", QStringLiteral("欲列印欄位："), 600);
   list(lstTa, "lstTa", 600);
-  label(Label1, "Label1", QStringLiteral("所有欄位："), 3330);
-  list(lstOr, "lstOr", 3330);
+  label(Label1, "Label1", QStringLiteral("所有欄位："), kOthersLeft);
+  list(lstOr, "lstOr", kOthersLeft);
   lstOr->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lstTa->setSelectionMode(QAbstractItemView::SingleSelection);
   button(cmdUp, "cmdUp", QString(), 120, 2160, 420);
   button(cmdDn, "cmdDn", QString(), 120, 2760, 420);
   cmdUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
   cmdDn->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-  button(cmMv, "cmMv", QStringLiteral("移除"), 2760, 2160, 510);
-  button(cmAd, "cmAd", QStringLiteral("加入"), 2760, 2760, 510);
-  button(cmdP, "cmdP", QStringLiteral("列印"), 1500, 5880, 1035);
-  button(Command1, "Command1", QStringLiteral("離開"), 3000, 5880, 1035);
-  setTabOrder(lstOr, lstTa);
+  button(cmMv, "cmMv", QStringLiteral("移除"), kButtonsLeft, 2160, 510);
+  button(cmAd, "cmAd", QStringLiteral("加入"), kButtonsLeft, 2760, 510);
+  button(cmdP, "cmdP", QStringLiteral("列印"), 1500 + kWider / 2, 5880, 1035);
+  button(Command1, "Command1", QStringLiteral("離開"), 3000 + kWider / 2, 5880, 1035);
+  // From 所有欄位 to 加入, which takes what is chosen there, then to 欲列印欄位 and what acts on it.
+  setTabOrder(lstOr, cmAd);
+  setTabOrder(cmAd, lstTa);
   setTabOrder(lstTa, cmMv);
-  setTabOrder(cmMv, cmAd);
-  setTabOrder(cmAd, cmdUp);
+  setTabOrder(cmMv, cmdUp);
   setTabOrder(cmdUp, cmdDn);
   setTabOrder(cmdDn, cmdP);
   setTabOrder(cmdP, Command1);
@@ -82,7 +126,7 @@ frmPrt::frmPrt(Book book, QWidget* parent)
   connect(cmdP, &QPushButton::clicked, this, [this] { ExportRecordListToExcel(); });
   connect(Command1, &QPushButton::clicked, this, &QWidget::close);
 
-  ui::resizeWindowTwips(this, 5610, 7020);
+  ui::resizeWindowTwips(this, 5610 + kWider, 7020);
   ui::centerWindow(this);
   lstOr->setFocus();
 }

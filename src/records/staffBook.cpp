@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
@@ -263,6 +264,19 @@ void StaffBook::openPasswordFrame() {
     if (!saveEmployee() && mode == QLatin1String("AddF")) return;
   }
   showPasswordFrame(true);
+  // The typing goes into the frame, never into the search box that had the focus: into 新密碼, or into
+  // 原始密碼 first when the employee has a password that must be typed before it can change.
+  bool hasPassword = false;
+  try {
+    hasPassword = host.store() && host.store()->staffHasPassword(host.nameBox()->text());
+  } catch (const db::DbError&) {
+    // The change itself says what is wrong with the database.
+  }
+  (hasPassword ? txtOp : txtNp)->setFocus(Qt::OtherFocusReason);
+  // On a short screen the book scrolls: the frame is brought into view whole.
+  QWidget* frame = control("Frame3");
+  for (QWidget* p = frame->parentWidget(); p; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(frame, 0, 0);
 }
 
 void StaffBook::changePassword() {

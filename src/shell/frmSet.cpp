@@ -126,7 +126,7 @@ frmSet::frmSet(QWidget* parent) : QWidget(parent) {
   rightsLayout->addLayout(rightsButtons);
   SSTab->addTab(rightsTab, QStringLiteral("使用者權限"));
 
-  // Tab 1: password, company, folders, autosave.
+  // Tab 1: password, autosave, company, folders.
   auto* settingsTab = new QWidget();
   auto* grid = new QGridLayout(settingsTab);
   auto line = [](QWidget* parent, const char* name) {
@@ -149,6 +149,22 @@ frmSet::frmSet(QWidget* parent) : QWidget(parent) {
   npstxt->setEnabled(false);
   cpstxt->setEnabled(false);
   cmdCp->setEnabled(false);
+
+  // Made in the order the screen reads, which the Tab key follows: password, autosave below it, then
+  // the company beside them and the folders across the foot.
+  auto* autoFrame = new QGroupBox(QStringLiteral("自動存檔："), settingsTab);
+  auto* autoRow = new QHBoxLayout(autoFrame);
+  ckAutosv = new QCheckBox(QStringLiteral("自動存檔"), autoFrame);
+  ckAutosv->setObjectName("ckAutosv");
+  txtAutosv = line(autoFrame, "txtAutosv");
+  txtAutosv->installEventFilter(new DigitsOnly(txtAutosv));
+  txtAutosv->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), txtAutosv));
+  Command5 = new QPushButton(QStringLiteral("套用"), autoFrame);
+  Command5->setObjectName("Command5");
+  autoRow->addWidget(ckAutosv);
+  autoRow->addWidget(txtAutosv);
+  autoRow->addWidget(new QLabel(QStringLiteral("分鐘存檔一次"), autoFrame));
+  autoRow->addWidget(Command5);
 
   auto* coFrame = new QGroupBox(QStringLiteral("公司基本資料："), settingsTab);
   auto* coForm = new QFormLayout(coFrame);
@@ -184,20 +200,6 @@ frmSet::frmSet(QWidget* parent) : QWidget(parent) {
   Command4 = new QPushButton(QStringLiteral("套用"), pathFrame);
   Command4->setObjectName("Command4");
   pathForm->addRow(QString(), Command4);
-
-  auto* autoFrame = new QGroupBox(QStringLiteral("自動存檔："), settingsTab);
-  auto* autoRow = new QHBoxLayout(autoFrame);
-  ckAutosv = new QCheckBox(QStringLiteral("自動存檔"), autoFrame);
-  ckAutosv->setObjectName("ckAutosv");
-  txtAutosv = line(autoFrame, "txtAutosv");
-  txtAutosv->installEventFilter(new DigitsOnly(txtAutosv));
-  txtAutosv->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), txtAutosv));
-  Command5 = new QPushButton(QStringLiteral("套用"), autoFrame);
-  Command5->setObjectName("Command5");
-  autoRow->addWidget(ckAutosv);
-  autoRow->addWidget(txtAutosv);
-  autoRow->addWidget(new QLabel(QStringLiteral("分鐘存檔一次"), autoFrame));
-  autoRow->addWidget(Command5);
 
   grid->addWidget(pwFrame, 0, 0);
   grid->addWidget(coFrame, 0, 1, 2, 1);

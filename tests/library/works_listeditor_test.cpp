@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -659,6 +660,36 @@ TEST_F(ListEditorTest, EnterMovesFromTheNameToConfirmAndPressesIt) {
     em.close();
   });
   EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// The add panel opens in a window grown to hold it, with no scroll bar, and closes with it.
+TEST_F(ListEditorTest, TheAddPanelOpensWithoutScrollBars) {
+  seedNames(QStringLiteral("種"), {"甲"});
+  auto& w = open();
+  const LibraryPage page(w);
+  page.Tab1()->setTab(1);
+  edit(w, page.Command2(), [&](library::frmEm& em) {
+    em.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&em));
+    const auto scrollBarsShown = [&em] {
+      QStringList shown;
+      for (QScrollBar* bar : em.findChildren<QScrollBar*>())
+        if (bar->isVisible() && !qobject_cast<QListWidget*>(bar->parentWidget()->parentWidget()))
+          shown << bar->parentWidget()->parentWidget()->objectName();
+      return shown;
+    };
+    for (int round = 0; round < 2; ++round) {
+      listEditorPage(em).cmdNew()->click();
+      QApplication::processEvents();
+      ASSERT_FALSE(listEditorPage(em).fm()->isHidden());
+      EXPECT_EQ(scrollBarsShown(), QStringList()) << "with the add panel";
+      EXPECT_TRUE(em.rect().contains(listEditorPage(em).fm()->geometry()));
+      listEditorPage(em).cmdN()->click();
+      QApplication::processEvents();
+      EXPECT_EQ(scrollBarsShown(), QStringList()) << "after it";
+    }
+    em.close();
+  });
 }
 
 // Alt with the underlined letter presses each of the list editor's buttons, from the keyboard alone.

@@ -283,6 +283,10 @@ TEST(SessionGuard, AKilledSessionsAutosaveIsKeptNamedAndOutlivesTheNextAutosaves
   EXPECT_EQ(tavo::test::readFile(*session.kept()), crashedWork);
   EXPECT_FALSE(QFile::exists(autosavePath()));
   EXPECT_TRUE(keptAutosaveMessage(*session.kept()).contains(*session.kept()));
+  // A crash found at the start is the last run's.
+  EXPECT_EQ(session.startMessage(),
+            QStringLiteral("上次程式未正常結束，當時的自動存檔已保留為：\r\n%1\r\n請以「開啟舊檔」開啟它。")
+                .arg(*session.kept()));
   EXPECT_EQ(QFileInfo(*session.kept()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 
   // Sixty seconds of work in the new session: its autosaves write autosave.tvo, never the kept file.
@@ -448,7 +452,8 @@ TEST(SessionGuard, AProgramBesideAnotherNeverWritesItsAutosaveAndKeepsItsLastOne
   EXPECT_FALSE(second.besideAnother());
   ASSERT_TRUE(second.kept().has_value());
   EXPECT_EQ(tavo::test::readFile(*second.kept()), writeQuotationFile(workOf("甲", 4)));
-  EXPECT_EQ(said, QStringList{keptAutosaveMessage(*second.kept())});
+  EXPECT_EQ(said, QStringList{keptAutosaveMessage(*second.kept(), true)});
+  EXPECT_TRUE(said[0].startsWith(QStringLiteral("另一個同時執行的程式未正常結束"))) << said[0].toStdString();
   EXPECT_FALSE(said[0].contains(autosavePath())) << "only the file that holds the first's work is named";
   EXPECT_EQ(status, QStringList({paused, QString()})) << "the window no longer says it is paused";
   EXPECT_EQ(writes, 0);

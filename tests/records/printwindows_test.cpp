@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "layout_check.h"
@@ -119,6 +120,35 @@ TEST_F(PrintWindowTest, TheWindowsShowTheirControlsWithoutOverlap) {
   EXPECT_EQ(lists.lstOr()->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
+// A list with the focus shows it also when it is empty; a list whose names fit has no sideways scroll bar.
+TEST_F(PrintWindowTest, AnEmptyListShowsItsFocusAndNamesThatFitDoNotScroll) {
+  oneOfEach();
+  auto w = chooser(records::listPrintFields(*files.db, Book::Vendors));
+  const auto lists = columnChooserPage(*w);
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  QApplication::processEvents();
+  for (QListWidget* list : {lists.lstOr(), lists.lstTa()}) {
+    const int widest = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(0);
+    EXPECT_GE(list->viewport()->width() - widest, 16) << "room to spare for a font that runs wider";
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << list->objectName().toStdString();
+  }
+  ASSERT_EQ(lists.lstTa()->count(), 0);
+  // Reached by the keyboard, from 所有欄位 past 加入.
+  lists.lstOr()->setFocus();
+  QTest::keyClick(lists.lstOr(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), lists.lstTa());
+  QApplication::processEvents();
+  const QImage focused = lists.lstTa()->viewport()->grab().toImage();
+  QTest::keyClick(lists.lstTa(), Qt::Key_Tab);
+  ASSERT_NE(QApplication::focusWidget(), lists.lstTa());
+  QApplication::processEvents();
+  const QImage unfocused = lists.lstTa()->viewport()->grab().toImage();
+  EXPECT_NE(focused, unfocused) << "the empty list shows where the focus is";
+}
+
 // The column chooser as a book opens it: Tab from the field list walks every control once, in the order
 // they stand, and Shift+Tab walks back; each button takes the focus and Space presses it. Keys alone.
 TEST_F(PrintWindowTest, TabWalksEveryControlOfTheColumnChooserAndSpacePressesItsButtons) {
@@ -129,7 +159,8 @@ TEST_F(PrintWindowTest, TabWalksEveryControlOfTheColumnChooserAndSpacePressesIts
     records::RecordEditor editor(book, workspace);
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-    const QStringList ring{"lstOr", "lstTa", "cmMv", "cmAd", "cmdUp", "cmdDn", "cmdP", "Command1", "lstOr"};
+    // 所有欄位 to 加入 first, then 欲列印欄位 with what acts on it.
+    const QStringList ring{"lstOr", "cmAd", "lstTa", "cmMv", "cmdUp", "cmdDn", "cmdP", "Command1", "lstOr"};
     bool walked = false;
     ui::setModalRunner([&](QWidget* w) {
       if (qobject_cast<records::frmPsel*>(w)) {

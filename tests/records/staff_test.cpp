@@ -297,6 +297,29 @@ TEST_F(Staff, PasswordSettingWithSearchHitsListedSavesNothingAndOpensTheFrame) {
   EXPECT_FALSE(frameOpen(w));
 }
 
+// 密碼設定 takes the typing into the frame, never leaving it where it was (a password typed in clear into
+// another box): the old password first for an employee who has one, else the new one.
+TEST_F(Staff, PasswordSettingPutsTheFocusInTheFirstBoxToType) {
+  const struct {
+    const char* name;
+    const char* focused;
+  } cases[] = {{"丁", "txtOp"}, {"戊", "txtNp"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordEditor w(Book::Staff, workspace);
+    show(w);
+    select(w, QString::fromUtf8(c.name));
+    ASSERT_EQ(staffPage(w).T2()->text(), QString::fromUtf8(c.name));
+    w.field("Combo1")->setFocus();
+    w.field<QPushButton>("cmdPaSet")->click();
+    ASSERT_TRUE(frameOpen(w));
+    EXPECT_EQ(QApplication::focusWidget(), w.field(c.focused))
+        << QApplication::focusWidget()->objectName().toStdString();
+    QTest::keyClicks(QApplication::focusWidget(), "Pw1");
+    EXPECT_EQ(edit(w, c.focused)->text(), "Pw1");
+  }
+}
+
 TEST_F(Staff, TheFrameActsOnlyOnAStoredEmployee) {
   RecordEditor w(Book::Staff, workspace);
   show(w);

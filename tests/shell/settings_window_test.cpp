@@ -130,7 +130,7 @@ TEST_F(SettingsWindowTest, KeyPathsWalkTheBoxesInTheirOrder) {
       {"right old password", nullptr, "tavo3", 1, "npstxt"},
       {"new to confirm", nullptr, "tavo3", 2, "cpstxt"},
       {"confirm to change", nullptr, "tavo3", 3, "cmdCp"},
-      {"wrong old password", nullptr, "tavo", 1, "txtCo_name"},
+      {"wrong old password", nullptr, "tavo", 1, "ckAutosv"},
       {"company boxes", "txtCo_name", "", 5, "txtCo_email"},
       {"company to its apply", "txtCo_email", "", 1, "Command3"},
       {"print folder to save folder", "txtPrpath", "", 1, "txtFlpath"},
@@ -147,6 +147,24 @@ TEST_F(SettingsWindowTest, KeyPathsWalkTheBoxesInTheirOrder) {
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), c.lands);
   }
+}
+
+// Tab follows the screen: the password, the autosave below it, the company beside them, the folders
+// across the foot.
+TEST_F(SettingsWindowTest, TabFollowsTheScreen) {
+  shell::frmSet w;
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.findChild<QWidget*>("opstxt")->setFocus();
+  QStringList walked{QApplication::focusWidget()->objectName()};
+  for (int i = 0; i < 15 && walked.back() != "Command4"; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walked << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(walked, QStringList({"opstxt", "ckAutosv", "txtAutosv", "Command5", "txtCo_name", "txtCo_add",
+                                 "txtCo_tel", "txtCo_fax", "txtCo_no", "txtCo_email", "Command3",
+                                 "txtMdbPath", "cmdExp", "txtPrpath", "txtFlpath", "Command4"}));
 }
 
 TEST_F(SettingsWindowTest, PasswordChange) {

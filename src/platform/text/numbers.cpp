@@ -138,8 +138,22 @@ std::optional<double> readAmount(const QString& text) {
   }
   if (!digitsOnly(fraction) || whole.size() + fraction.size() == 0) return std::nullopt;
   const double value = readNumber(groups.join(QString()) + u'.' + fraction);
+  if (!std::isfinite(value)) return std::nullopt;
   return negative ? -value : value;
 }
+
+std::optional<double> readRate(const QString& text) {
+  QString t = text;
+  while (!t.isEmpty() && isBlank(t.back())) t.chop(1);
+  if (t.isEmpty() || (t.back() != u'%' && t.back() != QChar(0xFF05))) return readAmount(t);
+  t.chop(1);
+  if (t.trimmed().isEmpty()) return std::nullopt;  // a sign alone, "%", is no rate
+  const std::optional<double> percent = readAmount(t);
+  if (!percent) return std::nullopt;
+  return *percent / 100;
+}
+
+bool amountFits(double value) { return std::isfinite(value) && std::abs(roundHalfEven(value)) <= kMaxAmount; }
 
 double roundHalfEven(double value, int decimals) {
   if (!std::isfinite(value)) return value;

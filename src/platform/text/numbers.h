@@ -15,8 +15,20 @@ double readNumber(const QString& text);
 // blanks anywhere are passed over; full-width digits, point, comma and signs count as their ASCII forms;
 // "," only as a thousands separator (groups of three before the point, "1,234.56"); one sign, before the
 // digits or after them ("1234-"). Empty text is 0. Any other text ("abc", "1,5", "12a", a comma after
-// the point) is no amount: nullopt.
+// the point) is no amount: nullopt; neither is a number too large for a double (330 nines).
 std::optional<double> readAmount(const QString& text);
+
+// A rate as typed or as a print writes it: a factor read as readAmount ("0.045", "4.5" is 4.5 times), or
+// a percentage of one ("4.5%", "４.５％" are 0.045). Empty text is 0; anything else is nullopt.
+std::optional<double> readRate(const QString& text);
+
+// The most digits an amount or rate of the page end holds before its point: every label and print cell
+// shows such a figure whole.
+inline constexpr int kMaxAmountWholeDigits = 12;
+// The largest such figure, 999,999,999,999.
+inline constexpr double kMaxAmount = 999'999'999'999.0;
+// True when the value, rounded half to even to whole units, has at most kMaxAmountWholeDigits digits.
+bool amountFits(double value);
 
 // Rounds to `decimals` places, halves to even, on the decimal value a person sees: the double is first
 // snapped to 15 significant digits, so 1.015 rounds to 1.02 and 0.125 to 0.12.

@@ -119,24 +119,35 @@ void widenForTitle(QMessageBox& box) {
                 std::max(1, grid->columnCount()));
 }
 
-// The detail list's date column as wide as its dates: Qt's own width cuts a Chinese date and time
-// ("2026/1…"). Wide enough at once for the widest date, and for any wider one as a folder is listed.
-void showDatesWhole(QFileDialog& dialog) {
+// The detail list's size and date columns as wide as their texts: Qt's own widths cut a Chinese size
+// ("9…組") or date and time ("2026/1…"). Wide enough at once for the widest of each, and for any wider
+// one as a folder is listed.
+void showSizesAndDatesWhole(QFileDialog& dialog) {
   auto* tree = dialog.findChild<QTreeView*>();
   if (!tree) return;
+  constexpr int kSizeColumn = 1;
   constexpr int kDateColumn = 3;
   const QLocale locale;
-  const QString widest =
+  const QString widestDate =
       locale.toString(QDateTime(QDate(2026, 12, 28), QTime(12, 58)), dateTimeFormat(locale));
+  const QString widestSize = std::max(
+      {QStringLiteral("%1 位元組").arg(1023),
+       locale.formattedDataSize(1023 * 1024, 1, QLocale::DataSizeTraditionalFormat),
+       locale.formattedDataSize(qint64(1023) * 1024 * 1024 * 1024, 1, QLocale::DataSizeTraditionalFormat)},
+      [tree](const QString& a, const QString& b) {
+        return tree->fontMetrics().horizontalAdvance(a) < tree->fontMetrics().horizontalAdvance(b);
+      });
   const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
   QHeaderView* header = tree->header();
-  const auto widen = [header](int width) {
-    if (header->sectionSize(kDateColumn) < width) header->resizeSection(kDateColumn, width);
+  const auto widen = [header](int column, int width) {
+    if (header->sectionSize(column) < width) header->resizeSection(column, width);
   };
-  widen(tree->fontMetrics().horizontalAdvance(widest) + margin);
+  widen(kSizeColumn, tree->fontMetrics().horizontalAdvance(widestSize) + margin);
+  widen(kDateColumn, tree->fontMetrics().horizontalAdvance(widestDate) + margin);
   if (auto* files = dialog.findChild<QFileSystemModel*>())
     QObject::connect(files, &QFileSystemModel::directoryLoaded, tree, [tree, widen] {
-      widen(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(kDateColumn));
+      for (const int column : {kSizeColumn, kDateColumn})
+        widen(column, static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column));
     });
 }
 
@@ -179,7 +190,7 @@ std::optional<QString> runFileDialog(const FileDialogRequest& r, QFileDialog::Ac
   // Qt's own dialog: its texts follow the loaded translations and its filters take plain file names.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setProxyModel(new ChineseFileTexts(&dialog));
-  showDatesWhole(dialog);
+  showSizesAndDatesWhole(dialog);
   showNamesWhole(dialog);
   if (!r.folder.isEmpty()) dialog.setDirectory(r.folder);
   QStringList filters;

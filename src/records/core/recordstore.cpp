@@ -222,6 +222,12 @@ QStringList RecordStore::staffNames() const {
 
 QStringList RecordStore::lookupList(int index) const { return library::readLookupList(*db_, index); }
 
+bool RecordStore::staffHasPassword(const QString& name) const {
+  auto rs = db_->openRecordset(QStringLiteral("SELECT pass FROM 員工 WHERE 中文姓名 = ?"), {name},
+                               db::RecordsetType::Snapshot);
+  return !rs.eof() && !rs.text(0).isEmpty();
+}
+
 PasswordChange RecordStore::changeStaffPassword(const QString& name, const QString& oldPassword,
                                                 const QString& newPassword, const QString& confirmation,
                                                 bool mayEditStaff) const {

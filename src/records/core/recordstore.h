@@ -92,6 +92,8 @@ class RecordStore {
   // Then the confirmation must equal the new password exactly, and the new password must not be empty.
   // No such employee counts as a wrong password. Nothing is written unless the change is made. Throws
   // DbError, or std::runtime_error when no hash can be computed.
+  // Staff: whether the employee of that name has a password stored (an old one to type before a change).
+  bool staffHasPassword(const QString& name) const;
   PasswordChange changeStaffPassword(const QString& name, const QString& oldPassword,
                                      const QString& newPassword, const QString& confirmation,
                                      bool mayEditStaff) const;

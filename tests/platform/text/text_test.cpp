@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -397,6 +398,8 @@ TEST(Numbers, ReadsAnAmountAsPrintedOrRefusesIt) {
       {"--5", std::nullopt},
       {"5%", std::nullopt},
       {"1:2", std::nullopt},
+      {"999999999999", 999999999999.0},
+      {"9999999999999999999999", 9999999999999999999999.0},  // read; too large for a page end
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -406,6 +409,45 @@ TEST(Numbers, ReadsAnAmountAsPrintedOrRefusesIt) {
       EXPECT_DOUBLE_EQ(*got, *c.value);
     }
   }
+}
+
+// A number too large for a double is no amount: it would otherwise read as infinity and count 0.
+TEST(Numbers, AnAmountBeyondADoubleIsNoAmount) {
+  EXPECT_FALSE(readAmount(QString(330, u'9')).has_value());
+  EXPECT_FALSE(readAmount(u'-' + QString(330, u'9')).has_value());
+  EXPECT_FALSE(readRate(QString(330, u'9') + u'%').has_value());
+  EXPECT_TRUE(readAmount(QString(300, u'9')).has_value());
+}
+
+// A rate reads as a factor or as the percentage a print writes.
+TEST(Numbers, RatesReadAsAFactorOrAPercentage) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"0.045", 0.045},       {"4.5%", 0.045},        {"4.5", 4.5},
+      {"４.５％", 0.045},     {" 12.25 % ", 0.1225},  {"100%", 1},
+      {"-5%", -0.05},         {"1,000", 1000},        {"", 0},
+      {"%", std::nullopt},    {"abc%", std::nullopt}, {"4.5%%", std::nullopt},
+      {"%4.5", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<double> got = readRate(QString::fromUtf8(c.text));
+    ASSERT_EQ(got.has_value(), c.value.has_value());
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.value);
+    }
+  }
+}
+
+TEST(Numbers, AnAmountFitsWithTwelveWholeDigits) {
+  EXPECT_TRUE(amountFits(999'999'999'999.0));
+  EXPECT_TRUE(amountFits(-999'999'999'999.4));
+  EXPECT_FALSE(amountFits(999'999'999'999.5));  // counts as 1,000,000,000,000
+  EXPECT_FALSE(amountFits(-1e12));
+  EXPECT_FALSE(amountFits(std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(amountFits(std::numeric_limits<double>::quiet_NaN()));
 }
 
 TEST(Numbers, SixteenBitWholeNumbersHoldAtTheirBounds) {

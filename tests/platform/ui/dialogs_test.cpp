@@ -264,6 +264,51 @@ TEST(QtDialogs, TheFileListShowsALongNameWholeWhereItHasRoom) {
   EXPECT_GE(shown, needed);
 }
 
+// The size and date columns show their texts whole ("987 位元組", never "9…組"), also in a large font.
+TEST(QtDialogs, TheFileListShowsSizesAndDatesWhole) {
+  const QFont before = QApplication::font();
+  QFont large = before;
+  large.setPointSizeF(before.pointSizeF() * 2);
+  QApplication::setFont(large);
+  struct Restore {
+    QFont font;
+    ~Restore() { QApplication::setFont(font); }
+  } restore{before};
+  QtDialogs qt;
+  const QString folder = tavo::test::programFolder() + QStringLiteral("/大小");
+  tavo::test::writeFile(folder + "/a.tvo", QByteArray(987, 'x'));
+  tavo::test::writeFile(folder + "/b.tvo", QByteArray(5000, 'x'));
+  FileDialogRequest request;
+  request.folder = folder;
+  request.filters = parseFileFilter(QStringLiteral("All Files (*.*)|*.*"));
+  request.filterIndex = 1;
+  QList<int> shown, needed;
+  whenModalShown([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setViewMode(QFileDialog::Detail);
+    auto* tree = dialog->findChild<QTreeView*>();
+    ASSERT_NE(tree, nullptr);
+    auto* view = static_cast<QAbstractItemView*>(tree);  // sizeHintForColumn is public here
+    (void)QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) == 2; }, 20000);
+    QApplication::processEvents();
+    for (const int column : {1, 3}) {
+      shown << tree->header()->sectionSize(column);
+      needed << view->sizeHintForColumn(column);
+    }
+    // Also the widest size a file can show, for any folder.
+    shown << tree->header()->sectionSize(1);
+    needed << tree->fontMetrics().horizontalAdvance(QStringLiteral("1023 位元組"));
+    dialog->reject();
+  });
+  EXPECT_EQ(qt.openFile(request), std::nullopt);
+  ASSERT_EQ(shown.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GT(needed[i], 0);
+    EXPECT_GE(shown[i], needed[i]) << "case " << i;
+  }
+}
+
 // The save dialog asks before a chosen name replaces a file, also when the name was typed without the
 // extension of the chosen file type; No keeps the dialog open, Yes returns the name.
 TEST(QtDialogs, SavingOverAnExistingFileAsksFirstEvenWithoutTheExtension) {

@@ -592,7 +592,11 @@ TEST_F(FrmQTest, AutosaveBesideAnotherProgramIsPausedAndSaidInTheStatusBar) {
     ASSERT_TRUE(guard.kept().has_value());
     kept = *guard.kept();
     EXPECT_EQ(tavo::test::readFile(kept), others);
-    EXPECT_EQ(dialogs.messages(), QStringList{quotefile::keptAutosaveMessage(kept)});
+    // The program that crashed ran at the same time as this one, not before it.
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{QStringLiteral("另一個同時執行的程式未正常結束，它的自動存檔已保留為：\r\n%1\r\n"
+                                         "請以「開啟舊檔」開啟它。")
+                              .arg(kept)});
     EXPECT_FALSE(status->isVisibleTo(&w));
     EXPECT_FALSE(QFile::exists(quotefile::autosavePath())) << "no write was due at that tick";
     FakeTicks::last->fire();

@@ -1,6 +1,9 @@
 // The page-end panel: its figures, the entry of the tax rate, and the panel in the window.
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 
 #include "frmq_fixture.h"
@@ -148,6 +151,29 @@ TEST_F(FrmQTest, PanelFieldsFollowTheirEntries) {
   EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("94000"));
 }
 
+// Types `text` into `box` key by key over what it held (or pastes it, as Ctrl+V does), then Tab. A text
+// refused keeps the focus in the box.
+void enter(QLineEdit* box, const QString& text, bool paste = false) {
+  box->setFocus();
+  ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+  box->selectAll();
+  if (paste) {
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(box->text(), text) << "pasted";
+  } else {
+    if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
+    for (const QChar c : text) {
+      if (c.unicode() < 0x80)
+        QTest::keyClick(box, char(c.unicode()));
+      else
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+  QTest::keyClick(box, Qt::Key_Tab);
+  QApplication::processEvents();
+}
+
 // The amount boxes of the page end read what is typed the way a print shows it; a text that is no amount
 // is refused with a message and the box keeps its last good value. Typed key by key, left with Tab.
 TEST_F(FrmQTest, PageEndAmountsAreReadAsTypedOrRefused) {
@@ -178,7 +204,7 @@ TEST_F(FrmQTest, PageEndAmountsAreReadAsTypedOrRefused) {
     SCOPED_TRACE(c.typed);
     const std::size_t before = dialogs.shown().size();
     if (c.refused) dialogs.answer(Answer::OK);
-    tavo::test::typeAndTab(pageOf(w).txtOff(), QString::fromUtf8(c.typed));
+    enter(pageOf(w).txtOff(), QString::fromUtf8(c.typed));
     EXPECT_EQ(pageOf(w).txtOff()->text(), QString::fromUtf8(c.kept));
     EXPECT_EQ(p.discount, QString::fromUtf8(c.kept));
     EXPECT_EQ(pageOf(w).lbApr()->text(), QString::fromUtf8(c.quoted));
@@ -210,7 +236,7 @@ TEST_F(FrmQTest, PageEndAmountsAreReadAsTypedOrRefused) {
     const bool refused = QString::fromUtf8(c.typed) != QString::fromUtf8(c.kept) &&
                          !tavo::text::readAmount(QString::fromUtf8(c.typed));
     if (refused) dialogs.answer(Answer::OK);
-    tavo::test::typeAndTab(c.box, QString::fromUtf8(c.typed));
+    enter(c.box, QString::fromUtf8(c.typed));
     EXPECT_EQ(c.box->text(), QString::fromUtf8(c.kept));
     EXPECT_EQ(pageOf(w).txtDt()->text(), QString::fromUtf8(c.fee));
   }
@@ -218,6 +244,122 @@ TEST_F(FrmQTest, PageEndAmountsAreReadAsTypedOrRefused) {
   EXPECT_EQ(p.designFee.rate, QStringLiteral("1000"));
   EXPECT_EQ(pageOf(w).lbNtax()->text(), QStringLiteral("565538"));
   EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// One limit for every amount and rate of the page end, twelve digits before the point, typed or pasted;
+// a number too large to read, or a half-read text, is no number. A rate reads as a factor or as the
+// percentage a print writes. After a refusal the box keeps the focus with its old value selected, and
+// while a text does not read as an amount the totals stay at the value the entry began with.
+TEST_F(FrmQTest, PageEndAmountsKeepToOneLimitAndRatesReadAsPrinted) {
+  QTemporaryDir files;
+  quotemodel::test::writeMoneyLinesFile(files.filePath("m.tvo"), 353038, 200000);
+  frmQ& w = open();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  openFile(w, files.filePath("m.tvo"));
+  w.TogglePageEndPanel();
+  ASSERT_EQ(pageOf(w).lbHtax()->text(), QStringLiteral("580690"));
+  pageOf(w).ckD()->setChecked(true);
+  const PageEnd& p = w.document().pageEnd();
+  ASSERT_EQ(p.designFee.base, QStringLiteral("553038"));
+
+  const QString limit = QStringLiteral("整數部分最多 12 位數（999,999,999,999）\r\n保留原來的值");
+  const QString nines(330, u'9');
+  const QString discountNaN = QStringLiteral("」不是數字，請輸入數字，例如 -1,234.56\r\n保留原來的值");
+  const QString rateNaN = QStringLiteral("」不是數字，請輸入比率，例如 4.5% 或 0.045\r\n保留原來的值");
+  QLineEdit* const off = pageOf(w).txtOff();
+  QLineEdit* const rate = pageOf(w).txtdx();
+  QLineEdit* const base = pageOf(w).txtDp();
+  QLineEdit* const tax = pageOf(w).cbTax()->lineEdit();
+  const struct {
+    QLineEdit* box;
+    QString text;
+    bool paste;
+    const char* kept;  // the box and the document afterwards
+    QString message;   // the refusal, empty when the text is taken
+  } cases[] = {
+      {off, "-999,999,999,999", false, "-999999999999", {}},
+      {off, "-1,234.56", false, "-1235", {}},
+      {off, "1,000,000,000,000", false, "-1235", "「1,000,000,000,000」太大，金額與比率的" + limit},
+      {off, "1,000,000,000,000", true, "-1235", "「1,000,000,000,000」太大，金額與比率的" + limit},
+      {off, "999,999,999,999", false, "-1235", "「999,999,999,999」使報價總價太大，金額的" + limit},
+      {off, nines, true, "-1235", "「" + nines + discountNaN},
+      {off, "1.234,56", false, "-1235", "「1.234,56" + discountNaN},
+      {rate, "4.5%", false, "0.045", {}},
+      {rate, "4.5", false, "4.5", {}},
+      {rate, "0.045", false, "0.045", {}},
+      {rate, "4.5%%", false, "0.045", "「4.5%%" + rateNaN},
+      {rate, "1,000,000,000,000", true, "0.045", "「1,000,000,000,000」太大，金額與比率的" + limit},
+      {rate, "1,000,000,000%", false, "0.045", "「1,000,000,000%」使設計費太大，金額的" + limit},
+      {base, "1,000,000,000,000", false, "553038", "「1,000,000,000,000」太大，金額與比率的" + limit},
+      {tax, "1,000,000,000,000%", false, "5%", "「1,000,000,000,000%」太大，金額與比率的" + limit},
+      {tax, "1,000,000,000%", false, "5%", "「1,000,000,000%」使稅金太大，金額的" + limit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.left(40).toStdString() + (c.paste ? " pasted" : " typed"));
+    const std::size_t before = dialogs.shown().size();
+    if (!c.message.isEmpty()) dialogs.answer(Answer::OK);
+    enter(c.box, c.text, c.paste);
+    EXPECT_EQ(c.box->text(), QString::fromUtf8(c.kept));
+    const QString held = c.box == off    ? p.discount
+                         : c.box == rate ? p.designFee.rate
+                         : c.box == tax  ? p.taxRate
+                                         : p.designFee.base;
+    EXPECT_EQ(held, QString::fromUtf8(c.kept));
+    ASSERT_EQ(dialogs.shown().size(), before + (c.message.isEmpty() ? 0 : 1));
+    if (c.message.isEmpty()) {
+      EXPECT_FALSE(c.box->hasFocus()) << "Tab moved on";
+    } else {
+      EXPECT_EQ(dialogs.shown().back().prompt, c.message);
+      EXPECT_TRUE(c.box->hasFocus()) << "the focus stays in the refused box";
+      EXPECT_EQ(c.box->selectedText(), c.box->text()) << "its text selected for the next try";
+    }
+  }
+  // The figures the accepted texts left: a fee of 4.5% of the lines total, a discount of -1,235.
+  EXPECT_EQ(pageOf(w).txtDt()->text(), QStringLiteral("24887"));
+  EXPECT_EQ(pageOf(w).lbNtax()->text(), QStringLiteral("577925"));
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("605586"));
+
+  // While typed, "1.234," reads as no amount: the totals show the value the entry began with, not 1.234.
+  off->setFocus();
+  off->selectAll();
+  QStringList quoted;
+  for (const char key : std::string("1.234,56")) {
+    QTest::keyClick(off, key);
+    quoted << pageOf(w).lbApr()->text();
+  }
+  EXPECT_EQ(quoted,
+            QStringList({"606822", "606822", "606822", "606822", "606822", "605586", "605586", "605586"}));
+  dialogs.answer(Answer::OK);
+  QTest::keyClick(off, Qt::Key_Tab);
+  EXPECT_EQ(off->text(), QStringLiteral("-1235"));
+  EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("605586"));
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// Every amount box shows "-1,234,567.89" whole, minus sign included.
+TEST_F(FrmQTest, EveryAmountBoxHoldsASevenDigitAmountWhole) {
+  frmQ& w = open();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.TogglePageEndPanel();
+  const QString amount = QStringLiteral("-1,234,567.89");
+  for (QLineEdit* box :
+       {pageOf(w).txtDp(), pageOf(w).txtdx(), pageOf(w).txtLp(), pageOf(w).txtlx(), pageOf(w).txtOff()}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->rect();
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QRect contents = box->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                               .marginsRemoved(box->textMargins());
+    // QLineEdit keeps two pixels of its own on each side of the text.
+    EXPECT_GE(contents.width() - 2 * 2, box->fontMetrics().horizontalAdvance(amount) + 1)
+        << "box " << box->width() << " px";
+  }
 }
 
 TEST_F(FrmQTest, NewQuotationResetsThePanelButKeepsTaxCheckAndFeeNames) {

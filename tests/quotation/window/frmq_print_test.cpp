@@ -349,6 +349,8 @@ TEST_F(FrmQPrintTest, ACancelledDialogLeavesTheRootSelectedAndTheStatisticsRebui
   EXPECT_EQ(request.fileName, QStringLiteral("報價單.xlsx"));
   ASSERT_EQ(request.filters.size(), 1);
   EXPECT_EQ(request.filters[0].patterns, QStringLiteral("*.xlsx"));
+  EXPECT_EQ(request.filters[0].description, QStringLiteral("Excel 活頁簿 (*.xlsx)"))
+      << "the file type in Chinese";
   EXPECT_EQ(dialogs.last().prompt, QStringLiteral("取消列印"));
   EXPECT_EQ(dialogs.last().icon, Icon::None);
   EXPECT_EQ(w.model().NodeKey(), QuoteTree::RootKey);
