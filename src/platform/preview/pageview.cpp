@@ -24,23 +24,26 @@ constexpr double kPointsPerInch = 72;
 // Pages kept drawn: those in view and a few around them, within a memory bound for a large zoom.
 constexpr size_t kKeptPages = 8;
 constexpr qsizetype kKeptBytes = 96 * 1024 * 1024;
+// A page larger than this at its zoom is drawn only where the view shows it.
+constexpr qint64 kWholePagePixels = 4096 * 4096;
 
-// One page of the report drawn onto an image of a given size, the report shrunk onto the paper where
-// larger, as the printer draws it.
+// One page of the report drawn as an image of `part` of the page at the size `pixels`, the report shrunk
+// onto the paper where larger, as the printer draws it.
 class PageImageCanvas : public report::PainterCanvas {
  public:
-  PageImageCanvas(const QSize& pixels, const QSizeF& paperMm) : pixels_(pixels), paperMm_(paperMm) {}
+  PageImageCanvas(const QSize& pixels, const QRect& part, const QSizeF& paperMm)
+      : pixels_(pixels), part_(part), paperMm_(paperMm) {}
   ~PageImageCanvas() override { stopPainting(); }
   void begin(const report::PageSetup& page) override {
     fitOnto(paperMm_, page);
     // The image reads as 72 dots per inch; the zoom is a scale on top of that, so any size draws exactly.
     magnify(pixels_.width() / (paperMm_.width() / kMmPerInch * kPointsPerInch));
-    image_ = QImage(pixels_, QImage::Format_RGB32);
+    image_ = QImage(part_.size(), QImage::Format_RGB32);
     image_.fill(Qt::white);
     const int dotsPerMeter = qRound(kPointsPerInch / 0.0254);
     image_.setDotsPerMeterX(dotsPerMeter);
     image_.setDotsPerMeterY(dotsPerMeter);
-    startPainting(&image_);
+    if (startPainting(&image_)) painter_.translate(-part_.topLeft());
   }
   void newPage() override {}  // asked for one page only
   void finish() override { stopPainting(); }
@@ -48,6 +51,7 @@ class PageImageCanvas : public report::PainterCanvas {
 
  private:
   QSize pixels_;
+  QRect part_;
   QSizeF paperMm_;
   QImage image_;
 };
@@ -88,7 +92,7 @@ class PageItem : public QGraphicsItem {
   QRectF boundingRect() const override { return bounds_; }
   int page() const { return page_; }
 
-  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
     const QRectF paper(QPointF(0, 0), paper_);
     const double shadow = paper_.width() / 100;
     painter->setClipRect(option->exposedRect);
@@ -98,8 +102,17 @@ class PageItem : public QGraphicsItem {
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QSize pixels = (device.size() * ratio).toSize();
     if (pixels.width() < 1 || pixels.height() < 1) return;
+    QRect part(QPoint(0, 0), pixels);
+    if (qint64(pixels.width()) * pixels.height() > kWholePagePixels && widget) {
+      const QRectF shown = QRectF(widget->rect()) & device;
+      if (shown.isEmpty()) return;
+      part &= QRectF((shown.topLeft() - device.topLeft()) * ratio, shown.size() * ratio).toAlignedRect();
+    }
+    const QRectF target(
+        paper.width() * part.x() / pixels.width(), paper.height() * part.y() / pixels.height(),
+        paper.width() * part.width() / pixels.width(), paper.height() * part.height() / pixels.height());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(paper, view_.pageImage(page_, pixels));
+    painter->drawImage(target, view_.pageImage(page_, pixels, part));
   }
 
  private:
@@ -111,6 +124,8 @@ class PageItem : public QGraphicsItem {
 
 struct PageView::Drawn {
   int page;
+  QSize pixels;
+  QRect part;
   QImage image;
 };
 
@@ -241,13 +256,13 @@ void PageView::updateCurrentPage() {
   }
 }
 
-const QImage& PageView::pageImage(int page, const QSize& pixels) {
+const QImage& PageView::pageImage(int page, const QSize& pixels, const QRect& part) {
   for (auto it = drawn_.begin(); it != drawn_.end(); ++it)
-    if (it->page == page && it->image.size() == pixels) {
+    if (it->page == page && it->pixels == pixels && it->part == part) {
       drawn_.splice(drawn_.begin(), drawn_, it);
       return drawn_.front().image;
     }
-  PageImageCanvas canvas(pixels, paper_.fullRect(QPageLayout::Millimeter).size());
+  PageImageCanvas canvas(pixels, part, paper_.fullRect(QPageLayout::Millimeter).size());
   QPageRanges only;
   only.addPage(page);
   try {
@@ -257,11 +272,7 @@ const QImage& PageView::pageImage(int page, const QSize& pixels) {
   }
   ++pagesDrawn_;
   QImage image = canvas.take();
-  if (image.isNull()) {
-    image = QImage(pixels, QImage::Format_RGB32);
-    image.fill(Qt::white);
-  }
-  drawn_.push_front({page, std::move(image)});
+  drawn_.push_front({page, pixels, part, std::move(image)});
   qsizetype bytes = 0;
   for (const Drawn& d : drawn_) bytes += d.image.sizeInBytes();
   while (drawn_.size() > 2 && (drawn_.size() > kKeptPages || bytes > kKeptBytes)) {

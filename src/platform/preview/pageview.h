@@ -44,8 +44,12 @@ class PageView : public QWidget {
   void fitToWidth();
   void fitInView();
 
-  // A page drawn at the given size in device pixels, from the few kept or drawn now (the items ask).
-  const QImage& pageImage(int page, const QSize& pixels);
+  // The part `part` of a page drawn at the size `pixels` in device pixels (the whole page when no part is
+  // given), from the few kept or drawn now; a null image when the memory for it cannot be had.
+  const QImage& pageImage(int page, const QSize& pixels, const QRect& part);
+  const QImage& pageImage(int page, const QSize& pixels) {
+    return pageImage(page, pixels, QRect(QPoint(), pixels));
+  }
   // How many pages have been drawn since the view was made (tests).
   int pagesDrawn() const { return pagesDrawn_; }
 

@@ -184,6 +184,14 @@ TEST_F(ReportPreviewTest, APageIsDrawnWhenItComesIntoViewAsTheReportDrawsItAtTha
   command(p, "actLastPage");
   EXPECT_GT(inkOnPaper(p->view()->grab().toImage()), 200);
   EXPECT_LE(p->view()->pagesDrawn(), first + 2) << "only the pages around the last one are drawn";
+  // Enlarged forty times over (a page of some 2 GB as a whole): what the view shows of it is drawn.
+  const int before = p->view()->pagesDrawn();
+  for (int i = 0; i < 40; ++i) command(p, "actZoomIn");
+  EXPECT_GT(p->view()->zoomFactor(), 20);
+  EXPECT_FALSE(p->view()->grab().isNull());
+  EXPECT_GT(p->view()->pagesDrawn(), before);
+  const QImage& part = p->view()->pageImage(25, QSize(60000, 84000), QRect(1000, 2000, 300, 200));
+  EXPECT_EQ(part.size(), QSize(300, 200)) << "a part of a page is drawn alone";
 
   // A page as the view draws it is the page the report draws onto an image of that size, whatever the
   // zoom: every page at its own place, nothing shifted or scaled off.
