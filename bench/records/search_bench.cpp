@@ -1,17 +1,19 @@
 // 全文搜尋 over 10,000 customers with all 35 fields filled: the search's statement, the reading of its
 // rows and the sort of the hits, for a text that about 1% of the customers hold, one that none holds, one
 // that every customer holds (in its name) and one that a ninth of them hold whose digit the bytes alone
-// cannot settle (width is ignored), so those rows are decoded. Bar: 100 ms each (median run), 50 ms for
-// the text that every customer holds. A text in nearly every field of every customer (over 300,000 hits)
-// is timed beside them. The text that every customer holds over 1,000, 10,000 and 100,000 customers: the
-// time grows with the customers, at most 11 times from 10,000 to 100,000 (judged on pairs of runs). Over
+// cannot settle (width is ignored), so those rows are decoded. Bar: 60 ms for the text in 1% and the text
+// in none, which is what a user types most, 50 ms for the text that every customer holds and 100 ms for
+// the one the bytes do not settle (median run). A text in nearly every field of every customer (over
+// 300,000 hits) is timed beside them. The text that every customer holds over 1,000, 10,000 and 100,000
+// customers: the work grows with the customers, at most 11 times from 10,000 to 100,000, judged on the
+// processor time of pairs of runs so that the machine's other work does not pass for growth. Over
 // 2,000 customers: an answer of 32,767 unclosed "[" (the longest the box takes), and one set of 32,765
 // members filling the box, bar 100 ms each; a set of 4 members and one of 256 (one member found in 1% of the
 // customers, the others nowhere), the larger within 2 times the smaller. Every bar missed fails the run.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -99,12 +101,12 @@ void searchWithin(benchmark::State& state, const char* what, const QString& answ
 }
 
 void BM_SearchFoundInOnePercent(benchmark::State& state) {
-  searchWithin(state, "text in 1% of 10,000 customers", QStringLiteral("優先"), kCustomers / 100, 100);
+  searchWithin(state, "text in 1% of 10,000 customers", QStringLiteral("優先"), kCustomers / 100, 60);
 }
 BENCHMARK(BM_SearchFoundInOnePercent)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 void BM_SearchFoundNowhere(benchmark::State& state) {
-  searchWithin(state, "text in no customer", QStringLiteral("無此字串"), 0, 100);
+  searchWithin(state, "text in no customer", QStringLiteral("無此字串"), 0, 60);
 }
 BENCHMARK(BM_SearchFoundNowhere)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
@@ -137,18 +139,23 @@ BENCHMARK(BM_SearchGrowth)
     ->Iterations(kRuns);
 
 // The same search over 100,000 customers against 10,000 in pairs, one right after the other and the order
-// alternating, so that the machine's load changing between two benchmarks does not pass for growth. Bar:
-// the median pair's ratio.
+// alternating, each timed on this thread's processor clock, so that neither the machine's load changing
+// between two benchmarks nor the time the search waits for the processor passes for growth. Bar: the
+// median pair's ratio.
 void BM_SearchGrowthInPairs(benchmark::State& state) {
   const QString answer = QStringLiteral("客戶公司");
+  auto processorNs = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+  };
   auto timed = [&](int count) {
-    QElapsedTimer timer;
-    timer.start();
+    const double start = processorNs();
     const size_t hits = records::searchAllFields(*customers(count).db, QStringLiteral("客戶"),
                                                  QStringLiteral("客戶名稱"), {}, answer)
                             .size();
     if (hits != size_t(count)) bench::fail(state, "unexpected number of hits");
-    return double(timer.nsecsElapsed());
+    return processorNs() - start;
   };
   bench::warmUp([&] { return timed(10000) + timed(100000); });
   std::vector<double> ratios;
@@ -157,7 +164,8 @@ void BM_SearchGrowthInPairs(benchmark::State& state) {
     const double first = timed(smallFirst ? 10000 : 100000), second = timed(smallFirst ? 100000 : 10000);
     ratios.push_back(smallFirst ? second / first : first / second);
   }
-  bench::failOver(state, "100,000 customers over 10,000, median pair", bench::Laps::medianOf(ratios), 11, "x");
+  bench::failOver(state, "100,000 customers over 10,000, median pair", bench::Laps::medianOf(ratios), 11,
+                  "x");
 }
 BENCHMARK(BM_SearchGrowthInPairs)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 

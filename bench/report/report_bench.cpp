@@ -1,18 +1,32 @@
 // Both delivered reports of a 1,000-line quotation run to PDF: pt.mdb with 1,291 pbody rows (the detail
 // data of about 1,000 lines with their headings, subtotals and fillers: 38 pages) and 30 pfp rows. Bar:
-// both reports in at most 1 s. The detail report of the same quotation opens its preview (read, every
-// page laid out in the preview window) within 1 s.
+// both reports in at most 1 s.
+// The detail preview as the user opens it: the quotation window's menu 列印 writes the report data, then
+// 列印明細 reads it and opens the preview, which draws the page in view. Over a 1,000-line quotation the
+// whole of it within 1 s. Over 20,000 lines (about 590 pages) the item alone, from 列印明細 to the first page
+// drawn, takes at most 4 times what it takes at 1,000 lines, where drawing every page would take some 20
+// times as long: the pages out of view are not drawn.
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
-#include <QPrintPreviewWidget>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <map>
 
 #include "../shared/bars.h"
 #include "../shared/qt_main.h"
+#include "../shared/quotation20000.h"
 #include "platform/preview/preview.h"
 #include "platform/report/report.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "quotation/frmQ.h"
+#include "quotefile/quotationfile.h"
+#include "quotemodel/quotationworkspace.h"
 #include "report_fixture.h"
+#include "shell/core/firstStartDatabases.h"
+#include "shell/core/session.h"
+#include "shell/core/startup.h"
 
 namespace {
 
@@ -52,15 +66,60 @@ void BM_CoverAndDetailToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_CoverAndDetailToPdf)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-void BM_DetailPreviewOpens(benchmark::State& state) {
-  static Fixture fixture;
+// A program folder, a session and a quotation window over a quotation of `lines` lines.
+struct QuotationDesk {
+  QTemporaryDir home;
+  tavo::shell::SessionGuard session;
+  tavo::quotemodel::QuotationWorkspace workspace;
+  tavo::quotation::frmQ* window = nullptr;
+
+  explicit QuotationDesk(int lines) {
+    qputenv("TAVO3_HOME", home.path().toUtf8());
+    qputenv("TAVO3_NO_OPEN", "1");
+    qunsetenv("TAVO3_REPORT_PDF");
+    QString error;
+    if (!tavo::shell::prepareProgramFolder(&error) || !tavo::shell::createMissingDatabases(&error))
+      qFatal("%s", qPrintable(error));
+    session->user.rights = 0xFFF;
+    session->user.chineseName = QStringLiteral("王小明");
+    session->autoSave = {false, "0"};
+    session->folders = tavo::shell::Folders::defaults();
+    const QString file = home.path() + "/large.tvo";
+    tavo::quotefile::saveQuotationFile(file, tavo::bench::buildQuotationFile({lines / 1000, 25, 40}));
+    window = static_cast<tavo::quotation::frmQ*>(tavo::quotation::makeQuotationWindow(workspace));
+    window->show();
+    tavo::ui::ScopedScriptedDialogs dialogs;
+    dialogs.choose(file);
+    window->OpenQuotationFile();
+    QApplication::processEvents();
+  }
+  ~QuotationDesk() {
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete window;
+  }
+  // The menu 列印 opened: the report data written.
+  void openReportMenu() const { emit window->findChild<QMenu*>(QStringLiteral("mP"))->aboutToShow(); }
+  // 列印明細 chosen and the page in view drawn; false when no preview opened.
+  bool previewDetail(int* pages) const {
+    window->findChild<QAction*>(QStringLiteral("mPdt"))->trigger();
+    tavo::preview::ReportPreview* preview = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<tavo::preview::ReportPreview*>(top); p && p->isVisible()) preview = p;
+    if (!preview) return false;
+    preview->view()->grab();
+    *pages = preview->view()->pageCount();
+    delete preview;
+    return true;
+  }
+};
+
+void BM_DetailPreviewThroughTheMenu(benchmark::State& state) {
+  QuotationDesk desk(1000);
   int pages = 0;
+  bool opened = true;
   const auto run = [&] {
-    tavo::report::ReportRenderer crPt;
-    crPt.setDataFile(fixture.data);
-    crPt.setReportFile(tavo::test::deliveredReport("pb.rpt"));
-    tavo::preview::ReportPreview preview(crPt.prepare(), {});
-    pages = preview.view()->pageCount();
+    desk.openReportMenu();
+    opened = desk.previewDetail(&pages) && opened;
   };
   tavo::bench::warmUp(run);
   tavo::bench::Laps laps;
@@ -69,9 +128,39 @@ void BM_DetailPreviewOpens(benchmark::State& state) {
     run();
   }
   state.counters["pages"] = pages;
-  tavo::bench::failSlowerThan(state, "the detail preview", laps, 1000);
+  if (!opened) tavo::bench::fail(state, "no preview opened");
+  tavo::bench::failSlowerThan(state, "the detail preview through the menu, 1,000 lines", laps, 1000);
 }
-BENCHMARK(BM_DetailPreviewOpens)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_DetailPreviewThroughTheMenu)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// From 列印明細 to the first page drawn, the report data written before: 1,000 lines, then 20,000.
+std::map<int, double>& itemMedians() {
+  static std::map<int, double> m;
+  return m;
+}
+
+void BM_DetailPreviewFromTheItem(benchmark::State& state) {
+  const int lines = int(state.range(0));
+  QuotationDesk desk(lines);
+  desk.openReportMenu();
+  int pages = 0;
+  bool opened = true;
+  tavo::bench::warmUp([&] { opened = desk.previewDetail(&pages) && opened; });
+  tavo::bench::Laps laps;
+  for (auto _ : state) {
+    const auto lap = laps.lap();
+    opened = desk.previewDetail(&pages) && opened;
+  }
+  state.counters["pages"] = pages;
+  state.counters["median_ms"] = laps.median();
+  if (!opened) tavo::bench::fail(state, "no preview opened");
+  itemMedians()[lines] = laps.median();
+  const auto small = itemMedians().find(1000);
+  if (lines == 20000 && small != itemMedians().end() && small->second > 0)
+    tavo::bench::failOver(state, "the 20,000-line detail preview over the 1,000-line one",
+                          laps.median() / small->second, 4, "x");
+}
+BENCHMARK(BM_DetailPreviewFromTheItem)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
 

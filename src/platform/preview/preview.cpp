@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
 #include <QSpinBox>
@@ -14,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/report/canvas.h"
+#include "platform/ui/busyindicator.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
 
@@ -51,19 +51,14 @@ class PageKeysFilter : public QObject {
 }  // namespace
 
 ReportPreview::ReportPreview(report::ReportDocument document, Options options, QWidget* parent)
-    : QDialog(parent),
-      document_(std::move(document)),
-      options_(std::move(options)),
-      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    : QDialog(parent), document_(std::move(document)), options_(std::move(options)) {
   setObjectName(QStringLiteral("ReportPreview"));
   setWindowTitle(options_.title);
   setWindowModality(Qt::ApplicationModal);
   setAttribute(Qt::WA_DeleteOnClose);
   if (!options_.printerLookup) options_.printerLookup = report::systemPrinter;
 
-  printer_->setFullPage(true);
-  printer_->setDocName(document_.name());
-  setPageLayout(reportLayout(document_.pageSetup()));
+  paper_ = reportLayout(document_.pageSetup());
 
   auto* bar = new QToolBar(this);
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -98,17 +93,9 @@ ReportPreview::ReportPreview(report::ReportDocument document, Options options, Q
   bar->addSeparator();
   add("actClose", QStringLiteral("關閉"), {}, &QDialog::close);
 
-  view_ = new QPrintPreviewWidget(printer_.get(), this);
+  view_ = new PageView(document_, paper_, this);
   view_->setObjectName(QStringLiteral("previewView"));
-  connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
-    report::PrinterCanvas canvas(*printer);
-    try {
-      document_.paint(canvas);
-    } catch (const report::ReportError&) {
-      // The preview's own device always starts; nothing else of the drawing throws.
-    }
-  });
-  connect(view_, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageControls);
+  connect(view_, &PageView::previewChanged, this, &ReportPreview::updatePageControls);
   connect(pageBox_, &QSpinBox::valueChanged, this, &ReportPreview::showPage);
 
   auto* layout = new QVBoxLayout(this);
@@ -123,16 +110,33 @@ ReportPreview::ReportPreview(report::ReportDocument document, Options options, Q
   view_->updatePreview();
 }
 
-// The view draws from the printer: it goes first.
-ReportPreview::~ReportPreview() { delete view_; }
+ReportPreview::~ReportPreview() = default;
 
-QPageLayout ReportPreview::pageLayout() const { return printer_->pageLayout(); }
+QPageLayout ReportPreview::pageLayout() const { return paper_; }
 
 void ReportPreview::setPageLayout(const QPageLayout& layout) {
-  printer_->setPageSize(layout.pageSize());
-  printer_->setPageOrientation(layout.orientation());
+  paper_ =
+      QPageLayout(layout.pageSize(), layout.orientation(), QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+  if (printer_) applyPaper();
+  view_->setPaper(paper_);
+}
+
+// Made at the first 列印 or 版面設定: reaching the print system can take long (network printers), and
+// showing the pages needs only the paper.
+QPrinter& ReportPreview::printer() {
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setFullPage(true);
+    printer_->setDocName(document_.name());
+    applyPaper();
+  }
+  return *printer_;
+}
+
+void ReportPreview::applyPaper() {
+  printer_->setPageSize(paper_.pageSize());
+  printer_->setPageOrientation(paper_.orientation());
   printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-  if (view_) view_->updatePreview();
 }
 
 // The view tells of a page change only when the user scrolls, not when it is asked for one: the page box
@@ -156,11 +160,10 @@ void ReportPreview::print() {
     showMessage(report::noPrinterError().numberAndDescription());
     return;
   }
-  if (printer_->outputFormat() != QPrinter::NativeFormat) {
+  if (this->printer().outputFormat() != QPrinter::NativeFormat) {
     // Changing the printer resets the paper: the one chosen here stays.
-    const QPageLayout layout = printer_->pageLayout();
     printer_->setPrinterName(printer);
-    setPageLayout(layout);
+    applyPaper();
   }
   QPrintDialog dialog(printer_.get(), this);
   dialog.setWindowTitle(QStringLiteral("列印"));
@@ -171,18 +174,20 @@ void ReportPreview::print() {
   if (dialog.exec() != QDialog::Accepted) return;
   const QPageRanges pages =
       printer_->printRange() == QPrinter::PageRange ? printer_->pageRanges() : QPageRanges();
+  tavo::ui::BusyIndicator progress;  // the pages beat as they are drawn
   try {
     report::PrinterCanvas canvas(*printer_);
     document_.paint(canvas, pages);
   } catch (const report::ReportError& e) {
+    progress.stop();
     showMessage(e.numberAndDescription());
   }
 }
 
 void ReportPreview::pageSetup() {
-  QPageSetupDialog dialog(printer_.get(), this);
+  QPageSetupDialog dialog(&printer(), this);
   dialog.setWindowTitle(QStringLiteral("版面設定"));
-  if (dialog.exec() == QDialog::Accepted) view_->updatePreview();
+  if (dialog.exec() == QDialog::Accepted) setPageLayout(printer_->pageLayout());
 }
 
 void ReportPreview::savePdf() {
@@ -201,9 +206,11 @@ void ReportPreview::savePdf() {
   }
   const std::optional<QString> path = tavo::ui::dialogs().saveFile(request);
   if (!path || path->isEmpty()) return;
+  tavo::ui::BusyIndicator progress;
   try {
-    document_.writePdf(*path, printer_->pageLayout());
+    document_.writePdf(*path, paper_);
   } catch (const report::ReportError& e) {
+    progress.stop();
     showMessage(e.numberAndDescription());
   }
 }

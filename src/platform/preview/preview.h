@@ -1,17 +1,18 @@
 #pragma once
 // The report's own window: every page as it will print, with zoom and page navigation, and the commands
 // 列印 (the system's print dialog), 版面設定 (paper and orientation) and 另存 PDF. It draws a report that
-// was read whole before it opened, so nothing it does touches the data file again.
+// was read whole before it opened, so nothing it does touches the data file again; a page is drawn when it
+// comes into view, so a long report opens in the time of its first pages.
 #include <QDialog>
 #include <QPageLayout>
 #include <memory>
 
+#include "platform/preview/pageview.h"
 #include "platform/report/report.h"
 
 class QAction;
 class QLabel;
 class QPrinter;
-class QPrintPreviewWidget;
 class QSpinBox;
 
 namespace tavo::preview {
@@ -26,11 +27,11 @@ class ReportPreview : public QDialog {
     report::PrinterLookup printerLookup;  // nullptr: the system's printers
   };
 
-  // Lays the pages out at once (the caller shows progress meanwhile); show it with open().
+  // Lays the pages out at once, drawing none of them yet; show it with open().
   ReportPreview(report::ReportDocument document, Options options, QWidget* parent = nullptr);
   ~ReportPreview() override;
 
-  QPrintPreviewWidget* view() const { return view_; }
+  PageView* view() const { return view_; }
   // The paper the pages are shown and printed on; the report file's until 版面設定 changes it.
   QPageLayout pageLayout() const;
   void setPageLayout(const QPageLayout& layout);
@@ -43,11 +44,14 @@ class ReportPreview : public QDialog {
  private:
   void showPage(int page);
   void updatePageControls();
+  QPrinter& printer();
+  void applyPaper();
 
   report::ReportDocument document_;
   Options options_;
-  std::unique_ptr<QPrinter> printer_;
-  QPrintPreviewWidget* view_ = nullptr;
+  QPageLayout paper_;
+  std::unique_ptr<QPrinter> printer_;  // made when first needed
+  PageView* view_ = nullptr;
   QSpinBox* pageBox_ = nullptr;
   QLabel* pageTotal_ = nullptr;
 };

@@ -67,6 +67,10 @@ class PainterCanvas : public ReportCanvas {
   // Shrinks what is drawn so that a page of `page` fits on paper of `paperMm` (never enlarged); until
   // called, the report's millimetres are the paper's.
   void fitOnto(const QSizeF& paperMm, const PageSetup& page);
+  // Draws everything `factor` times larger on top of the fit (a page shown at a zoom).
+  void magnify(double factor) {
+    if (factor > 0) fit_ *= factor;
+  }
   // Starts painting on a device; subclasses call it from begin() (and for each image page).
   bool startPainting(QPaintDevice* device);
   void stopPainting();

@@ -14,6 +14,7 @@
 #include "platform/report/definition.h"
 #include "platform/report/report.h"
 #include "platform/text/failureReason.h"
+#include "platform/text/heartbeat.h"
 #include "platform/text/settingsfile.h"
 
 namespace tavo::report {
@@ -146,6 +147,7 @@ class DataReader {
   std::vector<QStringList> rows(const QString& table, const std::vector<int>& positions) {
     std::vector<QStringList> result;
     for (auto rs = db_.openRecordset(table, {}, db::RecordsetType::Snapshot); !rs.eof(); rs.moveNext()) {
+      text::heartbeat();  // tens of thousands of rows are read here
       QStringList row;
       row.reserve(qsizetype(positions.size()));
       for (int p : positions) row << rs.text(p);
@@ -252,6 +254,7 @@ class Painter {
     bool begun = false;
     for (int i = 0; i < count; ++i) {
       if (!only.isEmpty() && !only.contains(i + 1)) continue;
+      text::heartbeat();  // a page is a step: the busy box comes up on time in a report of hundreds
       if (begun)
         canvas_.newPage();
       else
@@ -345,6 +348,7 @@ class Painter {
                      c.tab, c.title);
       }
     for (int r = 0; r < page.rowCount; ++r) {
+      text::heartbeat();  // a page of small type is a long step where the painting is slow
       const QStringList& row = p_.bandRows[size_t(page.firstRow + r)];
       const double y = rowsTop + r * band.rowHeight;
       for (size_t k = 0; k < band.columns.size(); ++k) {

@@ -179,16 +179,43 @@ SearchHits searchAllFields(db::Database& db, const QString& table, const QString
   auto alike = [](const Entry& a, const Entry& b) {
     return a.number == b.number && a.head == b.head && a.rest == b.rest;
   };
-  // Alike names keep their stored order, as a stable sort would keep them.
-  const auto names = std::partition(order.begin(), order.end(), [](const Entry& e) { return e.number; });
-  std::sort(order.begin(), names, [](const Entry& a, const Entry& b) {
-    return a.head != b.head ? a.head < b.head : a.row < b.row;
-  });
-  std::sort(names, order.end(), [](const Entry& a, const Entry& b) {
-    if (a.head != b.head) return a.head < b.head;
-    const int c = a.rest.compare(b.rest);
-    return c != 0 ? c < 0 : a.row < b.row;
-  });
+  // Alike names keep their stored order, as a stable sort would keep them. The heads are put in order by
+  // their bytes, each pass stable, so the work grows with the hits and not with their logarithm too; only
+  // names that share a head are then compared on the rest of their keys, a few at a time.
+  const auto names =
+      std::stable_partition(order.begin(), order.end(), [](const Entry& e) { return e.number; });
+  std::vector<Entry> scratch(order.size());
+  auto byHead = [&](std::vector<Entry>::iterator first, std::vector<Entry>::iterator last) {
+    const size_t n = size_t(last - first);
+    if (n < 2048) {  // too few for the passes to pay
+      std::stable_sort(first, last, [](const Entry& a, const Entry& b) { return a.head < b.head; });
+      return;
+    }
+    std::uint64_t differing = 0;  // the bits in which any head differs from the first
+    for (auto it = first; it != last; ++it) differing |= it->head ^ first->head;
+    Entry* from = &*first;
+    Entry* to = scratch.data();
+    bool inScratch = false;
+    for (int shift = 0; shift < 64; shift += 16) {
+      if (((differing >> shift) & 0xFFFF) == 0) continue;  // a digit every head shares moves nothing
+      std::vector<std::uint32_t> counts(65537, 0);
+      for (size_t i = 0; i < n; ++i) ++counts[((from[i].head >> shift) & 0xFFFF) + 1];
+      for (size_t d = 1; d < counts.size(); ++d) counts[d] += counts[d - 1];
+      for (size_t i = 0; i < n; ++i) to[counts[(from[i].head >> shift) & 0xFFFF]++] = std::move(from[i]);
+      std::swap(from, to);
+      inScratch = !inScratch;
+    }
+    if (inScratch) std::move(from, from + n, first);
+  };
+  byHead(order.begin(), names);
+  byHead(names, order.end());
+  for (auto from = names; from != order.end();) {
+    auto to = from + 1;
+    while (to != order.end() && to->head == from->head) ++to;
+    if (to - from > 1)
+      std::stable_sort(from, to, [](const Entry& a, const Entry& b) { return a.rest < b.rest; });
+    from = to;
+  }
 
   SearchHits hits;
   auto addHit = [&](const Row& row, Cell& cell) {

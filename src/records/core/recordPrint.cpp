@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/db/db.h"
+#include "platform/text/heartbeat.h"
 #include "platform/text/paths.h"
 #include "platform/workbook/textfit.h"
 #include "platform/workbook/workbook.h"
@@ -238,9 +239,25 @@ Workbook fillRecordList(db::Database& db, Book book, const QStringList& names,
                         const PrintProgress& progress) {
   Workbook wb = openTemplate(listTemplate(book));
   auto& ws = wb.worksheet(1);
-  Recordset rs = openBook(db, book);
+  // Read forward row by row: a book of tens of thousands of records is never held whole beside the
+  // sheet, and the read beats as it goes.
+  const BookSpec& spec = bookSpec(book);
+  const QStringList tableFields = db.fieldNames(spec.table);
   QList<int> fields;
-  for (const QString& name : names) fields << fieldOf(rs, name);
+  for (const QString& name : names) {
+    int index = -1;
+    for (int i = 0; i < tableFields.size() && index < 0; ++i)
+      if (tableFields.at(i).compare(name, Qt::CaseInsensitive) == 0) index = i;
+    if (index < 0)
+      throw db::DbError(db::err::ItemNotFound, QStringLiteral("在此集合中找不到項目 '%1'。").arg(name));
+    fields << index;
+  }
+  int total = 0;
+  {
+    db::RowReader count(db, QStringLiteral("select count(*) from %1").arg(spec.table));
+    if (count.next()) total = int(count.number(0));
+  }
+  db::RowReader rs(db, QStringLiteral("select * from %1 order by %2").arg(spec.table, spec.numberField));
   const int n = int(names.size());
   widenForFields(ws, listPrintFields(db, book), names);
   QList<ListColumn> captions, values;
@@ -251,11 +268,10 @@ Workbook fillRecordList(db::Database& db, Book book, const QStringList& names,
   QList<std::pair<int, double>> heights;  // rows whose texts need more than the row's height
   for (int i = 0; i < n; ++i) ws.cell(2, i + 1).setValue(names[i]);
   if (const double h = neededHeight(names, captions, ws.rowHeight(2))) heights.append({2, h});
-  const int total = rs.recordCount();
   const double rowHeight = ws.rowHeight(3);
   int row = 3;
   QStringList texts(n);
-  for (; !rs.eof(); rs.moveNext(), ++row) {
+  for (; rs.next(); ++row) {
     // Text cells, so telephones, postcodes and numbers with leading zeros keep them.
     for (int i = 0; i < n; ++i) {
       texts[i] = withoutSemicolons(rs.text(fields[i]));
@@ -264,7 +280,9 @@ Workbook fillRecordList(db::Database& db, Book book, const QStringList& names,
     if (const double h = neededHeight(texts, values, rowHeight)) heights.append({row, h});
     if (progress) progress(row - 2, total);
   }
+  text::heartbeat();  // the steps after the rows each beat once they are done
   for (const auto& [r, h] : heights) ws.setRowHeight(r, std::min(h, 409.5));
+  text::heartbeat();
   if (n > 0) {
     auto header = ws.range(2, 1, 2, n);
     for (BorderIndex edge : {BorderIndex::EdgeLeft, BorderIndex::EdgeTop, BorderIndex::EdgeBottom,
@@ -272,7 +290,9 @@ Workbook fillRecordList(db::Database& db, Book book, const QStringList& names,
       header.setBorder(edge);
   }
   keepReadable(ws, captions, values);
-  repeatKeyColumns(ws, bookSpec(book), names);
+  text::heartbeat();
+  repeatKeyColumns(ws, spec, names);
+  text::heartbeat();
   return wb;
 }
 

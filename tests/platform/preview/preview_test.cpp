@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -146,6 +145,75 @@ TEST_F(ReportPreviewTest, ShowsEveryPageOfTheReportAndCountsThemBesideThePageBox
   }
 }
 
+// The share of pixels that differ between two images of one size by more than a faint edge.
+double differingShare(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 1;
+  const QImage x = a.convertToFormat(QImage::Format_Grayscale8),
+               y = b.convertToFormat(QImage::Format_Grayscale8);
+  qint64 differing = 0;
+  for (int r = 0; r < x.height(); ++r)
+    for (int c = 0; c < x.width(); ++c)
+      if (std::abs(int(x.constScanLine(r)[c]) - int(y.constScanLine(r)[c])) > 64) ++differing;
+  return double(differing) / (double(x.width()) * x.height());
+}
+
+// The pixels of ink on the paper shown: within the white sheets, those clearly darker than paper.
+int inkOnPaper(const QImage& image) {
+  const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+  QRect paper;
+  for (int r = 0; r < gray.height(); ++r)
+    for (int c = 0; c < gray.width(); ++c)
+      if (gray.constScanLine(r)[c] == 255) paper |= QRect(c, r, 1, 1);
+  paper.adjust(2, 2, -2, -2);
+  int ink = 0;
+  for (int r = paper.top(); r <= paper.bottom(); ++r)
+    for (int c = paper.left(); c <= paper.right(); ++c) ink += gray.constScanLine(r)[c] < 160;
+  return ink;
+}
+
+TEST_F(ReportPreviewTest, APageIsDrawnWhenItComesIntoViewAsTheReportDrawsItAtThatSize) {
+  const report::ReportDocument doc = document(250);
+  ASSERT_EQ(doc.pageCount(), 25);
+  ReportPreview* p = open(doc);
+  EXPECT_EQ(p->view()->pageCount(), 25);
+
+  EXPECT_GT(inkOnPaper(p->view()->grab().toImage()), 200) << "the first page's texts and grid are shown";
+  const int first = p->view()->pagesDrawn();
+  EXPECT_GE(first, 1);
+  EXPECT_LE(first, 2) << "the whole first page fills the view";
+  command(p, "actLastPage");
+  EXPECT_GT(inkOnPaper(p->view()->grab().toImage()), 200);
+  EXPECT_LE(p->view()->pagesDrawn(), first + 2) << "only the pages around the last one are drawn";
+  // Enlarged forty times over (a page of some 2 GB as a whole): what the view shows of it is drawn.
+  const int before = p->view()->pagesDrawn();
+  for (int i = 0; i < 40; ++i) command(p, "actZoomIn");
+  EXPECT_GT(p->view()->zoomFactor(), 20);
+  EXPECT_FALSE(p->view()->grab().isNull());
+  EXPECT_GT(p->view()->pagesDrawn(), before);
+  const QImage& part = p->view()->pageImage(25, QSize(60000, 84000), QRect(1000, 2000, 300, 200));
+  EXPECT_EQ(part.size(), QSize(300, 200)) << "a part of a page is drawn alone";
+
+  // A page as the view draws it is the page the report draws onto an image of that size, whatever the
+  // zoom: every page at its own place, nothing shifted or scaled off.
+  for (const int dpi : {48, 150}) {
+    SCOPED_TRACE(dpi);
+    report::ImageCanvas pages(dpi);
+    const QList<int> numbers = {1, 13, 25};
+    QPageRanges ranges;
+    for (int page : numbers) ranges.addPage(page);
+    doc.paint(pages, ranges);
+    ASSERT_EQ(pages.pages().size(), size_t(numbers.size()));
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+      SCOPED_TRACE(numbers[i]);
+      const QImage& expected = pages.pages().at(size_t(i));
+      const QImage shown = p->view()->pageImage(numbers[i], expected.size());
+      EXPECT_LT(differingShare(shown, expected), 0.002);
+      EXPECT_GT(differingShare(shown, pages.pages().at(size_t(i == 0 ? 1 : 0))), 0.0005)
+          << "another page is told apart";
+    }
+  }
+}
+
 TEST_F(ReportPreviewTest, PageNavigationMovesThePageBoxWithTheViewAndStopsAtTheEnds) {
   ReportPreview* p = open(document(25));
   ASSERT_EQ(p->view()->pageCount(), 3);
@@ -189,22 +257,22 @@ TEST_F(ReportPreviewTest, PageNavigationMovesThePageBoxWithTheViewAndStopsAtTheE
 
 TEST_F(ReportPreviewTest, ZoomCommandsEnlargeShrinkAndFitThePage) {
   ReportPreview* p = open(document(25));
-  QPrintPreviewWidget* view = p->view();
+  PageView* view = p->view();
   command(p, "actFitPage");
-  EXPECT_EQ(view->zoomMode(), QPrintPreviewWidget::FitInView);
+  EXPECT_EQ(view->zoomMode(), PageView::FitInView);
   const double wholePage = view->zoomFactor();
   const struct {
     const char* command;
-    QPrintPreviewWidget::ZoomMode mode;
+    PageView::ZoomMode mode;
     int larger;  // +1 larger than before, -1 smaller
   } steps[] = {
-      {"actZoomIn", QPrintPreviewWidget::CustomZoom, +1},
-      {"actZoomIn", QPrintPreviewWidget::CustomZoom, +1},
-      {"actZoomOut", QPrintPreviewWidget::CustomZoom, -1},
-      {"actFitPage", QPrintPreviewWidget::FitInView, -1},
+      {"actZoomIn", PageView::CustomZoom, +1},
+      {"actZoomIn", PageView::CustomZoom, +1},
+      {"actZoomOut", PageView::CustomZoom, -1},
+      {"actFitPage", PageView::FitInView, -1},
       // A portrait page in a window wider than the page's shape: its width fills more than the whole page.
-      {"actFitWidth", QPrintPreviewWidget::FitToWidth, +1},
-      {"actZoomOut", QPrintPreviewWidget::CustomZoom, -1},
+      {"actFitWidth", PageView::FitToWidth, +1},
+      {"actZoomOut", PageView::CustomZoom, -1},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.command);

@@ -4,12 +4,13 @@
 #include <QDir>
 #include <QFont>
 #include <QPointer>
-#include <QPrintPreviewWidget>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include "../../../bench/shared/quotation20000.h"
 #include "../../quotemodel/money_cases.h"
+#include "beat_gap.h"
 #include "frmq_fixture.h"
 #include "platform/preview/preview.h"
 #include "platform/report/report.h"
@@ -17,6 +18,7 @@
 #include "platform/text/numerals.h"
 #include "platform/text/settingsfile.h"
 #include "platform/ui/windows.h"
+#include "quotefile/quotationfile.h"
 #include "quotereports/headings.h"
 
 namespace tavo::quotation::test {
@@ -521,6 +523,39 @@ TEST_F(FrmQReportPreviewTest, WithoutAPrinterThePreviewOpensAndPrintSaysThereIsN
     QFile::remove(notAFolder);
   }
   EXPECT_EQ(outputFiles(), before);
+}
+
+// A quotation of 20,000 lines: from the item to its preview shown with the page in view drawn, the work
+// beats at least every tenth of a second of processor time, so the busy box comes up on time; the
+// pages out of view wait until they are scrolled to.
+TEST_F(FrmQReportPreviewTest, TheReportsOfTwentyThousandLinesBeatUntilThePreviewShowsItsFirstPage) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("large.tvo"));
+  quotefile::saveQuotationFile(file, bench::buildQuotationFile());
+  frmQ& w = open();
+  openFile(w, file);
+  ASSERT_EQ(w.model().store().rowCount(), 20000);
+  openMenu(w);
+  for (QAction* item : {pageOf(w).mPfp(), pageOf(w).mPdt()}) {
+    SCOPED_TRACE(item->text().toStdString());
+    closePreviews();
+    tavo::test::BeatGap gap;
+    item->trigger();
+    tavo::preview::ReportPreview* p = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* shown = qobject_cast<tavo::preview::ReportPreview*>(top); shown && shown->isVisible())
+        p = shown;
+    ASSERT_NE(p, nullptr) << "no preview opened";
+    const QImage firstPage = p->view()->grab().toImage();
+    const double longest = gap.longestMs();
+    EXPECT_LE(longest, 100) << "ms of processor time without a beat, over " << gap.beats() << " beats";
+    EXPECT_FALSE(firstPage.isNull());
+    EXPECT_GE(p->view()->pagesDrawn(), 1);
+    EXPECT_LE(p->view()->pagesDrawn(), 3) << "of " << p->view()->pageCount() << " pages";
+    if (item == pageOf(w).mPdt()) {
+      EXPECT_GT(p->view()->pageCount(), 500);
+    }
+  }
 }
 
 }  // namespace

@@ -159,6 +159,53 @@ TEST_F(SearchEngine, ManyHitsComeOutAsTheFieldByFieldReadingGaveThem) {
   }
 }
 
+// Thousands of hits, past where the names are put in order by the bytes of their heads: names that are
+// numbers of every sign and size (some of equal value), names that share all but their last characters,
+// names that differ only past their third character, Latin of either case; the order is the one the
+// field-by-field reading gives.
+TEST_F(SearchEngine, ThousandsOfHitsComeOutInTheOrderOfTheFieldByFieldReading) {
+  const QString cust = QStringLiteral("客戶");
+  const QString insert =
+      QStringLiteral("insert into 客戶 (客戶編號, 客戶名稱, 公司地址, 備註) values (?, ?, ?, ?)");
+  db::Transaction tx(*files.db);
+  for (int i = 0; i < 6000; ++i) {
+    const int k = (i * 7919) % 6000;  // stored out of every order
+    QString name;
+    switch (k % 6) {
+      case 0:
+        name = QString::number((k - 3000) * 37);
+        break;
+      case 1:
+        name = QStringLiteral("0") + QString::number(k * 11);
+        break;  // the value of another
+      case 2:
+        name = QStringLiteral("%1.%2").arg(k % 97).arg(k);
+        break;
+      case 3:
+        name = QStringLiteral("和平新城林宅第%1期").arg(k);
+        break;
+      case 4:
+        name = QStringLiteral("和平%1").arg(k % 10) + QStringLiteral("新城").repeated(k % 3 + 1) +
+               QString::number(k);
+        break;
+      default:
+        name = (k % 2 ? QStringLiteral("Name") : QStringLiteral("name")) + QString::number(k);
+        break;
+    }
+    files.db->execute(insert, {QStringLiteral("C%1").arg(k), name,
+                               k % 5 ? QVariant(QStringLiteral("臺北市報價路%1號").arg(k)) : QVariant(),
+                               k % 3 ? QVariant(QStringLiteral("報價單%1").arg(k % 13)) : QVariant()});
+  }
+  tx.commit();
+  for (const char* answer : {"*", "報價", "號", "1"}) {
+    SCOPED_TRACE(answer);
+    const QString text = QString::fromUtf8(answer);
+    const SearchHits hits = searchAllFields(*files.db, cust, QStringLiteral("客戶名稱"), {}, text);
+    EXPECT_GT(hits.size(), 2500u);
+    EXPECT_EQ(hits, searchOneByOne(*files.db, cust, QStringLiteral("客戶名稱"), text));
+  }
+}
+
 // 全文搜尋 while another program puts a smaller copy over the main database: the search ends with the
 // error of a damaged file, and the program goes on to show it; it never ends with a signal.
 TEST_F(SearchEngine, ASearchWhileTheFileIsCutShortGivesAnErrorNotASignal) {
