@@ -408,7 +408,9 @@ void SharedStringTable::grow() {
   std::vector<int> old = std::move(table);
   table.assign(std::max<size_t>(64, old.size() * 2), 0);
   const size_t mask = table.size() - 1;
-  for (int entry : old) {
+  for (size_t i = 0; i < old.size(); ++i) {
+    if (i % 65536 == 0) tavo::text::heartbeat();  // a list of many thousand texts is a long step
+    const int entry = old[i];
     if (entry == 0) continue;
     size_t at = std::hash<std::string_view>()(keyOf(entry - 1)) & mask;
     while (table[at] != 0) at = (at + 1) & mask;
@@ -465,6 +467,7 @@ std::string SharedStringTable::serialize() const {
   pugi::xml_node si = scratch.append_child("si");
   std::string text;
   for (size_t i = 0; i < ends.size(); ++i) {
+    if (i % 4096 == 0) tavo::text::heartbeat();
     si.remove_children();
     text.assign(addedText(i));
     setTextElement(si.append_child("t"), text);
@@ -563,6 +566,7 @@ QByteArray Book::serialize() {
       }
     }
   }
+  tavo::text::heartbeat();  // each step of a large save beats, so the busy box comes up on time
   std::vector<Sheet*> toWrite;
   for (Sheet* sheet : sheets) {
     if (!sheet->loaded || !sheet->dirty) continue;
@@ -641,6 +645,7 @@ QByteArray Book::serialize() {
       writer.addWriter(sheet->part, [sheet] { return serializeXml(sheet->doc); });
     }
   }
+  tavo::text::heartbeat();
   std::optional<std::map<std::string, DeflatedText>> compressed = writer.run();
   if (!compressed) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
   std::uint64_t written = 0;
