@@ -218,7 +218,16 @@ DbError sqliteError(Connection& c, int code, bool writing) {
     if (const FileChange change = checkFile(c.guard); change != FileChange::None)
       return DbError(err::ChangedOutside, fileChangeMessage(change, c.path, writing));
   }
-  return sqliteError(code, message, c.path, sqlite3_system_errno(c.handle));
+  DbError error = sqliteError(code, message, c.path, sqlite3_system_errno(c.handle));
+  // A read of a file that was whole when it was opened keeps the error of a damaged or missing file, told
+  // in words that say what the other program did.
+  const int primary = code & 0xff;
+  if (c.opened && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR ||
+                   primary == SQLITE_CANTOPEN)) {
+    if (const FileChange change = checkFile(c.guard); change != FileChange::None)
+      return DbError(error.number(), fileChangeMessage(change, c.path, false));
+  }
+  return error;
 }
 
 Connection::~Connection() {

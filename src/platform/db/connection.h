@@ -20,6 +20,8 @@ struct Connection {
   int savepointCounter = 0;
   // The guard of the main file: once it found the file changed by another program, nothing more is written.
   GuardedFile* guard = nullptr;
+  // Set once the file has read as a database: only then can a failure be a change from outside.
+  bool opened = false;
   // Prepared statements by their SQL text; a statement in use is taken out and put back when done, so
   // a statement is never shared by two users at once.
   std::unordered_map<std::string, sqlite3_stmt*> cache;

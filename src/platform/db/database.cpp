@@ -101,6 +101,7 @@ std::shared_ptr<Database> Database::open(const QString& path, OpenMode mode, Sym
     detail::Statement probe(*c, QStringLiteral("SELECT count(*) FROM sqlite_master"));
     probe.step();
   }
+  c->opened = true;
   return std::shared_ptr<Database>(new Database(path, std::move(c)));
 }
 
@@ -117,7 +118,9 @@ std::shared_ptr<Database> Database::create(const QString& path) {
   }
   ::close(fd);
   // An empty file is a valid new database; SQLite gives its journal the permissions of this file.
-  return std::shared_ptr<Database>(new Database(path, connect(path, path)));
+  auto c = connect(path, path);
+  c->opened = true;
+  return std::shared_ptr<Database>(new Database(path, std::move(c)));
 }
 
 int Database::execute(const QString& sql, const QVariantList& params) {

@@ -209,11 +209,18 @@ QSize neededSize(const QWidget* host) {
   return QSize(extent.right() + 1 + left, extent.bottom() + 1 + top);
 }
 
-// What the client area of `window` may take: its screen's available area less the frame.
-QSize clientRoom(const QWidget* window) {
+// What the client area of `window` may take at a client width of `width`: its screen's available area less
+// the frame, and less the toolbar's strip where the window is too wide to stand beside the toolbar, so
+// that keepClear can put it below the strip.
+QSize clientRoom(const QWidget* window, int width) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : screenRect();
-  return available.size().shrunkBy(frameOf(window));
+  const QMargins frame = frameOf(window);
+  QRect room = available;
+  const QRect reserved = reservedScreenArea().intersected(available);
+  if (!reserved.isEmpty() && width + frame.left() + frame.right() > reserved.left() - available.left())
+    room.setTop(reserved.bottom() + 1);
+  return room.size().shrunkBy(frame);
 }
 
 // Grows (`grow`) or only limits a window so that it holds its controls within its screen (holdControls).
@@ -227,7 +234,7 @@ void fitControls(QWidget* window, bool grow) {
   if (needed.isEmpty()) return;
   const QSize size = window->size();
   const bool given = window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-  const QSize room = clientRoom(window);
+  const QSize room = clientRoom(window, grow ? std::max(size.width(), needed.width()) : size.width());
   QSize target = given ? size : (grow ? size.expandedTo(needed) : size).boundedTo(room);
   const bool scrolls = needed.width() > target.width() || needed.height() > target.height();
   if (scrolls) {

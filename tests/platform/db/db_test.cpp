@@ -815,3 +815,30 @@ TEST_F(DbTest, SavesRunningWhileAnotherProgramChangesTheFileAreNeverReportedDone
     }
   }
 }
+
+// A read of a file cut short after it was opened keeps the number of a damaged file and says what the other
+// program did; a file that was never whole is told as damaged, as before.
+TEST_F(DbTest, AReadOfAFileCutAfterItWasOpenedSaysItWasCutShort) {
+  const QString path = dir.path() + "/t.mdb";
+  {
+    Transaction tx(*db);
+    for (int i = 0; i < 2000; ++i)
+      addName(QString(300, QChar(u'乙')) + QString::number(i), QString::number(i));
+    tx.commit();
+  }
+  db.reset();
+  db = Database::open(path);
+  ASSERT_TRUE(tavo::test::changeFromOutside(path, tavo::test::OutsideChange::CutShort).has_value());
+  int number = 0;
+  QString description;
+  try {
+    (void)column(*db, "select no from names");
+  } catch (const DbError& e) {
+    number = e.number();
+    description = e.description();
+  }
+  EXPECT_EQ(number, err::Damaged);
+  EXPECT_TRUE(description.contains(QStringLiteral("截短"))) << description.toStdString();
+  db.reset();
+  EXPECT_EQ(errorOf([&] { (void)column(*Database::open(path), "select no from names"); }), err::Damaged);
+}
