@@ -406,10 +406,19 @@ std::string_view SharedStringTable::keyOf(int index) const {
 
 void SharedStringTable::grow() {
   std::vector<int> old = std::move(table);
-  table.assign(std::max<size_t>(64, old.size() * 2), 0);
+  const size_t size = std::max<size_t>(64, old.size() * 2);
+  // A table of millions of entries is cleared a piece at a time, each piece's pages taken as it goes,
+  // with a beat between the pieces: the whole in one step is a long stretch for the busy box.
+  constexpr size_t kPiece = size_t(1) << 18;
+  table.clear();
+  table.reserve(size);
+  for (size_t done = 0; done < size; done += kPiece) {
+    table.resize(std::min(size, done + kPiece), 0);
+    tavo::text::heartbeat();
+  }
   const size_t mask = table.size() - 1;
   for (size_t i = 0; i < old.size(); ++i) {
-    if (i % 65536 == 0) tavo::text::heartbeat();  // a list of many thousand texts is a long step
+    if (i % 16384 == 0) tavo::text::heartbeat();  // a list of many thousand texts is a long step
     const int entry = old[i];
     if (entry == 0) continue;
     size_t at = std::hash<std::string_view>()(keyOf(entry - 1)) & mask;
@@ -432,8 +441,14 @@ int SharedStringTable::add(std::string_view utf8, int ownItem) {
   int index = ownItem;
   if (index < 0) {
     index = static_cast<int>(count());
-    pool.append(utf8);
-    ends.push_back(pool.size());
+    constexpr size_t kBlock = size_t(1) << 20;
+    if (pool.empty() || (!pool.back().empty() && pool.back().size() + utf8.size() > kBlock)) {
+      pool.emplace_back();
+      pool.back().reserve(std::max(kBlock, utf8.size()));
+    }
+    pool.back().append(utf8);
+    poolBytes += utf8.size();
+    ends.push_back((std::uint64_t(pool.size() - 1) << 32) | std::uint64_t(pool.back().size()));
   }
   table[at] = index + 1;
   ++used;
@@ -455,7 +470,7 @@ std::string SharedStringTable::serialize() const {
   const std::string around = serializeXml(copy);
   const size_t at = around.rfind(kMark);
   std::string out;
-  out.reserve(around.size() + pool.size() + ends.size() * 16);
+  out.reserve(around.size() + poolBytes + ends.size() * 16);
   out.append(around, 0, at);
   // Each item as the document would print it.
   struct Appender : pugi::xml_writer {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -189,16 +190,21 @@ struct SharedStringTable {
   pugi::xml_document doc;
   std::vector<QString> texts;          // of the part's items
   std::vector<const char*> plainText;  // the text of each item without formatting runs, else nullptr
-  std::string pool;                    // the added texts, UTF-8
-  std::vector<size_t> ends;            // where each added text ends in pool
-  std::vector<int> table;              // hash table of plain items and added texts: index + 1, 0 free
-  size_t used = 0;                     // entries in table
+  // The added texts, UTF-8, in blocks that never move once made: a text never spans two, and a list of
+  // hundreds of thousands of texts never copies them all into a larger buffer in one step.
+  std::vector<std::string> pool;
+  std::deque<std::uint64_t> ends;  // for each added text: its block << 32 | where it ends in the block
+  size_t poolBytes = 0;
+  std::vector<int> table;  // hash table of plain items and added texts: index + 1, 0 free
+  size_t used = 0;         // entries in table
 
   size_t stored() const { return texts.size(); }
   size_t count() const { return texts.size() + ends.size(); }
   std::string_view addedText(size_t i) const {
-    const size_t begin = i == 0 ? 0 : ends[i - 1];
-    return std::string_view(pool).substr(begin, ends[i] - begin);
+    const std::uint64_t end = ends[i];
+    const size_t block = size_t(end >> 32);
+    const size_t begin = i > 0 && (ends[i - 1] >> 32) == end >> 32 ? size_t(ends[i - 1] & 0xffffffffu) : 0;
+    return std::string_view(pool[block]).substr(begin, size_t(end & 0xffffffffu) - begin);
   }
   // The index of the plain item or added text equal to utf8; else utf8 is entered as the part's own
   // item ownItem, or as a new added text when ownItem is -1.
