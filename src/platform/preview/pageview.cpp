@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "platform/report/canvas.h"
+#include "platform/text/heartbeat.h"
 
 namespace tavo::preview {
 
@@ -263,6 +264,7 @@ const QImage& PageView::pageImage(int page, const QSize& pixels, const QRect& pa
       return drawn_.front().image;
     }
   PageImageCanvas canvas(pixels, part, paper_.fullRect(QPageLayout::Millimeter).size());
+  text::heartbeat();  // the page's image is made and cleared: a large one is a step of its own
   QPageRanges only;
   only.addPage(page);
   try {

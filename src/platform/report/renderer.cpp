@@ -260,11 +260,15 @@ class Painter {
       else
         canvas_.begin(p_.def.page);
       begun = true;
+      text::heartbeat();  // a new page may clear an image of millions of pixels
       for (size_t k = 0; k < p_.def.items.size(); ++k) {
         const Item& item = p_.def.items[k];
         const bool onPage = item.scope == Scope::Every || (item.scope == Scope::First && i == 0) ||
                             (item.scope == Scope::Later && i > 0);
-        if (onPage) drawItem(item, p_.itemPositions[k], 0, i + 1, count);
+        if (onPage) {
+          drawItem(item, p_.itemPositions[k], 0, i + 1, count);
+          text::heartbeat();  // the first text in a font loads the font
+        }
       }
       const PagePlan& page = pages[size_t(i)];
       if (p_.def.band && (page.rowCount > 0 || page.closingTop < 0 || i == 0)) drawBand(page);
