@@ -79,13 +79,9 @@ inline void typeIntoEditor(quotation::frmQ& w, const QString& text) {
   e->insert(text);
 }
 
-// Types `text` over the whole text of a focused text box key by key, as a person does (full-width
-// characters as an input method sends them: a key event that carries the character), then leaves the box
-// with Tab. The box's window must be active.
-inline void typeAndTab(QLineEdit* box, const QString& text) {
-  box->setFocus();
-  ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
-  box->selectAll();
+// Types `text` into a text box key by key, as a person does (full-width characters as an input method
+// sends them: a key event that carries the character); an empty text deletes what is selected.
+inline void typeKeys(QLineEdit* box, const QString& text) {
   if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
   for (const QChar c : text) {
     if (c.unicode() < 0x80)
@@ -93,6 +89,15 @@ inline void typeAndTab(QLineEdit* box, const QString& text) {
     else
       QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
+}
+
+// Types `text` over the whole text of a focused text box key by key (typeKeys), then leaves the box
+// with Tab. The box's window must be active.
+inline void typeAndTab(QLineEdit* box, const QString& text) {
+  box->setFocus();
+  ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+  box->selectAll();
+  typeKeys(box, text);
   QTest::keyClick(box, Qt::Key_Tab);
   EXPECT_FALSE(box->hasFocus()) << "Tab left " << box->objectName().toStdString();
 }

@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
+#include "../../quotemodel/money_cases.h"
 #include "platform/db/db.h"
 #include "platform/text/paths.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -117,6 +120,18 @@ class FrmQTest : public ::testing::Test {
     EXPECT_TRUE(dialogs.last().prompt.contains("sta.mdb")) << dialogs.last().prompt.toStdString();
     EXPECT_EQ(w.StatDb(), nullptr);
     dialogs.clear();
+    return w;
+  }
+  // The window, shown and active, over a quotation of two money lines (353,038 and 200,000) written into
+  // `files`, its page-end panel open.
+  frmQ& openMoneyLinesWithPageEnd(const QTemporaryDir& files) {
+    quotemodel::test::writeMoneyLinesFile(files.filePath("m.tvo"), 353038, 200000);
+    frmQ& w = open();
+    w.show();
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    openFile(w, files.filePath("m.tvo"));
+    w.TogglePageEndPanel();
     return w;
   }
   // Deletes the window kept for the test, without the save question.

@@ -162,13 +162,7 @@ void enter(QLineEdit* box, const QString& text, bool paste = false) {
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(box->text(), text) << "pasted";
   } else {
-    if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
-    for (const QChar c : text) {
-      if (c.unicode() < 0x80)
-        QTest::keyClick(box, char(c.unicode()));
-      else
-        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+    tavo::test::typeKeys(box, text);
   }
   QTest::keyClick(box, Qt::Key_Tab);
   QApplication::processEvents();
@@ -178,13 +172,7 @@ void enter(QLineEdit* box, const QString& text, bool paste = false) {
 // is refused with a message and the box keeps its last good value. Typed key by key, left with Tab.
 TEST_F(FrmQTest, PageEndAmountsAreReadAsTypedOrRefused) {
   QTemporaryDir files;
-  quotemodel::test::writeMoneyLinesFile(files.filePath("m.tvo"), 353038, 200000);
-  frmQ& w = open();
-  w.show();
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  openFile(w, files.filePath("m.tvo"));
-  w.TogglePageEndPanel();
+  frmQ& w = openMoneyLinesWithPageEnd(files);
   ASSERT_EQ(pageOf(w).lbHtax()->text(), QStringLiteral("580690"));
   const PageEnd& p = w.document().pageEnd();
 
@@ -252,13 +240,7 @@ TEST_F(FrmQTest, PageEndAmountsAreReadAsTypedOrRefused) {
 // while a text does not read as an amount the totals stay at the value the entry began with.
 TEST_F(FrmQTest, PageEndAmountsKeepToOneLimitAndRatesReadAsPrinted) {
   QTemporaryDir files;
-  quotemodel::test::writeMoneyLinesFile(files.filePath("m.tvo"), 353038, 200000);
-  frmQ& w = open();
-  w.show();
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  openFile(w, files.filePath("m.tvo"));
-  w.TogglePageEndPanel();
+  frmQ& w = openMoneyLinesWithPageEnd(files);
   ASSERT_EQ(pageOf(w).lbHtax()->text(), QStringLiteral("580690"));
   pageOf(w).ckD()->setChecked(true);
   const PageEnd& p = w.document().pageEnd();

@@ -225,13 +225,7 @@ TEST_F(FrmQReportTest, TheCoverPrintsTheWholeFiguresThePanelShows) {
 // A discount typed as printed, "-1,234.56", counts -1,235 on the window and the report cover alike.
 TEST_F(FrmQReportTest, ADiscountTypedWithAThousandsSeparatorGivesTheSameTotalOnWindowAndCover) {
   QTemporaryDir files;
-  quotemodel::test::writeMoneyLinesFile(files.filePath("m.tvo"), 353038, 200000);
-  frmQ& w = open();
-  w.show();
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  openFile(w, files.filePath("m.tvo"));
-  w.TogglePageEndPanel();
+  frmQ& w = openMoneyLinesWithPageEnd(files);
   tavo::test::typeAndTab(pageOf(w).txtOff(), QStringLiteral("-1,234.56"));
   EXPECT_EQ(pageOf(w).lbApr()->text(), QStringLiteral("579455"));
 
