@@ -219,11 +219,13 @@ QByteArray packArchive(zip_t* zip, const std::map<std::string, DeflatedText>& ch
     ok = name && add(name, i);
   }
   for (const auto& [name, text] : changed) ok = ok && add(name, -1);
+  tavo::text::heartbeat();  // the close copies every entry into the archive's buffer, the read below again
   if (!ok || zip_close(out) != 0) {
     zip_discard(out);
     zip_source_free(target);
     fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
   }
+  tavo::text::heartbeat();
   QByteArray result;
   zip_stat_t st;
   zip_stat_init(&st);
@@ -234,6 +236,7 @@ QByteArray packArchive(zip_t* zip, const std::map<std::string, DeflatedText>& ch
     if (got != static_cast<zip_int64_t>(st.size)) result.clear();
   }
   zip_source_free(target);
+  tavo::text::heartbeat();
   if (result.isEmpty()) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
   if (result.size() > kMaxPackageSize) fail(WorkbookError::Kind::Io, tooLarge);
   return result;
@@ -261,6 +264,7 @@ Book::~Book() {
     sheet->doc.reset();
     tavo::text::heartbeat();
   }
+  if (sharedStrings) sharedStrings->freeInPieces();
   if (zip) zip_discard(zip);  // frees the source too
 }
 
@@ -455,8 +459,29 @@ int SharedStringTable::add(std::string_view utf8, int ownItem) {
   return index;
 }
 
-std::string SharedStringTable::serialize() const {
-  if (ends.empty()) return serializeXml(doc);
+void SharedStringTable::freeInPieces() {
+  constexpr size_t kAtOnce = 32768;
+  while (!ends.empty()) {
+    ends.erase(ends.end() - std::ptrdiff_t(std::min(ends.size(), kAtOnce)), ends.end());
+    tavo::text::heartbeat();
+  }
+  ends.shrink_to_fit();
+  while (!pool.empty()) {
+    pool.pop_back();
+    tavo::text::heartbeat();
+  }
+  poolBytes = 0;
+  std::vector<int>().swap(table);
+  used = 0;
+  tavo::text::heartbeat();
+}
+
+std::vector<std::string> SharedStringTable::serialize() const {
+  std::vector<std::string> out;
+  if (ends.empty()) {
+    out.push_back(serializeXml(doc));
+    return out;
+  }
   // The added items go where a mark placed after the part's last item is written.
   pugi::xml_document copy;
   copy.reset(doc);
@@ -469,26 +494,29 @@ std::string SharedStringTable::serialize() const {
   root.append_child(pugi::node_pi).set_name("tavo-added-strings");
   const std::string around = serializeXml(copy);
   const size_t at = around.rfind(kMark);
-  std::string out;
-  out.reserve(around.size() + poolBytes + ends.size() * 16);
-  out.append(around, 0, at);
+  constexpr size_t kPiece = size_t(1) << 20;
+  out.emplace_back().reserve(std::max(at, kPiece) + 4096);
+  out.back().append(around, 0, at);
   // Each item as the document would print it.
   struct Appender : pugi::xml_writer {
-    std::string* out;
-    void write(const void* data, size_t size) override { out->append(static_cast<const char*>(data), size); }
+    std::vector<std::string>* out;
+    void write(const void* data, size_t size) override {
+      out->back().append(static_cast<const char*>(data), size);
+    }
   } appender;
   appender.out = &out;
   pugi::xml_document scratch;
   pugi::xml_node si = scratch.append_child("si");
   std::string text;
   for (size_t i = 0; i < ends.size(); ++i) {
-    if (i % 4096 == 0) tavo::text::heartbeat();
+    if (i % 1024 == 0) tavo::text::heartbeat();
+    if (out.back().size() >= kPiece) out.emplace_back().reserve(kPiece + 4096);
     si.remove_children();
     text.assign(addedText(i));
     setTextElement(si.append_child("t"), text);
     si.print(appender, "", pugi::format_raw, pugi::encoding_utf8);
   }
-  out.append(around, at + kMark.size());
+  out.back().append(around, at + kMark.size());
   return out;
 }
 
@@ -636,7 +664,7 @@ QByteArray Book::serialize() {
   if (styleSheet && styleSheet->dirty())
     writer.addWriter(stylesPart, [this] { return styleSheet->serialize(); });
   if (sharedStrings && sharedStringsDirty)
-    writer.addWriter(sharedStringsPart, [this] { return sharedStrings->serialize(); });
+    writer.addPiecesWriter(sharedStringsPart, [this] { return sharedStrings->serialize(); });
   if (workbookDirty) writer.addWriter(workbookPart, [this] { return serializeXml(workbookDoc); });
   for (auto& [name, text] : parts) writer.addText(name, std::move(text));
   for (Sheet* sheet : toWrite) {

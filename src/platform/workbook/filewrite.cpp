@@ -30,9 +30,11 @@ QString reason(int error) { return text::systemErrorText(error); }
 
 // Writes every byte and flushes it to the device; the error number on failure.
 int writeAll(int fd, const QByteArray& bytes) {
+  // In pieces, with a beat after each: a workbook of many MB takes the kernel a while to take in.
+  constexpr qint64 kPiece = qint64(1) << 20;
   qint64 done = 0;
   while (done < bytes.size()) {
-    qint64 chunk = bytes.size() - done;
+    qint64 chunk = std::min(bytes.size() - done, kPiece);
     if (injected && injected->failAfterBytes >= 0) {
       if (done >= injected->failAfterBytes) return ENOSPC;
       chunk = std::min(chunk, injected->failAfterBytes - done);

@@ -209,8 +209,12 @@ struct SharedStringTable {
   // The index of the plain item or added text equal to utf8; else utf8 is entered as the part's own
   // item ownItem, or as a new added text when ownItem is -1.
   int add(std::string_view utf8, int ownItem = -1);
-  // The part's text: its items, then the added texts.
-  std::string serialize() const;
+  // The part's text: its items, then the added texts; in pieces of about a MiB, read as their
+  // concatenation.
+  std::vector<std::string> serialize() const;
+  // Drops the added texts and the hash table a piece at a time, with a beat after each: a list of
+  // hundreds of thousands of texts takes a while to free. Leaves the table unusable for adding.
+  void freeInPieces();
 
  private:
   std::string_view keyOf(int index) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/text/heartbeat.h"
 #include "platform/workbook/xmlutil.h"
 
 namespace tavo::workbook::detail {
@@ -169,6 +170,15 @@ void PartWriter::addText(const std::string& name, std::string text) {
 }
 
 void PartWriter::addWriter(const std::string& name, std::function<std::string()> write) {
+  if (has(name)) return;
+  writers_.emplace(name, [write = std::move(write)] {
+    std::vector<std::string> pieces;
+    pieces.push_back(write());
+    return pieces;
+  });
+}
+
+void PartWriter::addPiecesWriter(const std::string& name, PiecesWriter write) {
   if (!has(name)) writers_.emplace(name, std::move(write));
 }
 
@@ -179,24 +189,25 @@ void PartWriter::addSheet(const std::string& name, pugi::xml_document& doc, pugi
   if (sheet->split())
     sheets_.emplace(name, std::move(sheet));
   else
-    writers_.emplace(name, [&doc] { return serializeXml(doc); });
+    addWriter(name, [&doc] { return serializeXml(doc); });
 }
 
 std::optional<std::map<std::string, DeflatedText>> PartWriter::run() {
   // A part compressed in one piece on the thread that has its text, or left for the chunked pass.
   struct Part {
     const std::string* name = nullptr;
-    std::string text;
-    std::function<std::string()>* write = nullptr;
+    std::vector<std::string> pieces;  // the text, read as their concatenation
+    PiecesWriter* write = nullptr;
     DeflatedStretch stretch;
     bool whole = false;  // compressed in one piece
     bool ok = true;
+    TextPieces text() const { return {pieces.begin(), pieces.end()}; }
   };
   std::vector<Part> parts;
   for (auto& [name, text] : texts_) {
     Part& part = parts.emplace_back();
     part.name = &name;
-    part.text = std::move(text);
+    part.pieces.push_back(std::move(text));
   }
   for (auto& [name, write] : writers_) {
     Part& part = parts.emplace_back();
@@ -209,18 +220,24 @@ std::optional<std::map<std::string, DeflatedText>> PartWriter::run() {
     for (size_t i = 0; i < sheet->jobs(); ++i) jobs.push_back([s = sheet.get(), i] { s->job(i); });
   for (Part& part : parts) {
     jobs.push_back([&part] {
-      if (part.write) part.text = (*part.write)();
-      if (part.text.size() > kOnePiece) return;
+      if (part.write) part.pieces = (*part.write)();
+      size_t size = 0;
+      for (const std::string& piece : part.pieces) size += piece.size();
+      if (size > kOnePiece) return;
       part.whole = true;
-      part.ok = deflateStretch({part.text}, {}, true, part.stretch);
+      part.ok = deflateStretch(part.text(), {}, true, part.stretch);
     });
   }
   runParallel(jobs.size(), [&](size_t i) { jobs[i](); });
 
   std::map<std::string, DeflatedText> result;
   bool ok = true;
-  for (auto& [name, sheet] : sheets_) ok = sheet->finish(result[name]) && ok;
+  for (auto& [name, sheet] : sheets_) {
+    ok = sheet->finish(result[name]) && ok;
+    tavo::text::heartbeat();
+  }
   sheets_.clear();
+  tavo::text::heartbeat();
   std::vector<TextPieces> large;
   std::vector<const std::string*> largeNames;
   for (Part& part : parts) {
@@ -228,18 +245,29 @@ std::optional<std::map<std::string, DeflatedText>> PartWriter::run() {
     if (part.whole) {
       result[*part.name].append(std::move(part.stretch));
     } else {
-      large.push_back({part.text});
+      large.push_back(part.text());
       largeNames.push_back(part.name);
     }
   }
-  if (!ok) return std::nullopt;
-  if (!large.empty()) {
+  if (ok && !large.empty()) {
     std::optional<std::vector<DeflatedText>> deflated = deflateTexts(large);
-    if (!deflated) return std::nullopt;
-    for (size_t i = 0; i < large.size(); ++i) result[*largeNames[i]] = std::move((*deflated)[i]);
+    if (deflated) {
+      for (size_t i = 0; i < large.size(); ++i) result[*largeNames[i]] = std::move((*deflated)[i]);
+    } else {
+      ok = false;
+    }
+  }
+  // A text of tens of MB (the shared strings of a long list) is given back a piece at a time: freed at
+  // once it holds the thread as long as a large step.
+  for (Part& part : parts) {
+    for (std::string& piece : part.pieces) {
+      std::string().swap(piece);
+      tavo::text::heartbeat();
+    }
   }
   texts_.clear();
   writers_.clear();
+  if (!ok) return std::nullopt;
   return result;
 }
 

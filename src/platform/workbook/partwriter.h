@@ -36,6 +36,10 @@ class PartWriter {
   void addText(const std::string& name, std::string text);
   // A part written by write() when the parts are compressed (write() runs on a thread of its own).
   void addWriter(const std::string& name, std::function<std::string()> write);
+  // A part written in pieces, read as their concatenation: a text of tens of MB never has to be one
+  // buffer, copied whole as it grows and freed in one step.
+  using PiecesWriter = std::function<std::vector<std::string>()>;
+  void addPiecesWriter(const std::string& name, PiecesWriter write);
   // A worksheet: a large one's rows (the children of sheetData, then the outer rows) are written and
   // compressed in runs, each on a thread of its own, and its text is the same as the document's written
   // at once with the outer rows moved in. The document must not change until run() returns.
@@ -49,7 +53,7 @@ class PartWriter {
   bool has(const std::string& name) const;
 
   std::map<std::string, std::string> texts_;
-  std::map<std::string, std::function<std::string()>> writers_;
+  std::map<std::string, PiecesWriter> writers_;
   std::map<std::string, std::unique_ptr<SheetWriter>> sheets_;
 };
 

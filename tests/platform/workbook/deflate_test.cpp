@@ -268,11 +268,20 @@ TEST(PartWriter, EveryKindOfPartComesBackAndTheFirstOfANameStands) {
   writer.addWriter("bigWritten.xml", [&] { return big; });
   writer.addText("empty.xml", "");
   writer.addSheet("sheet.xml", sheet, sheet.child("worksheet").child("sheetData"));
+  // Pieces cut anywhere, empty ones too, read as their concatenation, whether the part is compressed
+  // whole or in chunks.
+  writer.addPiecesWriter("pieces.xml", [] { return std::vector<std::string>{"<a>", "", "x</a", ">"}; });
+  writer.addPiecesWriter("bigPieces.xml", [&] {
+    return std::vector<std::string>{big.substr(0, 7), "", big.substr(7, detail::kDeflateChunk),
+                                    big.substr(7 + detail::kDeflateChunk)};
+  });
+  writer.addPiecesWriter("a.xml", [] { return std::vector<std::string>{"<late/>"}; });
   const auto parts = writer.run();
   ASSERT_TRUE(parts);
   const std::map<std::string, std::string> expected = {
-      {"a.xml", "<written/>"}, {"b.xml", "<text/>"}, {"big.xml", big},
-      {"bigWritten.xml", big}, {"empty.xml", ""},    {"sheet.xml", detail::serializeXml(sheet)}};
+      {"a.xml", "<written/>"},    {"b.xml", "<text/>"},  {"big.xml", big},
+      {"bigWritten.xml", big},    {"empty.xml", ""},     {"sheet.xml", detail::serializeXml(sheet)},
+      {"pieces.xml", "<a>x</a>"}, {"bigPieces.xml", big}};
   ASSERT_EQ(parts->size(), expected.size());
   for (const auto& [name, text] : expected) {
     SCOPED_TRACE(name);
