@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/ui/dialogs.h"
@@ -71,6 +72,14 @@ void BusyIndicator::showBox() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   else
     paintOrRunEvents();
+  // A window manager maps the box a moment after it is shown, and what is painted before that never
+  // reaches the screen: until then every beat lets the box be drawn, not only every update interval.
+  unpainted_ = !exposed();
+}
+
+bool BusyIndicator::exposed() const {
+  const QWindow* window = dialog_ ? dialog_->windowHandle() : nullptr;
+  return window && window->isExposed();
 }
 
 void BusyIndicator::paintOrRunEvents() {
@@ -103,6 +112,15 @@ void BusyIndicator::checkClock() {
     if (now < kShowAfterMs) return;
     lastUpdateMs_ = shownAtMs_ = now;
     showBox();
+    return;
+  }
+  if (unpainted_ && text::eventsMayRun()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!exposed()) return;
+    unpainted_ = false;
+    bar_->setValue(std::max(percent_, 0));
+    dialog_->repaint();
+    lastUpdateMs_ = now;
     return;
   }
   // Events held back by a statement run at the first beat after it.

@@ -52,6 +52,8 @@ class BusyIndicator {
   void checkClock();
   // Paints the box; from inside a database statement nothing else, elsewhere lets events run.
   void paintOrRunEvents();
+  // Whether the window system shows the box's window yet.
+  bool exposed() const;
 
   bool active_ = false;
   Clock clock_;
@@ -62,6 +64,7 @@ class BusyIndicator {
   qint64 lastUpdateMs_ = 0;
   qint64 shownAtMs_ = -1;
   bool eventsOwed_ = false;  // the box was only painted, inside a statement
+  bool unpainted_ = false;   // shown, but not yet on the screen to be painted
   int percent_ = -1;
 };
 
