@@ -183,8 +183,8 @@ struct Sheet {
 };
 
 // The shared strings: those of the part as read, then those the program added. The part's document is
-// left as read; the added texts are kept one after another in one buffer and written after its items
-// at each save. (Outside Book so that every compiler sees it complete where Book holds it in an
+// left as read; the added texts are kept one after another in blocks and written after its items at
+// each save. (Outside Book so that every compiler sees it complete where Book holds it in an
 // optional.)
 struct SharedStringTable {
   pugi::xml_document doc;
