@@ -12,6 +12,9 @@ packages=(
   libreoffice-calc poppler-utils
   libreoffice-l10n-zh-tw
   fonts-arphic-uming
+  ccache  # shares compiled objects between the session's build and a fresh clone's
+  libxcb1-dev  # the toolbar's reserved strip on X11
+  xvfb openbox x11-utils  # the layout tests under a real window manager
 )
 
 missing=()

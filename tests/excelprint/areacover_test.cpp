@@ -31,10 +31,10 @@ using workbook::UsedCell;
 using workbook::Workbook;
 using Group = PrintOptions::Group;
 
-const QString kTemplate = QStringLiteral(TAVO3_DATA_BUILD_DIR "/PrintQ/報價單.xlsx");
+const QString kTemplate = tavo::test::dataBuildPath(u"/PrintQ/報價單.xlsx");
 
 QString casePath(const char* name) {
-  return QStringLiteral(EXCELPRINT_CASES_DIR "/%1/quotation.tvo").arg(QString::fromUtf8(name));
+  return tavo::test::testSourcePath(u"excelprint/cases/%1/quotation.tvo").arg(QString::fromUtf8(name));
 }
 
 bool readInto(quotemodel::QuotationDocument& document, const QString& path) {

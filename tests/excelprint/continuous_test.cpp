@@ -81,7 +81,7 @@ struct ContinuousPrint {
     PrintHost host;
     preparePrint(row.procedure, run, host);
     estimate = run.LineEstimate;
-    Workbook book = fillTemplate(row.procedure, run, QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + templateName);
+    Workbook book = fillTemplate(row.procedure, run, tavo::test::dataBuildPath(u"/") + templateName);
     const QString out = dir.filePath(QStringLiteral("continuous.xlsx"));
     book.saveAs(out);
     return out;
@@ -142,7 +142,7 @@ TEST(ContinuousGrowth, InsertedRowsTakeRowNineAndTheRestMovesDownWhole) {
     for (int i = 1; i <= 40; ++i) rows << line(path("W"), QStringLiteral("品%1").arg(i), 1, 100);
     ContinuousPrint p;
     Workbook out = Workbook::open(p.print(quotation(true, {path("W")}, rows), false, templateName));
-    Workbook original = Workbook::open(QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + templateName);
+    Workbook original = Workbook::open(tavo::test::dataBuildPath(u"/") + templateName);
     Worksheet& s = out.worksheet(1);
     Worksheet& t = original.worksheet(1);
     ASSERT_EQ(p.estimate, 55);
@@ -239,8 +239,7 @@ TEST(ContinuousFrame, EachFailureShowsItsMessageAndLeavesNothingInOutput) {
     ui::ScopedScriptedDialogs dialogs;
     // Only a template chosen in the dialog gets that far.
     if (c.fault == MissingTemplate || c.fault == OutputBlocked)
-      dialogs.choose(c.fault == MissingTemplate ? missing
-                                                : QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + kSingle);
+      dialogs.choose(c.fault == MissingTemplate ? missing : tavo::test::dataBuildPath(u"/") + kSingle);
     dialogs.answer(ui::Answer::OK);
     const PrintResult result =
         runPrint(PrintProcedure::Continuous, input, c.fault == NoStatistics ? nullptr : sta.get(),

@@ -17,7 +17,7 @@ using workbook::UsedCell;
 using workbook::Workbook;
 using workbook::Worksheet;
 
-QString templatePath() { return QStringLiteral(TAVO3_DATA_BUILD_DIR "/PrintQ/報價單.xlsx"); }
+QString templatePath() { return tavo::test::dataBuildPath(u"/PrintQ/報價單.xlsx"); }
 
 QString address(int row, int column) { return QChar('A' + column - 1) + QString::number(row); }
 

@@ -55,8 +55,7 @@ class Detail {
     const QString sta = dir_.filePath("sta.mdb");
     shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, sta);
     sta_ = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, sta);
-    book_ =
-        std::make_unique<Workbook>(Workbook::open(QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + templateName));
+    book_ = std::make_unique<Workbook>(Workbook::open(tavo::test::dataBuildPath(u"/") + templateName));
   }
   void add(const std::vector<Line>& lines) {
     QStringList paths;
@@ -474,8 +473,8 @@ PrintedFigures savePrint(const PrintEntryRow& row, const quotefile::QuotationFil
 // Each quotation print run as a user without the price right: no unit price, amount, group sum or page-end
 // figure of the quotation, as a number, grouped figure or words, is in any cell of any sheet.
 TEST(DetailSheet, NoPriceFigureReachesAPrintWithoutThePriceRight) {
-  const quotefile::ReadResult read =
-      quotefile::readQuotationFile(QStringLiteral(EXCELPRINT_CASES_DIR "/area-cover-estimate/quotation.tvo"));
+  const quotefile::ReadResult read = quotefile::readQuotationFile(
+      tavo::test::testSourcePath(u"excelprint/cases/area-cover-estimate/quotation.tvo"));
   ASSERT_TRUE(read.ok());
   for (const PrintEntryRow& row : printEntries()) {
     if (row.procedure != PrintProcedure::Quotation) continue;
@@ -593,7 +592,7 @@ TEST(DetailPdf, AFortyLineSingleSheetEndsWithItsTotalsNotesAndWords) {
       QStandardPaths::findExecutable("pdftotext").isEmpty())
     GTEST_SKIP() << "soffice or pdftotext is not installed";
   const quotefile::ReadResult read = quotefile::readQuotationFile(
-      QStringLiteral(EXCELPRINT_CASES_DIR "/detail-single-sheet-forty-lines/quotation.tvo"));
+      tavo::test::testSourcePath(u"excelprint/cases/detail-single-sheet-forty-lines/quotation.tvo"));
   ASSERT_TRUE(read.ok());
   QTemporaryDir dir;
   QString error;

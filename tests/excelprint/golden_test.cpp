@@ -64,7 +64,7 @@ using workbook::UsedCell;
 using workbook::Workbook;
 using workbook::Worksheet;
 
-QString casesDir() { return QStringLiteral(EXCELPRINT_CASES_DIR); }
+QString casesDir() { return tavo::test::testSourcePath(u"excelprint/cases"); }
 
 QHash<QString, QString> readIni(const QString& path) {
   QHash<QString, QString> values;
@@ -233,7 +233,7 @@ QStringList runCase(const QString& dir, const QString& outPath) {
   shell::createDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
   auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
   PrintRun run(input, *sta);
-  const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + ini.value("template");
+  const QString templatePath = tavo::test::dataBuildPath(u"/") + ini.value("template");
   {
     preparePrint(row->procedure, run, host);
     Workbook book = fillTemplate(row->procedure, run, templatePath);
@@ -433,7 +433,9 @@ TEST(PrintCases, EveryCasePrintsOnlyPagesThatHoldLinesOrTotalsAndNoBareCaption) 
     SCOPED_TRACE(QFileInfo(files[i]).completeBaseName().toStdString());
     const QString text = tavo::test::pdfText(pdfs[i], true);
     EXPECT_EQ(pageFaults(text), QStringList());
-    if (!forms[i]) EXPECT_EQ(bareCaptionLines(text), QStringList());
+    if (!forms[i]) {
+      EXPECT_EQ(bareCaptionLines(text), QStringList());
+    }
   }
 }
 

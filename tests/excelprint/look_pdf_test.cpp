@@ -36,8 +36,8 @@ QString print(PrintEntry entry, const quotefile::QuotationFileData& data, const 
 // not crossed by the column borders: their cells are merged. A grayed tax check, as an old file may
 // hold it, says 含稅 in the words as it prints the tax row.
 TEST(PrintLook, WordsFigureAndNotesAreMergedAcrossTheirRowsOnEveryEntry) {
-  quotefile::ReadResult read =
-      quotefile::readQuotationFile(QStringLiteral(EXCELPRINT_CASES_DIR "/single-sheet/quotation.tvo"));
+  quotefile::ReadResult read = quotefile::readQuotationFile(
+      tavo::test::testSourcePath(u"excelprint/cases/single-sheet/quotation.tvo"));
   ASSERT_TRUE(read.ok());
   read.data.checks[2] = 2;
   QTemporaryDir dir;

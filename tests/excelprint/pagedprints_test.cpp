@@ -96,8 +96,7 @@ Printed print(PrintEntry entry, const quotefile::QuotationFileData& data, const 
   run.progress = [&](int done, int total) { printed.progress.emplace_back(done, total); };
   PrintHost host;
   preparePrint(row.procedure, run, host);
-  Workbook book =
-      fillTemplate(row.procedure, run, QStringLiteral(TAVO3_DATA_BUILD_DIR "/PrintQ/報價單.xlsx"));
+  Workbook book = fillTemplate(row.procedure, run, tavo::test::dataBuildPath(u"/PrintQ/報價單.xlsx"));
   book.saveAs(out);
   return printed;
 }
@@ -163,7 +162,7 @@ TEST(PagedPrints, EveryRowTheWalkWritesLiesOnAnOutputRowOfAPreparedPage) {
     const Printed printed =
         print(c.entry, quotation(c.leaves, c.noAreaLevel), ranges, false, dir.filePath("out.xlsx"));
     Workbook out = Workbook::open(printed.path);
-    Workbook original = Workbook::open(QStringLiteral(TAVO3_DATA_BUILD_DIR "/PrintQ/報價單.xlsx"));
+    Workbook original = Workbook::open(tavo::test::dataBuildPath(u"/PrintQ/報價單.xlsx"));
     auto& sheet = out.worksheet(2);
     const int H = c.outputRows + 2;
     QList<int> blocks;
@@ -216,7 +215,7 @@ TEST(PagedPrints, TheFirstAreaPrintAfterTheWindowOpensEqualsTheSecond) {
   for (int run = 0; run < 2; ++run) {
     options = entryOptions(row, options, false, false, document.model().NoAreaLevel);
     PrintInput input{document, options, {}, false, {}};
-    dialogs.choose(QStringLiteral(TAVO3_DATA_BUILD_DIR "/PrintQ/報價單.xlsx"));
+    dialogs.choose(tavo::test::dataBuildPath(u"/PrintQ/報價單.xlsx"));
     const PrintResult result = runPrint(row.procedure, input, sta.get(), std::nullopt, {}, host);
     ASSERT_EQ(result.status, PrintStatus::Saved) << dialogs.messages().join("\n").toStdString();
     ASSERT_TRUE(result.groupMode.has_value());

@@ -228,7 +228,7 @@ TEST(Placeholders, EachCaseChangesItsListedCellsAndNothingElse) {
   int n = 0;
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    const QString templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + QString::fromUtf8(c.templ);
+    const QString templatePath = tavo::test::dataBuildPath(u"/") + QString::fromUtf8(c.templ);
     QuotationHeader header = defaultHeader();
     if (c.header) c.header(header);
     QStringList lines = baseRanges().lines();

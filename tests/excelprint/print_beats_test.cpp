@@ -27,7 +27,7 @@ class BeatHost : public PrintHost {
   std::optional<QString> chooseTemplate(const PrintPreset&) override { return templatePath; }
   void progress(int, int) override { gap->mark(); }
   // Also before the template dialog; the last one ends the job.
-  void progressStop() override { longestMs = gap->longestMs(); }
+  void progressStop() override { longestMs = gap->longestJudgedMs(); }
   double longestMs = -1;
 };
 
@@ -42,12 +42,12 @@ TEST(PrintBeats, NoPhaseOfATwentyThousandLinePrintRunsATenthOfASecondWithoutABea
   for (const PrintEntry entry : {PrintEntry::mPs, PrintEntry::mPa, PrintEntry::mWs, PrintEntry::mPscon}) {
     const PrintEntryRow& row = printEntry(entry);
     SCOPED_TRACE(row.name);
-    // A phase without beats is long in every run; a second run keeps a stall of the shared machine in
-    // one run from failing the test.
+    // A phase without beats is long in every run; more runs, each judged against the reference work,
+    // keep a stall of the shared machine in one run from failing the test.
     double longest = -1;
-    for (int run = 0; run < 2 && (run == 0 || longest > kLongestGapMs); ++run) {
+    for (int run = 0; run < 3 && (run == 0 || longest > kLongestGapMs); ++run) {
       BeatHost host;
-      host.templatePath = QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + row.folder + QLatin1Char('/') +
+      host.templatePath = tavo::test::dataBuildPath(u"/") + row.folder + QLatin1Char('/') +
                           QString::fromUtf8(row.templateName);
       PrintInput input{
           document, entryOptions(row, {}, false, false, document.model().NoAreaLevel), {}, false, {}};

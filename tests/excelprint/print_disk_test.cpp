@@ -62,7 +62,7 @@ quotefile::QuotationFileData quotationOf(int areas, int types, int lines) {
 }
 
 QString templateOf(const PrintEntryRow& row) {
-  return QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName));
+  return tavo::test::dataBuildPath(u"/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName));
 }
 
 // A host that picks the entry's delivered template and notes what was in output/ when the busy cursor

@@ -44,9 +44,9 @@ inline SavedPrint printAndSave(const PrintEntryRow& row, quotemodel::QuotationDo
   PrintHost host;
   preparePrint(row.procedure, run, host);
   if (afterPrepare) afterPrepare(*out.sta);
-  workbook::Workbook book = fillTemplate(
-      row.procedure, run,
-      QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
+  workbook::Workbook book =
+      fillTemplate(row.procedure, run,
+                   tavo::test::dataBuildPath(u"/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
   book.saveAs(out.xlsx);
   return out;
 }

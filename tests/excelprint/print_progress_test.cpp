@@ -22,7 +22,7 @@ class ClockedHost : public PrintHost {
  public:
   bool spreadsheetProgramInstalled() override { return true; }
   std::optional<QString> chooseTemplate(const PrintPreset&) override {
-    return QStringLiteral(TAVO3_DATA_BUILD_DIR "/PrintQ/報價單.xlsx");
+    return tavo::test::dataBuildPath(u"/PrintQ/報價單.xlsx");
   }
   void showMessage(const shell::PrintMessage& message) override { messages.push_back(message.text); }
   // The statistics are built right after the root is shown.

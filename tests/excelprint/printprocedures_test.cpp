@@ -43,7 +43,7 @@ TEST(PrintProcedures, AProcedureWithoutARowFailsThePrintWithAMessageAndSavesNoth
     bool spreadsheetProgramInstalled() override { return true; }
     std::optional<QString> chooseTemplate(const PrintPreset&) override {
       ++asked;
-      return QStringLiteral(TAVO3_DATA_BUILD_DIR "/PrintQ/報價單.xlsx");
+      return tavo::test::dataBuildPath(u"/PrintQ/報價單.xlsx");
     }
     void showMessage(const shell::PrintMessage& message) override { messages.push_back(message); }
     int asked = 0;

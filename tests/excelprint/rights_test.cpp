@@ -161,7 +161,7 @@ TEST(PrintRights, NoPriceOrCostFigureReachesACellWithoutItsRight) {
       preparePrint(row.procedure, run, host);
       workbook::Workbook book = fillTemplate(
           row.procedure, run,
-          QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
+          tavo::test::dataBuildPath(u"/%1/%2").arg(row.folder, QString::fromUtf8(row.templateName)));
       const QStringList found = leaksIn(book, r, &seen);
       EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
       // A caption whose figure is hidden is left out with it: the closing rows, 小計 and the words of the
@@ -274,9 +274,8 @@ TEST(PrintRights, ALayoutThatForgetsWhatMayShowPrintsNoFigure) {
     PrintRun run(input, *sta);
     PrintHost host;
     preparePrint(entry->procedure, run, host);
-    workbook::Workbook book =
-        workbook::Workbook::open(QStringLiteral(TAVO3_DATA_BUILD_DIR "/%1/%2")
-                                     .arg(entry->folder, QString::fromUtf8(entry->templateName)));
+    workbook::Workbook book = workbook::Workbook::open(
+        tavo::test::dataBuildPath(u"/%1/%2").arg(entry->folder, QString::fromUtf8(entry->templateName)));
     run.book = &book;
     writePlantedLayout(run, forgets ? std::nullopt : std::optional(everything));
 

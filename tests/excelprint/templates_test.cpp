@@ -66,7 +66,7 @@ QList<TemplateCase> cases() {
 }
 
 QString templatePath(const char* relative) {
-  return QStringLiteral(TAVO3_DATA_BUILD_DIR "/") + QString::fromUtf8(relative);
+  return tavo::test::dataBuildPath(u"/") + QString::fromUtf8(relative);
 }
 
 TEST(QuotationTemplates, FitTheDeliveredPrintRanges) {

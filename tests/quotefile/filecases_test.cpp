@@ -74,7 +74,7 @@ QString dump(const ReadResult& r) {
 }  // namespace
 
 TEST(QuotationFileCases, ReadAsExpected) {
-  QDir root(QStringLiteral(QUOTEFILE_CASES_DIR));
+  QDir root(tavo::test::testSourcePath(u"quotefile"));
   ASSERT_TRUE(root.exists());
   for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
     const QString input = root.filePath(name + "/input.tvo");

@@ -22,7 +22,7 @@ using tavo::test::writeFile;
 
 namespace {
 
-QString casePath(const QString& name) { return QStringLiteral(QUOTEFILE_CASES_DIR "/") + name; }
+QString casePath(const QString& name) { return tavo::test::testSourcePath(u"quotefile/") + name; }
 
 QFileDevice::Permissions ownerOnly() { return QFileDevice::ReadOwner | QFileDevice::WriteOwner; }
 

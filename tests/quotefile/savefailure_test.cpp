@@ -135,7 +135,7 @@ TEST(SaveThroughALink, AnOwnLinkedQuotationIsWrittenThroughAndALinkedAutosaveRef
 
 // A check value that is no finite number in range reads as absent: the reset checks stay.
 TEST(QuotationFileReader, ANonFiniteCheckValueReadsAsAbsent) {
-  const QByteArray golden = readFile(QStringLiteral(QUOTEFILE_CASES_DIR "/two-areas/expected.tvo"));
+  const QByteArray golden = readFile(tavo::test::testSourcePath(u"quotefile/two-areas/expected.tvo"));
   ASSERT_TRUE(golden.endsWith("\r\n"));
   const int lastLine = golden.lastIndexOf("\r\n", golden.size() - 3) + 2;
   for (const char* value : {"NaN", "nan", "inf", "-inf", "1e999", "-1e999", "3", "-1"}) {

@@ -19,7 +19,7 @@ namespace {
 using quotefile::QuotationFileData;
 using Fee = QuotationDocument::Fee;
 
-QString casesDir() { return QStringLiteral(QUOTEFILE_CASES_DIR); }
+QString casesDir() { return tavo::test::testSourcePath(u"quotefile"); }
 
 // Reads a case file into a document; fails the test when the file cannot be read.
 void openCase(QuotationDocument& doc, const QString& name) {

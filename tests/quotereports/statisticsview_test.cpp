@@ -141,7 +141,7 @@ TEST_F(StatisticsViewTest, RightsHideColumnsAndTheirTexts) {
 }
 
 TEST_F(StatisticsViewTest, TheSheetGetsNumbersPercentagesAndLinesOnlyWhereShown) {
-  const QString tpl = QStringLiteral(TEMPLATES_DIR "/Pother/統計.xlsx");
+  const QString tpl = tavo::test::dataBuildPath(u"/Pother/統計.xlsx");
   for (bool pricesHidden : {false, true}) {
     auto book = tavo::workbook::Workbook::open(tpl);
     auto& ws = book.worksheet(1);

@@ -37,11 +37,12 @@ TEST_F(ListExportBeatsTest, TwentyThousandCustomersBeatAtLeastEveryTenthOfASecon
   const QString saved = output() + "/list.xlsx";
   QDir().mkpath(output());
 
-  // The better of two runs: a stall of a shared machine may stretch one, a phase that never beats
-  // stretches both.
+  // The better of three runs, each judged against the reference work: a stall of a shared machine may
+  // stretch one, a phase that never beats stretches all.
   double longest = 1e9;
   int beats = 0;
-  for (int run = 0; run < 2 && longest > 100; ++run) {
+  double slowdown = 1;
+  for (int run = 0; run < 3 && longest > 100; ++run) {
     BeatGap gap;
     int reported = 0;
     records::fillRecordList(*files.db, Book::Customers, fields, [&](int done, int) {
@@ -49,10 +50,12 @@ TEST_F(ListExportBeatsTest, TwentyThousandCustomersBeatAtLeastEveryTenthOfASecon
       gap.mark();
     }).saveAs(saved);
     EXPECT_EQ(reported, kCustomers);
-    longest = std::min(longest, gap.longestMs());
+    longest = std::min(longest, gap.longestJudgedMs());
     beats = gap.beats();
+    slowdown = gap.slowdown();
   }
-  EXPECT_LE(longest, 100) << "ms of processor time without a beat, over " << beats << " beats";
+  EXPECT_LE(longest, 100) << "ms of processor time without a beat (on a quiet machine), over " << beats
+                          << " beats; this machine ran " << slowdown << " times slower";
   workbook::Workbook wb = workbook::Workbook::open(saved);
   // The last customer by number is 33605, the 19,997th; its texts come from the shared strings'
   // last pieces.

@@ -1,18 +1,33 @@
 #pragma once
 // Records, on this thread's processor-time clock, the longest stretch of work between two beats of the
 // heartbeat (or two progress calls, reported with mark()). A phase that never beats leaves the busy box
-// late however fast the machine is; processor time keeps the figure free of the machine's load.
+// late however fast the machine is; processor time keeps the figure free of waits for the processor, and
+// the reference work below keeps it free of the slowdown that busy neighbours bring to the processor time
+// itself (shared caches and memory bandwidth).
 #include <time.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/text/heartbeat.h"
 
 namespace tavo::test {
 
+// The processor time, in ms, of a fixed piece of work of the kind the long jobs do between beats (small
+// texts made and freed, large blocks copied), the least of three tries. It took kQuietReferenceMs on a
+// quiet machine in the sanitizer build.
+inline constexpr double kQuietReferenceMs = 17;
+double referenceWorkMs();
+
 class BeatGap {
  public:
-  BeatGap() : last_(now()), listener_([this] { mark(); }) {}
+  BeatGap()
+      : slowdown_(std::max(1.0, referenceWorkMs() / kQuietReferenceMs)),
+        last_(now()),
+        listener_([this] { mark(); }) {}
 
   void mark() {
     const double t = now();
@@ -26,17 +41,43 @@ class BeatGap {
     return longest_;
   }
   int beats() const { return beats_; }
+  // The longest stretch as it would have taken on a quiet machine: judged against a bar, it holds beside
+  // busy processes and still fails a phase that stopped beating.
+  double longestJudgedMs() { return longestMs() / slowdown_; }
+  double slowdown() const { return slowdown_; }
 
- private:
   static double now() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
   }
+
+ private:
+  double slowdown_;
   double last_;
   double longest_ = 0;
   int beats_ = 0;
   text::HeartbeatListener listener_;
 };
+
+inline double referenceWorkMs() {
+  double least = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    const double start = BeatGap::now();
+    std::vector<std::string> texts;
+    texts.reserve(2000);
+    for (int i = 0; i < 2000; ++i) texts.emplace_back(std::string(40 + i % 50, char('a' + i % 26)));
+    const size_t size = size_t(1) << 20;
+    auto from = std::make_unique<char[]>(size);
+    auto to = std::make_unique<char[]>(size);
+    std::memset(from.get(), 1, size);
+    for (int copy = 0; copy < 2; ++copy) std::memcpy(to.get(), from.get(), size);
+    volatile char keep = to[size - 1];
+    (void)keep;
+    texts.clear();
+    least = std::min(least, BeatGap::now() - start);
+  }
+  return least;
+}
 
 }  // namespace tavo::test

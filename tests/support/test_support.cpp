@@ -16,6 +16,14 @@
 #include <cerrno>
 
 namespace tavo::test {
+QString dataBuildPath(QStringView relative) { return QStringLiteral(TAVO3_DATA_BUILD_DIR).append(relative); }
+QString dataSourcePath(QStringView relative) {
+  return QStringLiteral(TAVO3_DATA_SOURCE_DIR).append(relative);
+}
+QString testSourcePath(QStringView relative) {
+  return QStringLiteral(TAVO3_TESTS_SOURCE_DIR "/").append(relative);
+}
+
 QString programFolder() { return qEnvironmentVariable("TAVO3_HOME"); }
 
 QString writeFile(const QString& path, const QByteArray& bytes) {

@@ -16,6 +16,13 @@ namespace tavo::test {
 // as what it waits for is there.
 inline constexpr int kHangLimitMs = 600'000;
 
+// Paths of this checkout and of its build: the delivered data the build wrote, the delivered data's
+// sources, the tests' own files (`relative` starts with "/" or is a folder under tests/). They are compiled
+// into one object only, so a clone in another folder reuses every other test object from the compiler cache.
+QString dataBuildPath(QStringView relative = {});
+QString dataSourcePath(QStringView relative = {});
+QString testSourcePath(QStringView relative = {});
+
 // The program folder of this test process: a fresh temporary folder, also exported as TAVO3_HOME.
 QString programFolder();
 // Writes bytes to a file, creating its folder; returns the full path.

@@ -13,7 +13,7 @@ using namespace tavo::workbook;
 
 namespace {
 
-const QString kTemplate = QStringLiteral(TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx");
+const QString kTemplate = tavo::test::dataBuildPath(u"/test/測試範本.xlsx");
 
 QString withPartEdited(const QString& to, const std::string& part, const QByteArray& text,
                        const QByteArray& into) {

@@ -26,7 +26,7 @@ using namespace tavo::workbook;
 
 namespace {
 
-const QString kTemplate = QStringLiteral(TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx");
+const QString kTemplate = tavo::test::dataBuildPath(u"/test/測試範本.xlsx");
 
 // Text like a sheet's rows: repetitive, with numbers that change.
 std::string sheetLike(size_t size) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kTemplate = QStringLiteral(TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx");
+const QString kTemplate = tavo::test::dataBuildPath(u"/test/測試範本.xlsx");
 
 bool machineHas(const char* locale) {
   const locale_t loaded = ::newlocale(LC_ALL_MASK, locale, nullptr);

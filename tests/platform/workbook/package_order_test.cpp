@@ -35,14 +35,20 @@ TEST(PackageOrder, AnyEntryOrderIsFilledSavedAndReopened) {
     QString source;
     std::vector<std::string> leading, trailing;
   } cases[] = {
-      {"list-as-delivered", TAVO3_DATA_BUILD_DIR "/Pother/工程類別.xlsx", {}, {}},
-      {"list-sheet-first", TAVO3_DATA_BUILD_DIR "/Pother/工程類別.xlsx", {kSheet1}, {}},
-      {"list-sheet-last", TAVO3_DATA_BUILD_DIR "/Pother/工程類別.xlsx", {}, {kSheet1}},
-      {"list-sheet-between", TAVO3_DATA_BUILD_DIR "/Pother/工程類別.xlsx", {}, {kStrings, kSheet1, kStyles}},
-      {"cover-as-delivered", TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx", {}, {}},
-      {"cover-sheets-first", TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx", {kSheet2, kSheet1}, {}},
-      {"cover-sheets-last", TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx", {}, {kSheet2, kSheet1}},
-      {"cover-sheet-between", TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx", {}, {kStrings, kSheet1, kStyles}},
+      {"list-as-delivered", tavo::test::dataBuildPath(u"/Pother/工程類別.xlsx"), {}, {}},
+      {"list-sheet-first", tavo::test::dataBuildPath(u"/Pother/工程類別.xlsx"), {kSheet1}, {}},
+      {"list-sheet-last", tavo::test::dataBuildPath(u"/Pother/工程類別.xlsx"), {}, {kSheet1}},
+      {"list-sheet-between",
+       tavo::test::dataBuildPath(u"/Pother/工程類別.xlsx"),
+       {},
+       {kStrings, kSheet1, kStyles}},
+      {"cover-as-delivered", tavo::test::dataBuildPath(u"/test/測試範本.xlsx"), {}, {}},
+      {"cover-sheets-first", tavo::test::dataBuildPath(u"/test/測試範本.xlsx"), {kSheet2, kSheet1}, {}},
+      {"cover-sheets-last", tavo::test::dataBuildPath(u"/test/測試範本.xlsx"), {}, {kSheet2, kSheet1}},
+      {"cover-sheet-between",
+       tavo::test::dataBuildPath(u"/test/測試範本.xlsx"),
+       {},
+       {kStrings, kSheet1, kStyles}},
   };
   QStringList outputs;
   std::map<QString, QStringList> expected;  // by source: the cells saved from the delivered order

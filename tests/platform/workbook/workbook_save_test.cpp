@@ -25,7 +25,7 @@ using detail::WriteFaults;
 
 namespace {
 
-const QString kTemplate = QStringLiteral(TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx");
+const QString kTemplate = tavo::test::dataBuildPath(u"/test/測試範本.xlsx");
 
 QString osReason(int error) { return tavo::text::systemErrorText(error); }
 

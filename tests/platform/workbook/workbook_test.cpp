@@ -25,7 +25,7 @@ namespace {
 // A1:G1, placeholders, a picture), output rows 8-37 (height 18, F8 = D8*E8, F9 = D9*E9), footer rows 38-39
 // (height 20, F38 = SUM(F8:F37), merged A39:G39), print area A1:G39, print titles $1:$7 and $A:$G, page
 // breaks before row 40 and column H, zoom 90; sheet 明細 with B3 = 封面!F38.
-QString templatePath() { return QStringLiteral(TAVO3_DATA_BUILD_DIR "/test/測試範本.xlsx"); }
+QString templatePath() { return tavo::test::dataBuildPath(u"/test/測試範本.xlsx"); }
 
 QByteArray element(const QByteArray& xml, const char* name) {
   const qsizetype from = xml.indexOf(QByteArray("<") + name);

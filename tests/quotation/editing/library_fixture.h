@@ -14,7 +14,7 @@ inline std::shared_ptr<db::Database> makeLibrary() {
   const QString path =
       tavo::test::programFolder() + "/lib-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".mdb";
   auto db = db::Database::create(path);
-  QFile structure(QStringLiteral(TAVO3_DATA_SOURCE_DIR "/db/tavo3.sql"));
+  QFile structure(tavo::test::dataSourcePath(u"/db/tavo3.sql"));
   structure.open(QIODevice::ReadOnly);
   db->executeScript(QString::fromUtf8(structure.readAll()));
   const QVariantList categories[] = {{1, "住宅"}, {2, "O'Brien \"店\""}};

@@ -32,7 +32,7 @@ inline QString folder() { return tavo::text::programFolder(); }
 inline QString mainDbPath() { return folder() + "/tavo3.mdb"; }
 inline QString staDbPath() { return folder() + "/sta.mdb"; }
 inline QString ofIniPath() { return folder() + "/Of.ini"; }
-inline QString casesDir() { return QStringLiteral(QUOTEFILE_CASES_DIR); }
+inline QString casesDir() { return tavo::test::testSourcePath(u"quotefile"); }
 
 // The delivered databases are made once; each test starts from copies of them.
 inline void prepareDeliveredFiles() {

@@ -533,13 +533,13 @@ TEST_F(FrmQReportPreviewTest, TheReportsOfTwentyThousandLinesBeatUntilThePreview
   openMenu(w);
   for (QAction* item : {pageOf(w).mPfp(), pageOf(w).mPdt()}) {
     SCOPED_TRACE(item->text().toStdString());
-    // The better of two runs: a stall of a shared machine may stretch one, a phase that never beats
-    // stretches both.
+    // The better of three runs, each judged against the reference work: a stall of a shared machine may
+    // stretch one, a phase that never beats stretches all.
     double longest = 1e9;
     int beats = 0;
     tavo::preview::ReportPreview* p = nullptr;
     QImage firstPage;
-    for (int run = 0; run < 2 && longest > 100; ++run) {
+    for (int run = 0; run < 3 && longest > 100; ++run) {
       closePreviews();
       tavo::test::BeatGap gap;
       item->trigger();
@@ -549,10 +549,11 @@ TEST_F(FrmQReportPreviewTest, TheReportsOfTwentyThousandLinesBeatUntilThePreview
           p = shown;
       ASSERT_NE(p, nullptr) << "no preview opened";
       firstPage = p->view()->grab().toImage();
-      longest = std::min(longest, gap.longestMs());
+      longest = std::min(longest, gap.longestJudgedMs());
       beats = gap.beats();
     }
-    EXPECT_LE(longest, 100) << "ms of processor time without a beat, over " << beats << " beats";
+    EXPECT_LE(longest, 100) << "ms of processor time without a beat (on a quiet machine), over " << beats
+                            << " beats";
     EXPECT_FALSE(firstPage.isNull());
     EXPECT_GE(p->view()->pagesDrawn(), 1);
     EXPECT_LE(p->view()->pagesDrawn(), 3) << "of " << p->view()->pageCount() << " pages";

@@ -13,7 +13,7 @@
 // In the shell's namespace, as the saved-print tests of the core and of the windows are.
 namespace tavo::shell {
 
-inline const QString kTemplate = QStringLiteral(TAVO3_DATA_BUILD_DIR "/Pother/統計.xlsx");
+inline const QString kTemplate = tavo::test::dataBuildPath(u"/Pother/統計.xlsx");
 
 inline QString outputFolder() { return test::programFolder() + "/output"; }
 
