@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/db/like.h"
 #include "platform/db/storedtext.h"
@@ -68,6 +70,9 @@ int collateBig5(void*, int lengthA, const void* a, int lengthB, const void* b) {
 }
 
 namespace {
+
+// How long a save waits for another program's save before it is refused as locked.
+constexpr std::chrono::seconds kLockWait{5};
 
 QString valueText(sqlite3_value* v) {
   return fromStoredUtf8(
@@ -215,8 +220,8 @@ DbError sqliteError(Connection& c, int code, bool writing) {
   // program changed the file decides what the user is told. Other failed reads keep their own error.
   const bool brokenRule = (code & 0xff) == SQLITE_CONSTRAINT;
   if (!brokenRule && (writing || message.startsWith(QLatin1String("no such table")))) {
-    if (const FileChange change = checkFile(c.guard); change != FileChange::None)
-      return DbError(err::ChangedOutside, fileChangeMessage(change, c.path, writing));
+    if (checkFile(c.guard) != FileChange::None)
+      return DbError(err::ChangedOutside, fileChangeMessage(changeToTell(c.guard), c.path, writing));
   }
   DbError error = sqliteError(code, message, c.path, sqlite3_system_errno(c.handle));
   // A read of a file that was whole when it was opened keeps the error of a damaged or missing file, told
@@ -224,8 +229,8 @@ DbError sqliteError(Connection& c, int code, bool writing) {
   const int primary = code & 0xff;
   if (c.opened && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR ||
                    primary == SQLITE_CANTOPEN)) {
-    if (const FileChange change = checkFile(c.guard); change != FileChange::None)
-      return DbError(error.number(), fileChangeMessage(change, c.path, false));
+    if (checkFile(c.guard) != FileChange::None)
+      return DbError(error.number(), fileChangeMessage(changeToTell(c.guard), c.path, false));
   }
   return error;
 }
@@ -237,7 +242,20 @@ Connection::~Connection() {
 
 void Connection::configure() {
   sqlite3_extended_result_codes(handle, 1);
-  sqlite3_busy_timeout(handle, 2000);
+  // Another program's save holds the file: wait for it, looking often, so that a program saving again and
+  // again never keeps this one out; the box stays painted while it waits.
+  sqlite3_busy_handler(
+      handle,
+      [](void*, int tries) {
+        using Clock = std::chrono::steady_clock;
+        thread_local Clock::time_point since;
+        if (tries == 0) since = Clock::now();
+        if (Clock::now() - since >= kLockWait) return 0;
+        text::heartbeatInStatement();
+        std::this_thread::sleep_for(tries < 50 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(5));
+        return 1;
+      },
+      nullptr);
   // Up to 256 MB of pages stay read between statements (taken only as pages are read): a search or list
   // reads every row of a book, and a book of 100,000 customers (140 MB) would otherwise be read from the
   // file again, a read call per page, each time.
@@ -351,7 +369,12 @@ void Statement::bind(const QVariantList& params) {
 }
 
 bool Statement::step() {
-  text::heartbeat();
+  // Events may run only before the statement's first step: between two rows the statement is open, and a
+  // timer that reached this connection there would read or write in the middle of it.
+  if (sqlite3_stmt_busy(stmt_))
+    text::heartbeatInStatement();
+  else
+    text::heartbeat();
   // A read inside a transaction belongs to the save that the transaction makes. Asked before the step,
   // since a failure may end the transaction.
   const bool writing = !sqlite3_stmt_readonly(stmt_) || !sqlite3_get_autocommit(c_.handle);

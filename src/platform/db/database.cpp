@@ -164,20 +164,34 @@ void runPlain(detail::Connection& c, const QString& sql) {
 }  // namespace
 
 Transaction::Transaction(Database& db) : connection_(db.connection_) {
-  name_ = QStringLiteral("tavo_tx%1").arg(++connection_->savepointCounter);
-  runPlain(*connection_, QStringLiteral("SAVEPOINT ") + name_);
+  detail::Connection& c = *connection_;
+  // The outermost transaction of a connection that writes takes the write lock as it begins, so that a
+  // save of another program holding it is waited for (the busy wait); a deferred one that read first would
+  // be refused at once when it came to write. Inner ones are savepoints of it.
+  outer_ = sqlite3_get_autocommit(c.handle) && sqlite3_db_readonly(c.handle, "main") == 0;
+  if (outer_) {
+    runPlain(c, QStringLiteral("BEGIN IMMEDIATE"));
+  } else {
+    name_ = QStringLiteral("tavo_tx%1").arg(++c.savepointCounter);
+    runPlain(c, QStringLiteral("SAVEPOINT ") + name_);
+  }
 }
 
 void Transaction::commit() {
   if (done_) return;
-  runPlain(*connection_, QStringLiteral("RELEASE ") + name_);
+  runPlain(*connection_, outer_ ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name_);
   done_ = true;
 }
 
 Transaction::~Transaction() {
   if (done_) return;
-  // Undo everything since the savepoint and end it; a destructor must not throw, and a rollback that
-  // fails leaves SQLite to roll back the whole transaction on its own.
+  // Undo everything since the start; a destructor must not throw, and a rollback that fails leaves SQLite
+  // to roll back the whole transaction on its own. A failed COMMIT may have ended the transaction already.
+  if (outer_) {
+    if (!sqlite3_get_autocommit(connection_->handle))
+      sqlite3_exec(connection_->handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    return;
+  }
   sqlite3_exec(connection_->handle, ("ROLLBACK TO " + name_ + "; RELEASE " + name_).toUtf8().constData(),
                nullptr, nullptr, nullptr);
 }

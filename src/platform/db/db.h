@@ -145,6 +145,7 @@ class Transaction {
  private:
   std::shared_ptr<detail::Connection> connection_;
   QString name_;
+  bool outer_ = false;
   bool done_ = false;
 };
 

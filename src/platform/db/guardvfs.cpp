@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <new>
+#include <string>
 
 namespace tavo::db::detail {
 
@@ -28,6 +30,28 @@ struct GuardedFile {
   // the connection's own writes since. A file found smaller was cut by another program in the meantime.
   sqlite3_int64 leastSize;
   FileChange change;
+  // The lock SQLite holds on the file through this connection.
+  int lockLevel;
+  // Inside one exclusive lock: whether the file was checked whole before the first page went into it, and
+  // whether a page of this connection's went into it since.
+  bool checkedForWrite;
+  bool pagesWritten;
+  // A hot journal left by a crashed writer is being rolled back: SQLite repairs the content, so only the
+  // file's identity is checked until the lock goes back down.
+  bool recovering;
+  // A write of this connection was refused: what follows until the lock goes down is SQLite's rollback.
+  bool refused;
+  // The change counter this connection last wrote (bytes 24..27). Another SQLite writer only counts on from
+  // it; a file whose counter is older was put back from elsewhere.
+  bool haveWritten;
+  quint32 writtenCounter;
+  // The main database's journal while SQLite has it open, and for a journal its main database.
+  GuardedFile* journal;
+  GuardedFile* owner;
+  // A journal this connection made not hot after a refusal, removed once SQLite has let go of it.
+  bool staleJournal;
+  dev_t staleDevice;
+  ino_t staleInode;
 };
 
 namespace {
@@ -41,20 +65,38 @@ sqlite3_vfs* baseVfs() { return static_cast<sqlite3_vfs*>(sqlite3_vfs_find(nullp
 GuardedFile* guarded(sqlite3_file* f) { return reinterpret_cast<GuardedFile*>(f); }
 sqlite3_file* real(sqlite3_file* f) { return guarded(f)->real; }
 
-void noteVersions(GuardedFile* g, const void* buffer, sqlite3_int64 offset, int amount) {
-  if (!g->mainDb || offset > kVersionsAt || offset + amount < kVersionsEnd) return;
-  std::memcpy(g->versions, static_cast<const char*>(buffer) + (kVersionsAt - offset), sizeof g->versions);
-  g->haveVersions = true;
-}
-
 quint32 bigEndian32(const unsigned char* p) {
   return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
 }
 
+void noteVersions(GuardedFile* g, const void* buffer, sqlite3_int64 offset, int amount, bool written) {
+  if (!g->mainDb || offset > kVersionsAt || offset + amount < kVersionsEnd) return;
+  std::memcpy(g->versions, static_cast<const char*>(buffer) + (kVersionsAt - offset), sizeof g->versions);
+  g->haveVersions = true;
+  if (written) {
+    g->haveWritten = true;
+    g->writtenCounter = bigEndian32(g->versions);
+  }
+}
+
+// What a test has the guard do at the moments of a commit where another program's change is hardest to see.
+std::function<void(GuardPoint)>& pointHook() {
+  static std::function<void(GuardPoint)> hook;
+  return hook;
+}
+void atPoint(const GuardedFile* g, GuardPoint point) {
+  if (g->mainDb && pointHook()) pointHook()(point);
+}
+
+// How thoroughly the file is judged.
+enum class Look {
+  Identity,  // only whether the path still names the file: SQLite is about to repair its content
+  Plain,     // identity, magic, size against the header, a counter older than this connection wrote
+  Locked,    // also the header's counters as the connection last read or wrote them (SQLite holds its lock)
+};
+
 // What is wrong with the file under the path, judged from its identity, its header and its size.
-// `compareVersions` is for a check made while SQLite holds its lock: only then must the header still hold
-// what the connection read.
-FileChange judge(GuardedFile* g, bool compareVersions) {
+FileChange judge(GuardedFile* g, Look look) {
   if (!g->path) return FileChange::None;
   struct stat st {};
   if (::stat(g->path, &st) != 0) {
@@ -62,6 +104,7 @@ FileChange judge(GuardedFile* g, bool compareVersions) {
   } else if (g->identityKnown && (st.st_dev != g->device || st.st_ino != g->inode)) {
     return FileChange::Replaced;
   }
+  if (look == Look::Identity) return FileChange::None;
   sqlite3_file* file = g->real;
   sqlite3_int64 size = 0;
   if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) return FileChange::None;
@@ -70,24 +113,78 @@ FileChange judge(GuardedFile* g, bool compareVersions) {
   unsigned char header[100] = {};
   const int rc = file->pMethods->xRead(file, header, int(sizeof header), 0);
   if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return FileChange::None;
-  if (std::memcmp(header, kMagic, sizeof kMagic) != 0)
-    return size < kVersionsEnd ? FileChange::CutShort : FileChange::NotADatabase;
+  // A file that begins with anything but the magic is no database, however short; a part of the magic
+  // alone is a database cut short.
+  const size_t magicRead = size_t(std::min<sqlite3_int64>(size, sizeof kMagic));
+  if (std::memcmp(header, kMagic, magicRead) != 0) return FileChange::NotADatabase;
   if (size < qint64(sizeof header)) return FileChange::CutShort;
-  if (compareVersions && g->haveVersions && std::memcmp(header + kVersionsAt, g->versions, 16) != 0)
+  if (look >= Look::Locked && g->haveVersions && std::memcmp(header + kVersionsAt, g->versions, 16) != 0)
+    return FileChange::Changed;
+  if (g->haveWritten && qint32(bigEndian32(header + kVersionsAt) - g->writtenCounter) < 0)
     return FileChange::Changed;
   // The page count of the header is valid when the version it was written at is the change counter.
   quint32 pageSize = (quint32(header[16]) << 8) | header[17];
   if (pageSize == 1) pageSize = 65536;
   const quint32 pages = bigEndian32(header + 28);
+  // A file may be longer than its pages while a commit that shrinks it is under way, never shorter.
   if (pages > 0 && std::memcmp(header + 92, header + 24, 4) == 0 && qint64(pages) * pageSize > size)
     return FileChange::CutShort;
   return FileChange::None;
 }
 
-FileChange check(GuardedFile* g, bool compareVersions) {
-  if (g->change == FileChange::None) g->change = judge(g, compareVersions);
+FileChange check(GuardedFile* g, Look look) {
+  if (g->change == FileChange::None) g->change = judge(g, look);
   return g->change;
 }
+
+// Cut, overwritten in place or found with a counter not its own: the file under the path holds another
+// program's content. Moved, replaced or deleted: the connection's open file is still its own content.
+bool contentIsAnother(FileChange change) {
+  return change != FileChange::MovedOrDeleted && change != FileChange::Replaced;
+}
+
+// Makes the journal of this connection not hot (its header zeroed and synced, as SQLite's own
+// journal_mode=persist does), so that neither SQLite's rollback nor a later opening plays it into the file
+// now under the path. It is removed once SQLite has let go of it.
+void neutralizeJournal(GuardedFile* g) {
+  GuardedFile* j = g->journal;
+  if (!j || !j->real->pMethods) return;
+  static const unsigned char zeros[28] = {};
+  if (j->real->pMethods->xWrite(j->real, zeros, int(sizeof zeros), 0) == SQLITE_OK)
+    j->real->pMethods->xSync(j->real, SQLITE_SYNC_NORMAL);
+  struct stat st {};
+  if (j->path && ::stat(j->path, &st) == 0) {
+    g->staleJournal = true;
+    g->staleDevice = st.st_dev;
+    g->staleInode = st.st_ino;
+  }
+}
+
+// Once SQLite has closed the journal made not hot: removed, if the path still names that very file.
+void removeStaleJournal(GuardedFile* g) {
+  if (!g->staleJournal || g->journal || !g->path) return;
+  g->staleJournal = false;
+  const std::string name = std::string(g->path) + "-journal";
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0 && st.st_dev == g->staleDevice && st.st_ino == g->staleInode)
+    ::unlink(name.c_str());
+}
+
+// The guard refuses a write of the connection: the file is no longer its own. What SQLite rolls back next
+// goes only into the connection's own content (a file moved away, whose pages were already written), and
+// its journal never outlives the refusal as a hot one. The system's error number is cleared, so the
+// failure is not told by whatever call failed last.
+int refuse(GuardedFile* g, int code) {
+  if (!g->refused) {
+    g->refused = true;
+    if (contentIsAnother(g->change) || !g->pagesWritten) neutralizeJournal(g);
+  }
+  errno = 0;
+  return code;
+}
+
+// What SQLite writes after a refusal is its rollback: it may go only into the connection's own content.
+bool rollbackMayWrite(const GuardedFile* g) { return !contentIsAnother(g->change) && g->pagesWritten; }
 
 // False, and the file taken for cut short, once it holds less than the connection wrote or found in it.
 bool holdsLeastSize(GuardedFile* g) {
@@ -100,38 +197,70 @@ bool holdsLeastSize(GuardedFile* g) {
 
 // The file methods: SQLite's own, with the main database's writes guarded.
 int guardClose(sqlite3_file* f) {
-  sqlite3_file* r = real(f);
+  GuardedFile* g = guarded(f);
+  sqlite3_file* r = g->real;
+  if (g->owner) {
+    g->owner->journal = nullptr;
+    g->owner = nullptr;
+  }
+  if (g->journal) {
+    g->journal->owner = nullptr;
+    g->journal = nullptr;
+  }
   const int rc = r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+  if (g->mainDb) removeStaleJournal(g);
   f->pMethods = nullptr;
   return rc;
 }
 int guardRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
   const int rc = real(f)->pMethods->xRead(real(f), buffer, amount, offset);
-  if (rc == SQLITE_OK) noteVersions(guarded(f), buffer, offset, amount);
+  if (rc == SQLITE_OK) noteVersions(guarded(f), buffer, offset, amount, false);
   return rc;
 }
 int guardWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
   GuardedFile* g = guarded(f);
-  // Every page is written only into a file that still holds what was there: a file cut meanwhile would
-  // otherwise grow again around a hole and look whole.
-  if (g->mainDb && !holdsLeastSize(g)) return SQLITE_IOERR_WRITE;
+  if (g->mainDb && !g->recovering) {
+    if (g->refused) {
+      if (!rollbackMayWrite(g)) return refuse(g, SQLITE_IOERR_WRITE);
+    } else {
+      // The whole file is checked again right before the first page of a commit goes in: the journal's
+      // sync since the lock leaves time for another program to copy a file over this one. Every later
+      // page only into a file that still holds what was there: a file cut meanwhile would otherwise grow
+      // again around a hole and look whole.
+      if (!g->checkedForWrite) {
+        g->checkedForWrite = true;
+        check(g, Look::Locked);
+      }
+      if (!holdsLeastSize(g)) return refuse(g, SQLITE_IOERR_WRITE);
+    }
+  }
   const int rc = g->real->pMethods->xWrite(g->real, buffer, amount, offset);
   if (rc == SQLITE_OK && g->mainDb) {
-    noteVersions(g, buffer, offset, amount);
+    noteVersions(g, buffer, offset, amount, true);
     if (g->leastSize >= 0) g->leastSize = std::max(g->leastSize, offset + amount);
+    g->pagesWritten = true;
+    atPoint(g, GuardPoint::PageWritten);
   }
   return rc;
 }
 int guardTruncate(sqlite3_file* f, sqlite3_int64 size) {
   GuardedFile* g = guarded(f);
-  if (g->mainDb && !holdsLeastSize(g)) return SQLITE_IOERR_TRUNCATE;
+  if (g->mainDb && !g->recovering) {
+    if (g->refused ? !rollbackMayWrite(g) : !holdsLeastSize(g)) return refuse(g, SQLITE_IOERR_TRUNCATE);
+  }
   const int rc = g->real->pMethods->xTruncate(g->real, size);
   if (rc == SQLITE_OK && g->mainDb && g->leastSize >= 0) g->leastSize = size;
   return rc;
 }
 int guardSync(sqlite3_file* f, int flags) {
   GuardedFile* g = guarded(f);
-  if (g->mainDb && g->change != FileChange::None) return SQLITE_IOERR_FSYNC;
+  atPoint(g->owner ? g->owner : g, g->mainDb ? GuardPoint::DatabaseSync : GuardPoint::JournalSync);
+  // The commit is durable once this sync returns: the file must hold exactly this connection's pages. A
+  // sync after a refusal belongs to the rollback and writes nothing of its own.
+  if (g->mainDb && !g->recovering && !g->refused) {
+    if (g->pagesWritten && holdsLeastSize(g)) check(g, Look::Locked);
+    if (g->change != FileChange::None) return refuse(g, SQLITE_IOERR_FSYNC);
+  }
   return g->real->pMethods->xSync(g->real, flags);
 }
 int guardFileSize(sqlite3_file* f, sqlite3_int64* size) {
@@ -139,34 +268,54 @@ int guardFileSize(sqlite3_file* f, sqlite3_int64* size) {
 }
 int guardLock(sqlite3_file* f, int level) {
   GuardedFile* g = guarded(f);
-  // The reserved lock starts a write, the exclusive one comes right before the pages go into the file.
   if (g->mainDb && level >= SQLITE_LOCK_RESERVED) {
-    if (check(g, true) != FileChange::None) return SQLITE_IOERR_LOCK;
-    sqlite3_int64 size = 0;
-    if (g->real->pMethods->xFileSize(g->real, &size) == SQLITE_OK)
-      g->leastSize = std::max(g->leastSize, size);
+    if (level == SQLITE_LOCK_EXCLUSIVE && g->lockLevel == SQLITE_LOCK_SHARED) {
+      // Straight from shared to exclusive: SQLite rolls back a hot journal of a crashed writer. The header
+      // is what it repairs, so it is not judged; the path must still name the file.
+      if (check(g, Look::Identity) != FileChange::None) return refuse(g, SQLITE_IOERR_LOCK);
+      g->recovering = true;
+    } else if (!g->recovering) {
+      // The reserved lock starts a write, the exclusive one comes before the journal's sync and the pages.
+      if (check(g, Look::Locked) != FileChange::None) return refuse(g, SQLITE_IOERR_LOCK);
+      sqlite3_int64 size = 0;
+      if (g->real->pMethods->xFileSize(g->real, &size) == SQLITE_OK)
+        g->leastSize = std::max(g->leastSize, size);
+    }
   }
-  return g->real->pMethods->xLock(g->real, level);
+  const int rc = g->real->pMethods->xLock(g->real, level);
+  if (rc == SQLITE_OK) {
+    g->lockLevel = level;
+    if (g->mainDb && level == SQLITE_LOCK_EXCLUSIVE) {
+      g->checkedForWrite = g->recovering;
+      atPoint(g, GuardPoint::Locked);
+    }
+  }
+  return rc;
 }
 int guardUnlock(sqlite3_file* f, int level) {
   GuardedFile* g = guarded(f);
-  // The write is over: a file cut or moved while it was under way is taken for changed, so no later
-  // write goes into it.
-  if (g->mainDb && level < SQLITE_LOCK_RESERVED && g->leastSize >= 0) {
-    if (holdsLeastSize(g)) check(g, false);
+  // The write is over: a file cut, moved or put back while it was under way is taken for changed, so no
+  // later write goes into it. SQLite still holds its lock here, so the header must be what the connection
+  // last read or wrote.
+  if (g->mainDb && level < SQLITE_LOCK_RESERVED) {
+    if (g->leastSize >= 0 && !g->refused && !g->recovering) {
+      if (holdsLeastSize(g)) check(g, Look::Locked);
+    }
     g->leastSize = -1;
+    g->pagesWritten = false;
+    g->checkedForWrite = false;
+    g->recovering = false;
+    g->refused = false;
   }
-  return g->real->pMethods->xUnlock(g->real, level);
+  const int rc = g->real->pMethods->xUnlock(g->real, level);
+  if (rc == SQLITE_OK) g->lockLevel = level;
+  if (g->mainDb && level < SQLITE_LOCK_RESERVED) removeStaleJournal(g);
+  return rc;
 }
 int guardCheckReservedLock(sqlite3_file* f, int* out) {
   return real(f)->pMethods->xCheckReservedLock(real(f), out);
 }
 int guardFileControl(sqlite3_file* f, int op, void* arg) {
-  // The file pointer asked for is ours, so the layer can find the guard; everything else is SQLite's.
-  if (op == SQLITE_FCNTL_FILE_POINTER) {
-    *static_cast<sqlite3_file**>(arg) = f;
-    return SQLITE_OK;
-  }
   return real(f)->pMethods->xFileControl(real(f), op, arg);
 }
 int guardSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
@@ -230,7 +379,15 @@ int guardOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flag
   }
   g->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
   g->leastSize = -1;
+  g->lockLevel = SQLITE_LOCK_NONE;
   g->path = name;
+  if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && name) {
+    sqlite3_file* db = sqlite3_database_file_object(name);
+    if (db && db->pMethods == &kMethods) {
+      g->owner = guarded(db);
+      g->owner->journal = g;
+    }
+  }
   struct stat st {};
   if (g->mainDb && name && ::stat(name, &st) == 0) {
     g->identityKnown = true;
@@ -306,7 +463,17 @@ GuardedFile* guardOf(sqlite3* handle) {
   return file->pMethods == &kMethods ? guarded(file) : nullptr;
 }
 
-FileChange checkFile(GuardedFile* guard) { return guard ? check(guard, false) : FileChange::None; }
+FileChange checkFile(GuardedFile* guard) { return guard ? check(guard, Look::Plain) : FileChange::None; }
+
+FileChange changeToTell(GuardedFile* guard) {
+  if (!guard) return FileChange::None;
+  // A copy over the file empties it first: a change first seen as a cut is told by what the file holds now.
+  if (guard->change == FileChange::CutShort && judge(guard, Look::Plain) == FileChange::NotADatabase)
+    return FileChange::NotADatabase;
+  return guard->change;
+}
+
+void setGuardPointHookForTests(std::function<void(GuardPoint)> hook) { pointHook() = std::move(hook); }
 
 FileChange foundChange(const GuardedFile* guard) { return guard ? guard->change : FileChange::None; }
 

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <functional>
 
 namespace tavo::db::detail {
 
@@ -17,8 +18,8 @@ enum class FileChange { None, MovedOrDeleted, Replaced, CutShort, NotADatabase, 
 // The name to give sqlite3_open_v2; registered on first use.
 const char* guardVfsName();
 
-// The guard of a connection's main database file (SQLITE_FCNTL_FILE_POINTER), or null when the file was not
-// opened through the guard.
+// The guard of a connection's main database file (SQLite answers SQLITE_FCNTL_FILE_POINTER with the file it
+// holds), or null when the file was not opened through the guard.
 struct GuardedFile;
 GuardedFile* guardOf(sqlite3* handle);
 
@@ -26,6 +27,15 @@ GuardedFile* guardOf(sqlite3* handle);
 // keeps it: the connection writes nothing more.
 FileChange checkFile(GuardedFile* guard);
 FileChange foundChange(const GuardedFile* guard);
+// The change to tell the user: the one found, or what the file has become since (a copy over the file
+// empties it before it writes).
+FileChange changeToTell(GuardedFile* guard);
+
+// The moments of a commit where another program's change is hardest to see, or a crash leaves the most to
+// repair: the exclusive lock just taken, each sync of the journal, each page written into the database, the
+// sync of the database. Tests change the file or end the process there.
+enum class GuardPoint { Locked, JournalSync, PageWritten, DatabaseSync };
+void setGuardPointHookForTests(std::function<void(GuardPoint)> hook);
 
 // The user's message for a change found in the file at `path` by a write (nothing was saved) or a read.
 QString fileChangeMessage(FileChange change, const QString& path, bool writing);

@@ -163,6 +163,44 @@ TEST(BusyIndicator, NoEventRunsInsideARunningStatementAndTheyAllRunAtTheNextBeat
   EXPECT_EQ(rowsSeen, 200000);
 }
 
+// A search that reads its rows one by one keeps its statement open between them: a beat there (the box
+// comes up and paints) runs no timer or queued call; they run at the first beat after the reader is done.
+TEST(BusyIndicator, NoEventRunsBetweenTheRowsOfAReaderAndTheyRunOnceItIsDone) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto db = tavo::db::Database::create(dir.filePath("a.mdb"));
+  db->execute(
+      "create table t as with recursive c(n) as (select 1 union all select n + 1 from c where n < 5000) "
+      "select n from c");
+  qint64 now = 0;
+  BusyIndicator busy([&now] { return now += 100; });
+
+  bool reading = false;
+  std::vector<bool> timerRanWhileReading, queuedRanWhileReading;
+  int rows = 0;
+  {
+    tavo::db::RowReader reader(*db, "select n from t");
+    ASSERT_TRUE(reader.next());  // from here on the statement is open
+    ++rows;
+    reading = true;
+    QTimer::singleShot(0, [&] { timerRanWhileReading.push_back(reading); });
+    QMetaObject::invokeMethod(
+        qApp, [&] { queuedRanWhileReading.push_back(reading); }, Qt::QueuedConnection);
+    while (reader.next()) ++rows;
+    reading = false;
+  }
+  EXPECT_EQ(rows, 5000);
+  ASSERT_NE(busy.box(), nullptr);
+  EXPECT_TRUE(busy.box()->isVisible());
+  EXPECT_TRUE(timerRanWhileReading.empty());
+  EXPECT_TRUE(queuedRanWhileReading.empty());
+
+  tavo::text::heartbeat();
+  EXPECT_EQ(queuedRanWhileReading, std::vector<bool>{false});
+  QTRY_VERIFY_WITH_TIMEOUT(!timerRanWhileReading.empty(), tavo::test::kHangLimitMs);
+  EXPECT_EQ(timerRanWhileReading, std::vector<bool>{false});
+}
+
 // A long step that reports the same percent again and again still lets the window system be answered
 // (the box exposed again, moved, painted) at every update interval, whether it reports or only beats.
 TEST(BusyIndicator, AnUnchangedPercentStillLetsTheBoxBeAnsweredEveryUpdateInterval) {

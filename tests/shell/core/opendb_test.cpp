@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "platform/db/db.h"
+#include "platform/db/guardvfs.h"
 #include "platform/text/settingsfile.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/firstStartDatabases.h"
@@ -14,6 +18,7 @@
 #include "shell/core/startup.h"
 #include "test_support.h"
 
+using tavo::db::Database;
 using tavo::test::programFolder;
 using tavo::test::readFile;
 using tavo::test::writeFile;
@@ -334,4 +339,43 @@ TEST(FirstStart, LinkedDatabasesOfTheProgramFolderAreRefusedAndTheirTargetsLeftA
   QTemporaryDir chosen;
   ASSERT_TRUE(QFile::link(elsewhere.path() + "/tavo3.mdb", chosen.path() + "/tavo3.mdb"));
   EXPECT_NO_THROW(tavo::shell::openDeliveredDatabase(DeliveredDatabase::Main, chosen.path() + "/tavo3.mdb"));
+}
+
+// The program was killed in the middle of a save that grew the main database: the start rolls the save
+// back and opens the database as it was before it, asking nothing, and the next save goes in.
+TEST_F(OpenMainDatabaseTest, ASaveKilledInTheMiddleOfItsCommitStillOpensAtTheNextStart) {
+  QTemporaryDir dbDir;
+  const QString folder = folderWithDatabase(dbDir);
+  const QString path = folder + "/tavo3.mdb";
+  Database::open(path)->execute("create table scratch (n integer, t text)");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    tavo::db::detail::setGuardPointHookForTests([](tavo::db::detail::GuardPoint point) {
+      if (point == tavo::db::detail::GuardPoint::PageWritten) ::raise(SIGKILL);
+    });
+    try {
+      auto db = Database::open(path);
+      tavo::db::Transaction tx(*db);
+      for (int i = 0; i < 600; ++i)
+        db->execute("insert into scratch values (?, ?)", {i, QString(300, u'甲')});
+      tx.commit();
+    } catch (...) {
+    }
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  writeFile(mdbPath(), (folder + "\r\n" + folder + "\r\n" + folder + "\r\n").toUtf8());
+  Dialogs d;
+  EXPECT_TRUE(tavo::shell::OpenMainDatabase(d.ask(), d.show()));
+  EXPECT_TRUE(d.prompts.isEmpty());
+  EXPECT_TRUE(d.messages.isEmpty()) << d.messages.join('\n').toStdString();
+  ASSERT_TRUE(tavo::shell::session().mainDatabase);
+  auto& db = *tavo::shell::session().mainDatabase;
+  EXPECT_EQ(db.openRecordset("select count(*) from scratch").text(0), "0");
+  EXPECT_EQ(db.execute("insert into scratch values (1, 'x')"), 1);
+  EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
 }

@@ -1,0 +1,334 @@
+// The database guard under faults: saves killed in the middle of their commit, files changed by another
+// program at the moments of a commit where that is hardest to see, and two programs saving one file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <optional>
+
+#include "db_helpers.h"
+#include "platform/db/db.h"
+#include "platform/db/guardvfs.h"
+#include "test_support.h"
+
+using tavo::db::Database;
+using tavo::db::DbError;
+using tavo::db::Transaction;
+using tavo::db::detail::GuardPoint;
+namespace err = tavo::db::err;
+
+namespace {
+
+const char* pointName(GuardPoint point) {
+  switch (point) {
+    case GuardPoint::Locked:
+      return "at the exclusive lock";
+    case GuardPoint::JournalSync:
+      return "at the journal's sync";
+    case GuardPoint::PageWritten:
+      return "after the first page written";
+    case GuardPoint::DatabaseSync:
+      return "at the database's sync";
+  }
+  return "?";
+}
+
+// Runs `action` once, the first time the commit reaches `point`; the hook is gone when this goes.
+class AtPoint {
+ public:
+  AtPoint(GuardPoint point, std::function<void()> action) {
+    tavo::db::detail::setGuardPointHookForTests(
+        [point, action = std::move(action), done = false](GuardPoint reached) mutable {
+          if (reached != point || done) return;
+          done = true;
+          action();
+        });
+  }
+  ~AtPoint() { tavo::db::detail::setGuardPointHookForTests({}); }
+};
+
+QByteArray bytesOf(const QString& path) { return tavo::test::fileNow(path).value_or(QByteArray()); }
+
+void putFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);  // in place, as cp does
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A journal SQLite would play into the file at the next opening: one whose first byte is not zero.
+bool hotJournalBeside(const QString& path) {
+  const auto journal = tavo::test::fileNow(path + "-journal");
+  return journal && !journal->isEmpty() && journal->at(0) != 0;
+}
+
+void makeNames(Database& db, int from, int to) {
+  Transaction tx(db);
+  for (int i = from; i < to; ++i)
+    db.execute("insert into names values (?, ?)", {i, QString(300, QChar(u'甲')) + QString::number(i)});
+  tx.commit();
+}
+
+QString count(Database& db) { return db.openRecordset("select count(*) from names").text(0); }
+
+// Opens the database at `path` with a table of 400 long names.
+std::shared_ptr<Database> namesDatabase(const QString& path) {
+  QFile::remove(path);
+  auto db = Database::create(path);
+  db->execute("create table names (n integer, name text)");
+  makeNames(*db, 0, 400);
+  return db;
+}
+
+// The saves the tests kill: one that grows the file and one that shrinks it (its free pages made first).
+enum class Save { Grows, Shrinks };
+void prepare(Database& db, Save kind) {
+  if (kind == Save::Shrinks) db.execute("delete from names where n >= 100");
+}
+void save(Database& db, Save kind) {
+  if (kind == Save::Grows)
+    makeNames(db, 1000, 1600);
+  else
+    db.execute("vacuum");
+}
+
+}  // namespace
+
+// A save killed at any moment of its commit (the program crashed, the power went) leaves its journal.
+// Where the file was already written (its first page holds a header ahead of the rest), the next opening
+// rolls it back: the file is again byte for byte what it was before that save; no hot journal is left, and
+// the next save goes in and leaves no journal at all.
+TEST(DatabaseGuard, ASaveKilledInTheMiddleOfItsCommitIsRolledBackAtTheNextOpening) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("t.mdb");
+  for (const Save kind : {Save::Grows, Save::Shrinks}) {
+    for (const GuardPoint point :
+         {GuardPoint::Locked, GuardPoint::JournalSync, GuardPoint::PageWritten, GuardPoint::DatabaseSync}) {
+      SCOPED_TRACE(std::string(kind == Save::Grows ? "growing save killed " : "shrinking save killed ") +
+                   pointName(point));
+      {
+        auto db = namesDatabase(path);
+        prepare(*db, kind);
+      }
+      const QByteArray before = bytesOf(path);
+      const QString rowsBefore = kind == Save::Grows ? "400" : "100";
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        AtPoint kill(point, [] { ::raise(SIGKILL); });
+        try {
+          save(*Database::open(path), kind);
+        } catch (...) {
+        }
+        ::_exit(3);  // the commit ended without reaching the point
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended with " << WEXITSTATUS(status);
+      const bool fileWritten = point == GuardPoint::PageWritten || point == GuardPoint::DatabaseSync;
+      if (fileWritten) {
+        ASSERT_TRUE(hotJournalBeside(path));
+        ASSERT_FALSE(bytesOf(path) == before);
+      }
+
+      auto db = Database::open(path);
+      EXPECT_EQ(count(*db), rowsBefore);
+      EXPECT_TRUE(bytesOf(path) == before);
+      EXPECT_FALSE(hotJournalBeside(path));
+      EXPECT_NO_THROW(save(*db, kind));
+      EXPECT_EQ(count(*db), kind == Save::Grows ? "1000" : "100");
+      EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+    }
+  }
+}
+
+// A second program with the same file, killed in the middle of a commit, leaves its hot journal; the
+// program that stays open rolls it back at its next read and goes on writing.
+TEST(DatabaseGuard, AnotherProgramKilledMidCommitIsRolledBackByTheConnectionStillOpen) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("t.mdb");
+  namesDatabase(path).reset();
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(go[1]);
+    char c = 0;
+    if (::read(go[0], &c, 1) != 1) ::_exit(4);
+    AtPoint kill(GuardPoint::PageWritten, [] { ::raise(SIGKILL); });
+    try {
+      save(*Database::open(path), Save::Grows);
+    } catch (...) {
+    }
+    ::_exit(3);
+  }
+  ::close(go[0]);
+  auto db = Database::open(path);
+  EXPECT_EQ(count(*db), "400");
+  const char c = 1;
+  ASSERT_EQ(::write(go[1], &c, 1), 1);
+  ::close(go[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(hotJournalBeside(path));
+
+  EXPECT_EQ(count(*db), "400");
+  EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+  EXPECT_NO_THROW(makeNames(*db, 2000, 2010));
+  EXPECT_EQ(count(*db), "410");
+}
+
+// Another program changes the file at the exclusive lock, at the journal's sync or at the database's sync
+// of a save: that save and every later one are refused as a change from outside, with the words of what
+// happened; nothing is written after the change; no hot journal is left beside the file. A database put at
+// the path afterwards opens byte for byte as it was put there.
+TEST(DatabaseGuard, AChangeAtAnyMomentOfACommitIsRefusedAndLeavesNoJournalBehind) {
+  enum class Change { CutShort, NonDatabase, LargerBackup, EqualSizeBackup, MovedOver, Deleted };
+  struct Case {
+    Change change;
+    const char* name;
+    QString words;
+  };
+  const Case cases[] = {
+      {Change::CutShort, "cut short", QStringLiteral("截短")},
+      {Change::NonDatabase, "a text copied over it", QStringLiteral("不再是資料庫")},
+      {Change::LargerBackup, "a larger backup put back", QStringLiteral("變更")},
+      {Change::EqualSizeBackup, "a backup of the same size put back", QStringLiteral("變更")},
+      {Change::MovedOver, "another database moved over it", QStringLiteral("換成另一個檔案")},
+      {Change::Deleted, "deleted", QStringLiteral("移走或刪除")},
+  };
+  QTemporaryDir dir;
+  const QString path = dir.filePath("t.mdb");
+  QByteArray text;
+  for (int i = 0; i < 4000; ++i) text += "line " + QByteArray::number(i) + " of a text file\n";
+
+  for (const Case& c : cases) {
+    for (const GuardPoint point : {GuardPoint::Locked, GuardPoint::JournalSync, GuardPoint::DatabaseSync}) {
+      SCOPED_TRACE(std::string(c.name) + " " + pointName(point));
+      auto db = namesDatabase(path);
+      // Backups of earlier states: one that grew elsewhere afterwards, one of the same size as the file.
+      const QByteArray sameSize = bytesOf(path);
+      QByteArray larger;
+      {
+        const QString copy = dir.filePath("copy.mdb");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(path, copy));
+        auto other = Database::open(copy);
+        makeNames(*other, 5000, 5600);
+        other.reset();
+        larger = bytesOf(copy);
+      }
+      db->execute("update names set n = n + 1 where n = 7");
+      ASSERT_EQ(bytesOf(path).size(), sameSize.size());
+
+      std::optional<QByteArray> left;
+      int number = 0;
+      QString description;
+      {
+        AtPoint change(point, [&] {
+          switch (c.change) {
+            case Change::CutShort:
+              left = tavo::test::changeFromOutside(path, tavo::test::OutsideChange::CutShort);
+              return;
+            case Change::NonDatabase:
+              putFile(path, text);
+              break;
+            case Change::LargerBackup:
+              putFile(path, larger);
+              break;
+            case Change::EqualSizeBackup:
+              putFile(path, sameSize);
+              break;
+            case Change::MovedOver:
+              left = tavo::test::changeFromOutside(path, tavo::test::OutsideChange::DatabaseMovedOver);
+              return;
+            case Change::Deleted:
+              left = tavo::test::changeFromOutside(path, tavo::test::OutsideChange::Deleted);
+              return;
+          }
+          left = tavo::test::fileNow(path);
+        });
+        try {
+          makeNames(*db, 1000, 1600);
+        } catch (const DbError& e) {
+          number = e.number();
+          description = e.description();
+        }
+      }
+      EXPECT_EQ(number, err::ChangedOutside) << description.toStdString();
+      EXPECT_TRUE(description.contains(c.words)) << description.toStdString();
+      EXPECT_FALSE(description.contains(QStringLiteral("系統錯誤"))) << description.toStdString();
+      EXPECT_TRUE(tavo::test::fileNow(path) == left);
+      EXPECT_FALSE(hotJournalBeside(path));
+
+      EXPECT_THROW(makeNames(*db, 2000, 2001), DbError);
+      EXPECT_THROW(db->execute("delete from names"), DbError);
+      EXPECT_TRUE(tavo::test::fileNow(path) == left);
+      EXPECT_FALSE(hotJournalBeside(path));
+      db.reset();
+      EXPECT_FALSE(hotJournalBeside(path));
+
+      // The user puts the right file back and opens it again: nothing of the refused save goes into it.
+      QFile::remove(path);
+      putFile(path, larger);
+      auto reopened = Database::open(path);
+      EXPECT_EQ(count(*reopened), "1000");
+      EXPECT_TRUE(bytesOf(path) == larger);
+      EXPECT_NO_THROW(makeNames(*reopened, 7000, 7001));
+    }
+  }
+}
+
+// Two programs save the same file at once, each reading before it writes: each waits for the other's save
+// instead of being refused as locked.
+TEST(DatabaseGuard, TwoProgramsSavingOneFileWaitForEachOther) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("t.mdb");
+  {
+    auto db = Database::create(path);
+    db->execute("create table tally (who integer, saves integer)");
+    db->execute("insert into tally values (0, 0), (1, 0)");
+  }
+  constexpr int kSaves = 2000;
+  pid_t children[2];
+  for (int who = 0; who < 2; ++who) {
+    children[who] = ::fork();
+    ASSERT_GE(children[who], 0);
+    if (children[who] == 0) {
+      int refused = 0;
+      try {
+        auto db = Database::open(path);
+        for (int i = 0; i < kSaves; ++i) {
+          try {
+            Transaction tx(*db);
+            const int saves =
+                int(db->openRecordset("select saves from tally where who = ?", {who}).number(0));
+            db->execute("update tally set saves = ? where who = ?", {saves + 1, who});
+            tx.commit();
+          } catch (const DbError& e) {
+            if (refused++ == 0) std::fprintf(stderr, "refused: %s\n", e.description().toUtf8().constData());
+          }
+        }
+      } catch (...) {
+        ::_exit(255);
+      }
+      ::_exit(std::min(refused, 254));
+    }
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves refused";
+  }
+  auto db = Database::open(path);
+  EXPECT_EQ(tavo::test::rows(*db, "select saves from tally order by who"),
+            (QStringList{QString::number(kSaves), QString::number(kSaves)}));
+}
