@@ -2,7 +2,8 @@
 // its rows again with 1..n, all in one transaction) and reading it back in order. Bars: 50 ms for 5,000
 // rows; the rewrite through Recordset within 2x of the same delete and inserts with one prepared SQLite
 // statement, both timed in the same run. Reading the whole table through a record set and through a
-// RowReader, side by side.
+// RowReader, side by side. The guard of the database files against plain SQLite: 10,000 one-row
+// transactions on a memory file system, where the guard's own checks weigh the most; bar 1.1x.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,6 +14,7 @@
 #include "../shared/main.h"
 #include "platform/db/connection.h"
 #include "platform/db/db.h"
+#include "platform/db/guardvfs.h"
 #include "shell/core/firstStartDatabases.h"
 
 namespace {
@@ -195,6 +197,72 @@ void BM_ReadTable(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 5 * kRows);
 }
 BENCHMARK(BM_ReadTable)->ArgName("RowReader")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One connection on a file of its own in a memory file system, through the guard or through SQLite's
+// own file system layer, with the settings every connection of the program has; one prepared insert in
+// its own transaction, begun with the write lock as the program's saves are.
+class OneRowSaves {
+ public:
+  OneRowSaves(const QString& path, bool guarded) {
+    sqlite3_open_v2(path.toUtf8().constData(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                    guarded ? tavo::db::detail::guardVfsName() : nullptr);
+    sqlite3_exec(handle_, "PRAGMA mmap_size = 0; CREATE TABLE t (n INTEGER, s TEXT)", nullptr, nullptr,
+                 nullptr);
+    sqlite3_prepare_v2(handle_, "insert into t values (?, 'a row of text')", -1, &insert_, nullptr);
+  }
+  ~OneRowSaves() {
+    sqlite3_finalize(insert_);
+    sqlite3_close_v2(handle_);
+  }
+  bool run(int saves) {
+    bool ok = true;
+    for (int i = 0; ok && i < saves; ++i) {
+      ok = sqlite3_exec(handle_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+      sqlite3_bind_int(insert_, 1, i);
+      ok = ok && sqlite3_step(insert_) == SQLITE_DONE;
+      sqlite3_reset(insert_);
+      ok = ok && sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    return ok;
+  }
+
+ private:
+  sqlite3* handle_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+};
+
+void BM_GuardAgainstPlainSqlite(benchmark::State& state) {
+  QTemporaryDir memory(QStringLiteral("/dev/shm/tavo3-guard-XXXXXX")), disk;
+  const QString folder = memory.isValid() ? memory.path() : disk.path();
+  OneRowSaves guarded(folder + "/guarded.mdb", true), plain(folder + "/plain.mdb", false);
+  constexpr int kSaves = 10000, kPiece = 500;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration guardedTime{}, plainTime{};
+  bool ok = tavo::bench::warmUp([&] { return guarded.run(kPiece) && plain.run(kPiece); });
+  for (auto _ : state) {
+    // In alternating pieces, so a change of the machine's load falls on both alike.
+    for (int done = 0; done < kSaves; done += kPiece) {
+      const auto t0 = Clock::now();
+      ok = guarded.run(kPiece) && ok;
+      const auto t1 = Clock::now();
+      ok = plain.run(kPiece) && ok;
+      guardedTime += t1 - t0;
+      plainTime += Clock::now() - t1;
+    }
+  }
+  if (!ok) {
+    tavo::bench::fail(state, "a one-row save failed");
+    return;
+  }
+  const double ratio = double(guardedTime.count()) / double(plainTime.count());
+  state.counters["guarded_ms"] =
+      std::chrono::duration<double, std::milli>(guardedTime).count() / double(state.iterations());
+  state.counters["plain_ms"] =
+      std::chrono::duration<double, std::milli>(plainTime).count() / double(state.iterations());
+  tavo::bench::failOver(state, "10,000 one-row saves through the guard against plain SQLite", ratio, 1.1,
+                        "x");
+}
+BENCHMARK(BM_GuardAgainstPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

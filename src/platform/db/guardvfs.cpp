@@ -91,6 +91,8 @@ void atPoint(const GuardedFile* g, GuardPoint point) {
 // How thoroughly the file is judged.
 enum class Look {
   Identity,  // only whether the path still names the file: SQLite is about to repair its content
+  Started,   // only the counters SQLite has just read under its lock against those this connection wrote:
+             // a write begins (the first page written looks at the whole file)
   Plain,     // identity, magic, size against the header, a counter older than this connection wrote
   Locked,    // also the header's counters as the connection last read or wrote them (SQLite holds its lock)
 };
@@ -98,16 +100,23 @@ enum class Look {
 // What is wrong with the file under the path, judged from its identity, its header and its size.
 FileChange judge(GuardedFile* g, Look look) {
   if (!g->path) return FileChange::None;
+  if (look == Look::Started) {
+    if (g->haveWritten && g->haveVersions && qint32(bigEndian32(g->versions) - g->writtenCounter) < 0)
+      return FileChange::Changed;
+    return FileChange::None;
+  }
   struct stat st {};
   if (::stat(g->path, &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return FileChange::MovedOrDeleted;
+    return FileChange::None;
   } else if (g->identityKnown && (st.st_dev != g->device || st.st_ino != g->inode)) {
     return FileChange::Replaced;
   }
   if (look == Look::Identity) return FileChange::None;
   sqlite3_file* file = g->real;
-  sqlite3_int64 size = 0;
-  if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) return FileChange::None;
+  // The path names the connection's own file here, so its size is the open file's.
+  sqlite3_int64 size = st.st_size;
+  if (!g->identityKnown && file->pMethods->xFileSize(file, &size) != SQLITE_OK) return FileChange::None;
   // A new database is empty until its first commit.
   if (size == 0) return g->haveVersions ? FileChange::CutShort : FileChange::None;
   unsigned char header[100] = {};
@@ -117,6 +126,8 @@ FileChange judge(GuardedFile* g, Look look) {
   // alone is a database cut short.
   const size_t magicRead = size_t(std::min<sqlite3_int64>(size, sizeof kMagic));
   if (std::memcmp(header, kMagic, magicRead) != 0) return FileChange::NotADatabase;
+  // Less than the connection wrote or found in it during this write: cut by another program.
+  if (g->leastSize >= 0 && size < g->leastSize) return FileChange::CutShort;
   if (size < qint64(sizeof header)) return FileChange::CutShort;
   if (look >= Look::Locked && g->haveVersions && std::memcmp(header + kVersionsAt, g->versions, 16) != 0)
     return FileChange::Changed;
@@ -186,15 +197,6 @@ int refuse(GuardedFile* g, int code) {
 // What SQLite writes after a refusal is its rollback: it may go only into the connection's own content.
 bool rollbackMayWrite(const GuardedFile* g) { return !contentIsAnother(g->change) && g->pagesWritten; }
 
-// False, and the file taken for cut short, once it holds less than the connection wrote or found in it.
-bool holdsLeastSize(GuardedFile* g) {
-  if (g->leastSize < 0 || g->change != FileChange::None) return g->change == FileChange::None;
-  sqlite3_int64 size = 0;
-  if (g->real->pMethods->xFileSize(g->real, &size) == SQLITE_OK && size < g->leastSize)
-    g->change = FileChange::CutShort;
-  return g->change == FileChange::None;
-}
-
 // The file methods: SQLite's own, with the main database's writes guarded.
 int guardClose(sqlite3_file* f) {
   GuardedFile* g = guarded(f);
@@ -225,13 +227,17 @@ int guardWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 of
     } else {
       // The whole file is checked again right before the first page of a commit goes in: the journal's
       // sync since the lock leaves time for another program to copy a file over this one. Every later
-      // page only into a file that still holds what was there: a file cut meanwhile would otherwise grow
-      // again around a hole and look whole.
+      // page only into a file that still holds what was written: a file cut meanwhile would otherwise
+      // grow again around a hole with the pages that follow, and look whole at the sync.
       if (!g->checkedForWrite) {
         g->checkedForWrite = true;
         check(g, Look::Locked);
+      } else if (g->change == FileChange::None) {
+        sqlite3_int64 size = 0;
+        if (g->real->pMethods->xFileSize(g->real, &size) == SQLITE_OK && size < g->leastSize)
+          g->change = FileChange::CutShort;
       }
-      if (!holdsLeastSize(g)) return refuse(g, SQLITE_IOERR_WRITE);
+      if (g->change != FileChange::None) return refuse(g, SQLITE_IOERR_WRITE);
     }
   }
   const int rc = g->real->pMethods->xWrite(g->real, buffer, amount, offset);
@@ -246,7 +252,8 @@ int guardWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 of
 int guardTruncate(sqlite3_file* f, sqlite3_int64 size) {
   GuardedFile* g = guarded(f);
   if (g->mainDb && !g->recovering) {
-    if (g->refused ? !rollbackMayWrite(g) : !holdsLeastSize(g)) return refuse(g, SQLITE_IOERR_TRUNCATE);
+    if (g->refused ? !rollbackMayWrite(g) : g->change != FileChange::None)
+      return refuse(g, SQLITE_IOERR_TRUNCATE);
   }
   const int rc = g->real->pMethods->xTruncate(g->real, size);
   if (rc == SQLITE_OK && g->mainDb && g->leastSize >= 0) g->leastSize = size;
@@ -258,7 +265,7 @@ int guardSync(sqlite3_file* f, int flags) {
   // The commit is durable once this sync returns: the file must hold exactly this connection's pages. A
   // sync after a refusal belongs to the rollback and writes nothing of its own.
   if (g->mainDb && !g->recovering && !g->refused) {
-    if (g->pagesWritten && holdsLeastSize(g)) check(g, Look::Locked);
+    if (g->pagesWritten) check(g, Look::Locked);
     if (g->change != FileChange::None) return refuse(g, SQLITE_IOERR_FSYNC);
   }
   return g->real->pMethods->xSync(g->real, flags);
@@ -274,12 +281,13 @@ int guardLock(sqlite3_file* f, int level) {
       // is what it repairs, so it is not judged; the path must still name the file.
       if (check(g, Look::Identity) != FileChange::None) return refuse(g, SQLITE_IOERR_LOCK);
       g->recovering = true;
-    } else if (!g->recovering) {
-      // The reserved lock starts a write, the exclusive one comes before the journal's sync and the pages.
-      if (check(g, Look::Locked) != FileChange::None) return refuse(g, SQLITE_IOERR_LOCK);
-      sqlite3_int64 size = 0;
-      if (g->real->pMethods->xFileSize(g->real, &size) == SQLITE_OK)
-        g->leastSize = std::max(g->leastSize, size);
+    } else if (level == SQLITE_LOCK_RESERVED) {
+      // The reserved lock starts a write; SQLite has just read the header's counters under its shared
+      // lock. The first page written looks at the whole file again, after the journal's sync.
+      if (check(g, Look::Started) != FileChange::None) return refuse(g, SQLITE_IOERR_LOCK);
+      g->leastSize = 0;
+    } else if (g->change != FileChange::None) {
+      return refuse(g, SQLITE_IOERR_LOCK);
     }
   }
   const int rc = g->real->pMethods->xLock(g->real, level);
@@ -294,13 +302,8 @@ int guardLock(sqlite3_file* f, int level) {
 }
 int guardUnlock(sqlite3_file* f, int level) {
   GuardedFile* g = guarded(f);
-  // The write is over: a file cut, moved or put back while it was under way is taken for changed, so no
-  // later write goes into it. SQLite still holds its lock here, so the header must be what the connection
-  // last read or wrote.
+  // The write is over (the check before the database's sync was its last look).
   if (g->mainDb && level < SQLITE_LOCK_RESERVED) {
-    if (g->leastSize >= 0 && !g->refused && !g->recovering) {
-      if (holdsLeastSize(g)) check(g, Look::Locked);
-    }
     g->leastSize = -1;
     g->pagesWritten = false;
     g->checkedForWrite = false;
@@ -338,27 +341,34 @@ int guardFetch(sqlite3_file*, sqlite3_int64, int, void** out) {
 }
 int guardUnfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
 
-const sqlite3_io_methods kMethods = {
-    3,
-    guardClose,
-    guardRead,
-    guardWrite,
-    guardTruncate,
-    guardSync,
-    guardFileSize,
-    guardLock,
-    guardUnlock,
-    guardCheckReservedLock,
-    guardFileControl,
-    guardSectorSize,
-    guardDeviceCharacteristics,
-    guardShmMap,
-    guardShmLock,
-    guardShmBarrier,
-    guardShmUnmap,
-    guardFetch,
-    guardUnfetch,
-};
+// The methods by the version of SQLite's own file: a file without shared memory or fetching is handed
+// on as one, as SQLite's own wrappers do.
+constexpr sqlite3_io_methods methodsOfVersion(int version) {
+  return {version,
+          guardClose,
+          guardRead,
+          guardWrite,
+          guardTruncate,
+          guardSync,
+          guardFileSize,
+          guardLock,
+          guardUnlock,
+          guardCheckReservedLock,
+          guardFileControl,
+          guardSectorSize,
+          guardDeviceCharacteristics,
+          guardShmMap,
+          guardShmLock,
+          guardShmBarrier,
+          guardShmUnmap,
+          guardFetch,
+          guardUnfetch};
+}
+const sqlite3_io_methods kMethods[3] = {methodsOfVersion(1), methodsOfVersion(2), methodsOfVersion(3)};
+
+bool isGuardMethods(const sqlite3_io_methods* methods) {
+  return methods == &kMethods[0] || methods == &kMethods[1] || methods == &kMethods[2];
+}
 
 constexpr int realOffset() {
   return int((sizeof(GuardedFile) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
@@ -383,7 +393,7 @@ int guardOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flag
   g->path = name;
   if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && name) {
     sqlite3_file* db = sqlite3_database_file_object(name);
-    if (db && db->pMethods == &kMethods) {
+    if (db && isGuardMethods(db->pMethods)) {
       g->owner = guarded(db);
       g->owner->journal = g;
     }
@@ -394,7 +404,7 @@ int guardOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flag
     g->device = st.st_dev;
     g->inode = st.st_ino;
   }
-  f->pMethods = &kMethods;
+  f->pMethods = &kMethods[std::clamp(g->real->pMethods->iVersion, 1, 3) - 1];
   return SQLITE_OK;
 }
 
@@ -460,7 +470,7 @@ GuardedFile* guardOf(sqlite3* handle) {
   sqlite3_file* file = nullptr;
   if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file)
     return nullptr;
-  return file->pMethods == &kMethods ? guarded(file) : nullptr;
+  return isGuardMethods(file->pMethods) ? guarded(file) : nullptr;
 }
 
 FileChange checkFile(GuardedFile* guard) { return guard ? check(guard, Look::Plain) : FileChange::None; }

@@ -4,7 +4,11 @@
 // its path is still the one the connection opened and read. Another program may cut the file short,
 // overwrite it, move another file over it or delete it without taking SQLite's locks; the connection's
 // cached pages would then be written into whatever is there, and the save reported as done. A file found
-// changed refuses that write and every later one of the connection.
+// changed refuses that write and every later one of the connection, and leaves no hot journal that could
+// be played into a file put back later. SQLite's own rollback of a crashed writer's journal is never in its
+// way: only the file's identity is checked then. The checks of a write: the counters SQLite reads as the
+// write begins, the whole file before the first page goes in (after the journal's sync) and before the
+// database's sync, and the size before every later page.
 #include <sqlite3.h>
 
 #include <QString>
