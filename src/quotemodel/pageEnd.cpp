@@ -15,8 +15,12 @@ namespace {
 double taxPercent(const QString& rate) {
   if (rate.isEmpty()) return 0;
   const QString trimmed = rate.trimmed();
-  if (trimmed.endsWith(u'%') || trimmed.endsWith(QChar(0xFF05)))
-    if (const std::optional<double> fraction = tavo::text::readRate(trimmed)) return *fraction * 100;
+  if (trimmed.endsWith(u'%') || trimmed.endsWith(QChar(0xFF05))) {
+    // Read as the percentage itself, not as a fraction times 100, which would move a half ("7%").
+    const QString percent = trimmed.chopped(1);
+    if (!percent.trimmed().isEmpty())
+      if (const std::optional<double> value = tavo::text::readAmount(percent)) return *value;
+  }
   return readNumber(rate.left(rate.size() - 1));
 }
 
