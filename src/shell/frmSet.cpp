@@ -265,8 +265,9 @@ bool frmSet::eventFilter(QObject* watched, QEvent* event) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) checkOldPassword();
   }
   // The grid's current cell starts on its header, where the arrows cannot reach a right and no mark shows:
-  // the focus lands on the first staff member's first right.
-  if (watched == hfgSec->focusProxy() && event->type() == QEvent::FocusIn && hfgSec->rows() > 2 &&
+  // the keyboard's focus lands on the first staff member's first right (a click picks its own cell).
+  if (watched == hfgSec->focusProxy() && event->type() == QEvent::FocusIn &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason && hfgSec->rows() > 2 &&
       (hfgSec->row() < 2 || hfgSec->col() < 2)) {
     hfgSec->setRow(2);
     hfgSec->setCol(2);
