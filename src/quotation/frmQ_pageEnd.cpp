@@ -187,13 +187,14 @@ class AmountEntry : public QObject {
       field_->setText(good_);
       return;
     }
+    const QString quoted = tavo::quotemodel::quotedEntry(typed);
     QString why;
-    if (!v) {
-      why = QStringLiteral("「%1」不是數字，請輸入%2").arg(typed, kind_.example());
-    } else if (!tavo::text::amountFits(*v)) {
-      why = QStringLiteral("「%1」太大，金額與比率的%2").arg(typed, limitText());
+    if (!v && !tavo::quotemodel::tooLargeToRead(kind_.read, typed)) {
+      why = QStringLiteral("「%1」不是數字，請輸入%2").arg(quoted, kind_.example());
+    } else if (!v || !tavo::text::amountFits(*v)) {
+      why = QStringLiteral("「%1」太大，金額與比率的%2").arg(quoted, limitText());
     } else {
-      why = QStringLiteral("「%1」使%2太大，金額的%3").arg(typed, kind_.tooLarge(*v), limitText());
+      why = QStringLiteral("「%1」使%2太大，金額的%3").arg(quoted, kind_.tooLarge(*v), limitText());
     }
     // Put back first, then say why; the message takes the focus, and the box takes it back with its
     // text selected, so the next try replaces it.
@@ -355,34 +356,36 @@ void frmQ::connectPageEnd() {
           write([this](int) { document().chooseTaxRate(cbTax->currentText()); }));
   const auto amountExample = [] { return QStringLiteral("數字，例如 -1,234.56"); };
   const AmountKind amount{tavo::text::readAmount, amountExample};
-  // The discount counts as its whole NT$; once typed, the box shows it so, as the prints do. 報價總價,
-  // the total it is added to, must stay within the limit too.
+  // What a typed value would put past the limit, named, as the page end's own computation finds it: the
+  // candidate is the document's page end with the value taken in (`take`).
+  auto overLimit = [this](const std::function<void(PageEnd&)>& take, const PageEnd* from = nullptr) {
+    const PageEnd& current = from ? *from : document().pageEnd();
+    PageEnd candidate = current;
+    take(candidate);
+    const std::optional<tavo::quotemodel::PageEndFigure> figure =
+        tavo::quotemodel::firstFigureOverLimit(current, candidate, document().quotationTotalText());
+    return figure ? tavo::quotemodel::figureCaption(*figure, candidate) : QString();
+  };
+  // The discount counts as its whole NT$; once typed, the box shows it so, as the prints do.
   AmountKind discount = amount;
-  discount.tooLarge = [this](double v) {
-    const PageEnd& p = document().pageEnd();
-    const QString& total = p.taxCounted == 1 ? p.totalWithTax : p.totalBeforeTax;
-    return tavo::text::amountFits(tavo::quotemodel::wholeAmount(total) + tavo::text::roundHalfEven(v))
-               ? QString()
-               : QStringLiteral("報價總價");
+  discount.tooLarge = [overLimit](double v) {
+    return overLimit([v](PageEnd& p) { p.discount = tavo::text::numberText(v); });
   };
   new AmountEntry(
       txtOff, discount, [](double v) { return tavo::text::numberText(tavo::text::roundHalfEven(v)); },
       write([this](const QString& t) { document().setDiscount(t); }));
-  auto fee = [this, write, amount](Fee which, QLineEdit* name, QRadioButton* byTotal, QRadioButton* byPing,
-                                   QLineEdit* base, QLineEdit* rate) {
+  auto fee = [this, write, amount, overLimit](Fee which, QLineEdit* name, QRadioButton* byTotal,
+                                              QRadioButton* byPing, QLineEdit* base, QLineEdit* rate) {
     connect(name, &QLineEdit::textChanged, this,
             write([this, which](const QString& t) { document().setFeeName(which, t); }));
     // The fee, base × rate, is a page-end amount as well: a base or rate that makes it too large to
     // show whole is refused like a figure over the limit.
-    auto feeTooLarge = [this, which, name](bool isBase) {
-      return [this, which, name, isBase](double v) {
-        const PageEnd& p = document().pageEnd();
-        const FeeLine& f = which == Fee::Design ? p.designFee : p.supervisionFee;
-        if (isBase && f.rate.isEmpty()) return QString();  // no rate, no fee
-        const double fee = v * tavo::quotemodel::amountValue(isBase ? f.rate : f.base);
-        if (tavo::text::amountFits(fee)) return QString();
-        const QString caption = name->text().trimmed();
-        return caption.isEmpty() ? QStringLiteral("費用") : caption;
+    auto feeTooLarge = [which, overLimit](bool isBase) {
+      return [which, overLimit, isBase](double v) {
+        return overLimit([which, isBase, v](PageEnd& p) {
+          FeeLine& f = which == Fee::Design ? p.designFee : p.supervisionFee;
+          (isBase ? f.base : f.rate) = tavo::text::numberText(v);
+        });
       };
     };
     AmountKind baseKind = amount;
@@ -411,16 +414,28 @@ void frmQ::connectPageEnd() {
   // the percentage ("5%") or as the fraction that Enter writes so ("0.05").
   new TaxRateWatcher(
       this, cbTax,
-      [this](const QString& good) {
+      [this, overLimit](const QString& good) {
         const QString typed = cbTax->currentText();
         const std::optional<double> fraction = tavo::text::readRate(typed);
-        if (!fraction || typed == good) return true;  // not a number: the totals read it as 0, as before
+        if (typed == good) return true;
+        // Not a number: the totals read it as 0, as before; digits past any number are too large.
+        const bool unreadable = !fraction && tavo::quotemodel::tooLargeToRead(tavo::text::readRate, typed);
+        if (!fraction && !unreadable) return true;
+        // The document already holds the typed text: the figures are judged against the rate the entry
+        // began with, each rate as Enter would write it.
+        const auto entered = [](const QString& t) {
+          return tavo::quotemodel::formatTaxRateEntry(t).value_or(t);
+        };
+        PageEnd before = document().pageEnd();
+        before.taxRate = entered(good);
         QString why;
-        if (!tavo::text::amountFits(*fraction * 100)) {
-          why = QStringLiteral("「%1」太大，金額與比率的%2").arg(typed, limitText());
-        } else if (!tavo::text::amountFits(
-                       *fraction * tavo::quotemodel::wholeAmount(document().pageEnd().totalBeforeTax))) {
-          why = QStringLiteral("「%1」使稅金太大，金額的%2").arg(typed, limitText());
+        if (unreadable || !tavo::text::amountFits(*fraction * 100)) {
+          why = QStringLiteral("「%1」太大，金額與比率的%2")
+                    .arg(tavo::quotemodel::quotedEntry(typed), limitText());
+        } else if (const QString figure = overLimit([&](PageEnd& p) { p.taxRate = entered(typed); }, &before);
+                   !figure.isEmpty()) {
+          why = QStringLiteral("「%1」使%2太大，金額的%3")
+                    .arg(tavo::quotemodel::quotedEntry(typed), figure, limitText());
         } else {
           return true;
         }

@@ -4,6 +4,7 @@
 // holds a PageEnd and works its figures out; the window's panel shows it.
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "quotefile/quotationfile.h"
@@ -60,9 +61,35 @@ struct PageEndTotals {
 // amount and the discount each count as their number rounded half to even to whole NT$ (a file of an
 // older version may hold them with cents). 總價 = lines total plus the fees that count; with tax: 稅金 =
 // rate × 總價 rounded half to even, 含稅總價 = 總價 + 稅金, 報價總價 = 含稅總價 + discount; without tax the
-// two tax figures are empty and 報價總價 = 總價 + discount. The rate is the text before its last character
-// ("5" of "5%"); an empty rate gives tax 0. Nothing when a check is in its third state: the figures stay.
+// two tax figures are empty and 報價總價 = 總價 + discount. A percentage reads as printed ("1,000%" is a
+// thousand percent); any other rate is the number before its last character; an empty rate gives tax 0.
+// Nothing when a check is in its third state: the figures stay.
 std::optional<PageEndTotals> computePageEndTotals(const PageEndInput& in);
+
+// The page end's input for its totals: its checks, fee amounts, rate and discount over `linesTotal`.
+PageEndInput pageEndInput(const PageEnd& pageEnd, const QString& linesTotal);
+
+// The figures of the page end, in the order the panel shows them.
+enum class PageEndFigure { DesignFee, SupervisionFee, TotalBeforeTax, Tax, TotalWithTax, QuotedTotal };
+
+// Works `candidate` (the page end with a typed entry taken in) out as the document would over
+// `linesTotal`: a fee whose base or rate differs from `current` gets its amount again, then the totals.
+// Names the first figure that is past the twelve-digit limit and not what it is with `current`, so a
+// figure already too large does not block an entry that leaves it as it is. 稅金 is judged whether it
+// counts or not, since ticking it must not bring out a figure too large. nullopt: every figure fits.
+std::optional<PageEndFigure> firstFigureOverLimit(const PageEnd& current, const PageEnd& candidate,
+                                                  const QString& linesTotal);
+// The figure's caption in messages: a fee by its own name ("費用" while it has none), the others as the
+// panel calls them.
+QString figureCaption(PageEndFigure figure, const PageEnd& pageEnd);
+
+// The typed text as a refusal quotes it: whole up to kQuotedEntryLength characters, else that many and
+// "…", so a pasted page of digits never makes a message wider than the screen.
+inline constexpr int kQuotedEntryLength = 20;
+QString quotedEntry(const QString& typed);
+// True when `read` (text::readAmount, text::readRate) refuses `text` only for its size: with every digit
+// a 0 it reads. So 330 nines, with a sign or separators, are a number too large, not "no number".
+bool tooLargeToRead(const std::function<std::optional<double>(const QString&)>& read, const QString& text);
 
 // An amount of the page end (a base, a rate, a fee, the discount, a total) as it reads: text::readAmount,
 // so "-1,234.56" is -1234.56 and never -1; a text that is no amount counts 0.

@@ -402,15 +402,7 @@ void QuotationDocument::setDiscount(const QString& discount) {
 QString QuotationDocument::quotationTotalText() const { return model_.quotationSum(); }
 
 void QuotationDocument::RecalcPageEndTotals() {
-  PageEndInput in;
-  in.linesTotal = quotationTotalText();
-  in.designCounted = pageEnd_.designCounted;
-  in.supervisionCounted = pageEnd_.supervisionCounted;
-  in.taxCounted = pageEnd_.taxCounted;
-  in.designFee = pageEnd_.designFee.amount;
-  in.supervisionFee = pageEnd_.supervisionFee.amount;
-  in.taxRate = pageEnd_.taxRate;
-  in.discount = pageEnd_.discount;
+  const PageEndInput in = pageEndInput(pageEnd_, quotationTotalText());
   if (const std::optional<PageEndTotals> out = computePageEndTotals(in)) {
     pageEnd_.linesTotal = in.linesTotal;
     pageEnd_.totalBeforeTax = out->totalBeforeTax;

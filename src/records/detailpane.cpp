@@ -1,9 +1,12 @@
 #include "records/detailpane.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 #include "platform/text/numbers.h"
 #include "platform/ui/controls.h"
@@ -58,6 +61,27 @@ void paint(QWidget* w, const QColor& background) {
   p.setColor(QPalette::Window, background);
   w->setPalette(p);
   w->setAutoFillBackground(true);
+}
+
+QRect captionRect(const QGroupBox* frame) {
+  QStyleOptionGroupBox option;
+  option.initFrom(frame);
+  option.text = frame->title();
+  option.lineWidth = 1;
+  option.textAlignment = frame->alignment();
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  return frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+}
+
+int clearCaption(QGroupBox* frame) {
+  int top = frame->height();
+  const QList<QWidget*> held = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (const QWidget* w : held) top = std::min(top, w->y());
+  const int shift = std::max(0, captionRect(frame).bottom() + 2 - top);
+  if (shift == 0) return 0;
+  for (QWidget* w : held) w->move(w->x(), w->y() + shift);
+  frame->resize(frame->width(), frame->height() + shift);
+  return shift;
 }
 
 void textColour(QWidget* w, const QColor& colour) {

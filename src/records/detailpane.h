@@ -3,8 +3,10 @@
 // and date boxes that only the program fills. Each frame lists its controls in a table of ControlSpec
 // (ascending field position) and builds them into its host's field slots (BookHost::addField).
 #include <QColor>
+#include <QRect>
 #include <QString>
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -32,6 +34,11 @@ QWidget* makeControl(Kind kind, QWidget* parent);
 // The caption at the control's left, right-aligned against it and centred on its height.
 QLabel* labelLeftOf(QWidget* control, const QString& text);
 void paint(QWidget* w, const QColor& background);
+// Where the frame's style draws its caption, in the frame's pixels.
+QRect captionRect(const QGroupBox* frame);
+// Moves what the frame holds down until none of it lies over the caption and grows the frame by as much;
+// returns the pixels moved.
+int clearCaption(QGroupBox* frame);
 void textColour(QWidget* w, const QColor& colour);
 // The number (grey, blue text) and the record date (button colour) are the program's to fill: never
 // enabled.

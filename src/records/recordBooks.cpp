@@ -132,6 +132,8 @@ void RecordEditor::buildControls() {
   button(cmdY, "cmdY", QStringLiteral("確定(&O)"), Frame1, {8550, buttonsTop, 915, 315});
   button(cmdN, "cmdN", QStringLiteral("取消(&C)"), Frame1, {9600, buttonsTop, 915, 315});
   recordBook_->buildFrame();
+  // The panes start below the frame's caption whatever the font, so "詳細資料" shows whole.
+  captionRoom_ = pane::clearCaption(Frame1);
   T1 = field<QLineEdit>("T1");
   T2 = field<QLineEdit>("T2");
   T2->installEventFilter(this);
@@ -238,7 +240,8 @@ void RecordEditor::fitMode() {
   // The list mode's window ends above the form: the form is hidden there, so that no key reaches a
   // control the user cannot see.
   Frame1->setVisible(pageMode_);
-  resize(width(), ui::twipsToPixelsY(pageMode_ ? form.top + form.height + form.left : form.top));
+  resize(width(), pageMode_ ? ui::twipsToPixelsY(form.top + form.height + form.left) + captionRoom_
+                            : ui::twipsToPixelsY(form.top));
 }
 
 void RecordEditor::showEvent(QShowEvent* event) {

@@ -191,6 +191,7 @@ class RecordEditor : public QWidget, private BookHost {
   QString openError_;
   std::vector<FieldSlot> slots_;
   bool pageMode_ = false;
+  int captionRoom_ = 0;   // pixels the detail form grew by to show its caption whole
   bool editing_ = false;  // adding or editing a record (the edit set of buttons)
   QStringList valuesAtEditStart_;
 };

@@ -228,6 +228,14 @@ frmSet::frmSet(QWidget* parent) : QWidget(parent) {
   connect(hfgSec, &ui::FlexGrid::click, this, [this] {
     if (hfgSec->mouseOnCell()) ToggleRightCell(hfgSec->mouseRow(), hfgSec->mouseCol());
   });
+  // Without a mouse: the arrows walk the rights, Space toggles the current one as a click does, and Tab
+  // leaves the grid for 套用 instead of walking every cell.
+  hfgSec->setTabWalksCells(false);
+  connect(hfgSec, &ui::FlexGrid::keyDown, this, [this](int key, Qt::KeyboardModifiers mods) {
+    if (key == Qt::Key_Space && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)))
+      ToggleRightCell(hfgSec->row(), hfgSec->col());
+  });
+  hfgSec->focusProxy()->installEventFilter(this);
   connect(Command1, &QPushButton::clicked, this, &QWidget::close);
   connect(Command2, &QPushButton::clicked, this, &frmSet::SaveRights);
   connect(cmdCp, &QPushButton::clicked, this, &frmSet::cmdCp_Click);
@@ -255,6 +263,14 @@ bool frmSet::eventFilter(QObject* watched, QEvent* event) {
   if (watched == opstxt && event->type() == QEvent::KeyPress && passwordCheck_->isActive()) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) checkOldPassword();
+  }
+  // The grid's current cell starts on its header, where the arrows cannot reach a right and no mark shows:
+  // the keyboard's focus lands on the first staff member's first right (a click picks its own cell).
+  if (watched == hfgSec->focusProxy() && event->type() == QEvent::FocusIn &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason && hfgSec->rows() > 2 &&
+      (hfgSec->row() < 2 || hfgSec->col() < 2)) {
+    hfgSec->setRow(2);
+    hfgSec->setCol(2);
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/windows.h"
+#include "records/detailpane.h"
 #include "records/recordBooks.h"
 #include "records_page.h"
 #include "shell/core/session.h"
@@ -366,6 +368,43 @@ TEST_F(Window, ABookLoadedWithoutTheMainDatabaseOpensItOrRefusesItsListings) {
   }
   session_->mainDatabase.reset();
   QFile::remove(inFolder);
+}
+
+// The detail form's caption shows whole in the page mode, at the usual font and at a large one: the text
+// fits where the style draws it, inside the frame, with no pane of the form over it, and the window holds
+// the whole form.
+TEST_F(Window, ThePageModeShowsTheFormsCaptionWhole) {
+  fourCustomers();
+  files.db->execute("insert into 廠商 (廠商編號, 廠商名稱) values ('A001', '大同木作')");
+  files.db->execute("insert into 員工 (員工編號, 中文姓名) values ('A001', '王小明')");
+  const QFont usual = QApplication::font();
+  for (const double scale : {1.0, 1.5}) {
+    QFont font = usual;
+    font.setPointSizeF(usual.pointSizeF() * scale);
+    QApplication::setFont(font);
+    for (Book b : {Book::Customers, Book::Vendors, Book::Staff}) {
+      RecordEditor w(b, workspace);
+      SCOPED_TRACE(w.objectName().toStdString() + " at " + std::to_string(scale));
+      page(w).Command3()->click();
+      w.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+      workspace.book(b).SelectedName = page(w).HFG()->textMatrix(1, 2);
+      page(w).Command2()->click();
+      QCoreApplication::processEvents();
+      auto* frame = w.findChild<QGroupBox*>("Frame1");
+      ASSERT_TRUE(frame && frame->isVisible());
+      const QRect caption = pane::captionRect(frame);
+      EXPECT_GE(caption.width(), frame->fontMetrics().horizontalAdvance(frame->title()));
+      EXPECT_GE(caption.height(), frame->fontMetrics().height());
+      EXPECT_TRUE(frame->rect().contains(caption)) << caption.x() << "," << caption.y();
+      for (const QWidget* held : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (held->isVisible())
+          EXPECT_FALSE(held->geometry().intersects(caption)) << held->objectName().toStdString();
+      }
+      EXPECT_LE(frame->geometry().bottom(), w.height() - 1);
+    }
+  }
+  QApplication::setFont(usual);
 }
 
 TEST_F(Window, Screenshots) {

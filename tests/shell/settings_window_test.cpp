@@ -102,6 +102,60 @@ TEST_F(SettingsWindowTest, RightsGridShowsTogglesAndApplies) {
   EXPECT_EQ(out.rights, 2049);
 }
 
+// An administrator without a mouse: Ctrl+Tab to the rights, Tab into the grid, the arrows to a right,
+// Space to toggle it, Tab to 套用 and Space to apply; the next login reads what the keys set.
+TEST_F(SettingsWindowTest, RightsAreGrantedAndTakenBackByKeysAlone) {
+  addStaff("A001", QStringLiteral("王小明"), 0);
+  addStaff("A002", QStringLiteral("李大同"), 0);
+  shell::frmSet w;
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ui::FlexGrid* hfgSec = settingsPage(w).hfgSec();
+  const auto key = [](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
+  };
+  const auto keys = [&](std::initializer_list<int> ks) {
+    for (int k : ks) key(k);
+  };
+  const auto loginRights = [](const QString& user) {
+    return shell::checkLogin(tavo::shell::session().mainDatabase.get(), user, "pw").rights;
+  };
+  const auto apply = [&] {
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), "Command2");
+    dialogs.answer(ui::Answer::OK);
+    key(Qt::Key_Space);
+    EXPECT_EQ(dialogs.last().prompt, QStringLiteral("所做的變更下次啟動才會生效"));
+  };
+
+  key(Qt::Key_Tab, Qt::ControlModifier);
+  ASSERT_EQ(settingsPage(w).SSTab()->currentIndex(), 0);
+  for (int i = 0; i < 5 && QApplication::focusWidget() != hfgSec->focusProxy(); ++i) key(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), hfgSec->focusProxy());
+  // The focus lands on a right, and the grid marks the current cell: moving it alone changes the picture.
+  EXPECT_EQ(std::pair(hfgSec->row(), hfgSec->col()), std::pair(2, 2));
+  const QImage before = hfgSec->grab().toImage();
+  key(Qt::Key_Right);
+  EXPECT_NE(hfgSec->grab().toImage(), before);
+  key(Qt::Key_Left);
+
+  // 價格可見 of the first, 客戶資料 編輯 (which brings its 查詢) of the second.
+  keys({Qt::Key_Space, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Space});
+  EXPECT_EQ(hfgSec->textMatrix(3, 6), mark());
+  apply();
+  EXPECT_EQ(loginRights(QStringLiteral("王小明x")), 1);
+  EXPECT_EQ(loginRights(QStringLiteral("李大同x")), 8 + 16);
+
+  // Back into the grid at the same cell: the edit right off, then its query, then the first one's.
+  key(Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_EQ(QApplication::focusWidget(), hfgSec->focusProxy());
+  keys({Qt::Key_Space, Qt::Key_Right, Qt::Key_Space, Qt::Key_Up, Qt::Key_Home, Qt::Key_Space});
+  apply();
+  EXPECT_EQ(loginRights(QStringLiteral("王小明x")), 0);
+  EXPECT_EQ(loginRights(QStringLiteral("李大同x")), 0);
+}
+
 TEST_F(SettingsWindowTest, EscClosesTheWindowFromAnyControl) {
   for (const char* control : {"hfgSec", "opstxt"}) {
     shell::frmSet w;

@@ -234,8 +234,8 @@ TEST_F(FrmQTest, PageEndAmountsAreReadAsTypedOrRefused) {
   EXPECT_EQ(dialogs.pending(), 0);
 }
 
-// One limit for every amount and rate of the page end, twelve digits before the point, typed or pasted;
-// a number too large to read, or a half-read text, is no number. A rate reads as a factor or as the
+// One limit for every amount and rate of the page end, twelve digits before the point, typed or pasted,
+// digits too many to read included; a half-read text is no number. A rate reads as a factor or as the
 // percentage a print writes. After a refusal the box keeps the focus with its old value selected, and
 // while a text does not read as an amount the totals stay at the value the entry began with.
 TEST_F(FrmQTest, PageEndAmountsKeepToOneLimitAndRatesReadAsPrinted) {
@@ -266,7 +266,11 @@ TEST_F(FrmQTest, PageEndAmountsKeepToOneLimitAndRatesReadAsPrinted) {
       {off, "1,000,000,000,000", false, "-1235", "「1,000,000,000,000」太大，金額與比率的" + limit},
       {off, "1,000,000,000,000", true, "-1235", "「1,000,000,000,000」太大，金額與比率的" + limit},
       {off, "999,999,999,999", false, "-1235", "「999,999,999,999」使報價總價太大，金額的" + limit},
-      {off, nines, true, "-1235", "「" + nines + discountNaN},
+      // Digits past any number are too large, quoted by their head: the message never runs off the screen.
+      {off, nines, true, "-1235", "「" + nines.left(20) + "…」太大，金額與比率的" + limit},
+      {off, "-" + QString("999,").repeated(100) + "999", true, "-1235",
+       "「-999,999,999,999,999…」太大，金額與比率的" + limit},
+      {off, QString("no amount ").repeated(40), true, "-1235", "「no amount no amount …" + discountNaN},
       {off, "1.234,56", false, "-1235", "「1.234,56" + discountNaN},
       {rate, "4.5%", false, "0.045", {}},
       {rate, "4.5", false, "4.5", {}},
@@ -277,6 +281,8 @@ TEST_F(FrmQTest, PageEndAmountsKeepToOneLimitAndRatesReadAsPrinted) {
       {base, "1,000,000,000,000", false, "553038", "「1,000,000,000,000」太大，金額與比率的" + limit},
       {tax, "1,000,000,000,000%", false, "5%", "「1,000,000,000,000%」太大，金額與比率的" + limit},
       {tax, "1,000,000,000%", false, "5%", "「1,000,000,000%」使稅金太大，金額的" + limit},
+      {tax, nines + "%", true, "5%", "「" + nines.left(20) + "…」太大，金額與比率的" + limit},
+      {rate, nines, true, "0.045", "「" + nines.left(20) + "…」太大，金額與比率的" + limit},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.left(40).toStdString() + (c.paste ? " pasted" : " typed"));
