@@ -398,8 +398,9 @@ TEST_F(Window, ThePageModeShowsTheFormsCaptionWhole) {
       EXPECT_GE(caption.height(), frame->fontMetrics().height());
       EXPECT_TRUE(frame->rect().contains(caption)) << caption.x() << "," << caption.y();
       for (const QWidget* held : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (held->isVisible())
+        if (held->isVisible()) {
           EXPECT_FALSE(held->geometry().intersects(caption)) << held->objectName().toStdString();
+        }
       }
       EXPECT_LE(frame->geometry().bottom(), w.height() - 1);
     }
