@@ -77,6 +77,9 @@ class RecordStore {
   // no particular order.
   QStringList numbersWithPrefix(const QString& prefix) const;
 
+  // The field names of the book's table in physical order, read once for the store's life.
+  const QStringList& fieldNames() const;
+
   // The type filter's entries in the order offered (Null as ""); empty for staff.
   QStringList typeFilter() const;
   // 縣市 in stored order.
@@ -102,6 +105,7 @@ class RecordStore {
   void write(db::Recordset& rs, const QStringList& values) const;
   std::shared_ptr<db::Database> db_;
   const BookSpec& spec_;
+  mutable std::optional<QStringList> fieldNames_;
 };
 
 }  // namespace tavo::records
