@@ -4,11 +4,21 @@
 
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
+#include "platform/ui/busyindicator.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "records/core/recordstore.h"
 
 namespace tavo::records {
+
+RecordBook::RecordBook(BookHost& host) : host(host), opening_(std::make_unique<ui::BusyIndicator>()) {}
+
+RecordBook::~RecordBook() = default;
+
+void RecordBook::opened() {
+  whenOpened();
+  opening_.reset();
+}
 
 QWidget* RecordBook::controlNamed(const char* name) const {
   return host.widget().findChild<QWidget*>(QString::fromLatin1(name));

@@ -14,6 +14,10 @@
 
 #include "records/detailpane.h"
 
+namespace tavo::ui {
+class BusyIndicator;
+}
+
 class QAbstractItemModel;
 class QGroupBox;
 class QLabel;
@@ -103,8 +107,10 @@ class BookHost {
 
 class RecordBook {
  public:
-  explicit RecordBook(BookHost& host) : host(host) {}
-  virtual ~RecordBook() = default;
+  // A book is made as its window starts to open: the busy cursor from then on, and the busy box should the
+  // opening of a large book run past half a second.
+  explicit RecordBook(BookHost& host);
+  virtual ~RecordBook();
   RecordBook(const RecordBook&) = delete;
   RecordBook& operator=(const RecordBook&) = delete;
 
@@ -122,8 +128,8 @@ class RecordBook {
   virtual void loadLookups() = 0;
   // The city boxes' lists, each city with its area code; nothing without a store.
   void LoadCityLists();
-  // After the first listing.
-  virtual void opened() {}
+  // After the first listing: the book's own last steps, then the opening is over.
+  void opened();
   // Shows the selected record in the detail frame (ShowSelected).
   virtual void show() { host.fillSelected(false); }
   // Stores the record being added or edited (確定).
@@ -162,10 +168,16 @@ class RecordBook {
   // replaced by a copied one: Enter and leaving the box choose nothing.
   void onCityPicked(const std::function<void(int)>& copy);
 
+  // The book's own steps after the first listing.
+  virtual void whenOpened() {}
+
   BookHost& host;
   // The city boxes, cb1 first, that LoadCityLists fills, and the area code of each city of cb1 (L1).
   QList<QComboBox*> cityBoxes_;
   QStringList areaCodes_;
+
+ private:
+  std::unique_ptr<ui::BusyIndicator> opening_;
 };
 
 std::unique_ptr<RecordBook> customerBook(BookHost& host);

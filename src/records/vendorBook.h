@@ -34,7 +34,7 @@ class VendorBook : public RecordBook {
   QList<QWidget*> keepEnter() override { return {cbW, cbP, cbTp, T38, T39}; }
   void loadTypes() override { loadList(cbTp, 10); }
   void loadLookups() override;
-  void opened() override;
+  void whenOpened() override;
   void show() override {
     if (host.fillSelected(false)) showLinks();
   }
