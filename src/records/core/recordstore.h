@@ -31,7 +31,8 @@ struct BookSpec {
   QList<int> writtenPositions;  // ascending; staff never writes 權限 or pass
   QList<int> integerPositions;  // stored as whole numbers (the vendor kind)
   QStringList listedFields;     // the list grid's columns 1..n: number, name, then three or four more
-  QString typeQuery;            // the stored query offering the type filter; empty: the book has none
+  QString typeQuery;            // the stored query of the type filter (typeFilter reads the same from the
+                                // table); empty: the book has none
   QString duplicateMessage;     // error 3022 in the book's own words
   QString selectPrompt;         // asks for a row of the list first
 };
