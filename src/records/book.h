@@ -108,7 +108,8 @@ class BookHost {
 class RecordBook {
  public:
   // A book is made as its window starts to open: the busy cursor from then on, and the busy box should the
-  // opening of a large book run past half a second.
+  // opening of a large book run past half a second. Without the main database yet, the window asks for it
+  // first, and the cursor waits for the type list (loadTypes).
   explicit RecordBook(BookHost& host);
   virtual ~RecordBook();
   RecordBook(const RecordBook&) = delete;
@@ -122,8 +123,8 @@ class RecordBook {
   virtual std::span<const char* const> tabOrder() const = 0;
   // Entry boxes beyond the editor's filters where Enter does not move on.
   virtual QList<QWidget*> keepEnter() { return {}; }
-  // The list of the type box, loaded before the type filter that is read from the same rows.
-  virtual void loadTypes() {}
+  // The list of the type box (loadTypeList), loaded before the type filter that is read from the same rows.
+  void loadTypes();
   // The lookup lists of the detail form, as the book opens.
   virtual void loadLookups() = 0;
   // The city boxes' lists, each city with its area code; nothing without a store.
@@ -168,6 +169,7 @@ class RecordBook {
   // replaced by a copied one: Enter and leaving the box choose nothing.
   void onCityPicked(const std::function<void(int)>& copy);
 
+  virtual void loadTypeList() {}
   // The book's own steps after the first listing.
   virtual void whenOpened() {}
 
@@ -177,6 +179,8 @@ class RecordBook {
   QStringList areaCodes_;
 
  private:
+  // Stopped before a message of the opening, so that no message waits under the busy cursor or box.
+  void stopOpening();
   std::unique_ptr<ui::BusyIndicator> opening_;
 };
 

@@ -22,7 +22,7 @@ class CustomerBook : public RecordBook {
   void buildFrame() override;
   std::span<const char* const> tabOrder() const override;
   QList<QWidget*> keepEnter() override { return {cbTp}; }
-  void loadTypes() override { loadList(cbTp, 9); }
+  void loadTypeList() override { loadList(cbTp, 9); }
   void loadLookups() override { loadCompanyLists(3); }  // receipt terms
   void whenOpened() override { cmd2Q->setVisible(host.picking()); }
   // Refused without the short name T3; an edit stores the invoice street T7 trimmed.
