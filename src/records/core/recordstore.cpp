@@ -1,7 +1,10 @@
 #include "records/core/recordstore.h"
 
+#include <algorithm>
+
 #include "library/data/librarydata.h"
 #include "platform/db/db.h"
+#include "platform/text/text.h"
 #include "shell/core/passwordHash.h"
 
 namespace tavo::records {
@@ -200,13 +203,16 @@ QStringList RecordStore::numbersWithPrefix(const QString& prefix) const {
 QStringList RecordStore::typeFilter() const {
   QStringList types;
   if (spec_.typeQuery.isEmpty()) return types;
-  // What the stored query offers (every type once, in text order, a missing one as the empty text),
-  // read without building the query's record set.
-  for (db::RowReader row(*db_, QStringLiteral("SELECT DISTINCT coalesce(type, '') COLLATE BIG5 FROM %1 "
-                                              "ORDER BY 1")
-                                   .arg(spec_.table));
-       row.next();)
+  // What the stored query offers: every type once as the collation compares (a missing one as the empty
+  // text), in its order. The table gives its few distinct stored texts by their bytes, which is quick;
+  // those the collation holds equal are then made one here.
+  for (db::RowReader row(*db_, QStringLiteral("SELECT DISTINCT type FROM %1").arg(spec_.table)); row.next();)
     types << row.text(0);
+  std::stable_sort(types.begin(), types.end(),
+                   [](const QString& a, const QString& b) { return text::compareBig5(a, b) < 0; });
+  types.erase(std::unique(types.begin(), types.end(),
+                          [](const QString& a, const QString& b) { return text::compareBig5(a, b) == 0; }),
+              types.end());
   return types;
 }
 
