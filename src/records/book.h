@@ -169,6 +169,7 @@ class RecordBook {
   // replaced by a copied one: Enter and leaving the box choose nothing.
   void onCityPicked(const std::function<void(int)>& copy);
 
+  // Loads the book's type box, where it has one.
   virtual void loadTypeList() {}
   // The book's own steps after the first listing.
   virtual void whenOpened() {}
