@@ -6,12 +6,13 @@
 // from the print's saved package; saved and synced as the print saves its own, as many times as the entry
 // runs. A floor that writes other cells than the print is an error. Each entry compares its median run
 // with the floor's median run, like with like, so that one slow run of either side (the machine is
-// shared) does not move it. Bar: 1.5x the floor by processor time, a miss is an error; the ratio by wall
-// time is reported beside it. Every print must sync its saved file and nothing else (the statistics are
-// scratch rows), and must not trim the heap: any other sync and any trim is an error. The area covers
-// also run on 60 areas, a cover of three pages; the continuous sheet and the cost cover also on 20,000
-// lines (20 areas of 25 work types), where a step that grows faster than the lines shows. The placeholder
-// pass alone, over both sheets of the estimate template with the delivered ranges, is timed beside them.
+// shared) does not move it. Bar: 1.5x the floor by processor time, 1.3x for the continuous sheet at 1,000
+// lines; a miss is an error; the ratio by wall time is reported beside it. Every print must sync its saved
+// file and nothing else (the statistics are scratch rows), and must not trim the heap: any other sync and any
+// trim is an error. The area covers also run on 60 areas, a cover of three pages; the continuous sheet and
+// the cost cover also on 20,000 lines (20 areas of 25 work types), where a step that grows faster than the
+// lines shows. The placeholder pass alone, over both sheets of the estimate template with the delivered
+// ranges, is timed beside them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,6 +56,7 @@ using namespace tavo::excelprint;
 namespace {
 
 constexpr double kBarRatio = 1.5;
+constexpr double kContinuousBarRatio = 1.3;
 constexpr int kRuns = 15;
 constexpr int kLongRuns = 5;
 
@@ -568,7 +570,7 @@ void runEntry(benchmark::State& state, Fixture& f, PrintEntry entry, const char*
     tavo::bench::fail(state, "a print trimmed the heap");
   else
     tavo::bench::failOver(state, std::string(row.name) + on + " print over its floor by cpu", cpuRatio,
-                          kBarRatio, "x");
+                          entry == PrintEntry::mPscon && *on == '\0' ? kContinuousBarRatio : kBarRatio, "x");
 }
 
 void BM_PrintEntry(benchmark::State& state, PrintEntry entry) { runEntry(state, Fixture::get(), entry, ""); }

@@ -1,7 +1,10 @@
 // The customer book over 10,000 customers. Show all: the listing statement, the model and its prefix
 // filter, and the grid filled and drawn; bar 100 ms. 確定 on an edited customer: the store, the relist
 // by its number's prefix and the type filter; bar 150 ms. Numbering a new customer among 10,000 stored
-// under the same prefix: the query of the prefix's numbers and the next number; bar 20 ms.
+// under the same prefix: the query of the prefix's numbers and the next number; bar 20 ms. Opening the
+// customer book over 20,000 customers with every field filled, from the command to the window shown with
+// its first prefix listed, on a connection opened afresh so that the book's pages are read as at the
+// first opening after the login; bar 500 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -143,6 +146,66 @@ void BM_NumberAmongOnePrefix(benchmark::State& state) {
     bench::failSlowerThan(state, "numbering among 10,000 of one prefix", laps, 20);
 }
 BENCHMARK(BM_NumberAmongOnePrefix)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_OpenCustomerBook20000(benchmark::State& state) {
+  constexpr int kMany = 20000;
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/tavo3.mdb";
+  shell::createDeliveredDatabase(shell::DeliveredDatabase::Main, path);
+  shell::SessionGuard session;
+  session->user.rights = 4095;
+  {
+    auto db = shell::openDeliveredDatabase(shell::DeliveredDatabase::Main, path);
+    const QStringList fields = db->fieldNames(QStringLiteral("客戶"));
+    QStringList marks;
+    for (qsizetype i = 0; i < fields.size(); ++i) marks << QStringLiteral("?");
+    db::Transaction tx(*db);
+    db::RowWriter insert(
+        *db, QStringLiteral("insert into 客戶 (%1) values (%2)").arg(fields.join(u','), marks.join(u',')));
+    const QStringList types = {QStringLiteral("住宅"), QStringLiteral("公司"), QStringLiteral("VIP"), {}};
+    for (int i = 0; i < kMany; ++i) {
+      insert.text(QStringLiteral("%1%2").arg(i % 33 + 1, 2, 10, QChar(u'0')).arg(i / 33, 3, 10, QChar(u'0')))
+          .text(QStringLiteral("客戶公司 %1").arg(i));
+      for (qsizetype f = 2; f < fields.size(); ++f) {
+        if (fields[f] == QStringLiteral("type"))
+          insert.text(types[i % types.size()]);
+        else
+          insert.text(QStringLiteral("台北市;中山北路%1段%2號").arg(f).arg(i));
+      }
+      insert.run();
+    }
+    tx.commit();
+  }
+  records::RecordsWorkspace books;
+  std::unique_ptr<QWidget> window;
+  const auto run = [&] {
+    window.reset(records::makeCustomerBook(books));
+    window->show();
+    QApplication::processEvents();  // laid out and drawn once
+  };
+  auto reopen = [&] {
+    window.reset();
+    session->mainDatabase.reset();
+    session->mainDatabase = shell::openDeliveredDatabase(shell::DeliveredDatabase::Main, path);
+  };
+  reopen();
+  bench::warmUp(run);
+  bench::Laps laps;
+  for (auto _ : state) {
+    state.PauseTiming();
+    reopen();
+    state.ResumeTiming();
+    const auto lap = laps.lap();
+    run();
+  }
+  auto* grid = window->findChild<tavo::ui::FlexGrid*>("HFG");
+  state.counters["rows"] = grid->rows() - 1;
+  if (grid->rows() != kMany / 33 + 2)  // the header and the customers numbered 01...
+    tavo::bench::fail(state, "the first prefix's customers were not listed");
+  else
+    bench::failSlowerThan(state, "opening the book of 20,000 customers", laps, 500);
+}
+BENCHMARK(BM_OpenCustomerBook20000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -13,7 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -22,8 +23,12 @@
 #include "../shared/bars.h"
 #include "../shared/qt_main.h"
 #include "platform/db/db.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/scripted_dialogs.h"
 #include "records/core/fullTextSearch.h"
+#include "records/recordBooks.h"
 #include "shell/core/firstStartDatabases.h"
+#include "shell/core/session.h"
 
 using namespace tavo;
 
@@ -203,6 +208,41 @@ void BM_SearchSetFillingTheBox(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchSetFillingTheBox)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
+// The customer book's 全文搜尋 as the user runs it: the answer given, the hits found and laid into the
+// list grid, which is drawn once.
+void BM_SearchThroughTheBook(benchmark::State& state) {
+  Customers& c = customers();
+  shell::SessionGuard session;
+  session->mainDatabase = c.db;
+  session->user.rights = 4095;
+  ui::ScopedScriptedDialogs dialogs;
+  records::RecordsWorkspace books;
+  records::RecordEditor book(records::Book::Customers, books);
+  book.show();
+  QApplication::processEvents();
+  auto* grid = book.field<ui::FlexGrid>("HFG");
+  auto* view = grid->findChild<QTableView*>();
+  const QString answer = QStringLiteral("客戶公司");
+  const auto run = [&] {
+    dialogs.type(answer);
+    book.SearchAllFields(books.LastSearchText);
+    QApplication::processEvents();
+    view->viewport()->repaint();
+  };
+  bench::warmUp(run);
+  bench::Laps laps;
+  for (auto _ : state) {
+    const auto lap = laps.lap();
+    run();
+  }
+  state.counters["hits"] = grid->rows() - 1;
+  if (grid->rows() != kCustomers + 1)
+    bench::fail(state, "not every customer was listed");
+  else
+    bench::failSlowerThan(state, "the book's search for a text in every one of 10,000 customers", laps, 50);
+}
+BENCHMARK(BM_SearchThroughTheBook)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+
 }  // namespace
 
-int main(int argc, char** argv) { return tavo::bench::runWithApplication<QCoreApplication>(argc, argv); }
+int main(int argc, char** argv) { return tavo::bench::runWithApplication<QApplication>(argc, argv); }

@@ -26,24 +26,25 @@ constexpr int kInsertRow = 10;
 // A page break left of a column past Z has no address in the template's columns.
 constexpr int kLastBreakColumn = 26;
 
-const std::vector<PrintedLine>& linesOf(PrintRun& run) {
-  if (!run.printedLines)
-    run.printedLines =
-        std::make_shared<const std::vector<PrintedLine>>(quotereports::readPrintedLines(run.sta));
-  return *run.printedLines;
-}
-
 // Without the price right the closing block is the notes alone, below the empty row.
 int continuousClosingRows(const quotemodel::PageEnd& pe, const quotereports::PrintShows& shows) {
   if (!shows.closingCaptions()) return 1 + quotefile::NoteCount;
   return ContinuousClosingRows + (discountAmount(pe) != 0 ? 1 : 0);
 }
 
-// The list's headings, lines and the 小計 rows that have a figure to show; the sheet has no cost columns.
-std::vector<ListRow> continuousList(PrintRun& run, const quotereports::PathSumsTable* sums) {
-  std::vector<ListRow> list = pathListRows(linesOf(run), sums);
-  leaveOutBareSubtotals(list, run.shows, false);
-  return list;
+// The list's headings, lines and the 小計 rows that have a figure to show, built once: counted by the
+// preparation and written as they are. The sheet has no cost columns.
+const std::vector<ListRow>& continuousList(PrintRun& run) {
+  if (!run.continuousRows) {
+    if (!run.printedLines)
+      run.printedLines =
+          std::make_shared<const std::vector<PrintedLine>>(quotereports::readPrintedLines(run.sta));
+    const quotereports::PathSumsTable pathSums(run.sta);
+    auto list = std::make_shared<std::vector<ListRow>>(pathListRows(*run.printedLines, &pathSums));
+    leaveOutBareSubtotals(*list, run.shows, false);
+    run.continuousRows = std::move(list);
+  }
+  return *run.continuousRows;
 }
 
 // The page-end notes, one a row from `first`, each across the list's columns.
@@ -60,10 +61,11 @@ void writeContinuousNotes(Worksheet& sheet, const quotemodel::PageEnd& pe, int c
 }  // namespace
 
 void EstimateContinuousLines(PrintRun& run) {
+  run.continuousRows.reset();
   run.printedLines.reset();
   // The walk itself is counted: a count by tree nodes overcounts wherever nodes merge into one heading,
   // which leaves bordered rows that nothing fills below the closing block.
-  run.LineEstimate = static_cast<int>(continuousList(run, nullptr).size()) +
+  run.LineEstimate = static_cast<int>(continuousList(run).size()) +
                      continuousClosingRows(run.input.document.pageEnd(), run.shows);
 }
 
@@ -80,9 +82,8 @@ void writeContinuousSheet(PrintRun& run) {
   const int rowsPerPage = rowNumber(ranges.output.bottom) - rowNumber(ranges.output.top) + 1;
   if (run.LineEstimate > rowsPerPage) sheet.insertRows(kInsertRow, run.LineEstimate - rowsPerPage);
 
-  const quotereports::PathSumsTable pathSums(run.sta);
   DetailRowCounter rows(ranges, true);
-  const std::vector<ListRow> list = continuousList(run, &pathSums);
+  const std::vector<ListRow>& list = continuousList(run);
   // No cost columns on this sheet.
   writeListRows(sheet, columnNumber(ranges.output.left), rows, list, {.prices = run.shows.prices},
                 DetailCol::Note, run.progress);

@@ -44,6 +44,7 @@ using quotereports::PrintedLine;
 
 // The values one print prepares for its layout steps.
 struct PagedWalk;
+struct ListRow;
 
 struct PrintRun {
   PrintRun(PrintInput& in, db::Database& statistics) : input(in), sta(statistics), shows(printShows(in)) {}
@@ -64,8 +65,10 @@ struct PrintRun {
   // The rows a paged print counted its pages by, written as they are; the statistics do not change
   // between the count and the writing.
   std::shared_ptr<const PagedWalk> pagedWalk;
-  // The lines the continuous print counted its rows by, written as they are, for the same reason.
+  // The lines the continuous print counted its rows by, and the rows it built of them, written as they
+  // are, for the same reason.
   std::shared_ptr<const std::vector<PrintedLine>> printedLines;
+  std::shared_ptr<const std::vector<ListRow>> continuousRows;
   std::function<void(int done, int total)> progress;
 };
 

@@ -4,11 +4,31 @@
 
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
+#include "platform/ui/busyindicator.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "records/core/recordstore.h"
+#include "shell/core/session.h"
 
 namespace tavo::records {
+
+RecordBook::RecordBook(BookHost& host) : host(host) {
+  if (shell::session().mainDatabase) opening_ = std::make_unique<ui::BusyIndicator>();
+}
+
+RecordBook::~RecordBook() = default;
+
+void RecordBook::loadTypes() {
+  if (!opening_) opening_ = std::make_unique<ui::BusyIndicator>();
+  loadTypeList();
+}
+
+void RecordBook::opened() {
+  whenOpened();
+  stopOpening();
+}
+
+void RecordBook::stopOpening() { opening_.reset(); }
 
 QWidget* RecordBook::controlNamed(const char* name) const {
   return host.widget().findChild<QWidget*>(QString::fromLatin1(name));
@@ -37,6 +57,7 @@ void RecordBook::LoadCityLists() {
     }
     for (const City& c : cities) areaCodes_ << c.areaCode;
   } catch (const db::DbError& e) {
+    stopOpening();
     ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
   }
 }

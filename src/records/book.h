@@ -14,6 +14,10 @@
 
 #include "records/detailpane.h"
 
+namespace tavo::ui {
+class BusyIndicator;
+}
+
 class QAbstractItemModel;
 class QGroupBox;
 class QLabel;
@@ -103,8 +107,11 @@ class BookHost {
 
 class RecordBook {
  public:
-  explicit RecordBook(BookHost& host) : host(host) {}
-  virtual ~RecordBook() = default;
+  // A book is made as its window starts to open: the busy cursor from then on, and the busy box should the
+  // opening of a large book run past half a second. Without the main database yet, the window asks for it
+  // first, and the cursor waits for the type list (loadTypes).
+  explicit RecordBook(BookHost& host);
+  virtual ~RecordBook();
   RecordBook(const RecordBook&) = delete;
   RecordBook& operator=(const RecordBook&) = delete;
 
@@ -116,14 +123,14 @@ class RecordBook {
   virtual std::span<const char* const> tabOrder() const = 0;
   // Entry boxes beyond the editor's filters where Enter does not move on.
   virtual QList<QWidget*> keepEnter() { return {}; }
-  // The list of the type box, loaded before the type filter that is read from the same rows.
-  virtual void loadTypes() {}
+  // The list of the type box (loadTypeList), loaded before the type filter that is read from the same rows.
+  void loadTypes();
   // The lookup lists of the detail form, as the book opens.
   virtual void loadLookups() = 0;
   // The city boxes' lists, each city with its area code; nothing without a store.
   void LoadCityLists();
-  // After the first listing.
-  virtual void opened() {}
+  // After the first listing: the book's own last steps, then the opening is over.
+  void opened();
   // Shows the selected record in the detail frame (ShowSelected).
   virtual void show() { host.fillSelected(false); }
   // Stores the record being added or edited (確定).
@@ -162,10 +169,20 @@ class RecordBook {
   // replaced by a copied one: Enter and leaving the box choose nothing.
   void onCityPicked(const std::function<void(int)>& copy);
 
+  // Loads the book's type box, where it has one.
+  virtual void loadTypeList() {}
+  // The book's own steps after the first listing.
+  virtual void whenOpened() {}
+
   BookHost& host;
   // The city boxes, cb1 first, that LoadCityLists fills, and the area code of each city of cb1 (L1).
   QList<QComboBox*> cityBoxes_;
   QStringList areaCodes_;
+
+ private:
+  // Stopped before a message of the opening, so that no message waits under the busy cursor or box.
+  void stopOpening();
+  std::unique_ptr<ui::BusyIndicator> opening_;
 };
 
 std::unique_ptr<RecordBook> customerBook(BookHost& host);

@@ -21,9 +21,11 @@ void RecordEditor::SearchAllFields(QString& lastText) {
   }
   if (refuseWithoutDatabase()) return;
   SearchHits hits;
+  const QStringList* names = nullptr;
   try {
-    hits = searchAllFields(store_->database(), spec().table, spec().keyField, searchSkippedFields(book_),
-                           answer);
+    names = &store_->fieldNames();
+    hits = searchAllFields(store_->database(), spec().table, *names, spec().keyField,
+                           searchSkippedFields(book_), answer);
   } catch (const db::DbError& e) {
     // The grid keeps what it showed.
     ui::msgBox(e.numberAndDescription(), ui::Buttons::OK, ui::Icon::Critical);
@@ -40,13 +42,8 @@ void RecordEditor::SearchAllFields(QString& lastText) {
   // A pair field (city and address, area code and number) reads as the list shows it: the stored ";"
   // between its parts is a blank.
   QSet<QString> pairFields;
-  try {
-    const QStringList names = store_->database().fieldNames(spec().table);
-    for (const FieldSlot& f : slots_)
-      if (f.second && f.position < names.size()) pairFields.insert(names.at(f.position));
-  } catch (const db::DbError&) {
-    // The hits were found; without the names the texts show as stored.
-  }
+  for (const FieldSlot& f : slots_)
+    if (f.second && f.position < names->size()) pairFields.insert(names->at(f.position));
   int r = 1;
   for (const SearchHit& hit : hits) {
     HFG->setTextMatrix(r, 1, hit.name);

@@ -22,9 +22,9 @@ class CustomerBook : public RecordBook {
   void buildFrame() override;
   std::span<const char* const> tabOrder() const override;
   QList<QWidget*> keepEnter() override { return {cbTp}; }
-  void loadTypes() override { loadList(cbTp, 9); }
+  void loadTypeList() override { loadList(cbTp, 9); }
   void loadLookups() override { loadCompanyLists(3); }  // receipt terms
-  void opened() override { cmd2Q->setVisible(host.picking()); }
+  void whenOpened() override { cmd2Q->setVisible(host.picking()); }
   // Refused without the short name T3; an edit stores the invoice street T7 trimmed.
   void save() override { host.storeRecord(T3, T7); }
   void filled() override { pane::pickerFollows(DTP1, T34); }

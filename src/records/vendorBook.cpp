@@ -334,7 +334,7 @@ void VendorBook::buildFrame() {
     QObject::connect(ck[i], &QCheckBox::clicked, window, [this, i] { toggleKind(i); });
 }
 
-void VendorBook::opened() {
+void VendorBook::whenOpened() {
   if (!host.store()) return;
   linkFilter_ = new KeyFilterProxy(&host.widget());
   linkFilter_->setSourceModel(host.bookModel());

@@ -32,9 +32,9 @@ class VendorBook : public RecordBook {
   std::span<const char* const> tabOrder() const override;
   // The type box and the payee titles.
   QList<QWidget*> keepEnter() override { return {cbW, cbP, cbTp, T38, T39}; }
-  void loadTypes() override { loadList(cbTp, 10); }
+  void loadTypeList() override { loadList(cbTp, 10); }
   void loadLookups() override;
-  void opened() override;
+  void whenOpened() override;
   void show() override {
     if (host.fillSelected(false)) showLinks();
   }

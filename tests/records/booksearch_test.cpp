@@ -1,9 +1,14 @@
-// 全文搜尋 in each book's window: the question, the grid of hits, a click on a hit and Cancel.
+// 全文搜尋 in each book's window: the question, the grid of hits, a click on a hit and Cancel; and the
+// opening of each book under the busy box.
 #include <gtest/gtest.h>
 
+#include <QProgressDialog>
 #include <QTest>
+#include <QThread>
 
 #include "bookfixture.h"
+#include "platform/text/heartbeat.h"
+#include "platform/ui/busyindicator.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "records/recordBooks.h"
@@ -118,6 +123,38 @@ TEST_F(BookSearch, NoHitsShowOneNotFoundRowWhateverTheGridHeldBefore) {
   EXPECT_EQ(dialogs.last().kind, ui::ScriptedDialogs::Kind::MessageBox);
   EXPECT_EQ(dialogs.last().title, "Tavo III");
   EXPECT_EQ(page(w).HFG()->textMatrix(1, 2), QStringLiteral("找不到資料"));
+}
+
+// An opening held up past half a second at its first database beat shows the busy box while the book goes
+// on opening. Held up or not, the box and the busy cursor are gone once the window is
+// made, with its list.
+TEST_F(BookSearch, AnOpeningPastHalfASecondShowsTheBusyBoxUntilTheBookIsListed) {
+  auto boxShown = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) return true;
+    return false;
+  };
+  for (const Book book : {Book::Customers, Book::Vendors, Book::Staff}) {
+    for (const bool heldUp : {false, true}) {
+      SCOPED_TRACE(testing::Message() << int(book) << (heldUp ? " held up" : " quick"));
+      int beats = 0;
+      bool seen = false;
+      // Made before the book, so it hears each beat before the book's busy box does.
+      text::HeartbeatListener listener([&] {
+        if (beats++ == 0 && heldUp) QThread::msleep(ui::BusyIndicator::kShowAfterMs + 100);
+        seen = seen || boxShown();
+      });
+      const int started = ui::BusyIndicator::startedCount();
+      RecordEditor w(book, workspace);
+      EXPECT_EQ(ui::BusyIndicator::startedCount(), started + 1);
+      if (heldUp) {
+        EXPECT_TRUE(seen);
+      }
+      EXPECT_FALSE(ui::BusyIndicator::anyActive());
+      EXPECT_FALSE(boxShown());
+      EXPECT_EQ(page(w).HFG()->rows(), 3) << "the book opens with its first prefix listed";
+    }
+  }
 }
 
 }  // namespace

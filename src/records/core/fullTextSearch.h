@@ -30,6 +30,9 @@ using SearchHits = std::deque<SearchHit>;
 // together in field order. Throws db::DbError.
 SearchHits searchAllFields(db::Database& db, const QString& table, const QString& keyField,
                            const QStringList& skipped, const QString& answer);
+// The same over `tableFields`, the table's field names in its order as the caller read them once.
+SearchHits searchAllFields(db::Database& db, const QString& table, const QStringList& tableFields,
+                           const QString& keyField, const QStringList& skipped, const QString& answer);
 
 // The order of the hits: names that read wholly as a number ("." as decimal point) first, by value; then
 // every other name in Big5 order.

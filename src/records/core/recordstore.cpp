@@ -1,7 +1,10 @@
 #include "records/core/recordstore.h"
 
+#include <algorithm>
+
 #include "library/data/librarydata.h"
 #include "platform/db/db.h"
+#include "platform/text/text.h"
 #include "shell/core/passwordHash.h"
 
 namespace tavo::records {
@@ -68,23 +71,26 @@ RecordStore::RecordStore(std::shared_ptr<db::Database> database, Book book)
     : db_(std::move(database)), spec_(bookSpec(book)) {}
 
 std::vector<ListedRecord> RecordStore::list() const {
-  // Staff have no type field: their listing reads an empty one in its place.
+  // Staff have no type field: their listing reads an empty one in its place. Only the listed fields are
+  // read, each straight from the row into its text.
   const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4, %5")
                           .arg(spec_.listedFields.join(QStringLiteral(", ")),
                                spec_.typeQuery.isEmpty() ? QStringLiteral("''") : QStringLiteral("type"),
                                spec_.table, spec_.numberField, spec_.keyField);
-  auto rs = db_->openRecordset(sql, {}, db::RecordsetType::Snapshot);
   const int n = int(spec_.listedFields.size());
   std::vector<ListedRecord> rows;
-  rows.reserve(size_t(rs.recordCount()));
-  for (; !rs.eof(); rs.moveNext()) {
-    ListedRecord r;
+  for (db::RowReader row(*db_, sql); row.next();) {
+    ListedRecord& r = rows.emplace_back();
     r.fields.reserve(n);
-    for (int i = 0; i < n; ++i) r.fields << rs.text(i);
-    r.type = rs.text(n);
-    rows.push_back(std::move(r));
+    for (int i = 0; i < n; ++i) r.fields << row.text(i);
+    r.type = row.text(n);
   }
   return rows;
+}
+
+const QStringList& RecordStore::fieldNames() const {
+  if (!fieldNames_) fieldNames_ = db_->fieldNames(spec_.table);
+  return *fieldNames_;
 }
 
 namespace {
@@ -197,9 +203,16 @@ QStringList RecordStore::numbersWithPrefix(const QString& prefix) const {
 QStringList RecordStore::typeFilter() const {
   QStringList types;
   if (spec_.typeQuery.isEmpty()) return types;
-  for (auto rs = db_->openRecordset(spec_.typeQuery, {}, db::RecordsetType::Snapshot); !rs.eof();
-       rs.moveNext())
-    types << rs.text(0);
+  // What the stored query offers: every type once as the collation compares (a missing one as the empty
+  // text), in its order. The table gives its few distinct stored texts by their bytes, which is quick;
+  // those the collation holds equal are then made one here.
+  for (db::RowReader row(*db_, QStringLiteral("SELECT DISTINCT type FROM %1").arg(spec_.table)); row.next();)
+    types << row.text(0);
+  std::stable_sort(types.begin(), types.end(),
+                   [](const QString& a, const QString& b) { return text::compareBig5(a, b) < 0; });
+  types.erase(std::unique(types.begin(), types.end(),
+                          [](const QString& a, const QString& b) { return text::compareBig5(a, b) == 0; }),
+              types.end());
   return types;
 }
 

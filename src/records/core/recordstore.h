@@ -31,7 +31,8 @@ struct BookSpec {
   QList<int> writtenPositions;  // ascending; staff never writes 權限 or pass
   QList<int> integerPositions;  // stored as whole numbers (the vendor kind)
   QStringList listedFields;     // the list grid's columns 1..n: number, name, then three or four more
-  QString typeQuery;            // the stored query offering the type filter; empty: the book has none
+  QString typeQuery;            // the stored query of the type filter (typeFilter reads the same from the
+                                // table); empty: the book has none
   QString duplicateMessage;     // error 3022 in the book's own words
   QString selectPrompt;         // asks for a row of the list first
 };
@@ -77,6 +78,9 @@ class RecordStore {
   // no particular order.
   QStringList numbersWithPrefix(const QString& prefix) const;
 
+  // The field names of the book's table in physical order, read once for the store's life.
+  const QStringList& fieldNames() const;
+
   // The type filter's entries in the order offered (Null as ""); empty for staff.
   QStringList typeFilter() const;
   // 縣市 in stored order.
@@ -102,6 +106,7 @@ class RecordStore {
   void write(db::Recordset& rs, const QStringList& values) const;
   std::shared_ptr<db::Database> db_;
   const BookSpec& spec_;
+  mutable std::optional<QStringList> fieldNames_;
 };
 
 }  // namespace tavo::records

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "db_helpers.h"
 #include "platform/db/db.h"
 #include "records/core/fullTextSearch.h"
+#include "records/core/radixOrder.h"
 #include "recordsfixture.h"
 #include "shell/core/passwordHash.h"
 
@@ -244,6 +246,41 @@ TEST_F(SearchEngine, NameOrderIsNumbersByValueThenBig5) {
   std::stable_sort(names.begin(), names.end(), searchNameLess);
   EXPECT_EQ(names, QStringList({"-2", "1.5", "007", "10", "2x", "A", "b", QStringLiteral("乙"),
                                 QStringLiteral("丁")}));
+}
+
+// The radix order against a stable sort of the same items: keys that differ only in a high digit, only
+// in a low one, in every digit, keys that all agree, and runs too short for the passes; equal keys must
+// keep the order they came in.
+TEST(RadixOrder, GivesWhatAStableSortGives) {
+  struct Item {
+    std::uint64_t key = 0;
+    int arrival = 0;
+    bool operator==(const Item&) const = default;
+  };
+  const struct {
+    const char* what;
+    size_t count;
+    std::uint64_t mask;  // the bits a key may hold
+  } cases[] = {
+      {"the top digit only", 5000, 0xFFFFull << 48},
+      {"the lowest digit only, many alike", 5000, 0x3ull},
+      {"every digit", 20000, ~0ull},
+      {"a digit in the middle and the top bit", 3000, 0x00FF'0000'0000ull | 1ull << 63},
+      {"all alike", 4000, 0},
+      {"fewer than the passes pay for", 100, ~0ull},
+  };
+  std::mt19937_64 random(86);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Item> items(c.count);
+    for (size_t i = 0; i < items.size(); ++i) items[i] = {random() & c.mask, int(i)};
+    std::vector<Item> expected = items;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Item& a, const Item& b) { return a.key < b.key; });
+    std::vector<Item> scratch;
+    radixOrder(std::span<Item>(items), scratch, [](const Item& i) { return i.key; });
+    EXPECT_TRUE(items == expected);
+  }
 }
 
 }  // namespace

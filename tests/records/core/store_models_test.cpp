@@ -144,6 +144,22 @@ TEST_F(Store, ReadersOfTheLookups) {
   files.customers({{"A001", "甲", "", "", "", "", "<null>"}, {"A002", "乙", "", "", "", "", "VIP"}});
   EXPECT_EQ(store.typeFilter(), QStringList({"", "VIP"}));
   EXPECT_TRUE(RecordStore(files.db, Book::Staff).typeFilter().isEmpty());
+  // What the stored query of each book offers: types apart only in letter case or width once, Chinese
+  // in stroke order, empty and missing as one empty entry first.
+  for (const auto& [book, query] : {std::pair{Book::Customers, "Tp4C"}, {Book::Vendors, "Tp4P"}}) {
+    const BookSpec& spec = bookSpec(book);
+    const QVariantList types = {"住宅", "vip", "公司", "ＶＩＰ", QVariant(), "", "一般", "VIP", "住宅"};
+    for (int i = 0; i < types.size(); ++i)
+      files.db->execute(
+          QStringLiteral("insert into %1 (%2, type) values (?, ?)").arg(spec.table, spec.keyField),
+          {QStringLiteral("t%1").arg(i), types[i]});
+    QStringList offered;
+    for (auto rs = files.db->openRecordset(query); !rs.eof(); rs.moveNext()) offered << rs.text(0);
+    const QStringList listed = RecordStore(files.db, book).typeFilter();
+    ASSERT_EQ(listed.size(), offered.size()) << query;
+    for (qsizetype i = 0; i < listed.size(); ++i)
+      EXPECT_TRUE(tavo::db::sameText(listed[i], offered[i])) << query << " " << i;
+  }
   EXPECT_FALSE(store.cities().empty());
   files.db->execute("insert into 員工 (中文姓名) values ('乙'), ('甲')");
   EXPECT_EQ(store.staffNames(), QStringList({QStringLiteral("乙"), QStringLiteral("甲")}));
