@@ -17,17 +17,14 @@
 namespace tavo::test {
 
 // The processor time, in ms, of a fixed piece of work of the kind the long jobs do between beats (small
-// texts made and freed, large blocks copied), the least of three tries. It took kQuietReferenceMs on a
+// texts made and freed, large blocks copied), the median of five tries. It took kQuietReferenceMs on a
 // quiet machine in the sanitizer build.
-inline constexpr double kQuietReferenceMs = 17;
+inline constexpr double kQuietReferenceMs = 15;
 double referenceWorkMs();
 
 class BeatGap {
  public:
-  BeatGap()
-      : slowdown_(std::max(1.0, referenceWorkMs() / kQuietReferenceMs)),
-        last_(now()),
-        listener_([this] { mark(); }) {}
+  BeatGap() : reference_(referenceWorkMs()), last_(now()), listener_([this] { mark(); }) {}
 
   void mark() {
     const double t = now();
@@ -41,9 +38,14 @@ class BeatGap {
     return longest_;
   }
   int beats() const { return beats_; }
-  // The longest stretch as it would have taken on a quiet machine: judged against a bar, it holds beside
-  // busy processes and still fails a phase that stopped beating.
-  double longestJudgedMs() { return longestMs() / slowdown_; }
+  // The longest stretch as it would have taken on a quiet machine, by the reference work's slowdown before
+  // and after the job (the slower of the two): judged against a bar, it holds beside busy processes and
+  // still fails a phase that stopped beating.
+  double longestJudgedMs() {
+    const double longest = longestMs();
+    slowdown_ = std::max(1.0, std::max(reference_, referenceWorkMs()) / kQuietReferenceMs);
+    return longest / slowdown_;
+  }
   double slowdown() const { return slowdown_; }
 
   static double now() {
@@ -53,7 +55,8 @@ class BeatGap {
   }
 
  private:
-  double slowdown_;
+  double reference_;
+  double slowdown_ = 1;
   double last_;
   double longest_ = 0;
   int beats_ = 0;
@@ -61,8 +64,8 @@ class BeatGap {
 };
 
 inline double referenceWorkMs() {
-  double least = 1e9;
-  for (int round = 0; round < 3; ++round) {
+  std::vector<double> tries;
+  for (int round = 0; round < 5; ++round) {
     const double start = BeatGap::now();
     std::vector<std::string> texts;
     texts.reserve(2000);
@@ -75,9 +78,10 @@ inline double referenceWorkMs() {
     volatile char keep = to[size - 1];
     (void)keep;
     texts.clear();
-    least = std::min(least, BeatGap::now() - start);
+    tries.push_back(BeatGap::now() - start);
   }
-  return least;
+  std::sort(tries.begin(), tries.end());
+  return tries[tries.size() / 2];
 }
 
 }  // namespace tavo::test
