@@ -8,7 +8,11 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
+#include <array>
 #include <limits>
+
+#include <xcb/xcb.h>
 
 #include "platform/ui/conventions.h"
 
@@ -22,21 +26,83 @@ QRect reservedArea;
 
 QMargins desktopAllowance() { return QMargins(3, 32, 3, 3); }
 
+// Whether the platform's frames are a window manager's own (xcb, wayland): then the frame it reports is
+// the one on the screen, larger or smaller than the allowance. Offscreen draws none.
+bool framesAreReal() {
+  static const bool real = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                           QGuiApplication::platformName() != QLatin1String("minimal");
+  return real;
+}
+
+// The larger of `frame` and the allowance on each side, or `frame` itself where it is a real one.
+QMargins atLeastAllowance(const QMargins& frame) {
+  if (framesAreReal() && !frame.isNull()) return frame;
+  const QMargins a = desktopAllowance();
+  return QMargins(std::max(a.left(), frame.left()), std::max(a.top(), frame.top()),
+                  std::max(a.right(), frame.right()), std::max(a.bottom(), frame.bottom()));
+}
+
 // The frame a window's outer size and place in twips include: its real frame, or the last one seen before
-// it is shown, and at least what a desktop draws. A platform with a thin frame (offscreen) or one not
-// known yet (before the window manager reports it) would otherwise leave the title bar's height as an
-// empty strip at the bottom of every window.
+// it is shown (or before the window manager reports it). Where the platform draws a thin frame
+// (offscreen), at least what a desktop draws: the title bar's height would otherwise be left as an empty
+// strip at the bottom of every window. A window manager's own frame counts as it is, so a window sized
+// to its screen's work area fills it, no more.
 QMargins frameOf(const QWidget* w) {
   if (!w->isWindow() || w->windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
   if (w->isVisible()) {
     const QRect outer = w->frameGeometry();
     const QRect inner = w->geometry();
-    lastFrame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QMargins seen(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    if (!framesAreReal() || !seen.isNull()) lastFrame = seen;
   }
-  const QMargins a = desktopAllowance();
-  return QMargins(std::max(a.left(), lastFrame.left()), std::max(a.top(), lastFrame.top()),
-                  std::max(a.right(), lastFrame.right()), std::max(a.bottom(), lastFrame.bottom()));
+  return atLeastAllowance(lastFrame);
+}
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  free(reply);
+  return atom;
+}
+
+xcb_connection_t* x11Connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// The X11 window manager's work area (_NET_WORKAREA) in device pixels; empty where there is none.
+QRect x11WorkArea() {
+  xcb_connection_t* c = x11Connection();
+  if (!c) return {};
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, internAtom(c, "_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+  QRect area;
+  if (r && r->format == 32 && xcb_get_property_value_length(r) >= 16) {
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+    area = QRect(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
+  }
+  free(r);
+  return area;
+}
+
+// The screen's available area in whole device pixels. At a fractional scale (150 %) the window manager's
+// work area starts and ends between two of the windows' pixels, and a frame placed on the outer one
+// would reach a device pixel into the toolbar's strip or past the screen's edge.
+QRect workArea(const QScreen* screen) {
+  const QRect available = screen->availableGeometry();
+  const qreal dpr = screen->devicePixelRatio();
+  if (qFuzzyCompare(dpr, std::round(dpr))) return available;
+  const QRect g = screen->geometry();
+  const QRect native = x11WorkArea().intersected(
+      QRect(qRound(g.x() * dpr), qRound(g.y() * dpr), qRound(g.width() * dpr), qRound(g.height() * dpr)));
+  if (native.isEmpty()) return available;
+  const auto up = [dpr](int device) { return int(std::ceil(device / dpr - 1e-9)); };
+  const auto down = [dpr](int device) { return int(std::floor(device / dpr + 1e-9)); };
+  return QRect(QPoint(up(native.left()), up(native.top())),
+               QPoint(down(native.right() + 1) - 1, down(native.bottom() + 1) - 1));
 }
 
 QRect screenRect() {
@@ -214,7 +280,7 @@ QSize neededSize(const QWidget* host) {
 // that keepClear can put it below the strip.
 QSize clientRoom(const QWidget* window, int width) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  const QRect available = screen ? screen->availableGeometry() : screenRect();
+  const QRect available = screen ? workArea(screen) : screenRect();
   const QMargins frame = frameOf(window);
   QRect room = available;
   const QRect reserved = reservedScreenArea().intersected(available);
@@ -280,11 +346,8 @@ QRect outerRect(const QWidget* window) {
   const QRect client = window->geometry();
   const QRect frame = window->frameGeometry();
   if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint)) return frame;
-  const QMargins a = desktopFrameAllowance();
-  const QMargins m(std::max(a.left(), client.left() - frame.left()),
-                   std::max(a.top(), client.top() - frame.top()),
-                   std::max(a.right(), frame.right() - client.right()),
-                   std::max(a.bottom(), frame.bottom() - client.bottom()));
+  const QMargins m = atLeastAllowance(QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                                               frame.right() - client.right(), frame.bottom() - client.bottom()));
   // A window's position is its frame's (QWidget::move), where the window manager puts the frame's corner.
   return QRect(frame.topLeft(), client.size().grownBy(m));
 }
@@ -296,13 +359,35 @@ void reserveScreenArea(const QWidget* owner, const QRect& area) {
 
 QRect reservedScreenArea() { return reservedOwner ? reservedArea : QRect(); }
 
+bool declareScreenStrip(QWidget* window) {
+  xcb_connection_t* c = x11Connection();
+  if (!c || !window->isWindow()) return false;
+  // The window manager counts in the screen's device pixels from the root window's top left.
+  const qreal dpr = window->devicePixelRatioF();
+  const QRect g = window->frameGeometry();
+  const auto px = [dpr](int v) { return uint32_t(std::max(0, qRound(v * dpr))); };
+  const uint32_t top = px(g.bottom() + 1);
+  const uint32_t startX = px(g.left());
+  const uint32_t endX = std::max(startX, px(g.right() + 1) - 1);
+  // left, right, top, bottom, then the start and end of each side's span.
+  const std::array<uint32_t, 12> partial{0, 0, top, 0, 0, 0, 0, 0, startX, endX, 0, 0};
+  const auto win = xcb_window_t(window->winId());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, internAtom(c, "_NET_WM_STRUT_PARTIAL"),
+                      XCB_ATOM_CARDINAL, 32, uint32_t(partial.size()), partial.data());
+  // Older window managers read the whole-width form only.
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, internAtom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4,
+                      partial.data());
+  xcb_flush(c);
+  return true;
+}
+
 void keepClear(QWidget* window) {
   if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint) ||
       (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
     return;
   QScreen* screen = window->screen();
   if (!screen) return;
-  const QRect available = screen->availableGeometry();
+  const QRect available = workArea(screen);
   const QRect reserved = reservedScreenArea();
   const QRect outer = outerRect(window);
   // A desktop that keeps the client area where it was asked and draws the title bar above it: where
@@ -352,7 +437,7 @@ void keepClear(QWidget* window) {
 void fillScreenClear(QWidget* window) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
-  const QRect available = screen->availableGeometry();
+  const QRect available = workArea(screen);
   const QRect reserved = reservedScreenArea().intersected(available);
   QRect area = available;
   if (!reserved.isEmpty()) {

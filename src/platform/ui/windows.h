@@ -54,6 +54,11 @@ QRect outerRect(const QWidget* window);
 void reserveScreenArea(const QWidget* owner, const QRect& area);
 // The reserved area, or an empty rectangle when there is none.
 QRect reservedScreenArea();
+// Declares to the window manager, as a desktop panel does, that `window` (shown at the top of its
+// screen) keeps the screen's rows down to its bottom edge across its own width: an X11 window manager
+// then keeps every frame and maximised window below it. False where the platform has no such
+// declaration (offscreen, Wayland): there only our own placement (keepClear) keeps windows clear.
+bool declareScreenStrip(QWidget* window);
 // Moves `window` by the least amount that puts its outer rectangle inside its screen's available area
 // and clear of the reserved area: below it, else beside it; where there is room, clear of it also for a
 // desktop that draws the title bar above the client area. A window too large for that keeps to the
