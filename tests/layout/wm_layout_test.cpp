@@ -28,6 +28,8 @@
 #include "shell/frmMenu.h"
 #include "shell/frmSet.h"
 #include "shell/withDialogs.h"
+#include "quotation_page.h"
+#include "shell_page.h"
 #include "wm_frames.h"
 
 namespace tavo {
@@ -66,7 +68,6 @@ class WindowManagerLayoutTest : public ::testing::Test {
     QApplication::processEvents();
     EXPECT_EQ(frameProblems(window, strip()), QStringList());
     EXPECT_EQ(shownScrollBars(window, scrolling), QStringList());
-    qWarning() << "DBG" << window->objectName() << "avail" << window->screen()->availableGeometry() << "geom" << window->geometry() << "frame" << window->frameGeometry() << "min" << window->minimumSize() << "max" << window->maximumSize() << "layout" << (window->layout()!=nullptr) << "reserved" << ui::reservedScreenArea();
   }
 
   shell::SessionGuard session_;
@@ -180,6 +181,45 @@ TEST_F(WindowManagerLayoutTest, TheFileDialogStandsClearOfTheToolbar) {
   ui::setDialogs(scripted);
   EXPECT_TRUE(seen);
   EXPECT_EQ(problems, QStringList());
+}
+
+// Each push button the keyboard reaches shows the style's focus mark: grabbed before and after it takes
+// the focus by Tab or Ctrl+Tab from the control before it, the two pictures differ.
+TEST_F(WindowManagerLayoutTest, AButtonReachedByTheKeyboardShowsItsFocus) {
+  quotemodel::QuotationWorkspace workspace;
+  std::unique_ptr<QWidget> quotation(quotation::makeQuotationWindow(workspace));
+  quotation->setAttribute(Qt::WA_DeleteOnClose, false);
+  auto* q = static_cast<quotation::frmQ*>(quotation.get());
+  shell::frmSet settings;
+  test::settingsPage(settings).hfgSec()->window()->findChild<ui::TabControl*>()->setTab(0);
+  const struct {
+    const char* what;
+    QWidget* window;
+    QWidget* from;
+    QPushButton* button;
+    Qt::KeyboardModifiers keys;
+  } cases[] = {
+      {"頁尾備註>> after Ctrl+Tab from the line grid", q, pageOf(*q).hfgQ(), pageOf(*q).cmdPe(), Qt::ControlModifier},
+      {"套用 after Tab from the rights grid", &settings, test::settingsPage(settings).hfgSec(),
+       test::settingsPage(settings).Command2(), Qt::NoModifier},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.window->show();
+    ASSERT_TRUE(waitForFrame(c.window));
+    c.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
+    c.from->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return c.from->hasFocus() || c.from->isAncestorOf(QApplication::focusWidget()); }));
+    QApplication::processEvents();
+    const QImage before = c.button->grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, c.keys);
+    ASSERT_TRUE(waitUntil([&] { return c.button->hasFocus(); }))
+        << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    QApplication::processEvents();
+    EXPECT_NE(c.button->grab().toImage(), before) << "no focus mark";
+    c.window->hide();
+  }
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <QDialog>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <array>
@@ -54,7 +56,10 @@ QMargins frameOf(const QWidget* w) {
     const QRect inner = w->geometry();
     const QMargins seen(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                         outer.bottom() - inner.bottom());
-    if (!framesAreReal() || !seen.isNull()) lastFrame = seen;
+    // A maximised window's frame has no borders: it stands in for no other window's.
+    const bool given = w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (!framesAreReal() || (!seen.isNull() && !given)) lastFrame = seen;
+    if (given && framesAreReal() && !seen.isNull()) return seen;
   }
   return atLeastAllowance(lastFrame);
 }
@@ -103,6 +108,20 @@ QRect workArea(const QScreen* screen) {
   const auto down = [dpr](int device) { return int(std::floor(device / dpr + 1e-9)); };
   return QRect(QPoint(up(native.left()), up(native.top())),
                QPoint(down(native.right() + 1) - 1, down(native.bottom() + 1) - 1));
+}
+
+// Puts the corner of `window`'s frame at `corner`, as QWidget::move means. Before the window manager has
+// framed a window, move() counts a frame of nothing and the client area lands on the corner, its title
+// bar above it (past the screen's top or over the toolbar): the native window is asked to put its frame
+// there, which the window manager does as it maps it.
+void moveFrameTo(QWidget* window, const QPoint& corner) {
+  window->move(corner);
+  const bool frameKnown = window->isVisible() && window->frameGeometry() != window->geometry();
+  if (!window->isWindow() || !framesAreReal() || frameKnown ||
+      window->windowFlags().testFlag(Qt::FramelessWindowHint))
+    return;
+  window->winId();
+  if (QWindow* native = window->windowHandle()) native->setFramePosition(corner);
 }
 
 QRect screenRect() {
@@ -155,7 +174,7 @@ int screenHeightTwips() { return pixelsToTwipsY(screenRect().height()); }
 
 QRect windowRectTwips(const QWidget* window) {
   // From the frame's corner, where move() puts it; the size with the frame a desktop draws.
-  const QRect outer(window->isWindow() ? window->frameGeometry().topLeft() : window->pos(),
+  const QRect outer(window->isWindow() ? outerRect(window).topLeft() : window->pos(),
                     window->size().grownBy(frameOf(window)));
   return QRect(pixelsToTwipsX(outer.x()), pixelsToTwipsY(outer.y()), pixelsToTwipsX(outer.width()),
                pixelsToTwipsY(outer.height()));
@@ -167,7 +186,7 @@ void placeTwips(QWidget* w, int left, int top, int width, int height) {
 
 void moveWindowTwips(QWidget* window, int left, int top) {
   // move() places a window's frame, as the twips positions mean.
-  window->move(twipsToPixelsX(left), twipsToPixelsY(top));
+  moveFrameTo(window, QPoint(twipsToPixelsX(left), twipsToPixelsY(top)));
 }
 
 void resizeWindowTwips(QWidget* window, int width, int height) {
@@ -303,6 +322,15 @@ void fitControls(QWidget* window, bool grow) {
   const QSize room = clientRoom(window, grow ? std::max(size.width(), needed.width()) : size.width());
   QSize target = given ? size : (grow ? size.expandedTo(needed) : size).boundedTo(room);
   const bool scrolls = needed.width() > target.width() || needed.height() > target.height();
+  if (!scrolls && area && !given) {
+    // The window holds its controls again (it grew, or a size given while it was shown no longer
+    // stands): they leave the page, which would otherwise keep scroll bars for a pixel or two.
+    QWidget* focus = window->focusWidget();
+    moveControls(controlsOf(area->widget()), window, window);
+    delete area;
+    area = nullptr;
+    if (focus && window->isVisible()) focus->setFocus(Qt::OtherFocusReason);
+  }
   if (scrolls) {
     if (!area) area = scrollControls(window);
     // The scroll bar takes its room beside the controls where the screen has it.
@@ -333,7 +361,7 @@ void centerWindow(QWidget* window, bool vertically) {
   const QSize outer = window->size().grownBy(f);
   const int x = s.x() + (s.width() - outer.width()) / 2;
   const int y = vertically ? s.y() + (s.height() - outer.height()) / 2 : window->pos().y();
-  window->move(x, y);
+  moveFrameTo(window, QPoint(x, y));
 }
 
 void makeTopmostToolbar(QWidget* window) {
@@ -431,7 +459,7 @@ void keepClear(QWidget* window) {
       }
     }
   }
-  if (!shift.isNull()) window->move(window->pos() + shift);
+  if (!shift.isNull()) moveFrameTo(window, outer.topLeft() + shift);
 }
 
 void fillScreenClear(QWidget* window) {
@@ -460,7 +488,7 @@ void fillScreenClear(QWidget* window) {
   const QMargins frame = frameOf(window);
   window->resize(area.size().shrunkBy(frame).expandedTo(QSize(1, 1)));
   // The frame's corner, where move() puts it; the title bar in either reading of the place stays clear.
-  window->move(area.topLeft());
+  moveFrameTo(window, area.topLeft());
 }
 
 namespace {
@@ -480,7 +508,7 @@ void placeExplicitly(QWidget* w) {
   }
   const QSize outer = outerRect(w).size();
   const QPoint centre = outerRect(owner).center();
-  w->move(centre.x() - outer.width() / 2, centre.y() - outer.height() / 2);
+  moveFrameTo(w, QPoint(centre.x() - outer.width() / 2, centre.y() - outer.height() / 2));
 }
 
 // Keeps every window and dialog clear as it is shown; the Show event comes before the platform maps it.
@@ -520,10 +548,35 @@ class KeepClearOnShow : public QObject {
 };
 }  // namespace
 
+namespace {
+// A control given the focus by the keyboard's reasons (Tab, Ctrl+Tab, a shortcut) shows it as a Tab
+// press would: the style draws its focus mark only in a window marked as moved through by the keyboard,
+// and a focus set by the program (Ctrl+Tab out of a grid) leaves that mark unset.
+class KeyboardFocusShown : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+      return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+      w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+      w->update();
+    }
+    return false;
+  }
+};
+}  // namespace
+
 void keepWindowsClear(QObject* app) {
   for (QObject* child : app->children())
     if (dynamic_cast<KeepClearOnShow*>(child)) return;
   app->installEventFilter(new KeepClearOnShow(app));
+  app->installEventFilter(new KeyboardFocusShown(app));
 }
 
 void showModal(QWidget* window) {

@@ -70,7 +70,9 @@ void keepClear(QWidget* window);
 // toolbar. Without a reserved area it takes the whole available area.
 void fillScreenClear(QWidget* window);
 // From now on every window and dialog of `app` holds its controls (holdControls) and is kept clear as it
-// is shown; a window its own code or the desktop sizes later is kept within its screen the same way.
+// is shown; a window its own code or the desktop sizes later is kept within its screen the same way. A
+// control the keyboard moves the focus to (Tab, or the program's own Ctrl+Tab) shows the style's focus
+// mark.
 void keepWindowsClear(QObject* app);
 
 // Shows the one instance of a modeless window held in `slot`, creating it with `create` when there is
