@@ -2,16 +2,17 @@
 // Windows as an X11 window manager shows them, read from the X server: a window's frame (its client
 // window on the root grown by _NET_FRAME_EXTENTS), the work area the window manager leaves free, and the
 // scroll bars a window shows. All rectangles are in the screen's device pixels. Header only; needs xcb.
-#include <QGuiApplication>
+#include <xcb/xcb.h>
+
 #include <QAbstractScrollArea>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <optional>
 #include <vector>
-
-#include <xcb/xcb.h>
 
 namespace tavo::test::wm {
 
@@ -24,7 +25,8 @@ inline xcb_window_t root() { return xcb_setup_roots_iterator(xcb_get_setup(conne
 
 inline xcb_atom_t atom(const char* name) {
   xcb_connection_t* c = connection();
-  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+  xcb_intern_atom_reply_t* r =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
   const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
   free(r);
   return a;
@@ -33,8 +35,8 @@ inline xcb_atom_t atom(const char* name) {
 // The CARDINAL values of `property` on `window`; empty where it is not set.
 inline std::vector<uint32_t> cardinals(xcb_window_t window, const char* property) {
   xcb_connection_t* c = connection();
-  xcb_get_property_reply_t* r =
-      xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom(property), XCB_ATOM_CARDINAL, 0, 64), nullptr);
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, window, atom(property), XCB_ATOM_CARDINAL, 0, 64), nullptr);
   std::vector<uint32_t> out;
   if (r && r->format == 32) {
     const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
@@ -93,7 +95,8 @@ inline bool waitForFrame(const QWidget* window) {
     if (!window->isVisible() || !frameOnScreen(window)) return false;
     const qreal dpr = window->devicePixelRatioF();
     const QRect g = window->geometry();
-    const QRect device(QPoint(qRound(g.x() * dpr), qRound(g.y() * dpr)), QSize(qRound(g.width() * dpr), qRound(g.height() * dpr)));
+    const QRect device(QPoint(qRound(g.x() * dpr), qRound(g.y() * dpr)),
+                       QSize(qRound(g.width() * dpr), qRound(g.height() * dpr)));
     const QRect x = clientOnScreen(window);
     // One device pixel of rounding either way.
     return std::abs(x.x() - device.x()) <= 1 && std::abs(x.y() - device.y()) <= 1 &&
@@ -113,25 +116,41 @@ inline QStringList frameProblems(const QWidget* window, const QRect& strip) {
   if (!frame) return {name + ": no frame reported"};
   QStringList problems;
   if (!screenRect().contains(*frame))
-    problems << QStringLiteral("%1: frame at %2 leaves the screen %3").arg(name, describe(*frame), describe(screenRect()));
+    problems << QStringLiteral("%1: frame at %2 leaves the screen %3")
+                    .arg(name, describe(*frame), describe(screenRect()));
   if (frame->intersects(strip))
-    problems << QStringLiteral("%1: frame at %2 meets the toolbar at %3").arg(name, describe(*frame), describe(strip));
+    problems << QStringLiteral("%1: frame at %2 meets the toolbar at %3")
+                    .arg(name, describe(*frame), describe(strip));
   return problems;
 }
 
-// The scroll bars `window` shows, each named by the control it scrolls, less those of `except` (a
-// control whose content may well be larger than it, such as a page preview).
+// The scroll bars `window` shows where its content fits, each named by the control it scrolls, less
+// those of `except` (a control whose content may well be larger than it, such as a grid's columns). The
+// page a window's controls scroll on (windowScroll) needs its bar where the window's frame already
+// spans the work area that way and cannot grow.
 inline QStringList shownScrollBars(const QWidget* window, const QList<const QWidget*>& except = {}) {
   QStringList shown;
+  const std::optional<QRect> frame = window->isWindow() ? frameOnScreen(window) : std::nullopt;
+  const QRect area = workArea();
   for (const QScrollBar* bar : window->findChildren<QScrollBar*>()) {
     if (!bar->isVisible()) continue;
     const QWidget* owner = bar->parentWidget();
-    while (owner && owner != window && !qobject_cast<const QAbstractScrollArea*>(owner)) owner = owner->parentWidget();
-    if (owner && except.contains(owner)) continue;
+    while (owner && owner != window && !qobject_cast<const QAbstractScrollArea*>(owner))
+      owner = owner->parentWidget();
+    if (std::any_of(except.begin(), except.end(),
+                    [&](const QWidget* e) { return owner && (e == owner || e->isAncestorOf(owner)); }))
+      continue;
+    if (owner && owner->objectName() == QLatin1String("windowScroll") && frame && bar->maximum() > 0) {
+      const bool full = bar->orientation() == Qt::Vertical ? frame->height() >= area.height() - 2
+                                                           : frame->width() >= area.width() - 2;
+      if (full) continue;
+    }
     const QString name = owner && !owner->objectName().isEmpty() ? owner->objectName()
-                         : owner ? QString::fromLatin1(owner->metaObject()->className()) : QStringLiteral("?");
+                         : owner ? QString::fromLatin1(owner->metaObject()->className())
+                                 : QStringLiteral("?");
     shown << QStringLiteral("%1: %2 bar, range %3..%4")
-                 .arg(name, bar->orientation() == Qt::Horizontal ? QStringLiteral("horizontal") : QStringLiteral("vertical"))
+                 .arg(name, bar->orientation() == Qt::Horizontal ? QStringLiteral("horizontal")
+                                                                 : QStringLiteral("vertical"))
                  .arg(bar->minimum())
                  .arg(bar->maximum());
   }

@@ -1,23 +1,24 @@
 // Entry point of the window-manager layout tests: a private X server (Xvfb) on a free display with
 // openbox managing it, the tests then run through Qt's xcb platform. Where either cannot start, the tests
 // run offscreen and skip, saying why (TAVO3_WM_UNAVAILABLE).
+// TAVO3_WM_SCREEN gives the screen and the scale (see main).
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -154,8 +155,12 @@ class WindowManagerSession {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  const QByteArray screen = qEnvironmentVariableIsEmpty("TAVO3_WM_SCREEN") ? QByteArray("1366x768")
-                                                                            : qgetenv("TAVO3_WM_SCREEN");
+  // TAVO3_WM_SCREEN: the screen's size and the windows' scale, as "1366x768@1.5".
+  const QList<QByteArray> wanted =
+      (qEnvironmentVariableIsEmpty("TAVO3_WM_SCREEN") ? QByteArray("1366x768@1") : qgetenv("TAVO3_WM_SCREEN"))
+          .split('@');
+  const QByteArray screen = wanted.value(0);
+  qputenv("QT_SCALE_FACTOR", wanted.value(1, "1"));
   // Only a hang waits this long.
   constexpr int kStartLimitMs = 600'000;
   // Listing the tests needs no display.

@@ -1,5 +1,7 @@
 #include "platform/ui/windows.h"
 
+#include <xcb/xcb.h>
+
 #include <QDialog>
 #include <QEventLoop>
 #include <QFocusEvent>
@@ -8,13 +10,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QWindow>
+#include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <limits>
-
-#include <xcb/xcb.h>
 
 #include "platform/ui/conventions.h"
 
@@ -110,20 +110,6 @@ QRect workArea(const QScreen* screen) {
                QPoint(down(native.right() + 1) - 1, down(native.bottom() + 1) - 1));
 }
 
-// Puts the corner of `window`'s frame at `corner`, as QWidget::move means. Before the window manager has
-// framed a window, move() counts a frame of nothing and the client area lands on the corner, its title
-// bar above it (past the screen's top or over the toolbar): the native window is asked to put its frame
-// there, which the window manager does as it maps it.
-void moveFrameTo(QWidget* window, const QPoint& corner) {
-  window->move(corner);
-  const bool frameKnown = window->isVisible() && window->frameGeometry() != window->geometry();
-  if (!window->isWindow() || !framesAreReal() || frameKnown ||
-      window->windowFlags().testFlag(Qt::FramelessWindowHint))
-    return;
-  window->winId();
-  if (QWindow* native = window->windowHandle()) native->setFramePosition(corner);
-}
-
 QRect screenRect() {
   QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->geometry() : QRect(0, 0, 1024, 768);
@@ -186,7 +172,7 @@ void placeTwips(QWidget* w, int left, int top, int width, int height) {
 
 void moveWindowTwips(QWidget* window, int left, int top) {
   // move() places a window's frame, as the twips positions mean.
-  moveFrameTo(window, QPoint(twipsToPixelsX(left), twipsToPixelsY(top)));
+  window->move(twipsToPixelsX(left), twipsToPixelsY(top));
 }
 
 void resizeWindowTwips(QWidget* window, int width, int height) {
@@ -309,7 +295,44 @@ QSize clientRoom(const QWidget* window, int width) {
 }
 
 // Grows (`grow`) or only limits a window so that it holds its controls within its screen (holdControls).
+// A window its layout sizes whose least size is larger than its screen's room (系統設定 below the
+// toolbar on a 1366x768 screen at 150 %) gets its layout onto a page that scrolls over its client area;
+// growing (`grow`), it takes as much of the room as its layout asks for.
+void scrollLayoutWhereTooLarge(QWidget* window, bool grow) {
+  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  QScrollArea* area = windowScroll(window);
+  QLayout* layout = area ? area->widget()->layout() : window->layout();
+  if (!layout) return;
+  const QSize least = layout->totalMinimumSize();
+  const QSize room = clientRoom(window, least.width());
+  if (!area) {
+    if (least.width() <= room.width() && least.height() <= room.height()) return;
+    area = new QScrollArea;
+    area->setObjectName(QLatin1String(kScrollName));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("windowPage"));
+    content->setLayout(layout);  // taken from the window, its controls with it
+    area->setWidget(content);
+    auto* holder = new QVBoxLayout(window);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(area);
+    window->setMinimumSize(0, 0);
+    grow = true;
+  }
+  if (!grow) return;
+  const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+  const QSize wanted(least.width() + (least.height() > room.height() ? bar : 0),
+                     least.height() + (least.width() > room.width() ? bar : 0));
+  const QSize target = window->size().expandedTo(wanted).boundedTo(room);
+  if (target != window->size()) window->resize(target);
+}
+
 void fitControls(QWidget* window, bool grow) {
+  if (window->isWindow() && window->layout() && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
+    scrollLayoutWhereTooLarge(window, grow);
   if (!window->isWindow() || window->layout() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
     return;
   QScrollArea* area = windowScroll(window);
@@ -361,7 +384,7 @@ void centerWindow(QWidget* window, bool vertically) {
   const QSize outer = window->size().grownBy(f);
   const int x = s.x() + (s.width() - outer.width()) / 2;
   const int y = vertically ? s.y() + (s.height() - outer.height()) / 2 : window->pos().y();
-  moveFrameTo(window, QPoint(x, y));
+  window->move(x, y);
 }
 
 void makeTopmostToolbar(QWidget* window) {
@@ -374,8 +397,9 @@ QRect outerRect(const QWidget* window) {
   const QRect client = window->geometry();
   const QRect frame = window->frameGeometry();
   if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint)) return frame;
-  const QMargins m = atLeastAllowance(QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                                               frame.right() - client.right(), frame.bottom() - client.bottom()));
+  const QMargins m =
+      atLeastAllowance(QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                                frame.right() - client.right(), frame.bottom() - client.bottom()));
   // A window's position is its frame's (QWidget::move), where the window manager puts the frame's corner.
   return QRect(frame.topLeft(), client.size().grownBy(m));
 }
@@ -459,7 +483,7 @@ void keepClear(QWidget* window) {
       }
     }
   }
-  if (!shift.isNull()) moveFrameTo(window, outer.topLeft() + shift);
+  if (!shift.isNull()) window->move(window->pos() + shift);
 }
 
 void fillScreenClear(QWidget* window) {
@@ -488,7 +512,7 @@ void fillScreenClear(QWidget* window) {
   const QMargins frame = frameOf(window);
   window->resize(area.size().shrunkBy(frame).expandedTo(QSize(1, 1)));
   // The frame's corner, where move() puts it; the title bar in either reading of the place stays clear.
-  moveFrameTo(window, area.topLeft());
+  window->move(area.topLeft());
 }
 
 namespace {
@@ -508,7 +532,20 @@ void placeExplicitly(QWidget* w) {
   }
   const QSize outer = outerRect(w).size();
   const QPoint centre = outerRect(owner).center();
-  moveFrameTo(w, QPoint(centre.x() - outer.width() / 2, centre.y() - outer.height() / 2));
+  w->move(centre.x() - outer.width() / 2, centre.y() - outer.height() / 2);
+}
+
+// A window's position is its frame's corner (QWidget::move), but before the window manager has framed a
+// window Qt counts a frame of nothing, and the client area would land on the corner with the title bar
+// above it (past the screen's top, or over the toolbar). As it is about to be mapped, its client area is
+// put below and right of the corner by the frame the window manager draws.
+void frameWhereMoved(QWidget* w) {
+  if (!framesAreReal() || w->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+      (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
+      w->frameGeometry() != w->geometry())
+    return;
+  const QMargins f = frameOf(w);
+  w->setGeometry(QRect(w->pos() + QPoint(f.left(), f.top()), w->size()));
 }
 
 // Keeps every window and dialog clear as it is shown; the Show event comes before the platform maps it.
@@ -521,6 +558,10 @@ class KeepClearOnShow : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
+    // An active window has its frame: the next window is sized and placed with it.
+    if (type == QEvent::WindowActivate && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
+      frameOf(static_cast<QWidget*>(watched));
     if ((type != QEvent::Show && type != QEvent::Resize) || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
     const Qt::WindowType kind = w->windowType();
@@ -532,6 +573,7 @@ class KeepClearOnShow : public QObject {
       holdControls(w);
       placeExplicitly(w);
       keepClear(w);
+      frameWhereMoved(w);
     } else if (!resizing_ && w->isVisible()) {
       // A size given before the show is the window's own sizing in progress; the show holds its controls.
       resizing_ = true;
