@@ -126,7 +126,9 @@ frmPrt::frmPrt(Book book, QWidget* parent)
   connect(cmdP, &QPushButton::clicked, this, [this] { ExportRecordListToExcel(); });
   connect(Command1, &QPushButton::clicked, this, &QWidget::close);
 
-  ui::resizeWindowTwips(this, 5610 + kWider, 7020);
+  // A margin at the right as at the left: a window a pixel or two narrower (a frame, a scale) still holds
+  // both lists without a scroll bar.
+  ui::resizeWindowTwips(this, 5610 + kWider + 120, 7020);
   ui::centerWindow(this);
   lstOr->setFocus();
 }

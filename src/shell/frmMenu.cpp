@@ -100,6 +100,13 @@ void frmMenu::placeAtAnchor() {
   // Windows open clear of the strip at its full height, which a touch of the pointer brings back.
   ui::reserveScreenArea(this,
                         QRect(pos(), QSize(ui::twipsToPixelsX(kWidth), ui::twipsToPixelsY(kFullHeight))));
+  // The window manager keeps frames and maximised windows clear of the strip as it stands now.
+  if (isVisible()) ui::declareScreenStrip(this);
+}
+
+void frmMenu::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ui::declareScreenStrip(this);
 }
 
 void frmMenu::setHeightTwips(int h) {

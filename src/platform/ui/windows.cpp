@@ -1,13 +1,19 @@
 #include "platform/ui/windows.h"
 
+#include <xcb/xcb.h>
+
 #include <QDialog>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 
 #include "platform/ui/conventions.h"
@@ -22,21 +28,86 @@ QRect reservedArea;
 
 QMargins desktopAllowance() { return QMargins(3, 32, 3, 3); }
 
+// Whether the platform's frames are a window manager's own (xcb, wayland): then the frame it reports is
+// the one on the screen, larger or smaller than the allowance. Offscreen draws none.
+bool framesAreReal() {
+  static const bool real = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                           QGuiApplication::platformName() != QLatin1String("minimal");
+  return real;
+}
+
+// The larger of `frame` and the allowance on each side, or `frame` itself where it is a real one.
+QMargins atLeastAllowance(const QMargins& frame) {
+  if (framesAreReal() && !frame.isNull()) return frame;
+  const QMargins a = desktopAllowance();
+  return QMargins(std::max(a.left(), frame.left()), std::max(a.top(), frame.top()),
+                  std::max(a.right(), frame.right()), std::max(a.bottom(), frame.bottom()));
+}
+
 // The frame a window's outer size and place in twips include: its real frame, or the last one seen before
-// it is shown, and at least what a desktop draws. A platform with a thin frame (offscreen) or one not
-// known yet (before the window manager reports it) would otherwise leave the title bar's height as an
-// empty strip at the bottom of every window.
+// it is shown (or before the window manager reports it). Where the platform draws a thin frame
+// (offscreen), at least what a desktop draws: the title bar's height would otherwise be left as an empty
+// strip at the bottom of every window. A window manager's own frame counts as it is, so a window sized
+// to its screen's work area fills it, no more.
 QMargins frameOf(const QWidget* w) {
   if (!w->isWindow() || w->windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
   if (w->isVisible()) {
     const QRect outer = w->frameGeometry();
     const QRect inner = w->geometry();
-    lastFrame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QMargins seen(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    // A maximised window's frame has no borders: it stands in for no other window's.
+    const bool given = w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (!framesAreReal() || (!seen.isNull() && !given)) lastFrame = seen;
+    if (given && framesAreReal() && !seen.isNull()) return seen;
   }
-  const QMargins a = desktopAllowance();
-  return QMargins(std::max(a.left(), lastFrame.left()), std::max(a.top(), lastFrame.top()),
-                  std::max(a.right(), lastFrame.right()), std::max(a.bottom(), lastFrame.bottom()));
+  return atLeastAllowance(lastFrame);
+}
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  free(reply);
+  return atom;
+}
+
+xcb_connection_t* x11Connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// The X11 window manager's work area (_NET_WORKAREA) in device pixels; empty where there is none.
+QRect x11WorkArea() {
+  xcb_connection_t* c = x11Connection();
+  if (!c) return {};
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, internAtom(c, "_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+  QRect area;
+  if (r && r->format == 32 && xcb_get_property_value_length(r) >= 16) {
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+    area = QRect(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
+  }
+  free(r);
+  return area;
+}
+
+// The screen's available area in whole device pixels. At a fractional scale (150 %) the window manager's
+// work area starts and ends between two of the windows' pixels, and a frame placed on the outer one
+// would reach a device pixel into the toolbar's strip or past the screen's edge.
+QRect workArea(const QScreen* screen) {
+  const QRect available = screen->availableGeometry();
+  const qreal dpr = screen->devicePixelRatio();
+  if (qFuzzyCompare(dpr, std::round(dpr))) return available;
+  const QRect g = screen->geometry();
+  const QRect native = x11WorkArea().intersected(
+      QRect(qRound(g.x() * dpr), qRound(g.y() * dpr), qRound(g.width() * dpr), qRound(g.height() * dpr)));
+  if (native.isEmpty()) return available;
+  const auto up = [dpr](int device) { return int(std::ceil(device / dpr - 1e-9)); };
+  const auto down = [dpr](int device) { return int(std::floor(device / dpr + 1e-9)); };
+  return QRect(QPoint(up(native.left()), up(native.top())),
+               QPoint(down(native.right() + 1) - 1, down(native.bottom() + 1) - 1));
 }
 
 QRect screenRect() {
@@ -89,7 +160,7 @@ int screenHeightTwips() { return pixelsToTwipsY(screenRect().height()); }
 
 QRect windowRectTwips(const QWidget* window) {
   // From the frame's corner, where move() puts it; the size with the frame a desktop draws.
-  const QRect outer(window->isWindow() ? window->frameGeometry().topLeft() : window->pos(),
+  const QRect outer(window->isWindow() ? outerRect(window).topLeft() : window->pos(),
                     window->size().grownBy(frameOf(window)));
   return QRect(pixelsToTwipsX(outer.x()), pixelsToTwipsY(outer.y()), pixelsToTwipsX(outer.width()),
                pixelsToTwipsY(outer.height()));
@@ -214,7 +285,7 @@ QSize neededSize(const QWidget* host) {
 // that keepClear can put it below the strip.
 QSize clientRoom(const QWidget* window, int width) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  const QRect available = screen ? screen->availableGeometry() : screenRect();
+  const QRect available = screen ? workArea(screen) : screenRect();
   const QMargins frame = frameOf(window);
   QRect room = available;
   const QRect reserved = reservedScreenArea().intersected(available);
@@ -224,7 +295,44 @@ QSize clientRoom(const QWidget* window, int width) {
 }
 
 // Grows (`grow`) or only limits a window so that it holds its controls within its screen (holdControls).
+// A window its layout sizes whose least size is larger than its screen's room (系統設定 below the
+// toolbar on a 1366x768 screen at 150 %) gets its layout onto a page that scrolls over its client area;
+// growing (`grow`), it takes as much of the room as its layout asks for.
+void scrollLayoutWhereTooLarge(QWidget* window, bool grow) {
+  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  QScrollArea* area = windowScroll(window);
+  QLayout* layout = area ? area->widget()->layout() : window->layout();
+  if (!layout) return;
+  const QSize least = layout->totalMinimumSize();
+  const QSize room = clientRoom(window, least.width());
+  if (!area) {
+    if (least.width() <= room.width() && least.height() <= room.height()) return;
+    area = new QScrollArea;
+    area->setObjectName(QLatin1String(kScrollName));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("windowPage"));
+    content->setLayout(layout);  // taken from the window, its controls with it
+    area->setWidget(content);
+    auto* holder = new QVBoxLayout(window);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(area);
+    window->setMinimumSize(0, 0);
+    grow = true;
+  }
+  if (!grow) return;
+  const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+  const QSize wanted(least.width() + (least.height() > room.height() ? bar : 0),
+                     least.height() + (least.width() > room.width() ? bar : 0));
+  const QSize target = window->size().expandedTo(wanted).boundedTo(room);
+  if (target != window->size()) window->resize(target);
+}
+
 void fitControls(QWidget* window, bool grow) {
+  if (window->isWindow() && window->layout() && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
+    scrollLayoutWhereTooLarge(window, grow);
   if (!window->isWindow() || window->layout() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
     return;
   QScrollArea* area = windowScroll(window);
@@ -237,6 +345,15 @@ void fitControls(QWidget* window, bool grow) {
   const QSize room = clientRoom(window, grow ? std::max(size.width(), needed.width()) : size.width());
   QSize target = given ? size : (grow ? size.expandedTo(needed) : size).boundedTo(room);
   const bool scrolls = needed.width() > target.width() || needed.height() > target.height();
+  if (!scrolls && area && !given) {
+    // The window holds its controls again (it grew, or a size given while it was shown no longer
+    // stands): they leave the page, which would otherwise keep scroll bars for a pixel or two.
+    QWidget* focus = window->focusWidget();
+    moveControls(controlsOf(area->widget()), window, window);
+    delete area;
+    area = nullptr;
+    if (focus && window->isVisible()) focus->setFocus(Qt::OtherFocusReason);
+  }
   if (scrolls) {
     if (!area) area = scrollControls(window);
     // The scroll bar takes its room beside the controls where the screen has it.
@@ -280,11 +397,9 @@ QRect outerRect(const QWidget* window) {
   const QRect client = window->geometry();
   const QRect frame = window->frameGeometry();
   if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint)) return frame;
-  const QMargins a = desktopFrameAllowance();
-  const QMargins m(std::max(a.left(), client.left() - frame.left()),
-                   std::max(a.top(), client.top() - frame.top()),
-                   std::max(a.right(), frame.right() - client.right()),
-                   std::max(a.bottom(), frame.bottom() - client.bottom()));
+  const QMargins m =
+      atLeastAllowance(QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                                frame.right() - client.right(), frame.bottom() - client.bottom()));
   // A window's position is its frame's (QWidget::move), where the window manager puts the frame's corner.
   return QRect(frame.topLeft(), client.size().grownBy(m));
 }
@@ -296,13 +411,35 @@ void reserveScreenArea(const QWidget* owner, const QRect& area) {
 
 QRect reservedScreenArea() { return reservedOwner ? reservedArea : QRect(); }
 
+bool declareScreenStrip(QWidget* window) {
+  xcb_connection_t* c = x11Connection();
+  if (!c || !window->isWindow()) return false;
+  // The window manager counts in the screen's device pixels from the root window's top left.
+  const qreal dpr = window->devicePixelRatioF();
+  const QRect g = window->frameGeometry();
+  const auto px = [dpr](int v) { return uint32_t(std::max(0, qRound(v * dpr))); };
+  const uint32_t top = px(g.bottom() + 1);
+  const uint32_t startX = px(g.left());
+  const uint32_t endX = std::max(startX, px(g.right() + 1) - 1);
+  // left, right, top, bottom, then the start and end of each side's span.
+  const std::array<uint32_t, 12> partial{0, 0, top, 0, 0, 0, 0, 0, startX, endX, 0, 0};
+  const auto win = xcb_window_t(window->winId());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, internAtom(c, "_NET_WM_STRUT_PARTIAL"),
+                      XCB_ATOM_CARDINAL, 32, uint32_t(partial.size()), partial.data());
+  // Older window managers read the whole-width form only.
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, internAtom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4,
+                      partial.data());
+  xcb_flush(c);
+  return true;
+}
+
 void keepClear(QWidget* window) {
   if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint) ||
       (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
     return;
   QScreen* screen = window->screen();
   if (!screen) return;
-  const QRect available = screen->availableGeometry();
+  const QRect available = workArea(screen);
   const QRect reserved = reservedScreenArea();
   const QRect outer = outerRect(window);
   // A desktop that keeps the client area where it was asked and draws the title bar above it: where
@@ -352,7 +489,7 @@ void keepClear(QWidget* window) {
 void fillScreenClear(QWidget* window) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
-  const QRect available = screen->availableGeometry();
+  const QRect available = workArea(screen);
   const QRect reserved = reservedScreenArea().intersected(available);
   QRect area = available;
   if (!reserved.isEmpty()) {
@@ -398,6 +535,19 @@ void placeExplicitly(QWidget* w) {
   w->move(centre.x() - outer.width() / 2, centre.y() - outer.height() / 2);
 }
 
+// A window's position is its frame's corner (QWidget::move), but before the window manager has framed a
+// window Qt counts a frame of nothing, and the client area would land on the corner with the title bar
+// above it (past the screen's top, or over the toolbar). As it is about to be mapped, its client area is
+// put below and right of the corner by the frame the window manager draws.
+void frameWhereMoved(QWidget* w) {
+  if (!framesAreReal() || w->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+      (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
+      w->frameGeometry() != w->geometry())
+    return;
+  const QMargins f = frameOf(w);
+  w->setGeometry(QRect(w->pos() + QPoint(f.left(), f.top()), w->size()));
+}
+
 // Keeps every window and dialog clear as it is shown; the Show event comes before the platform maps it.
 // A window sized later (by its own code or maximised) is kept within its screen, its controls scrolling
 // where it cannot hold them.
@@ -408,6 +558,10 @@ class KeepClearOnShow : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
+    // An active window has its frame: the next window is sized and placed with it.
+    if (type == QEvent::WindowActivate && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
+      frameOf(static_cast<QWidget*>(watched));
     if ((type != QEvent::Show && type != QEvent::Resize) || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
     const Qt::WindowType kind = w->windowType();
@@ -419,6 +573,7 @@ class KeepClearOnShow : public QObject {
       holdControls(w);
       placeExplicitly(w);
       keepClear(w);
+      frameWhereMoved(w);
     } else if (!resizing_ && w->isVisible()) {
       // A size given before the show is the window's own sizing in progress; the show holds its controls.
       resizing_ = true;
@@ -435,10 +590,35 @@ class KeepClearOnShow : public QObject {
 };
 }  // namespace
 
+namespace {
+// A control given the focus by the keyboard's reasons (Tab, Ctrl+Tab, a shortcut) shows it as a Tab
+// press would: the style draws its focus mark only in a window marked as moved through by the keyboard,
+// and a focus set by the program (Ctrl+Tab out of a grid) leaves that mark unset.
+class KeyboardFocusShown : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+      return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+      w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+      w->update();
+    }
+    return false;
+  }
+};
+}  // namespace
+
 void keepWindowsClear(QObject* app) {
   for (QObject* child : app->children())
     if (dynamic_cast<KeepClearOnShow*>(child)) return;
   app->installEventFilter(new KeepClearOnShow(app));
+  app->installEventFilter(new KeyboardFocusShown(app));
 }
 
 void showModal(QWidget* window) {

@@ -54,6 +54,11 @@ QRect outerRect(const QWidget* window);
 void reserveScreenArea(const QWidget* owner, const QRect& area);
 // The reserved area, or an empty rectangle when there is none.
 QRect reservedScreenArea();
+// Declares to the window manager, as a desktop panel does, that `window` (shown at the top of its
+// screen) keeps the screen's rows down to its bottom edge across its own width: an X11 window manager
+// then keeps every frame and maximised window below it. False where the platform has no such
+// declaration (offscreen, Wayland): there only our own placement (keepClear) keeps windows clear.
+bool declareScreenStrip(QWidget* window);
 // Moves `window` by the least amount that puts its outer rectangle inside its screen's available area
 // and clear of the reserved area: below it, else beside it; where there is room, clear of it also for a
 // desktop that draws the title bar above the client area. A window too large for that keeps to the
@@ -65,7 +70,9 @@ void keepClear(QWidget* window);
 // toolbar. Without a reserved area it takes the whole available area.
 void fillScreenClear(QWidget* window);
 // From now on every window and dialog of `app` holds its controls (holdControls) and is kept clear as it
-// is shown; a window its own code or the desktop sizes later is kept within its screen the same way.
+// is shown; a window its own code or the desktop sizes later is kept within its screen the same way. A
+// control the keyboard moves the focus to (Tab, or the program's own Ctrl+Tab) shows the style's focus
+// mark.
 void keepWindowsClear(QObject* app);
 
 // Shows the one instance of a modeless window held in `slot`, creating it with `create` when there is

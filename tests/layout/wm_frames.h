@@ -1,0 +1,160 @@
+#pragma once
+// Windows as an X11 window manager shows them, read from the X server: a window's frame (its client
+// window on the root grown by _NET_FRAME_EXTENTS), the work area the window manager leaves free, and the
+// scroll bars a window shows. All rectangles are in the screen's device pixels. Header only; needs xcb.
+#include <xcb/xcb.h>
+
+#include <QAbstractScrollArea>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace tavo::test::wm {
+
+inline xcb_connection_t* connection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+inline xcb_window_t root() { return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root; }
+
+inline xcb_atom_t atom(const char* name) {
+  xcb_connection_t* c = connection();
+  xcb_intern_atom_reply_t* r =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+  const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+  free(r);
+  return a;
+}
+
+// The CARDINAL values of `property` on `window`; empty where it is not set.
+inline std::vector<uint32_t> cardinals(xcb_window_t window, const char* property) {
+  xcb_connection_t* c = connection();
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, window, atom(property), XCB_ATOM_CARDINAL, 0, 64), nullptr);
+  std::vector<uint32_t> out;
+  if (r && r->format == 32) {
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+    out.assign(v, v + xcb_get_property_value_length(r) / 4);
+  }
+  free(r);
+  return out;
+}
+
+// The client area of `window` on the root window, as the X server has it now.
+inline QRect clientOnScreen(const QWidget* window) {
+  xcb_connection_t* c = connection();
+  const auto id = xcb_window_t(window->winId());
+  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+  xcb_translate_coordinates_reply_t* t =
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root(), 0, 0), nullptr);
+  QRect r;
+  if (g && t) r = QRect(t->dst_x, t->dst_y, g->width, g->height);
+  free(g);
+  free(t);
+  return r;
+}
+
+// The frame the window manager draws around `window`; nothing before it has reported one. A frameless
+// window's frame is its client area.
+inline std::optional<QRect> frameOnScreen(const QWidget* window) {
+  const QRect client = clientOnScreen(window);
+  if (client.isEmpty()) return std::nullopt;
+  if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return client;
+  const std::vector<uint32_t> e = cardinals(xcb_window_t(window->winId()), "_NET_FRAME_EXTENTS");
+  if (e.size() != 4) return std::nullopt;
+  return client.marginsAdded(QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3])));
+}
+
+inline QRect screenRect() {
+  const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
+  return QRect(0, 0, s->width_in_pixels, s->height_in_pixels);
+}
+
+// The area the window manager leaves to windows (_NET_WORKAREA of the first desktop).
+inline QRect workArea() {
+  const std::vector<uint32_t> w = cardinals(root(), "_NET_WORKAREA");
+  return w.size() >= 4 ? QRect(int(w[0]), int(w[1]), int(w[2]), int(w[3])) : QRect();
+}
+
+// Waits until `done` holds; only a hang reaches the limit.
+template <class Done>
+bool waitUntil(Done done) {
+  return QTest::qWaitFor(done, kHangLimitMs);
+}
+
+// Waits until the window manager has framed `window` and Qt knows where it put it (its client area on
+// the X server is where Qt has it). False only on a hang.
+inline bool waitForFrame(const QWidget* window) {
+  return waitUntil([window] {
+    if (!window->isVisible() || !frameOnScreen(window)) return false;
+    const qreal dpr = window->devicePixelRatioF();
+    const QRect g = window->geometry();
+    const QRect device(QPoint(qRound(g.x() * dpr), qRound(g.y() * dpr)),
+                       QSize(qRound(g.width() * dpr), qRound(g.height() * dpr)));
+    const QRect x = clientOnScreen(window);
+    // One device pixel of rounding either way.
+    return std::abs(x.x() - device.x()) <= 1 && std::abs(x.y() - device.y()) <= 1 &&
+           std::abs(x.width() - device.width()) <= 1 && std::abs(x.height() - device.height()) <= 1;
+  });
+}
+
+inline QString describe(const QRect& r) {
+  return QStringLiteral("(%1,%2) %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Where `window`'s frame stands wrongly: over the toolbar's `strip` or past the screen's edge.
+inline QStringList frameProblems(const QWidget* window, const QRect& strip) {
+  const QString name = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                      : window->objectName();
+  const std::optional<QRect> frame = frameOnScreen(window);
+  if (!frame) return {name + ": no frame reported"};
+  QStringList problems;
+  if (!screenRect().contains(*frame))
+    problems << QStringLiteral("%1: frame at %2 leaves the screen %3")
+                    .arg(name, describe(*frame), describe(screenRect()));
+  if (frame->intersects(strip))
+    problems << QStringLiteral("%1: frame at %2 meets the toolbar at %3")
+                    .arg(name, describe(*frame), describe(strip));
+  return problems;
+}
+
+// The scroll bars `window` shows where its content fits, each named by the control it scrolls, less
+// those of `except` (a control whose content may well be larger than it, such as a grid's columns). The
+// page a window's controls scroll on (windowScroll) needs its bar where the window's frame already
+// spans the work area that way and cannot grow.
+inline QStringList shownScrollBars(const QWidget* window, const QList<const QWidget*>& except = {}) {
+  QStringList shown;
+  const std::optional<QRect> frame = window->isWindow() ? frameOnScreen(window) : std::nullopt;
+  const QRect area = workArea();
+  for (const QScrollBar* bar : window->findChildren<QScrollBar*>()) {
+    if (!bar->isVisible()) continue;
+    const QWidget* owner = bar->parentWidget();
+    while (owner && owner != window && !qobject_cast<const QAbstractScrollArea*>(owner))
+      owner = owner->parentWidget();
+    if (std::any_of(except.begin(), except.end(),
+                    [&](const QWidget* e) { return owner && (e == owner || e->isAncestorOf(owner)); }))
+      continue;
+    if (owner && owner->objectName() == QLatin1String("windowScroll") && frame && bar->maximum() > 0) {
+      const bool full = bar->orientation() == Qt::Vertical ? frame->height() >= area.height() - 2
+                                                           : frame->width() >= area.width() - 2;
+      if (full) continue;
+    }
+    const QString name = owner && !owner->objectName().isEmpty() ? owner->objectName()
+                         : owner ? QString::fromLatin1(owner->metaObject()->className())
+                                 : QStringLiteral("?");
+    shown << QStringLiteral("%1: %2 bar, range %3..%4")
+                 .arg(name, bar->orientation() == Qt::Horizontal ? QStringLiteral("horizontal")
+                                                                 : QStringLiteral("vertical"))
+                 .arg(bar->minimum())
+                 .arg(bar->maximum());
+  }
+  return shown;
+}
+
+}  // namespace tavo::test::wm

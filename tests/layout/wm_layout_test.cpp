@@ -1,0 +1,243 @@
+// The windows that matter for placement and scroll bars, as openbox frames them on a 1366x768 screen at
+// 150% and a 1920x1080 screen at 100%: no frame meets the toolbar's strip or leaves the screen, and no
+// scroll bar shows where the content fits.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLayout>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "platform/preview/preview.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/conventions.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "platform/ui/windows.h"
+#include "quotation/frmQ.h"
+#include "quotation_page.h"
+#include "quotemodel/quotationworkspace.h"
+#include "records/frmPrt.h"
+#include "records/recordBooks.h"
+#include "shell/core/OpenMainDatabase.h"
+#include "shell/core/session.h"
+#include "shell/core/startup.h"
+#include "shell/frmLogin.h"
+#include "shell/frmMenu.h"
+#include "shell/frmSet.h"
+#include "shell/withDialogs.h"
+#include "shell_page.h"
+#include "wm_frames.h"
+
+namespace tavo {
+namespace {
+
+using namespace tavo::test::wm;
+
+class WindowManagerLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!qEnvironmentVariableIsEmpty("TAVO3_WM_UNAVAILABLE"))
+      GTEST_SKIP() << "no window manager: " << qgetenv("TAVO3_WM_UNAVAILABLE").toStdString();
+    shell::installFonts();
+    ui::installTranslations(*qApp);
+    ASSERT_TRUE(shell::prepareProgramFolder());
+    session_->mainDatabase = shell::openMainDatabaseIn(test::programFolder());
+    session_->user.rights = 4095;
+    ui::keepWindowsClear(qApp);
+    // The login's window comes first, as in the program: the window manager's frame is known from it.
+    {
+      shell::frmLogin login;
+      login.setAttribute(Qt::WA_DeleteOnClose, false);
+      login.show();
+      ASSERT_TRUE(waitForFrame(&login));
+      login.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    }
+    toolbar_ = std::make_unique<shell::frmMenu>();
+    toolbar_->setAttribute(Qt::WA_DeleteOnClose, false);
+    toolbar_->show();
+    ASSERT_TRUE(waitForFrame(toolbar_.get()));
+    // The window manager has taken the strip out of the work area before any window opens.
+    ASSERT_TRUE(waitUntil([&] { return workArea().top() > strip().bottom(); }))
+        << "work area " << describe(workArea()).toStdString() << ", toolbar "
+        << describe(strip()).toStdString();
+  }
+
+  // The toolbar's strip on the screen.
+  QRect strip() const { return *frameOnScreen(toolbar_.get()); }
+
+  // Shows `window`, waits for its frame, and checks it.
+  void expectClear(QWidget* window, const std::string& what, const QList<const QWidget*>& scrolling = {}) {
+    SCOPED_TRACE(what);
+    window->show();
+    ASSERT_TRUE(waitForFrame(window));
+    QApplication::processEvents();
+    EXPECT_EQ(frameProblems(window, strip()), QStringList());
+    EXPECT_EQ(shownScrollBars(window, scrolling), QStringList());
+  }
+
+  shell::SessionGuard session_;
+  ui::ScopedScriptedDialogs dialogs;
+  std::unique_ptr<shell::frmMenu> toolbar_;
+};
+
+// The toolbar stands at the top of the screen and declares its strip, at its full height and thin, so
+// the window manager keeps the rows above its bottom edge to it.
+TEST_F(WindowManagerLayoutTest, TheToolbarDeclaresItsStripAtBothHeights) {
+  EXPECT_EQ(frameProblems(toolbar_.get(), QRect()), QStringList());
+  EXPECT_EQ(strip().top(), 0);
+  for (int press = 1; press <= 2; ++press) {
+    SCOPED_TRACE(press == 1 ? "thin" : "full again");
+    const int before = strip().height();
+    toolbar_->Command2_Click();
+    ASSERT_TRUE(waitUntil([&] { return strip().height() != before; }));
+    EXPECT_TRUE(waitUntil([&] { return workArea().top() == strip().bottom() + 1; }))
+        << "work area " << describe(workArea()).toStdString() << ", toolbar "
+        << describe(strip()).toStdString();
+  }
+}
+
+// Each window as its command opens it: its frame below the strip and on the screen, and no scroll bar
+// where its content fits (a page of the report preview may well be larger than its view).
+TEST_F(WindowManagerLayoutTest, WindowsStandClearOfTheToolbarWithoutNeedlessScrollBars) {
+  {
+    quotemodel::QuotationWorkspace workspace;
+    std::unique_ptr<QWidget> w(quotation::makeQuotationWindow(workspace));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setWindowState(Qt::WindowMaximized);
+    w->show();
+    ASSERT_TRUE(waitUntil([&] { return w->isMaximized() && frameOnScreen(w.get()); }));
+    // Maximised into the work area the strip leaves: its title bar shows below the toolbar.
+    ASSERT_TRUE(waitUntil([&] { return frameOnScreen(w.get())->top() >= workArea().top(); }))
+        << describe(*frameOnScreen(w.get())).toStdString();
+    // The line grid scrolls its columns sideways where the screen is narrower than they are.
+    expectClear(w.get(), "the maximised quotation window",
+                {pageOf(*static_cast<quotation::frmQ*>(w.get())).hfgQ()});
+  }
+  {
+    shell::frmSet w;
+    auto* tabs = w.findChild<ui::TabControl*>();
+    for (int t = 0; t < tabs->count(); ++t) {
+      tabs->setTab(t);
+      expectClear(&w, "系統設定, tab " + std::to_string(t));
+    }
+  }
+  {
+    preview::ReportPreview preview(report::ReportDocument(), {QStringLiteral("報表"), {}, {}, {}});
+    expectClear(&preview, "the report preview");
+  }
+  for (const records::Book book : {records::Book::Customers, records::Book::Vendors, records::Book::Staff}) {
+    records::frmPrt chooser(book);
+    expectClear(&chooser, "the field chooser of book " + std::to_string(int(book)));
+  }
+  {
+    dialogs.answer(ui::Answer::OK);  // an empty book says so on opening
+    records::RecordsWorkspace workspace;
+    records::RecordEditor w(records::Book::Staff, workspace);
+    w.SetPageMode(true);
+    w.show();
+    ASSERT_TRUE(waitForFrame(&w));
+    auto* memo = w.findChild<QPlainTextEdit*>(QStringLiteral("T19"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(shownScrollBars(memo), QStringList()) << "員工資料's empty 備註";
+  }
+}
+
+// The quotation window at the least height its layout holds shows its client area whole.
+TEST_F(WindowManagerLayoutTest, TheQuotationWindowAtItsLeastHeightDoesNotScroll) {
+  quotemodel::QuotationWorkspace workspace;
+  std::unique_ptr<QWidget> w(quotation::makeQuotationWindow(workspace));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->setWindowState(Qt::WindowNoState);
+  w->show();
+  ASSERT_TRUE(waitForFrame(w.get()));
+  w->resize(w->width(), 420);
+  ASSERT_TRUE(waitUntil([&] { return w->height() == 420; }));
+  // Where the user then puts it: the show placed it for its full size.
+  ui::keepClear(w.get());
+  ASSERT_TRUE(waitForFrame(w.get()));
+  auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("clientScroll"));
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible())
+      << "scrolls " << scroll->verticalScrollBar()->maximum() << " px";
+  EXPECT_EQ(frameProblems(w.get(), strip()), QStringList());
+}
+
+// A file dialog, the real one, opened over the toolbar.
+TEST_F(WindowManagerLayoutTest, TheFileDialogStandsClearOfTheToolbar) {
+  QTemporaryDir folder;
+  ui::QtDialogs real;
+  ui::Dialogs* scripted = ui::setDialogs(&real);
+  QStringList problems;
+  bool seen = false;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<QFileDialog*>(top);
+      if (seen || !d || !d->isVisible()) continue;
+      seen = true;
+      timer.stop();
+      if (!waitForFrame(d)) problems << "no frame";
+      QApplication::processEvents();
+      problems << frameProblems(d, strip());
+      d->reject();
+    }
+  });
+  timer.start();
+  ui::dialogs().openFile({{}, folder.path(), {{"*.*", "*.*"}}, 1, {}, {}});
+  ui::setDialogs(scripted);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(problems, QStringList());
+}
+
+// Each push button the keyboard reaches shows the style's focus mark: grabbed before and after it takes
+// the focus by Tab or Ctrl+Tab from the control before it, the two pictures differ.
+TEST_F(WindowManagerLayoutTest, AButtonReachedByTheKeyboardShowsItsFocus) {
+  quotemodel::QuotationWorkspace workspace;
+  std::unique_ptr<QWidget> quotation(quotation::makeQuotationWindow(workspace));
+  quotation->setAttribute(Qt::WA_DeleteOnClose, false);
+  auto* q = static_cast<quotation::frmQ*>(quotation.get());
+  shell::frmSet settings;
+  test::settingsPage(settings).hfgSec()->window()->findChild<ui::TabControl*>()->setTab(0);
+  const struct {
+    const char* what;
+    QWidget* window;
+    QWidget* from;
+    QPushButton* button;
+    Qt::KeyboardModifiers keys;
+  } cases[] = {
+      {"頁尾備註>> after Ctrl+Tab from the line grid", q, pageOf(*q).hfgQ(), pageOf(*q).cmdPe(),
+       Qt::ControlModifier},
+      {"套用 after Tab from the rights grid", &settings, test::settingsPage(settings).hfgSec(),
+       test::settingsPage(settings).Command2(), Qt::NoModifier},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.window->show();
+    ASSERT_TRUE(waitForFrame(c.window));
+    c.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
+    c.from->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(
+        waitUntil([&] { return c.from->hasFocus() || c.from->isAncestorOf(QApplication::focusWidget()); }));
+    QApplication::processEvents();
+    const QImage before = c.button->grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, c.keys);
+    ASSERT_TRUE(waitUntil([&] { return c.button->hasFocus(); }))
+        << "focus on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    QApplication::processEvents();
+    EXPECT_NE(c.button->grab().toImage(), before) << "no focus mark";
+    c.window->hide();
+  }
+}
+
+}  // namespace
+}  // namespace tavo
