@@ -5,6 +5,7 @@
 #include "excelprint/printentries.h"
 #include "platform/ui/busyindicator.h"
 #include "platform/ui/dialogs.h"
+#include "platform/workbook/workbook.h"
 #include "quotation/frmQ.h"
 #include "quotemodel/quoteline.h"
 #include "shell/core/session.h"
@@ -46,15 +47,25 @@ class WindowPrintHost : public PrintHost {
     else
       QApplication::restoreOverrideCursor();
   }
-  void progressStart() override { busy_ = std::make_unique<tavo::ui::BusyIndicator>(); }
-  void progress(int done, int total) override {
-    if (busy_) busy_->progress(done, total);
+  void progressStart() override {
+    busy_ = std::make_unique<tavo::ui::BusyIndicator>();
+    // The layout's rows take the percent most of the way; the save the rest, to the written file.
+    percent_ = std::make_unique<tavo::workbook::FillAndSaveProgress>([this](int done, int total) {
+      if (busy_) busy_->progress(done, total);
+    });
   }
-  void progressStop() override { busy_.reset(); }
+  void progress(int done, int total) override {
+    if (percent_) percent_->fill(done, total);
+  }
+  void progressStop() override {
+    percent_.reset();
+    busy_.reset();
+  }
 
  private:
   frmQ& window_;
   std::unique_ptr<tavo::ui::BusyIndicator> busy_;
+  std::unique_ptr<tavo::workbook::FillAndSaveProgress> percent_;
 };
 
 }  // namespace
