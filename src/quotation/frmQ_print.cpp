@@ -35,7 +35,9 @@ class WindowPrintHost : public PrintHost {
     request.filterIndex = 1;
     request.folder = preset.folder;
     request.fileName = preset.fileName;
-    return tavo::ui::dialogs().openFile(request);
+    const std::optional<QString> chosen = tavo::ui::dialogs().openFile(request);
+    toSave_ = chosen.has_value();
+    return chosen;
   }
   void showMessage(const tavo::shell::PrintMessage& message) override {
     tavo::shell::showPrintMessage(message);
@@ -49,13 +51,18 @@ class WindowPrintHost : public PrintHost {
   }
   void progressStart() override {
     busy_ = std::make_unique<tavo::ui::BusyIndicator>();
-    // The layout's rows take the percent most of the way; the save the rest, to the written file.
-    percent_ = std::make_unique<tavo::workbook::FillAndSaveProgress>([this](int done, int total) {
-      if (busy_) busy_->progress(done, total);
-    });
+    // Once the template is chosen, the layout's rows take the percent most of the way and the save the
+    // rest, to the written file.
+    if (toSave_)
+      percent_ = std::make_unique<tavo::workbook::FillAndSaveProgress>([this](int done, int total) {
+        if (busy_) busy_->progress(done, total);
+      });
   }
   void progress(int done, int total) override {
-    if (percent_) percent_->fill(done, total);
+    if (percent_)
+      percent_->fill(done, total);
+    else if (busy_)
+      busy_->progress(done, total);
   }
   void progressStop() override {
     percent_.reset();
@@ -66,6 +73,7 @@ class WindowPrintHost : public PrintHost {
   frmQ& window_;
   std::unique_ptr<tavo::ui::BusyIndicator> busy_;
   std::unique_ptr<tavo::workbook::FillAndSaveProgress> percent_;
+  bool toSave_ = false;
 };
 
 }  // namespace
