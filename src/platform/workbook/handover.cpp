@@ -124,7 +124,9 @@ bool startProgram(const QString& program, const QStringList& arguments,
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  const int error = ::posix_spawn(&pid, argv.front(), &files, &attributes, argv.data(), envp.data());
+  // An empty environment stands for this process's own, as a started process takes it.
+  char** const environmentOf = environment.isEmpty() ? environ : envp.data();
+  const int error = ::posix_spawn(&pid, argv.front(), &files, &attributes, argv.data(), environmentOf);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&files);
   if (error != 0) return false;

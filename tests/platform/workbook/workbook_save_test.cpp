@@ -19,6 +19,7 @@
 #include "platform/text/failureReason.h"
 #include "platform/text/paths.h"
 #include "platform/workbook/filewrite.h"
+#include "platform/workbook/handover.h"
 #include "platform/workbook/workbook.h"
 #include "test_support.h"
 
@@ -274,4 +275,27 @@ TEST_F(WorkbookSave, TheProgressReachesTheWholeOnlyOnceTheFileIsWrittenWhole) {
     EXPECT_EQ(reports.back().done, FillAndSaveProgress::kSteps);
     EXPECT_EQ(reports.back().size, full);
   }
+}
+
+// The spreadsheet program is spawned with exactly the arguments and environment it is given: a file name
+// with spaces and Chinese, a variable of its own. A program that is not there is reported, not started.
+TEST_F(WorkbookSave, TheSpreadsheetProgramGetsItsArgumentsAndEnvironmentIntact) {
+  const QString marker = dir_.filePath("started.txt");
+  const QString program = tavo::test::writeFile(
+      dir_.filePath("bin/soffice"),
+      QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$TAVO_PROBE\" \"$@\" > '%1.part'\n/bin/mv '%1.part' '%1'\n")
+          .arg(marker)
+          .toUtf8());
+  QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QProcessEnvironment environment;
+  environment.insert("TAVO_PROBE", QStringLiteral("報價 值"));
+  environment.insert("PATH", "/usr/bin:/bin");
+  const QString file = dir_.filePath("報價單 1151212_.xlsx");
+  ASSERT_TRUE(detail::startProgram(program, {"--calc", file}, environment));
+  QElapsedTimer timer;
+  timer.start();
+  while (!QFile::exists(marker) && timer.elapsed() < tavo::test::kHangLimitMs) QThread::msleep(20);
+  EXPECT_EQ(QString::fromUtf8(tavo::test::readFile(marker)).split('\n', Qt::SkipEmptyParts),
+            QStringList({QStringLiteral("報價 值"), "--calc", file}));
+  EXPECT_FALSE(detail::startProgram(dir_.filePath("bin/nothing"), {file}, environment));
 }
