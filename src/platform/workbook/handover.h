@@ -33,10 +33,10 @@ class SaveMeter {
 // The listener hears the whole (1000) only after work returned.
 void runWhileBeating(SaveMeter& meter, const std::function<void()>& work);
 
-// Starts program with arguments in environment, in a session of its own, reading and writing the null
-// device. The process is spawned, not forked: not one page of this process is copied or marked for
-// copying, so nothing this process does afterwards is slowed by it. Its exit is collected on a thread
-// that waits for it. False when it could not be started.
+// Starts program with arguments in environment (an empty one: this process's own), in a session of its
+// own, reading and writing the null device. The process is spawned, not forked: not one page of this process
+// is copied or marked for copying, so nothing this process does afterwards is slowed by it. Its exit is
+// collected on a thread that waits for it. False when it could not be started.
 bool startProgram(const QString& program, const QStringList& arguments,
                   const QProcessEnvironment& environment);
 
