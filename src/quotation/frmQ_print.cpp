@@ -5,6 +5,7 @@
 #include "excelprint/printentries.h"
 #include "platform/ui/busyindicator.h"
 #include "platform/ui/dialogs.h"
+#include "platform/workbook/workbook.h"
 #include "quotation/frmQ.h"
 #include "quotemodel/quoteline.h"
 #include "shell/core/session.h"
@@ -34,7 +35,9 @@ class WindowPrintHost : public PrintHost {
     request.filterIndex = 1;
     request.folder = preset.folder;
     request.fileName = preset.fileName;
-    return tavo::ui::dialogs().openFile(request);
+    const std::optional<QString> chosen = tavo::ui::dialogs().openFile(request);
+    toSave_ = chosen.has_value();
+    return chosen;
   }
   void showMessage(const tavo::shell::PrintMessage& message) override {
     tavo::shell::showPrintMessage(message);
@@ -46,15 +49,31 @@ class WindowPrintHost : public PrintHost {
     else
       QApplication::restoreOverrideCursor();
   }
-  void progressStart() override { busy_ = std::make_unique<tavo::ui::BusyIndicator>(); }
-  void progress(int done, int total) override {
-    if (busy_) busy_->progress(done, total);
+  void progressStart() override {
+    busy_ = std::make_unique<tavo::ui::BusyIndicator>();
+    // Once the template is chosen, the layout's rows take the percent most of the way and the save the
+    // rest, to the written file.
+    if (toSave_)
+      percent_ = std::make_unique<tavo::workbook::FillAndSaveProgress>([this](int done, int total) {
+        if (busy_) busy_->progress(done, total);
+      });
   }
-  void progressStop() override { busy_.reset(); }
+  void progress(int done, int total) override {
+    if (percent_)
+      percent_->fill(done, total);
+    else if (busy_)
+      busy_->progress(done, total);
+  }
+  void progressStop() override {
+    percent_.reset();
+    busy_.reset();
+  }
 
  private:
   frmQ& window_;
   std::unique_ptr<tavo::ui::BusyIndicator> busy_;
+  std::unique_ptr<tavo::workbook::FillAndSaveProgress> percent_;
+  bool toSave_ = false;
 };
 
 }  // namespace

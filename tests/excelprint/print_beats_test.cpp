@@ -11,6 +11,7 @@
 #include "beat_gap.h"
 #include "excelprint/printentries.h"
 #include "excelprint/printframe.h"
+#include "fake_spreadsheet.h"
 #include "print_fixture.h"
 #include "quotemodel/quotationdocument.h"
 
@@ -60,6 +61,58 @@ TEST(PrintBeats, NoPhaseOfATwentyThousandLinePrintRunsATenthOfASecondWithoutABea
     }
     EXPECT_LE(longest, kLongestGapMs);
   }
+}
+
+// The box closes when the saved file is handed to the spreadsheet program: nothing the user waits for (the
+// workbook's freeing above all) runs after the program has started.
+TEST(PrintBeats, TheBoxOfATwentyThousandLinePrintClosesWithinATenthOfASecondOfTheHandOver) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  auto sta = programFolderWithStatistics(home.path());
+  const QString bin = home.path() + "/bin";
+  const QString marker = home.path() + "/launched.txt";
+  const QString moment = home.path() + "/moment.txt";
+  test::writeTimedFakeSpreadsheetProgram(bin, marker, moment);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.toUtf8());
+  qunsetenv("TAVO3_NO_OPEN");
+  struct Restore {
+    QByteArray path;
+    ~Restore() {
+      qputenv("PATH", path);
+      qputenv("TAVO3_NO_OPEN", "1");
+    }
+  } restore{path};
+
+  quotemodel::QuotationDocument document;
+  document.fromFileData(bench::buildQuotationFile());
+  const PrintEntryRow& row = printEntry(PrintEntry::mPs);
+  struct StopHost : PrintHost {
+    QString templatePath;
+    qint64 stoppedAtNs = -1;
+    bool spreadsheetProgramInstalled() override { return true; }
+    std::optional<QString> chooseTemplate(const PrintPreset&) override { return templatePath; }
+    void progressStop() override { stoppedAtNs = test::bootTimeNs(); }  // the last one ends the job
+  };
+  // The better of three runs: a stall of a loaded machine may fall after one hand-over, the freeing of
+  // the workbook falls after every one.
+  double bestMs = 1e9;
+  for (int run = 0; run < 3 && bestMs > 100; ++run) {
+    QFile::remove(moment);
+    QFile::remove(marker);
+    StopHost host;
+    host.templatePath =
+        tavo::test::dataBuildPath(u"/") + row.folder + QLatin1Char('/') + QString::fromUtf8(row.templateName);
+    PrintInput input{
+        document, entryOptions(row, {}, false, false, document.model().NoAreaLevel), {}, false, {}};
+    const PrintResult result = runPrint(row.procedure, input, sta.get(), std::nullopt, {}, host);
+    ASSERT_EQ(result.status, PrintStatus::Saved);
+    test::expectOpenedInSpreadsheet(marker, result.savedPath);
+    const qint64 startedAt = test::startedAtNs(moment);
+    ASSERT_GT(startedAt, 0) << "the spreadsheet program was not started";
+    bestMs = std::min(bestMs, double(host.stoppedAtNs - startedAt) / 1e6);
+  }
+  EXPECT_LE(bestMs, 100) << "ms from the spreadsheet program's start to the box's close";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,7 @@ class ClockedHost : public PrintHost {
   }
   void progressStart() override {
     now = 0;
-    busy = std::make_unique<ui::BusyIndicator>([this] { return now; });
+    busy = std::make_unique<ui::BusyIndicator>([this] { return now.load(); });
   }
   void progress(int done, int total) override { busy->progress(done, total); }
   void progressStop() override {
@@ -41,7 +42,8 @@ class ClockedHost : public PrintHost {
   }
 
   bool holdBackStatistics = false;
-  qint64 now = 0;
+  // Moved on by the save too, which writes on a thread of its own.
+  std::atomic<qint64> now = 0;
   std::unique_ptr<ui::BusyIndicator> busy;
   std::vector<qint64> boxShownAt;  // per span: before the template dialog, after it
   QStringList messages;

@@ -1,9 +1,12 @@
 // A list export of a large customers' book keeps beating from the command to the saved file, so the busy
 // box comes up on time and stays painted however long the export runs.
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
+#include <vector>
 
 #include "beat_gap.h"
+#include "platform/workbook/workbook.h"
 #include "printfixture.h"
 #include "records/core/recordPrint.h"
 
@@ -12,13 +15,14 @@ namespace {
 
 using records::Book;
 
-class ListExportBeatsTest : public RecordPrintTest {};
+constexpr int kCustomers = 20000;
 
-TEST_F(ListExportBeatsTest, TwentyThousandCustomersBeatAtLeastEveryTenthOfASecondOfWork) {
-  constexpr int kCustomers = 20000;
-  const QStringList fields = records::listPrintFields(*files.db, Book::Customers);
-  ASSERT_EQ(fields.size(), 34);
-  {
+class ListExportBeatsTest : public RecordPrintTest {
+ protected:
+  // kCustomers customers with every listed field filled; the fields.
+  QStringList insertCustomers() {
+    const QStringList fields = records::listPrintFields(*files.db, Book::Customers);
+    EXPECT_EQ(fields.size(), 34);
     QStringList marks;
     for (int i = 0; i < fields.size(); ++i) marks << "?";
     const QString sql =
@@ -33,7 +37,13 @@ TEST_F(ListExportBeatsTest, TwentyThousandCustomersBeatAtLeastEveryTenthOfASecon
       files.db->execute(sql, values);
     }
     tx.commit();
+    return fields;
   }
+};
+
+TEST_F(ListExportBeatsTest, TwentyThousandCustomersBeatAtLeastEveryTenthOfASecondOfWork) {
+  const QStringList fields = insertCustomers();
+  ASSERT_EQ(fields.size(), 34);
   const QString saved = output() + "/list.xlsx";
   QDir().mkpath(output());
 
@@ -63,6 +73,43 @@ TEST_F(ListExportBeatsTest, TwentyThousandCustomersBeatAtLeastEveryTenthOfASecon
   EXPECT_EQ(wb.worksheet(1).cell(kCustomers + 2, 2).text(), "客戶公司 19997");
   EXPECT_FALSE(wb.worksheet(1).cell(kCustomers + 2, 34).text().isEmpty()) << "every customer written";
   EXPECT_TRUE(wb.worksheet(1).cell(kCustomers + 3, 1).text().isEmpty());
+}
+
+// The export's percent runs on through the save, as the book's print command reports it: it never steps
+// back, and stands at its whole only once the file is written at its full size, not while it is saved.
+TEST_F(ListExportBeatsTest, TwentyThousandCustomersReachTheWholePercentOnlyWithTheFileWritten) {
+  const QStringList fields = insertCustomers();
+  const QString saved = output() + "/list.xlsx";
+  QDir().mkpath(output());
+  struct Report {
+    int done;
+    qint64 size;  // of the saved file; -1 while there is none
+  };
+  std::vector<Report> reports;
+  int filled = -1;  // reports of the filling
+  {
+    workbook::FillAndSaveProgress progress([&](int done, int total) {
+      ASSERT_EQ(total, workbook::FillAndSaveProgress::kSteps);
+      reports.push_back({done, QFileInfo::exists(saved) ? QFileInfo(saved).size() : -1});
+    });
+    workbook::Workbook wb = records::fillRecordList(*files.db, Book::Customers, fields,
+                                                    [&](int done, int total) { progress.fill(done, total); });
+    filled = int(reports.size());
+    wb.saveAs(saved);
+  }
+  const qint64 full = QFileInfo(saved).size();
+  ASSERT_GT(filled, 0);
+  EXPECT_EQ(reports[filled - 1].done, workbook::FillAndSaveProgress::kFillSteps) << "the customers' share";
+  EXPECT_GT(int(reports.size()), filled + 1) << "the save moved the percent only at its end";
+  for (size_t i = 1; i < reports.size(); ++i) EXPECT_GE(reports[i].done, reports[i - 1].done) << i;
+  for (size_t i = 0; i + 1 < reports.size(); ++i) {
+    EXPECT_LT(reports[i].done, workbook::FillAndSaveProgress::kSteps) << i;
+    // The file takes its name whole: before the whole, none yet, or (at the very end) the finished one.
+    EXPECT_TRUE(reports[i].size == -1 || reports[i].size == full)
+        << "report " << i << ": " << reports[i].size;
+  }
+  EXPECT_EQ(reports.back().done, workbook::FillAndSaveProgress::kSteps);
+  EXPECT_EQ(reports.back().size, full);
 }
 
 }  // namespace

@@ -59,6 +59,16 @@ void BusyIndicator::showBox() {
   dialog_->setMinimumDuration(0);
   dialog_->setAutoClose(false);
   dialog_->setAutoReset(false);
+  // Filled with the window colour by the window system itself, so its first frame is never blank.
+  dialog_->setBackgroundRole(QPalette::Window);
+  dialog_->setAutoFillBackground(true);
+  // What a dialog closed just before the job uncovered is drawn before the windows are frozen, or it
+  // would stay on the screen behind the box for the whole job. Not from inside a statement: a window's
+  // paint may read the database.
+  if (text::eventsMayRun()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  }
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window == dialog_.get() || !window->isVisible() || !window->updatesEnabled()) continue;
     window->setUpdatesEnabled(false);
@@ -67,11 +77,13 @@ void BusyIndicator::showBox() {
   dialog_->setUpdatesEnabled(true);
   bar_->setValue(std::max(percent_, 0));
   dialog_->show();
-  // Painted before the job takes the thread again; the windows behind stay as they are.
-  if (text::eventsMayRun())
+  // Painted once now, before the job takes the thread again; the windows behind stay as they are.
+  if (text::eventsMayRun()) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  else
+    dialog_->repaint();
+  } else {
     paintOrRunEvents();
+  }
   // A window manager maps the box a moment after it is shown, and what is painted before that never
   // reaches the screen: until then every beat lets the box be drawn, not only every update interval.
   unpainted_ = !exposed();

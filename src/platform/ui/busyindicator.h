@@ -1,13 +1,13 @@
 #pragma once
 // The one progress display of every long job, in place of the animation the original windows played: the
-// busy cursor at once, and an application-modal progress box only once the job has run about half a
-// second, so a quick job never flashes a box. The clock is checked at every progress step and at every
-// heartbeat of the work on this thread (statements, the workbook's save), so the box comes up on time
-// also in a step that reports no progress. The box is brought up to date at most every 150 ms, and
-// while it is the windows behind it are not painted again (a large grid repainted for every percent
-// would cost more than the job). Inside a database statement it only shows and paints itself; the
-// events wait for the next beat outside it. Without a widget application (command-line use,
-// benchmarks) it does nothing.
+// busy cursor at once, and an application-modal progress box once the job has run 0.4 s, so that the
+// window manager has it on the screen by half a second, while a quick job never flashes a box. The clock is
+// checked at every progress step and at every heartbeat of the work on this thread (statements, the
+// workbook's save), so the box comes up on time also in a step that reports no progress. The box is brought
+// up to date at most every 150 ms, and while it is the windows behind it are not painted again (a large grid
+// repainted for every percent would cost more than the job). Inside a database statement it only shows and
+// paints itself; the events wait for the next beat outside it. Without a widget application (command-line
+// use, benchmarks) it does nothing.
 #include <QList>
 #include <QPointer>
 #include <functional>
@@ -25,7 +25,7 @@ class BusyIndicator {
  public:
   // Milliseconds since the job started; the tests hand in their own clock.
   using Clock = std::function<qint64()>;
-  static constexpr qint64 kShowAfterMs = 500;
+  static constexpr qint64 kShowAfterMs = 400;
   static constexpr qint64 kUpdateEveryMs = 150;
 
   explicit BusyIndicator(Clock clock = {});

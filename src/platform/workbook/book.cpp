@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "platform/text/paths.h"
 #include "platform/workbook/deflate.h"
 #include "platform/workbook/filewrite.h"
+#include "platform/workbook/handover.h"
 #include "platform/workbook/internal.h"
 #include "platform/workbook/partwriter.h"
 #include "platform/workbook/xmlutil.h"
@@ -165,8 +165,19 @@ zip_int64_t readCompressed(void* state, void* data, zip_uint64_t length, zip_sou
   }
 }
 
+// The archive's progress as it is closed, into the stretch from..to of the save's meter.
+struct PackProgress {
+  SaveMeter* meter;
+  int from, to;
+};
+
+void packProgress(zip_t*, double done, void* state) {
+  const auto* p = static_cast<const PackProgress*>(state);
+  p->meter->reach(p->from, p->to, done, 1);
+}
+
 QByteArray packArchive(zip_t* zip, const std::map<std::string, DeflatedText>& changed,
-                       const std::set<std::string>& removed) {
+                       const std::set<std::string>& removed, const PackProgress* progress = nullptr) {
   const QString tooLarge = QStringLiteral("活頁簿內容過大，無法存檔");
   for (const auto& [name, text] : changed)
     if (text.size > kMaxPartSize) fail(WorkbookError::Kind::Io, tooLarge);
@@ -219,13 +230,14 @@ QByteArray packArchive(zip_t* zip, const std::map<std::string, DeflatedText>& ch
     ok = name && add(name, i);
   }
   for (const auto& [name, text] : changed) ok = ok && add(name, -1);
-  tavo::text::heartbeat();  // the close copies every entry into the archive's buffer, the read below again
+  if (progress && progress->meter)
+    zip_register_progress_callback_with_state(out, 0.01, packProgress, nullptr,
+                                              const_cast<PackProgress*>(progress));
   if (!ok || zip_close(out) != 0) {
     zip_discard(out);
     zip_source_free(target);
     fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
   }
-  tavo::text::heartbeat();
   QByteArray result;
   zip_stat_t st;
   zip_stat_init(&st);
@@ -236,7 +248,6 @@ QByteArray packArchive(zip_t* zip, const std::map<std::string, DeflatedText>& ch
     if (got != static_cast<zip_int64_t>(st.size)) result.clear();
   }
   zip_source_free(target);
-  tavo::text::heartbeat();
   if (result.isEmpty()) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
   if (result.size() > kMaxPackageSize) fail(WorkbookError::Kind::Io, tooLarge);
   return result;
@@ -245,26 +256,6 @@ QByteArray packArchive(zip_t* zip, const std::map<std::string, DeflatedText>& ch
 }  // namespace
 
 Book::~Book() {
-  // A sheet of many thousand rows takes its moment to free: in pieces, with a beat between them.
-  constexpr size_t kRowsAtOnce = 2048;
-  for (Sheet* sheet : sheets) {
-    while (!sheet->packed.empty()) {
-      const size_t n = sheet->packed.size();
-      sheet->packed.erase(sheet->packed.begin() + std::ptrdiff_t(n > kRowsAtOnce ? n - kRowsAtOnce : 0),
-                          sheet->packed.end());
-      tavo::text::heartbeat();
-    }
-    if (sheet->sheetData) {
-      size_t n = 0;
-      while (pugi::xml_node row = sheet->sheetData.last_child()) {
-        sheet->sheetData.remove_child(row);
-        if (++n % kRowsAtOnce == 0) tavo::text::heartbeat();
-      }
-    }
-    sheet->doc.reset();
-    tavo::text::heartbeat();
-  }
-  if (sharedStrings) sharedStrings->freeInPieces();
   if (zip) zip_discard(zip);  // frees the source too
 }
 
@@ -459,23 +450,6 @@ int SharedStringTable::add(std::string_view utf8, int ownItem) {
   return index;
 }
 
-void SharedStringTable::freeInPieces() {
-  constexpr size_t kAtOnce = 32768;
-  while (!ends.empty()) {
-    ends.erase(ends.end() - std::ptrdiff_t(std::min(ends.size(), kAtOnce)), ends.end());
-    tavo::text::heartbeat();
-  }
-  ends.shrink_to_fit();
-  while (!pool.empty()) {
-    pool.pop_back();
-    tavo::text::heartbeat();
-  }
-  poolBytes = 0;
-  std::vector<int>().swap(table);
-  used = 0;
-  tavo::text::heartbeat();
-}
-
 std::vector<std::string> SharedStringTable::serialize() const {
   std::vector<std::string> out;
   if (ends.empty()) {
@@ -509,7 +483,6 @@ std::vector<std::string> SharedStringTable::serialize() const {
   pugi::xml_node si = scratch.append_child("si");
   std::string text;
   for (size_t i = 0; i < ends.size(); ++i) {
-    if (i % 1024 == 0) tavo::text::heartbeat();
     if (out.back().size() >= kPiece) out.emplace_back().reserve(kPiece + 4096);
     si.remove_children();
     text.assign(addedText(i));
@@ -609,7 +582,6 @@ QByteArray Book::serialize() {
       }
     }
   }
-  tavo::text::heartbeat();  // each step of a large save beats, so the busy box comes up on time
   std::vector<Sheet*> toWrite;
   for (Sheet* sheet : sheets) {
     if (!sheet->loaded || !sheet->dirty) continue;
@@ -688,13 +660,17 @@ QByteArray Book::serialize() {
       writer.addWriter(sheet->part, [sheet] { return serializeXml(sheet->doc); });
     }
   }
-  tavo::text::heartbeat();
+  // The parts' writing and compression take most of a save; packing and writing the file the rest.
+  if (meter)
+    writer.setProgress(
+        [m = meter](size_t done, size_t total) { m->reach(0, 700, double(done), double(total)); });
   std::optional<std::map<std::string, DeflatedText>> compressed = writer.run();
   if (!compressed) fail(WorkbookError::Kind::Io, QStringLiteral("無法組成活頁簿內容"));
   std::uint64_t written = 0;
   for (const auto& [name, text] : *compressed) written += text.size;
   xmlWritten = std::max(xmlWritten, written);
-  return packArchive(zip, *compressed, removed);
+  const PackProgress packing{meter, 700, 850};
+  return packArchive(zip, *compressed, removed, &packing);
 }
 
 QByteArray Book::pack(const std::map<std::string, std::string>& parts,
@@ -716,22 +692,30 @@ QByteArray Book::pack(const std::map<std::string, std::string>& parts,
 
 Workbook::Workbook() : d_(std::make_unique<Book>()) {}
 Workbook::Workbook(Workbook&&) noexcept = default;
-Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 namespace {
 // XML read and written by a workbook from which its close gives memory back; a print of a 1,000-line
 // quotation holds a few MB of it, a list of 20,000 customers' fields over 100 MB.
 constexpr std::uint64_t kLargeWorkbookXml = std::uint64_t(32) << 20;
-}  // namespace
 
-Workbook::~Workbook() {
-  if (!d_) return;  // moved from
-  const bool large = d_->xmlRead + d_->xmlWritten >= kLargeWorkbookXml;
-  d_.reset();
+void release(std::unique_ptr<Book> book) {
+  if (!book) return;  // moved from
   // A large workbook (a list of thousands of records) leaves the heap holding far more than the next
   // print needs: that goes back to the system. After an ordinary print the trim would cost more than the
   // memory is worth, and the next print would fault the pages in again.
-  if (large) text::returnFreeMemory();
+  const bool large = book->xmlRead + book->xmlWritten >= kLargeWorkbookXml;
+  releaseLater(std::move(book), large);
 }
+}  // namespace
+
+Workbook& Workbook::operator=(Workbook&& other) noexcept {
+  if (this != &other) {
+    release(std::move(d_));
+    d_ = std::move(other.d_);
+  }
+  return *this;
+}
+
+Workbook::~Workbook() { release(std::move(d_)); }
 
 Workbook Workbook::open(const QString& path) {
   using Kind = WorkbookError::Kind;
@@ -739,6 +723,7 @@ Workbook Workbook::open(const QString& path) {
   if (!info.exists() || info.isDir()) fail(Kind::Missing, QStringLiteral("找不到活頁簿檔案：%1").arg(path));
   if (info.size() > kMaxPackageSize)
     fail(Kind::NotWorkbook, QStringLiteral("不是活頁簿檔案（檔案過大）：%1").arg(path));
+  waitForReleases();
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     fail(Kind::Io, QStringLiteral("無法讀取活頁簿檔案：%1（%2）")
@@ -814,12 +799,39 @@ Worksheet& Workbook::worksheet(const QString& name) {
   fail(WorkbookError::Kind::BadArgument, QStringLiteral("活頁簿沒有工作表「%1」").arg(name));
 }
 
+namespace {
+
+// The workbook serialised, packed and written by write(data, progress) on a thread of its own while this
+// thread beats; what write returns.
+template <typename Write>
+auto saveOffThread(Book& book, Write write) {
+  SaveMeter meter;
+  book.meter = &meter;
+  struct Detach {
+    Book& book;
+    ~Detach() { book.meter = nullptr; }
+  } detach{book};
+  decltype(write(QByteArray(), WriteProgress())) result{};
+  runWhileBeating(meter, [&] {
+    const QByteArray data = book.serialize();
+    result = write(data, [&meter](qint64 done, qint64 total) {
+      meter.reach(850, SaveMeter::kWhole, double(done), double(total));
+    });
+  });
+  return result;
+}
+
+}  // namespace
+
 void Workbook::saveAs(const QString& path) {
   const QFileInfo target(path);
   const QFileInfo source(d_->path);
   if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
     fail(WorkbookError::Kind::BadArgument, QStringLiteral("不可寫入範本檔案：%1").arg(path));
-  writeReplacing(path, d_->serialize());
+  saveOffThread(*d_, [&](const QByteArray& data, const WriteProgress& progress) {
+    writeReplacing(path, data, progress);
+    return true;
+  });
 }
 
 QString Workbook::show(const QString& label) {
@@ -827,7 +839,6 @@ QString Workbook::show(const QString& label) {
   const QString folder = tavo::text::programFolder() + QStringLiteral("/output");
   // Prints hold prices and customers: the folder is the owner's alone, also when made again here.
   prepareOutputFolder(folder);
-  const QByteArray data = d_->serialize();
 
   QString base = QFileInfo(d_->path).completeBaseName();
   if (!label.isEmpty()) base += QLatin1Char('_') + label;
@@ -836,14 +847,16 @@ QString Workbook::show(const QString& label) {
     if (forbidden.contains(ch)) ch = QLatin1Char('_');
   base += QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
 
-  const QString saved = writeNew(
-      folder,
-      [&](int n) {
-        if (n >= 1000) return QString();
-        return folder + QLatin1Char('/') + base + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) +
-               QStringLiteral(".xlsx");
-      },
-      data);
+  const QString saved = saveOffThread(*d_, [&](const QByteArray& data, const WriteProgress& progress) {
+    return writeNew(
+        folder,
+        [&](int n) {
+          if (n >= 1000) return QString();
+          return folder + QLatin1Char('/') + base + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) +
+                 QStringLiteral(".xlsx");
+        },
+        data, progress);
+  });
 
   if (qEnvironmentVariable("TAVO3_NO_OPEN") == QLatin1String("1")) return saved;
   const QStringList command = tavo::text::spreadsheetOpener();
@@ -851,15 +864,7 @@ QString Workbook::show(const QString& label) {
     fail(Kind::NoSpreadsheetProgram, QStringLiteral("找不到試算表程式，檔案已存於：%1").arg(saved));
   const tavo::text::SpreadsheetStart start =
       tavo::text::spreadsheetStart(command, saved, QProcessEnvironment::systemEnvironment());
-  // Detached, and with nothing to read or print: its messages are not this program's.
-  QProcess process;
-  process.setProgram(start.program);
-  process.setArguments(start.arguments);
-  process.setProcessEnvironment(start.environment);
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.setStandardOutputFile(QProcess::nullDevice());
-  process.setStandardErrorFile(QProcess::nullDevice());
-  if (!process.startDetached())
+  if (!startProgram(start.program, start.arguments, start.environment))
     fail(Kind::NoSpreadsheetProgram, QStringLiteral("無法開啟試算表程式，檔案已存於：%1").arg(saved));
   return saved;
 }

@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "platform/text/failureReason.h"
-#include "platform/text/heartbeat.h"
 #include "platform/text/settingsfile.h"
 #include "platform/workbook/internal.h"
 
@@ -29,8 +28,8 @@ QString reason(int error) { return text::systemErrorText(error); }
 }
 
 // Writes every byte and flushes it to the device; the error number on failure.
-int writeAll(int fd, const QByteArray& bytes) {
-  // In pieces, with a beat after each: a workbook of many MB takes the kernel a while to take in.
+int writeAll(int fd, const QByteArray& bytes, const WriteProgress& progress) {
+  // In pieces, each told: a workbook of many MB takes the kernel a while to take in.
   constexpr qint64 kPiece = qint64(1) << 20;
   qint64 done = 0;
   while (done < bytes.size()) {
@@ -45,18 +44,17 @@ int writeAll(int fd, const QByteArray& bytes) {
     if (n == 0) return ENOSPC;
     done += n;
     if (injected && injected->whileWriting) injected->whileWriting();
-    tavo::text::heartbeat();
+    if (progress) progress(done, bytes.size());
   }
   if (injected && injected->failAtFlush) return EIO;
-  const int error = ::fsync(fd) == 0 ? 0 : errno;
-  tavo::text::heartbeat();
-  return error;
+  return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 // The file written whole into `folder`, not yet named; throws naming `target` on failure.
-void writePending(tavo::text::PendingFile& file, const QString& target, const QByteArray& bytes) {
+void writePending(tavo::text::PendingFile& file, const QString& target, const QByteArray& bytes,
+                  const WriteProgress& progress) {
   int error = file.error();
-  if (!error) error = writeAll(file.fd(), bytes);
+  if (!error) error = writeAll(file.fd(), bytes, progress);
   if (error) writeFailed(target, error);
 }
 
@@ -87,17 +85,17 @@ void prepareOutputFolder(const QString& folder) {
   ::close(fd);
 }
 
-void writeReplacing(const QString& path, const QByteArray& bytes) {
+void writeReplacing(const QString& path, const QByteArray& bytes, const WriteProgress& progress) {
   tavo::text::PendingFile file(folderOf(path));
-  writePending(file, path, bytes);
+  writePending(file, path, bytes, progress);
   if (injected && injected->failAtRename) writeFailed(path, EIO);
   if (const int error = file.replace(path)) writeFailed(path, error);
 }
 
-QString writeNew(const QString& folder, const std::function<QString(int)>& candidate,
-                 const QByteArray& bytes) {
+QString writeNew(const QString& folder, const std::function<QString(int)>& candidate, const QByteArray& bytes,
+                 const WriteProgress& progress) {
   tavo::text::PendingFile file(folder);
-  writePending(file, folder, bytes);
+  writePending(file, folder, bytes, progress);
   for (int n = 1;; ++n) {
     const QString path = candidate(n);
     if (path.isEmpty()) writeFailed(folder, EEXIST);

@@ -22,12 +22,14 @@ void setWriteFaults(const WriteFaults* faults);
 // Makes the folder the prints are saved in when missing and keeps it the owner's alone. A folder that is
 // a symbolic link is refused: prints would land wherever it points. Throws WorkbookError (Io).
 void prepareOutputFolder(const QString& folder);
+// Told as the bytes go out: bytes written of all.
+using WriteProgress = std::function<void(qint64 done, qint64 total)>;
 // Replaces (or creates) the file at path with bytes. Throws WorkbookError (Io) on failure.
-void writeReplacing(const QString& path, const QByteArray& bytes);
+void writeReplacing(const QString& path, const QByteArray& bytes, const WriteProgress& progress = {});
 // Writes bytes to the first of candidate(1), candidate(2), ... that does not exist yet, never replacing
 // a file; candidate returns "" when there are no more names. Returns the path written. Throws
 // WorkbookError (Io) on failure.
-QString writeNew(const QString& folder, const std::function<QString(int)>& candidate,
-                 const QByteArray& bytes);
+QString writeNew(const QString& folder, const std::function<QString(int)>& candidate, const QByteArray& bytes,
+                 const WriteProgress& progress = {});
 
 }  // namespace tavo::workbook::detail

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/workbook/cellref.h"
+#include "platform/workbook/handover.h"
 #include "platform/workbook/styles.h"
 #include "platform/workbook/workbook.h"
 
@@ -212,9 +213,6 @@ struct SharedStringTable {
   // The part's text: its items, then the added texts; in pieces of about a MiB, read as their
   // concatenation.
   std::vector<std::string> serialize() const;
-  // Drops the added texts and the hash table a piece at a time, with a beat after each: a list of
-  // hundreds of thousands of texts takes a while to free. Leaves the table unusable for adding.
-  void freeInPieces();
 
  private:
   std::string_view keyOf(int index) const;
@@ -247,6 +245,7 @@ struct Book {
   // book held, which decides whether closing it gives memory back.
   mutable std::uint64_t xmlRead = 0;
   std::uint64_t xmlWritten = 0;
+  SaveMeter* meter = nullptr;  // of the save under way, told how far serialize() is
 
   ~Book();
   bool hasPart(const std::string& name) const;

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <string>
 
-#include "platform/text/heartbeat.h"
 #include "platform/workbook/internal.h"
 #include "platform/workbook/sheetxml.h"
 
@@ -98,7 +97,6 @@ void Sheet::unpack() {
 }
 
 void Sheet::writePacked(size_t i, std::string& out) const {
-  tavo::text::heartbeat();  // tens of thousands of rows written on the saving thread beat as they go
   const PackedRow& row = packed[i];
   char buf[32];
   out += "<row r=\"";

@@ -1,9 +1,9 @@
 #include "platform/workbook/partwriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
-#include "platform/text/heartbeat.h"
 #include "platform/workbook/xmlutil.h"
 
 namespace tavo::workbook::detail {
@@ -228,16 +228,19 @@ std::optional<std::map<std::string, DeflatedText>> PartWriter::run() {
       part.ok = deflateStretch(part.text(), {}, true, part.stretch);
     });
   }
-  runParallel(jobs.size(), [&](size_t i) { jobs[i](); });
+  std::atomic<size_t> jobsDone{0};
+  // The large parts' compression below counts as one more piece.
+  const size_t pieces = jobs.size() + 1;
+  runParallel(jobs.size(), [&](size_t i) {
+    jobs[i]();
+    const size_t done = jobsDone.fetch_add(1) + 1;
+    if (progress_) progress_(done, pieces);
+  });
 
   std::map<std::string, DeflatedText> result;
   bool ok = true;
-  for (auto& [name, sheet] : sheets_) {
-    ok = sheet->finish(result[name]) && ok;
-    tavo::text::heartbeat();
-  }
+  for (auto& [name, sheet] : sheets_) ok = sheet->finish(result[name]) && ok;
   sheets_.clear();
-  tavo::text::heartbeat();
   std::vector<TextPieces> large;
   std::vector<const std::string*> largeNames;
   for (Part& part : parts) {
@@ -257,14 +260,7 @@ std::optional<std::map<std::string, DeflatedText>> PartWriter::run() {
       ok = false;
     }
   }
-  // A text of tens of MB (the shared strings of a long list) is given back a piece at a time: freed at
-  // once it holds the thread as long as a large step.
-  for (Part& part : parts) {
-    for (std::string& piece : part.pieces) {
-      std::string().swap(piece);
-      tavo::text::heartbeat();
-    }
-  }
+  if (progress_) progress_(pieces, pieces);
   texts_.clear();
   writers_.clear();
   if (!ok) return std::nullopt;

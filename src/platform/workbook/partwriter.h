@@ -46,6 +46,11 @@ class PartWriter {
   void addSheet(const std::string& name, pugi::xml_document& doc, pugi::xml_node sheetData,
                 OuterRows outer = {});
 
+  // Told after each piece of run()'s work, from the thread that did it: pieces done of all.
+  void setProgress(std::function<void(size_t done, size_t total)> progress) {
+    progress_ = std::move(progress);
+  }
+
   // Every part compressed, by name; nothing when memory ran out.
   std::optional<std::map<std::string, DeflatedText>> run();
 
@@ -55,6 +60,7 @@ class PartWriter {
   std::map<std::string, std::string> texts_;
   std::map<std::string, PiecesWriter> writers_;
   std::map<std::string, std::unique_ptr<SheetWriter>> sheets_;
+  std::function<void(size_t, size_t)> progress_;
 };
 
 }  // namespace tavo::workbook::detail

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <concepts>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -72,6 +73,7 @@ class Workbook;
 namespace detail {
 struct Sheet;
 struct Book;
+void tellSaveProgress(int permille);
 }  // namespace detail
 
 class Font;
@@ -243,12 +245,48 @@ class Worksheet {
   std::unique_ptr<detail::Sheet> d_;
 };
 
+// Hears how far the saves of workbooks on this thread (saveAs, show) are while it lives: thousandths of
+// the save, rising, 1000 only once the file is written under its name. Told on this thread, between the
+// beats of the heartbeat. Listeners nest; the latest made hears.
+class SaveProgressListener {
+ public:
+  explicit SaveProgressListener(std::function<void(int permille)> onProgress);
+  ~SaveProgressListener();
+  SaveProgressListener(const SaveProgressListener&) = delete;
+  SaveProgressListener& operator=(const SaveProgressListener&) = delete;
+
+ private:
+  friend void detail::tellSaveProgress(int permille);
+  std::function<void(int)> onProgress_;
+  SaveProgressListener* outer_;
+};
+
+// The progress of a job that fills a workbook and then saves it, on one scale of kSteps: the filling
+// takes it to kFillSteps, the saves on this thread the rest, so the whole comes only once the file is
+// written. Never told a step below one told before.
+class FillAndSaveProgress {
+ public:
+  static constexpr int kSteps = 1000;
+  static constexpr int kFillSteps = 800;
+  explicit FillAndSaveProgress(std::function<void(int done, int total)> report);
+  // done of total of the filling.
+  void fill(int done, int total);
+
+ private:
+  void tell(int step);
+  std::function<void(int, int)> report_;
+  int told_ = -1;
+  SaveProgressListener saving_;
+};
+
 class Workbook {
  public:
   // Reads the workbook at path; the file is not kept open and never written.
   static Workbook open(const QString& path);
   Workbook(Workbook&&) noexcept;
   Workbook& operator=(Workbook&&) noexcept;
+  // The workbook's memory is freed on a thread of its own: closing even a large one costs its caller
+  // nothing. Opening a workbook waits for that to end.
   ~Workbook();
 
   QString path() const;
@@ -257,12 +295,13 @@ class Workbook {
   Worksheet& worksheet(const QString& name);
 
   // Writes the filled workbook to path, atomically (a failed save leaves no file behind and an older
-  // file at path as it was). Refuses the template's own path.
+  // file at path as it was). Refuses the template's own path. The save runs on a thread of its own while
+  // this one beats; the workbook must not be used from elsewhere meanwhile.
   void saveAs(const QString& path);
   // Saves to a new file in <program folder>/output/ named after the template, the label and the time,
   // and opens it in the desktop's spreadsheet program unless TAVO3_NO_OPEN=1. Returns the saved path.
   // Nothing is left in output/ when saving fails; a missing spreadsheet program is reported after the
-  // file is saved.
+  // file is saved. The program is started without copying this process.
   QString show(const QString& label = {});
 
  private:

@@ -47,7 +47,7 @@ TEST(BusyIndicator, CursorAtOnceBoxOnlyAfterHalfASecondAndOnlyEveryFewHundredths
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 
     // A quick job never shows a box, however often it reports.
-    for (int done = 0; done <= 50; ++done, now += 9) busy.progress(done, 100);
+    for (int done = 0; done <= 50; ++done, now += 7) busy.progress(done, 100);
     EXPECT_EQ(busy.box(), nullptr);
 
     now = BusyIndicator::kShowAfterMs;
@@ -77,6 +77,24 @@ TEST(BusyIndicator, CursorAtOnceBoxOnlyAfterHalfASecondAndOnlyEveryFewHundredths
   const int paints = behind.window.paints;
   QTRY_VERIFY_WITH_TIMEOUT(behind.window.paints > paints, tavo::test::kHangLimitMs);
   EXPECT_TRUE(behind.window.updatesEnabled());
+}
+
+// The box's first frame is never blank: the window system fills it with the window colour. And a window
+// that still owes a paint when the box comes up (what a closed dialog uncovered) is painted before the
+// windows behind the box are frozen, not left showing the dialog for the whole job.
+TEST(BusyIndicator, TheBoxIsFilledFromItsFirstFrameAndWhatWasUncoveredIsPaintedBeforeTheFreeze) {
+  ShownWindow behind;
+  qint64 now = 0;
+  BusyIndicator busy([&now] { return now; });
+  const int paints = behind.window.paints;
+  behind.window.update();
+  now = BusyIndicator::kShowAfterMs;
+  busy.progress(1, 2);
+  ASSERT_NE(busy.box(), nullptr);
+  EXPECT_TRUE(busy.box()->autoFillBackground());
+  EXPECT_EQ(busy.box()->backgroundRole(), QPalette::Window);
+  EXPECT_EQ(behind.window.paints, paints + 1);
+  EXPECT_FALSE(behind.window.updatesEnabled());
 }
 
 TEST(BusyIndicator, StopBeforeAMessageLeavesNothingBehindAndTheEndDoesNotStopTwice) {

@@ -224,8 +224,10 @@ TEST(PartWriter, ASheetWrittenInRunsIsTheDocumentsTextAndTheDocumentStaysAsItWas
   const struct {
     const char* name;
     std::string xml;
+    bool secondThread = false;  // written from a thread other than the one that read the document
   } cases[] = {
       {"many rows", worksheetXml(3000, declaration, "", "<pageMargins left=\"0.7\"/>")},
+      {"many rows, from a second thread", worksheetXml(3000, declaration, "", ""), true},
       {"no declaration", worksheetXml(3000, "", "", "")},
       // The mark of where the rows go appears in the template's own text: written at once instead.
       {"the mark before the rows",
@@ -242,7 +244,11 @@ TEST(PartWriter, ASheetWrittenInRunsIsTheDocumentsTextAndTheDocumentStaysAsItWas
     const std::string expected = detail::serializeXml(doc);
     detail::PartWriter writer;
     writer.addSheet("xl/worksheets/sheet1.xml", doc, doc.child("worksheet").child("sheetData"));
-    const auto parts = writer.run();
+    std::optional<std::map<std::string, detail::DeflatedText>> parts;
+    if (c.secondThread)
+      std::thread([&] { parts = writer.run(); }).join();
+    else
+      parts = writer.run();
     ASSERT_TRUE(parts);
     const detail::DeflatedText& d = parts->at("xl/worksheets/sheet1.xml");
     bool complete = false;

@@ -9,14 +9,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/text/failureReason.h"
 #include "platform/text/paths.h"
 #include "platform/workbook/filewrite.h"
+#include "platform/workbook/handover.h"
 #include "platform/workbook/workbook.h"
 #include "test_support.h"
 
@@ -203,3 +206,96 @@ TEST_F(WorkbookSave, TheSpreadsheetProgramsOutputIsDiscarded) {
 }
 
 }  // namespace
+
+// The save has its share of the percent: the filling takes it to its part, the save on from there, and
+// the whole comes only once the file is written under its name at its full size; never a step back.
+TEST_F(WorkbookSave, TheProgressReachesTheWholeOnlyOnceTheFileIsWrittenWhole) {
+  const struct {
+    const char* name;
+    bool show;       // into output/, under a name of its own
+    bool replacing;  // an older file at the path until the new one takes its name
+  } cases[] = {{"a new file", false, false}, {"an older file replaced", false, true}, {"shown", true, false}};
+  constexpr int kRows = 20000;
+  const QString output = tavo::text::programFolder() + "/output";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString target = dir_.filePath(QStringLiteral("list-%1.xlsx").arg(c.name));
+    if (c.replacing) tavo::test::writeFile(target, "older");
+    QDir(output).removeRecursively();
+    // The size of the saved file as the user's file manager would see it; -1 while there is none.
+    const auto sizeNow = [&]() -> qint64 {
+      if (!c.show) return QFileInfo::exists(target) ? QFileInfo(target).size() : -1;
+      const QStringList saved = QDir(output).entryList({"*.xlsx"}, QDir::Files);
+      return saved.isEmpty() ? -1 : QFileInfo(output + "/" + saved.first()).size();
+    };
+    struct Report {
+      int done;
+      qint64 size;
+    };
+    std::vector<Report> reports;
+    int fillReports = 0;
+    // A slow disk: the writing is seen under way.
+    WriteFaults slow;
+    slow.whileWriting = [] { QThread::msleep(30); };
+    detail::setWriteFaults(&slow);
+    QString saved = target;
+    {
+      FillAndSaveProgress progress([&](int done, int total) {
+        EXPECT_EQ(total, FillAndSaveProgress::kSteps);
+        reports.push_back({done, sizeNow()});
+      });
+      Workbook wb = Workbook::open(kTemplate);
+      Worksheet& ws = wb.worksheet(1);
+      for (int r = 1; r <= kRows; ++r) {
+        ws.cell(r, 1).setValue(QStringLiteral("項目 %1").arg(r));
+        ws.cell(r, 2).setValue(r * 1.5);
+        ws.cell(r, 3).setValue(QStringLiteral("說明 %1").arg(r % 977));
+        if (r % 1000 == 0) progress.fill(r, kRows);
+      }
+      fillReports = int(reports.size());
+      if (c.show)
+        saved = wb.show();
+      else
+        wb.saveAs(target);
+    }
+    detail::setWriteFaults(nullptr);
+    const qint64 full = QFileInfo(saved).size();
+    ASSERT_GT(full, 1000);
+    ASSERT_GT(int(reports.size()), fillReports + 1) << "the save told nothing before its end";
+    EXPECT_EQ(reports[fillReports - 1].done, FillAndSaveProgress::kFillSteps);
+    for (size_t i = 1; i < reports.size(); ++i)
+      EXPECT_GE(reports[i].done, reports[i - 1].done) << "report " << i;
+    for (size_t i = 0; i + 1 < reports.size(); ++i) {
+      EXPECT_LT(reports[i].done, FillAndSaveProgress::kSteps) << "report " << i;
+      // The file takes its name whole: before the whole, the older one or none, or (at the very end) the
+      // finished one.
+      EXPECT_TRUE(reports[i].size == (c.replacing ? 5 : -1) || reports[i].size == full)
+          << "report " << i << ": " << reports[i].size;
+    }
+    EXPECT_EQ(reports.back().done, FillAndSaveProgress::kSteps);
+    EXPECT_EQ(reports.back().size, full);
+  }
+}
+
+// The spreadsheet program is spawned with exactly the arguments and environment it is given: a file name
+// with spaces and Chinese, a variable of its own. A program that is not there is reported, not started.
+TEST_F(WorkbookSave, TheSpreadsheetProgramGetsItsArgumentsAndEnvironmentIntact) {
+  const QString marker = dir_.filePath("started.txt");
+  const QString program = tavo::test::writeFile(
+      dir_.filePath("bin/soffice"),
+      QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$TAVO_PROBE\" \"$@\" > '%1.part'\n/bin/mv '%1.part' '%1'\n")
+          .arg(marker)
+          .toUtf8());
+  QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QProcessEnvironment environment;
+  environment.insert("TAVO_PROBE", QStringLiteral("報價 值"));
+  environment.insert("PATH", "/usr/bin:/bin");
+  const QString file = dir_.filePath("報價單 1151212_.xlsx");
+  ASSERT_TRUE(detail::startProgram(program, {"--calc", file}, environment));
+  QElapsedTimer timer;
+  timer.start();
+  while (!QFile::exists(marker) && timer.elapsed() < tavo::test::kHangLimitMs) QThread::msleep(20);
+  EXPECT_EQ(QString::fromUtf8(tavo::test::readFile(marker)).split('\n', Qt::SkipEmptyParts),
+            QStringList({QStringLiteral("報價 值"), "--calc", file}));
+  EXPECT_FALSE(detail::startProgram(dir_.filePath("bin/nothing"), {file}, environment));
+}
