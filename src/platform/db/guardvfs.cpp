@@ -29,6 +29,8 @@ struct GuardedFile {
   // While the connection writes: the least size the file must have, from the check before the write and
   // the connection's own writes since. A file found smaller was cut by another program in the meantime.
   sqlite3_int64 leastSize;
+  // The size the last look at the whole file found.
+  sqlite3_int64 sizeSeen;
   FileChange change;
   // The lock SQLite holds on the file through this connection.
   int lockLevel;
@@ -117,6 +119,7 @@ FileChange judge(GuardedFile* g, Look look) {
   // The path names the connection's own file here, so its size is the open file's.
   sqlite3_int64 size = st.st_size;
   if (!g->identityKnown && file->pMethods->xFileSize(file, &size) != SQLITE_OK) return FileChange::None;
+  g->sizeSeen = size;
   // A new database is empty until its first commit.
   if (size == 0) return g->haveVersions ? FileChange::CutShort : FileChange::None;
   unsigned char header[100] = {};
@@ -231,7 +234,9 @@ int guardWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 of
       // grow again around a hole with the pages that follow, and look whole at the sync.
       if (!g->checkedForWrite) {
         g->checkedForWrite = true;
-        check(g, Look::Locked);
+        // From here on the file holds at least what it held then: a cut anywhere below would leave a hole
+        // under the pages that follow.
+        if (check(g, Look::Locked) == FileChange::None) g->leastSize = std::max(g->leastSize, g->sizeSeen);
       } else if (g->change == FileChange::None) {
         sqlite3_int64 size = 0;
         if (g->real->pMethods->xFileSize(g->real, &size) == SQLITE_OK && size < g->leastSize)

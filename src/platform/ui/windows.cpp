@@ -239,19 +239,25 @@ QList<QWidget*> controlsOf(const QWidget* host, const QWidget* except = nullptr)
   return out;
 }
 
+// A page that scrolls a window's controls, and the widget that holds them (`content`). It only scrolls:
+// the keys go to the controls on it, and a control the focus moves to is scrolled into view.
+QScrollArea* newWindowPage(QWidget* parent, QWidget*& content) {
+  auto* area = new QScrollArea(parent);
+  area->setObjectName(QLatin1String(kScrollName));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setFocusPolicy(Qt::NoFocus);
+  content = new QWidget;
+  content->setObjectName(QStringLiteral("windowPage"));
+  return area;
+}
+
 // Puts every control of `window` on a page that scrolls over its whole client area. The focus stays
 // where it was and the Tab ring keeps its order; the page has the window's background.
 QScrollArea* scrollControls(QWidget* window) {
   QWidget* focus = window->focusWidget();
-  auto* area = new QScrollArea(window);
-  area->setObjectName(QLatin1String(kScrollName));
-  area->setFrameShape(QFrame::NoFrame);
-  area->setWidgetResizable(true);
-  // It only scrolls: the keys go to the controls on it, and a control the focus moves to is scrolled
-  // into view.
-  area->setFocusPolicy(Qt::NoFocus);
-  auto* content = new QWidget;
-  content->setObjectName(QStringLiteral("windowPage"));
+  QWidget* content = nullptr;
+  QScrollArea* area = newWindowPage(window, content);
   area->setWidget(content);
   area->viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
@@ -307,13 +313,8 @@ void scrollLayoutWhereTooLarge(QWidget* window, bool grow) {
   const QSize room = clientRoom(window, least.width());
   if (!area) {
     if (least.width() <= room.width() && least.height() <= room.height()) return;
-    area = new QScrollArea;
-    area->setObjectName(QLatin1String(kScrollName));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setFocusPolicy(Qt::NoFocus);
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("windowPage"));
+    QWidget* content = nullptr;
+    area = newWindowPage(nullptr, content);
     content->setLayout(layout);  // taken from the window, its controls with it
     area->setWidget(content);
     auto* holder = new QVBoxLayout(window);

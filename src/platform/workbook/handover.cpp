@@ -145,12 +145,13 @@ bool startProgram(const QString& program, const QStringList& arguments,
 namespace {
 
 // One thread for every release, kept for the program's run and never ended: what is still queued when
-// the program exits goes back to the system with the process.
+// the program exits goes back to the system with the process. A process forked from it has no such thread
+// (and its queue's lock may have been held at the fork): there, null, and releases are done in place.
 class Releaser {
  public:
-  static Releaser& instance() {
+  static Releaser* instance() {
     static Releaser* releaser = new Releaser;
-    return *releaser;
+    return releaser->owner_ == ::getpid() ? releaser : nullptr;
   }
 
   void add(std::unique_ptr<Book> book, bool returnMemory) {
@@ -173,7 +174,7 @@ class Releaser {
     bool returnMemory;
   };
 
-  Releaser() {
+  Releaser() : owner_(::getpid()) {
     std::thread([this] { serve(); }).detach();
   }
 
@@ -200,21 +201,27 @@ class Releaser {
   std::condition_variable wake_, idle_;
   std::deque<Release> queue_;
   int pending_ = 0;
+  const pid_t owner_;
 };
 
 }  // namespace
 
 void releaseLater(std::unique_ptr<Book> book, bool returnMemory) {
   try {
-    Releaser::instance().add(std::move(book), returnMemory);
+    if (Releaser* releaser = Releaser::instance()) {
+      releaser->add(std::move(book), returnMemory);
+      return;
+    }
   } catch (const std::system_error&) {
-    // No thread for it: freed here, as any other object.
-    book.reset();
-    if (returnMemory) text::returnFreeMemory();
   }
+  // No thread for it: freed here, as any other object.
+  book.reset();
+  if (returnMemory) text::returnFreeMemory();
 }
 
-void waitForReleases() { Releaser::instance().wait(); }
+void waitForReleases() {
+  if (Releaser* releaser = Releaser::instance()) releaser->wait();
+}
 
 }  // namespace detail
 }  // namespace tavo::workbook
