@@ -93,8 +93,6 @@ void atPoint(const GuardedFile* g, GuardPoint point) {
 // How thoroughly the file is judged.
 enum class Look {
   Identity,  // only whether the path still names the file: SQLite is about to repair its content
-  Started,   // only the counters SQLite has just read under its lock against those this connection wrote:
-             // a write begins (the first page written looks at the whole file)
   Plain,     // identity, magic, size against the header, a counter older than this connection wrote
   Locked,    // also the header's counters as the connection last read or wrote them (SQLite holds its lock)
 };
@@ -102,11 +100,6 @@ enum class Look {
 // What is wrong with the file under the path, judged from its identity, its header and its size.
 FileChange judge(GuardedFile* g, Look look) {
   if (!g->path) return FileChange::None;
-  if (look == Look::Started) {
-    if (g->haveWritten && g->haveVersions && qint32(bigEndian32(g->versions) - g->writtenCounter) < 0)
-      return FileChange::Changed;
-    return FileChange::None;
-  }
   struct stat st {};
   if (::stat(g->path, &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return FileChange::MovedOrDeleted;
@@ -287,10 +280,10 @@ int guardLock(sqlite3_file* f, int level) {
       if (check(g, Look::Identity) != FileChange::None) return refuse(g, SQLITE_IOERR_LOCK);
       g->recovering = true;
     } else if (level == SQLITE_LOCK_RESERVED) {
-      // The reserved lock starts a write; SQLite has just read the header's counters under its shared
-      // lock. The first page written looks at the whole file again, after the journal's sync.
-      if (check(g, Look::Started) != FileChange::None) return refuse(g, SQLITE_IOERR_LOCK);
-      g->leastSize = 0;
+      // The reserved lock starts a write: the whole file is looked at, and again at the first page
+      // written, after the journal's sync.
+      if (check(g, Look::Locked) != FileChange::None) return refuse(g, SQLITE_IOERR_LOCK);
+      g->leastSize = g->sizeSeen;
     } else if (g->change != FileChange::None) {
       return refuse(g, SQLITE_IOERR_LOCK);
     }
@@ -307,8 +300,11 @@ int guardLock(sqlite3_file* f, int level) {
 }
 int guardUnlock(sqlite3_file* f, int level) {
   GuardedFile* g = guarded(f);
-  // The write is over (the check before the database's sync was its last look).
+  // The write is over: a file cut, moved or put back while it was under way is taken for changed, so no
+  // later write goes into it. SQLite still holds its lock here, so the header must be what the connection
+  // last read or wrote.
   if (g->mainDb && level < SQLITE_LOCK_RESERVED) {
+    if (g->leastSize >= 0 && !g->refused && !g->recovering) check(g, Look::Locked);
     g->leastSize = -1;
     g->pagesWritten = false;
     g->checkedForWrite = false;

@@ -6,9 +6,9 @@
 // cached pages would then be written into whatever is there, and the save reported as done. A file found
 // changed refuses that write and every later one of the connection, and leaves no hot journal that could
 // be played into a file put back later. SQLite's own rollback of a crashed writer's journal is never in its
-// way: only the file's identity is checked then. The checks of a write: the counters SQLite reads as the
-// write begins, the whole file before the first page goes in (after the journal's sync) and before the
-// database's sync, and the size before every later page.
+// way: only the file's identity is checked then. The checks of a write: the whole file as the write
+// begins, before the first page goes in (after the journal's sync), before the database's sync and as the
+// write ends, and the size before every later page.
 #include <sqlite3.h>
 
 #include <QString>
