@@ -26,9 +26,10 @@ QWidget* makeControl(Kind kind, QWidget* parent) {
       return box;
     }
     case Kind::Memo: {
+      // Bars only when the text needs them: an empty 備註 shows none.
       auto* memo = new QPlainTextEdit(parent);
-      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
       memo->setLineWrapMode(QPlainTextEdit::NoWrap);
       return memo;
     }

@@ -127,9 +127,6 @@ void StaffBook::buildFrame() {
     if (auto* memo = qobject_cast<QPlainTextEdit*>(made)) {
       // Enter moves on as in every other box; Ctrl+Enter starts a new line.
       memo->setTabChangesFocus(true);
-      // Bars only when the text needs them: an empty 備註 shows none.
-      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-      memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
       ui::enterMovesToNextField(memo);
       memo->installEventFilter(new CtrlEnterNewLine(memo));
     }
