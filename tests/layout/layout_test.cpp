@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 
+#include "focus_marks.h"
 #include "layout_check.h"
 #include "library/frmEm.h"
 #include "library/frmEng.h"
@@ -498,43 +499,11 @@ TEST_F(LayoutTest, QuotationWindowMaximisedReachesEveryControl) {
   }
 }
 
-// Each push button the keyboard reaches shows the style's focus mark: grabbed before and after it takes
-// the focus by Tab or Ctrl+Tab from the control before it, the two pictures differ. Ctrl+Tab out of the
-// line grid is the program's own move of the focus, which the style learns of only through its reason.
+// Each push button the keyboard reaches shows the style's focus mark (focus_marks.h).
 TEST_F(LayoutTest, AButtonReachedByTheKeyboardShowsItsFocus) {
-  quotemodel::QuotationWorkspace workspace;
-  auto* q = static_cast<quotation::frmQ*>(quotation::makeQuotationWindow(workspace));
-  q->setAttribute(Qt::WA_DeleteOnClose, false);
-  std::unique_ptr<QWidget> owner(q);
-  shell::frmSet settings;
-  settings.findChild<ui::TabControl*>()->setTab(0);
-  const struct {
-    const char* what;
-    QWidget* window;
-    QWidget* from;
-    QPushButton* button;
-    Qt::KeyboardModifiers keys;
-  } cases[] = {
-      {"頁尾備註>> after Ctrl+Tab from the line grid", q, pageOf(*q).hfgQ(), pageOf(*q).cmdPe(),
-       Qt::ControlModifier},
-      {"套用 after Tab from the rights grid", &settings, test::settingsPage(settings).hfgSec(),
-       test::settingsPage(settings).Command2(), Qt::NoModifier},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    c.window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
-    c.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
-    c.from->setFocus(Qt::MouseFocusReason);
-    QApplication::processEvents();
-    const QImage before = c.button->grab().toImage();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, c.keys);
-    ASSERT_TRUE(c.button->hasFocus());
-    QApplication::processEvents();
-    EXPECT_NE(c.button->grab().toImage(), before) << "no focus mark";
-    c.window->hide();
-  }
+  test::checkFocusMarks(
+      [](QWidget* w) { return QTest::qWaitForWindowExposed(w); },
+      [](const std::function<bool()>& done) { return QTest::qWaitFor(done, test::kHangLimitMs); });
 }
 
 // Runs `open`, which shows a modal dialog of type D and waits for it, checks the dialog as it stands with

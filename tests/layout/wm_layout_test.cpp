@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "focus_marks.h"
 #include "platform/preview/preview.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
@@ -197,46 +198,10 @@ TEST_F(WindowManagerLayoutTest, TheFileDialogStandsClearOfTheToolbar) {
   EXPECT_EQ(problems, QStringList());
 }
 
-// Each push button the keyboard reaches shows the style's focus mark: grabbed before and after it takes
-// the focus by Tab or Ctrl+Tab from the control before it, the two pictures differ.
+// Each push button the keyboard reaches shows the style's focus mark (focus_marks.h).
 TEST_F(WindowManagerLayoutTest, AButtonReachedByTheKeyboardShowsItsFocus) {
-  quotemodel::QuotationWorkspace workspace;
-  std::unique_ptr<QWidget> quotation(quotation::makeQuotationWindow(workspace));
-  quotation->setAttribute(Qt::WA_DeleteOnClose, false);
-  auto* q = static_cast<quotation::frmQ*>(quotation.get());
-  shell::frmSet settings;
-  test::settingsPage(settings).hfgSec()->window()->findChild<ui::TabControl*>()->setTab(0);
-  const struct {
-    const char* what;
-    QWidget* window;
-    QWidget* from;
-    QPushButton* button;
-    Qt::KeyboardModifiers keys;
-  } cases[] = {
-      {"頁尾備註>> after Ctrl+Tab from the line grid", q, pageOf(*q).hfgQ(), pageOf(*q).cmdPe(),
-       Qt::ControlModifier},
-      {"套用 after Tab from the rights grid", &settings, test::settingsPage(settings).hfgSec(),
-       test::settingsPage(settings).Command2(), Qt::NoModifier},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    c.window->show();
-    ASSERT_TRUE(waitForFrame(c.window));
-    c.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
-    c.from->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(
-        waitUntil([&] { return c.from->hasFocus() || c.from->isAncestorOf(QApplication::focusWidget()); }));
-    QApplication::processEvents();
-    const QImage before = c.button->grab().toImage();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, c.keys);
-    ASSERT_TRUE(waitUntil([&] { return c.button->hasFocus(); }))
-        << "focus on "
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
-    QApplication::processEvents();
-    EXPECT_NE(c.button->grab().toImage(), before) << "no focus mark";
-    c.window->hide();
-  }
+  test::checkFocusMarks([](QWidget* w) { return waitForFrame(w); },
+                        [](const std::function<bool()>& done) { return waitUntil(done); });
 }
 
 }  // namespace
