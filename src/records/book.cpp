@@ -12,14 +12,22 @@
 
 namespace tavo::records {
 
+namespace {
+std::unique_ptr<ui::BusyIndicator> openingIndicator() {
+  auto busy = std::make_unique<ui::BusyIndicator>();
+  busy->setCaption(QStringLiteral("讀取中，請稍候…"));
+  return busy;
+}
+}  // namespace
+
 RecordBook::RecordBook(BookHost& host) : host(host) {
-  if (shell::session().mainDatabase) opening_ = std::make_unique<ui::BusyIndicator>();
+  if (shell::session().mainDatabase) opening_ = openingIndicator();
 }
 
 RecordBook::~RecordBook() = default;
 
 void RecordBook::loadTypes() {
-  if (!opening_) opening_ = std::make_unique<ui::BusyIndicator>();
+  if (!opening_) opening_ = openingIndicator();
   loadTypeList();
 }
 

@@ -24,18 +24,9 @@ bool runRecordPrint(Book book, const QString& templatePath,
   const std::shared_ptr<db::Database> database = shell::session().mainDatabase;
   // The books open only with the main database open; a print reached without the right does nothing.
   if (!mayPrint(book) || !database) return false;
-  // The percent runs on through the save: at its whole only when the file is written.
-  std::function<void(int, int)> report;
-  workbook::FillAndSaveProgress progress([&report](int done, int total) {
-    if (report) report(done, total);
-  });
   return shell::runTemplatePrint(
       text::programFolder() + QLatin1Char('/') + templatePath,
-      [&](const std::function<void(int, int)>& toBox) {
-        report = toBox;
-        return fill(*database, [&progress](int done, int total) { progress.fill(done, total); });
-      },
-      savedPath);
+      [&](const std::function<void(int, int)>& progress) { return fill(*database, progress); }, savedPath);
 }
 
 bool PrintMailingLabels(Book book, QString* savedPath) {

@@ -376,6 +376,7 @@ void frmSet::checkOldPassword() {
   try {
     // Checking a password against its hash takes a noticeable moment.
     ui::BusyIndicator busy;
+    busy.setCaption(QStringLiteral("處理中，請稍候…"));
     ok = verifyPassword(storedSuperHash(), opstxt->text());
   } catch (const std::exception& e) {
     showError(e);
@@ -404,6 +405,7 @@ void frmSet::cmdCp_Click() {
   try {
     // Checking the old password and hashing the new one take most of a second.
     ui::BusyIndicator busy;
+    busy.setCaption(QStringLiteral("處理中，請稍候…"));
     // The old password is checked again here: the controls may have been enabled for a text since changed.
     if (!verifyPassword(storedSuperHash(), opstxt->text())) {
       busy.stop();

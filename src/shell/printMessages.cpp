@@ -34,9 +34,11 @@ bool runTemplatePrint(
     QString* savedPath, const QString& label) {
   if (savedPath) savedPath->clear();
   ui::BusyIndicator busy;
+  // The percent runs on through the save: at its whole only when the file is written.
+  workbook::FillAndSaveProgress percent([&busy](int done, int total) { busy.progress(done, total); });
   const SavedPrint result = runSavedPrint(
-      templatePath, [&] { return fill([&busy](int done, int total) { busy.progress(done, total); }); }, label,
-      [&busy] { busy.stop(); });
+      templatePath, [&] { return fill([&percent](int done, int total) { percent.fill(done, total); }); },
+      label, [&busy] { busy.stop(); });
   if (result.message) showPrintMessage(*result.message);
   if (savedPath) *savedPath = result.savedPath;
   return result.status == SavedPrintStatus::Saved;

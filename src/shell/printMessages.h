@@ -14,7 +14,8 @@ void showPrintMessage(const PrintMessage& message);
 // The "no spreadsheet program" warning when none is installed; true when the print may go on.
 bool spreadsheetProgramPresent();
 
-// runSavedPrint with the progress shown until the workbook is filled and its message shown after.
+// runSavedPrint with the progress shown until the workbook is saved (the filling to 80 %, the save the
+// rest) and its message shown after.
 // True when the workbook was saved and opened; `savedPath` then receives the saved file (else it is
 // cleared).
 bool runTemplatePrint(

@@ -127,11 +127,15 @@ TEST_F(BookSearch, NoHitsShowOneNotFoundRowWhateverTheGridHeldBefore) {
 
 // An opening held up past half a second at its first database beat shows the busy box while the book goes
 // on opening. Held up or not, the box and the busy cursor are gone once the window is
-// made, with its list.
+// made, with its list. The box says the book is being read, not printed.
 TEST_F(BookSearch, AnOpeningPastHalfASecondShowsTheBusyBoxUntilTheBookIsListed) {
-  auto boxShown = [] {
+  QString caption;
+  auto boxShown = [&caption] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) return true;
+      if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) {
+        caption = box->labelText();
+        return true;
+      }
     return false;
   };
   for (const Book book : {Book::Customers, Book::Vendors, Book::Staff}) {
@@ -149,6 +153,7 @@ TEST_F(BookSearch, AnOpeningPastHalfASecondShowsTheBusyBoxUntilTheBookIsListed) 
       EXPECT_EQ(ui::BusyIndicator::startedCount(), started + 1);
       if (heldUp) {
         EXPECT_TRUE(seen);
+        EXPECT_EQ(caption, QStringLiteral("讀取中，請稍候…"));
       }
       EXPECT_FALSE(ui::BusyIndicator::anyActive());
       EXPECT_FALSE(boxShown());

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QProgressDialog>
+#include <QThread>
 #include <stdexcept>
 
 #include "core/savedprintfixture.h"
+#include "platform/ui/busyindicator.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/workbook/workbook.h"
 
@@ -46,6 +50,26 @@ TEST_F(SavedPrintTest, TheWindowsShowEachKindWithItsIconUnderTheProgramsName) {
       kTemplate, [](const std::function<void(int, int)>&) { return filledTemplate(); }, &saved));
   EXPECT_EQ(saved, outputFolder() + "/" + outputFiles().value(0));
   EXPECT_EQ(dialogs.shown().size(), 1u);
+}
+
+// The filling is not the whole print: the box stands at 80 % once the workbook is filled, the save takes
+// it the rest of the way.
+TEST_F(SavedPrintTest, TheBoxStandsShortOfTheWholeUntilTheWorkbookIsSaved) {
+  ui::ScopedScriptedDialogs dialogs;
+  int atFillEnd = -1;
+  EXPECT_TRUE(runTemplatePrint(kTemplate, [&](const std::function<void(int, int)>& progress) {
+    QThread::msleep(ui::BusyIndicator::kShowAfterMs + 50);
+    // Told more than once, a box update apart, so the box is up and shows the latest percent.
+    for (int i = 0; i < 3; ++i) {
+      progress(10, 10);
+      QThread::msleep(ui::BusyIndicator::kUpdateEveryMs + 10);
+    }
+    progress(10, 10);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) atFillEnd = box->value();
+    return filledTemplate();
+  }));
+  EXPECT_EQ(atFillEnd, 80);
 }
 
 }  // namespace

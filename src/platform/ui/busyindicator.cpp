@@ -18,7 +18,8 @@ int active = 0;
 int BusyIndicator::startedCount() { return started; }
 bool BusyIndicator::anyActive() { return active > 0; }
 
-BusyIndicator::BusyIndicator(Clock clock) : clock_(std::move(clock)) {
+BusyIndicator::BusyIndicator(Clock clock)
+    : clock_(std::move(clock)), caption_(QStringLiteral("列印中，請稍候…")) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   active_ = true;
   ++started;
@@ -48,8 +49,13 @@ void BusyIndicator::stop() {
   QApplication::restoreOverrideCursor();
 }
 
+void BusyIndicator::setCaption(const QString& caption) {
+  caption_ = caption;
+  if (dialog_) dialog_->setLabelText(caption);
+}
+
 void BusyIndicator::showBox() {
-  dialog_ = std::make_unique<QProgressDialog>(QStringLiteral("列印中，請稍候…"), QString(), 0, 100,
+  dialog_ = std::make_unique<QProgressDialog>(caption_, QString(), 0, 100,
                                               QApplication::activeWindow());
   // Our own bar, so the value can be shown without the dialog's setValue, which lets events run.
   bar_ = new QProgressBar;

@@ -10,6 +10,7 @@
 // use, benchmarks) it does nothing.
 #include <QList>
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,10 @@ class BusyIndicator {
   ~BusyIndicator();
   BusyIndicator(const BusyIndicator&) = delete;
   BusyIndicator& operator=(const BusyIndicator&) = delete;
+
+  // What the box says; a print's words until told otherwise. Told before the box is up, or it changes the
+  // box's words at once.
+  void setCaption(const QString& caption);
 
   // Stopped before any message box, so the box never sits behind the progress dialog.
   void stop();
@@ -57,6 +62,7 @@ class BusyIndicator {
 
   bool active_ = false;
   Clock clock_;
+  QString caption_;
   std::unique_ptr<QProgressDialog> dialog_;
   QProgressBar* bar_ = nullptr;      // owned by the box
   QList<QPointer<QWidget>> frozen_;  // windows behind the box, not painted while it is up
