@@ -531,8 +531,7 @@ void frmQ::runOpening() {
   // Restored from maximized, the window still fits the screen with the title bar and the borders a
   // desktop adds.
   constexpr int titleBarRoom = 32, borderRoom = 4;
-  if (QScreen* s = QGuiApplication::primaryScreen())
-    resize(s->availableGeometry().size() - QSize(2 * borderRoom, titleBarRoom + borderRoom));
+  resize(tavo::ui::availableArea(this).size() - QSize(2 * borderRoom, titleBarRoom + borderRoom));
   setWindowState(windowState() | Qt::WindowMaximized);
   Form_Resize();
 

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -141,8 +142,11 @@ inline QStringList shownScrollBars(const QWidget* window, const QList<const QWid
                     [&](const QWidget* e) { return owner && (e == owner || e->isAncestorOf(owner)); }))
       continue;
     if (owner && owner->objectName() == QLatin1String("windowScroll") && frame && bar->maximum() > 0) {
-      const bool full = bar->orientation() == Qt::Vertical ? frame->height() >= area.height() - 2
-                                                           : frame->width() >= area.width() - 2;
+      // Within two of the windows' pixels: at a fractional scale a window one pixel taller, placed on
+      // whole pixels, would reach past the work area.
+      const int slack = int(std::ceil(2 * window->devicePixelRatioF()));
+      const bool full = bar->orientation() == Qt::Vertical ? frame->height() >= area.height() - slack
+                                                           : frame->width() >= area.width() - slack;
       if (full) continue;
     }
     const QString name = owner && !owner->objectName().isEmpty() ? owner->objectName()

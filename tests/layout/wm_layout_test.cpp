@@ -68,6 +68,8 @@ class WindowManagerLayoutTest : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return workArea().top() > strip().bottom(); }))
         << "work area " << describe(workArea()).toStdString() << ", toolbar "
         << describe(strip()).toStdString();
+    // And Qt has heard of it, as it has long before a user opens a window.
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::primaryScreen()->availableGeometry().top() > 0; }));
   }
 
   // The toolbar's strip on the screen.
@@ -144,6 +146,7 @@ TEST_F(WindowManagerLayoutTest, WindowsStandClearOfTheToolbarWithoutNeedlessScro
     w.SetPageMode(true);
     w.show();
     ASSERT_TRUE(waitForFrame(&w));
+    EXPECT_EQ(frameProblems(&w, strip()), QStringList());
     auto* memo = w.findChild<QPlainTextEdit*>(QStringLiteral("T19"));
     ASSERT_NE(memo, nullptr);
     EXPECT_EQ(shownScrollBars(memo), QStringList()) << "員工資料's empty 備註";

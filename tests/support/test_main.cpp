@@ -17,6 +17,11 @@ int main(int argc, char** argv) {
   qputenv("TAVO3_NO_OPEN", "1");
   QTemporaryDir home;
   qputenv("TAVO3_HOME", home.path().toUtf8());
+  // Qt keeps its own dialogs' state (a file dialog's column widths and folders) in the user's
+  // configuration: each process has its own, so neither a desktop session nor another test changes what
+  // a test sees.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -11,10 +11,12 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/ui/conventions.h"
 
@@ -22,6 +24,8 @@ namespace tavo::ui {
 namespace {
 
 QMargins lastFrame;
+// Set on a window whose client area was put where its frame should go, before the window manager framed it.
+const char* const kClientPlaced = "tavoClientPlaced";
 ModalRunner modalRunner;
 QPointer<const QWidget> reservedOwner;
 QRect reservedArea;
@@ -44,6 +48,47 @@ QMargins atLeastAllowance(const QMargins& frame) {
                   std::max(a.right(), frame.right()), std::max(a.bottom(), frame.bottom()));
 }
 
+xcb_connection_t* x11Connection();
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name);
+
+// The frame an X11 window manager says it draws around `w` (_NET_FRAME_EXTENTS), in the windows' pixels;
+// nothing before it has said. Qt keeps its own copy, and one it worked out while the window manager was
+// still building the frame (a frame of one pixel around the whole client area) can stay with the window
+// until its next move; the window manager's own word is always current.
+std::optional<QMargins> x11FrameExtents(const QWidget* w) {
+  xcb_connection_t* c = x11Connection();
+  if (!c || !w->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  // The program keeps one connection to the display: the atom is looked up once.
+  static const xcb_atom_t extentsAtom = internAtom(c, "_NET_FRAME_EXTENTS");
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, xcb_window_t(w->winId()), extentsAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+  std::optional<QMargins> extents;
+  if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+    const qreal dpr = w->devicePixelRatioF();
+    // Whole pixels of the windows, rounded up: at a fractional scale a frame counted a device pixel short
+    // would let a window sized to the work area reach a pixel past its edge.
+    const auto px = [dpr](uint32_t device) { return int(std::ceil(qreal(device) / dpr - 1e-9)); };
+    // left, right, top, bottom
+    extents = QMargins(px(v[0]), px(v[2]), px(v[1]), px(v[3]));
+  }
+  free(r);
+  return extents;
+}
+
+// The frame of a shown window as it stands: the window manager's word where it gives one, else Qt's
+// copy where that is a frame at all (no side negative).
+QMargins seenFrame(const QWidget* w) {
+  if (framesAreReal())
+    if (const std::optional<QMargins> x = x11FrameExtents(w)) return *x;
+  const QRect outer = w->frameGeometry();
+  const QRect inner = w->geometry();
+  const QMargins seen(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                      outer.bottom() - inner.bottom());
+  if (seen.left() < 0 || seen.top() < 0 || seen.right() < 0 || seen.bottom() < 0) return {};
+  return seen;
+}
+
 // The frame a window's outer size and place in twips include: its real frame, or the last one seen before
 // it is shown (or before the window manager reports it). Where the platform draws a thin frame
 // (offscreen), at least what a desktop draws: the title bar's height would otherwise be left as an empty
@@ -52,10 +97,7 @@ QMargins atLeastAllowance(const QMargins& frame) {
 QMargins frameOf(const QWidget* w) {
   if (!w->isWindow() || w->windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
   if (w->isVisible()) {
-    const QRect outer = w->frameGeometry();
-    const QRect inner = w->geometry();
-    const QMargins seen(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                        outer.bottom() - inner.bottom());
+    const QMargins seen = seenFrame(w);
     // A maximised window's frame has no borders: it stands in for no other window's.
     const bool given = w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
     if (!framesAreReal() || (!seen.isNull() && !given)) lastFrame = seen;
@@ -396,13 +438,23 @@ QMargins desktopFrameAllowance() { return desktopAllowance(); }
 
 QRect outerRect(const QWidget* window) {
   const QRect client = window->geometry();
-  const QRect frame = window->frameGeometry();
-  if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint)) return frame;
-  const QMargins m =
-      atLeastAllowance(QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                                frame.right() - client.right(), frame.bottom() - client.bottom()));
-  // A window's position is its frame's (QWidget::move), where the window manager puts the frame's corner.
-  return QRect(frame.topLeft(), client.size().grownBy(m));
+  if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+    return window->frameGeometry();
+  const QMargins seen = seenFrame(window);
+  if (seen.isNull() && window->property(kClientPlaced).toBool()) {
+    // Shown and placed by its client area, not yet framed: the frame will be drawn around it.
+    const QMargins expected = frameOf(window);
+    return client.marginsAdded(expected);
+  }
+  const QMargins m = atLeastAllowance(seen);
+  // A window's position is its frame's (QWidget::move), where the window manager puts the frame's corner;
+  // with no frame drawn yet, the client area's corner.
+  return QRect(client.topLeft() - QPoint(seen.left(), seen.top()), client.size().grownBy(m));
+}
+
+QRect availableArea(const QWidget* window) {
+  QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  return screen ? workArea(screen) : screenRect();
 }
 
 void reserveScreenArea(const QWidget* owner, const QRect& area) {
@@ -542,11 +594,13 @@ void placeExplicitly(QWidget* w) {
 // put below and right of the corner by the frame the window manager draws.
 void frameWhereMoved(QWidget* w) {
   if (!framesAreReal() || w->windowFlags().testFlag(Qt::FramelessWindowHint) ||
-      (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
-      w->frameGeometry() != w->geometry())
+      (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || !seenFrame(w).isNull())
     return;
   const QMargins f = frameOf(w);
   w->setGeometry(QRect(w->pos() + QPoint(f.left(), f.top()), w->size()));
+  // Until the window manager reports the frame, a shown window's position is its client area's (Qt then
+  // counts a frame of nothing): a resize before that must not take the client area for the frame.
+  w->setProperty(kClientPlaced, true);
 }
 
 // Keeps every window and dialog clear as it is shown; the Show event comes before the platform maps it.
@@ -568,6 +622,7 @@ class KeepClearOnShow : public QObject {
     const Qt::WindowType kind = w->windowType();
     if (!w->isWindow() || (kind != Qt::Window && kind != Qt::Dialog)) return false;
     if (type == QEvent::Show) {
+      w->setProperty(kClientPlaced, QVariant());
       // Sized first (its outer size once more, now that it has its controls), then placed.
       for (QObject* child : w->children())
         if (auto* fixer = dynamic_cast<OuterSizeFixer*>(child)) fixer->apply(w);

@@ -49,6 +49,9 @@ QMargins desktopFrameAllowance();
 // its real frame or the allowance above, whichever is larger on each side, from its position (which is
 // its frame's, where a window manager puts the frame's corner). A frameless window covers its geometry.
 QRect outerRect(const QWidget* window);
+// The part of `window`'s screen (the primary one for a window not yet placed) left to windows, as the
+// window manager has it now: a strip another program or our toolbar keeps is outside it.
+QRect availableArea(const QWidget* window);
 // An area no window opens over, owned by `owner` (the toolbar's strip at its full height); it lapses
 // when the owner is destroyed. An empty area removes it.
 void reserveScreenArea(const QWidget* owner, const QRect& area);
