@@ -159,13 +159,12 @@ TEST_F(WindowManagerLayoutTest, TheQuotationWindowAtItsLeastHeightDoesNotScroll)
   std::unique_ptr<QWidget> w(quotation::makeQuotationWindow(workspace));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   w->setWindowState(Qt::WindowNoState);
+  // Sized before it is shown: a size asked of a window the window manager is still mapping may be
+  // answered with the size before it, which no user meets.
+  w->resize(w->width(), 420);
   w->show();
   ASSERT_TRUE(waitForFrame(w.get()));
-  w->resize(w->width(), 420);
-  ASSERT_TRUE(waitUntil([&] { return w->height() == 420; }));
-  // Where the user then puts it: the show placed it for its full size.
-  ui::keepClear(w.get());
-  ASSERT_TRUE(waitForFrame(w.get()));
+  ASSERT_EQ(w->height(), 420);
   auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("clientScroll"));
   ASSERT_NE(scroll, nullptr);
   EXPECT_FALSE(scroll->verticalScrollBar()->isVisible())

@@ -617,6 +617,16 @@ class KeepClearOnShow : public QObject {
     if (type == QEvent::WindowActivate && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isWindow())
       frameOf(static_cast<QWidget*>(watched));
+    // Once the window manager has framed a window placed before it was, its place is looked at again
+    // with the real frame: a window manager may map it from a place asked for earlier.
+    if ((type == QEvent::Move || type == QEvent::Resize) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow() && watched->property(kClientPlaced).toBool()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isVisible() && !seenFrame(w).isNull()) {
+        w->setProperty(kClientPlaced, QVariant());
+        keepClear(w);
+      }
+    }
     if ((type != QEvent::Show && type != QEvent::Resize) || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
     const Qt::WindowType kind = w->windowType();
