@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -115,6 +116,21 @@ void report(benchmark::State& state, const char* what, const std::vector<Wait>& 
                   kBarAfterHandOverMs);
 }
 
+// Runs `once` after a warm-up as often as the benchmark asks and reports the waits; `failure` says what
+// went wrong in a run that gave none.
+void measure(benchmark::State& state, const char* what, const std::function<std::optional<Wait>()>& once,
+             const char* failure) {
+  bench::warmUp(once);
+  std::vector<Wait> waits;
+  for (auto _ : state) {
+    if (const std::optional<Wait> wait = once())
+      waits.push_back(*wait);
+    else
+      bench::fail(state, failure);
+  }
+  report(state, what, waits);
+}
+
 // The window's part in a quotation print: the box of the window, and the moments of the answer and
 // the box's close.
 class WindowHost : public excelprint::PrintHost {
@@ -183,15 +199,7 @@ void BM_WaitForTwentyThousandLinePrint(benchmark::State& state, excelprint::Prin
     host.wait.handedOver = *started;
     return host.wait;
   };
-  bench::warmUp(once);
-  std::vector<Wait> waits;
-  for (auto _ : state) {
-    if (const std::optional<Wait> wait = once())
-      waits.push_back(*wait);
-    else
-      bench::fail(state, "the print was not handed over");
-  }
-  report(state, row.name, waits);
+  measure(state, row.name, once, "the print was not handed over");
 }
 
 void BM_WaitForTwentyThousandCustomerList(benchmark::State& state) {
@@ -216,16 +224,8 @@ void BM_WaitForTwentyThousandCustomerList(benchmark::State& state) {
     wait.handedOver = *started;
     return wait;
   };
-  bench::warmUp(once);
-  std::vector<Wait> waits;
-  for (auto _ : state) {
-    if (const std::optional<Wait> wait = once())
-      waits.push_back(*wait);
-    else
-      bench::fail(state, "the list was not handed over");
-  }
+  measure(state, "list of 20,000 customers", once, "the list was not handed over");
   shell::session().mainDatabase.reset();
-  report(state, "list of 20,000 customers", waits);
 }
 
 const bool registered = [] {

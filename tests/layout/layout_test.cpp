@@ -33,6 +33,7 @@
 #include <optional>
 
 #include "focus_marks.h"
+#include "modal_check.h"
 #include "layout_check.h"
 #include "library/frmEm.h"
 #include "library/frmEng.h"
@@ -506,31 +507,10 @@ TEST_F(LayoutTest, AButtonReachedByTheKeyboardShowsItsFocus) {
       [](const std::function<bool()>& done) { return QTest::qWaitFor(done, test::kHangLimitMs); });
 }
 
-// Runs `open`, which shows a modal dialog of type D and waits for it, checks the dialog as it stands with
-// `checks`, and closes it with Esc (a question's No).
+// The offscreen platform's dialogs are on the screen once exposed.
 template <class D>
 QStringList checkModal(const std::function<void()>& open, const std::function<QStringList(D*)>& checks) {
-  QStringList problems;
-  bool seen = false;
-  QTimer timer;
-  timer.setInterval(20);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* d = qobject_cast<D*>(top);
-      if (seen || !d || !d->isVisible()) continue;
-      seen = true;
-      timer.stop();
-      if (!QTest::qWaitForWindowExposed(d)) problems << "not shown";
-      QApplication::processEvents();
-      problems << checks(d);
-      QTest::keyClick(d, Qt::Key_Escape);
-    }
-  });
-  timer.start();
-  open();
-  if (!seen)
-    problems << QStringLiteral("no %1 opened").arg(QString::fromLatin1(D::staticMetaObject.className()));
-  return problems;
+  return test::checkModal<D>(open, [](QWidget* d) { return QTest::qWaitForWindowExposed(d); }, checks);
 }
 
 // Every window and dialog of the program, made as its command makes it: each shows every control it

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "focus_marks.h"
+#include "modal_check.h"
 #include "platform/preview/preview.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
@@ -177,26 +178,10 @@ TEST_F(WindowManagerLayoutTest, TheFileDialogStandsClearOfTheToolbar) {
   QTemporaryDir folder;
   ui::QtDialogs real;
   ui::Dialogs* scripted = ui::setDialogs(&real);
-  QStringList problems;
-  bool seen = false;
-  QTimer timer;
-  timer.setInterval(20);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* d = qobject_cast<QFileDialog*>(top);
-      if (seen || !d || !d->isVisible()) continue;
-      seen = true;
-      timer.stop();
-      if (!waitForFrame(d)) problems << "no frame";
-      QApplication::processEvents();
-      problems << frameProblems(d, strip());
-      d->reject();
-    }
-  });
-  timer.start();
-  ui::dialogs().openFile({{}, folder.path(), {{"*.*", "*.*"}}, 1, {}, {}});
+  const QStringList problems = test::checkModal<QFileDialog>(
+      [&] { ui::dialogs().openFile({{}, folder.path(), {{"*.*", "*.*"}}, 1, {}, {}}); },
+      [](QWidget* d) { return waitForFrame(d); }, [this](QFileDialog* d) { return frameProblems(d, strip()); });
   ui::setDialogs(scripted);
-  EXPECT_TRUE(seen);
   EXPECT_EQ(problems, QStringList());
 }
 
