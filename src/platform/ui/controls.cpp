@@ -15,6 +15,38 @@
 
 namespace tavo::ui {
 
+QRect dropDownRect(const QRect& anchor, const QSize& size, const QRect& room) {
+  const int below = room.bottom() - anchor.bottom();
+  const int above = anchor.top() - room.top();
+  int top = anchor.bottom() + 1;
+  int height = size.height();
+  if (height > below) {
+    if (height <= above) {
+      top = anchor.top() - height;
+    } else if (below >= above) {
+      height = std::max(0, below);
+    } else {
+      height = std::max(0, above);
+      top = anchor.top() - height;
+    }
+  }
+  const int width = std::min(size.width(), room.width());
+  int left = anchor.left();
+  if (left + width - 1 > room.right()) left = room.right() - width + 1;
+  if (left < room.left()) left = room.left();
+  return QRect(left, top, width, height);
+}
+
+QRect shownPart(const QWidget* widget) {
+  QRect shown = widget->rect();
+  for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+    const QWidget* parent = w->parentWidget();
+    if (!parent) break;
+    shown &= QRect(widget->mapFrom(parent, QPoint(0, 0)), parent->size());
+  }
+  return shown;
+}
+
 QString shownText(const QWidget* control) {
   QString text;
   if (auto* label = qobject_cast<const QLabel*>(control)) text = label->text();
@@ -139,13 +171,16 @@ void DatePicker::openCalendar() {
   if (isCalendarOpen()) return;
   calendar_->setSelectedDate(value_);
   popup_->adjustSize();
-  QPoint at = mapToGlobal(QPoint(width() - popup_->width(), height()));
-  if (QScreen* s = screen()) {
-    const QRect avail = s->availableGeometry();
-    if (at.y() + popup_->height() > avail.bottom()) at.setY(mapToGlobal(QPoint(0, 0)).y() - popup_->height());
-    at.setX(qBound(avail.left(), at.x(), qMax(avail.left(), avail.right() - popup_->width())));
-  }
-  popup_->move(at);
+  // Right-aligned under the button, inside what shows of the window where that holds the calendar whole,
+  // else inside the screen: a calendar is never cut.
+  const QSize size = popup_->size();
+  const QPoint corner = mapToGlobal(QPoint(0, 0));
+  const QRect anchor(QPoint(corner.x() + width() - size.width(), corner.y()), QSize(size.width(), height()));
+  const QRect shown = shownPart(window());
+  QRect at = dropDownRect(anchor, size, QRect(window()->mapToGlobal(shown.topLeft()), shown.size()));
+  if (at.size() != size)
+    if (QScreen* s = screen()) at = dropDownRect(anchor, size, s->availableGeometry());
+  popup_->move(at.topLeft());
   popup_->show();
   calendar_->setFocus(Qt::PopupFocusReason);
 }
