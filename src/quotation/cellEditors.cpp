@@ -331,8 +331,9 @@ void CellEditors::dropList(QListWidget* list, QListWidget* other) {
   other->hide();
   if (list->count() == 0) return;
   QWidget* parent = list->parentWidget();
-  // The name box with its list button, as the list drops from them.
-  const QRect anchor(w_.T->mapTo(parent, QPoint(0, 0)), QSize(w_.c->width() + w_.T->width(), w_.T->height()));
+  // The name box with its list button (as high as the cell), as the list drops from them.
+  const QRect anchor = QRect(w_.T->mapTo(parent, QPoint(0, 0)), w_.T->size())
+                           .united(QRect(w_.c->mapTo(parent, QPoint(0, 0)), w_.c->size()));
   // Measured against what shows of the window's client area, not the screen: a list reaching past it
   // would show its empty end with its entries cut off.
   const QRect room = ui::shownPart(parent);
