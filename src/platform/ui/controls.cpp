@@ -47,6 +47,25 @@ QRect shownPart(const QWidget* widget) {
   return shown;
 }
 
+namespace {
+
+// Where a drop-down window of `size` opens from `anchor` (on the screen) beside `control`: inside what
+// shows of the control's window where that holds it whole; else inside the screen's available area where
+// that holds more of it (a window of its own may stand over the window's edge).
+QRect popupRect(const QWidget* control, const QRect& anchor, const QSize& size) {
+  const QWidget* window = control->window();
+  const QRect shown = shownPart(window);
+  QRect room(window->mapToGlobal(shown.topLeft()), shown.size());
+  const QScreen* screen = control->screen();
+  if (screen) room &= screen->availableGeometry();
+  const QRect inWindow = dropDownRect(anchor, size, room);
+  if (inWindow.size() == size || !screen) return inWindow;
+  const QRect onScreen = dropDownRect(anchor, size, screen->availableGeometry());
+  return onScreen.height() > inWindow.height() ? onScreen : inWindow;
+}
+
+}  // namespace
+
 QString shownText(const QWidget* control) {
   QString text;
   if (auto* label = qobject_cast<const QLabel*>(control)) text = label->text();
@@ -125,17 +144,10 @@ void WideComboBox::showPopup() {
   QComboBox::showPopup();
   QWidget* popup = view()->window();
   if (!popup || popup == window()) return;
-  QRect r = popup->geometry();
-  if (dropWidth_ > 0) r.setWidth(qMax(dropWidth_, width()));
-  if (dropHeight_ > 0) r.setHeight(dropHeight_);
-  // Keep the list on the screen, as the toolkit does for its own size.
-  if (QScreen* s = screen()) {
-    const QRect avail = s->availableGeometry();
-    if (r.right() > avail.right()) r.moveRight(avail.right());
-    if (r.bottom() > avail.bottom()) r.moveBottom(mapToGlobal(QPoint(0, 0)).y());
-    if (r.left() < avail.left()) r.moveLeft(avail.left());
-  }
-  popup->setGeometry(r);
+  QSize size = popup->size();
+  if (dropWidth_ > 0) size.setWidth(qMax(dropWidth_, width()));
+  if (dropHeight_ > 0) size.setHeight(dropHeight_);
+  popup->setGeometry(popupRect(this, QRect(mapToGlobal(QPoint(0, 0)), this->size()), size));
 }
 
 DatePicker::DatePicker(QWidget* parent) : QToolButton(parent), value_(QDate::currentDate()) {
@@ -171,16 +183,11 @@ void DatePicker::openCalendar() {
   if (isCalendarOpen()) return;
   calendar_->setSelectedDate(value_);
   popup_->adjustSize();
-  // Right-aligned under the button, inside what shows of the window where that holds the calendar whole,
-  // else inside the screen: a calendar is never cut.
+  // Right-aligned under the button; a calendar is never cut, only placed.
   const QSize size = popup_->size();
   const QPoint corner = mapToGlobal(QPoint(0, 0));
   const QRect anchor(QPoint(corner.x() + width() - size.width(), corner.y()), QSize(size.width(), height()));
-  const QRect shown = shownPart(window());
-  QRect at = dropDownRect(anchor, size, QRect(window()->mapToGlobal(shown.topLeft()), shown.size()));
-  if (at.size() != size)
-    if (QScreen* s = screen()) at = dropDownRect(anchor, size, s->availableGeometry());
-  popup_->move(at.topLeft());
+  popup_->move(popupRect(this, anchor, size).topLeft());
   popup_->show();
   calendar_->setFocus(Qt::PopupFocusReason);
 }

@@ -2,6 +2,10 @@
 // does, cut to the larger side's room where neither does, and never past the room's edges.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -84,6 +88,52 @@ TEST(ShownPart, IsWhatAScrolledPageShowsOfAControl) {
   scroll->verticalScrollBar()->setValue(100);
   EXPECT_EQ(tavo::ui::shownPart(page), QRect(0, 100, 300, 150));
   EXPECT_EQ(tavo::ui::shownPart(&window), window.rect());
+}
+
+// The library's work-type box and the date picker open their lists as windows of their own: inside their
+// window where it holds them whole, else inside the screen, never cut off at its top.
+TEST(PopUps, OpenInsideTheirWindowElseInsideTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget window;
+  window.setGeometry(screen.left() + 40, screen.top() + 40, 400, 320);
+  auto* low = new tavo::ui::WideComboBox(&window);
+  low->setGeometry(10, 280, 100, 24);
+  auto* high = new tavo::ui::WideComboBox(&window);
+  high->setGeometry(150, 10, 100, 24);
+  for (auto* combo : {low, high}) combo->addItems({QStringLiteral("木作工程"), QStringLiteral("油漆工程")});
+  auto* picker = new tavo::ui::DatePicker(&window);
+  picker->setGeometry(370, 10, 20, 20);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QRect inWindow(window.mapToGlobal(QPoint(0, 0)), window.size());
+  const auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+
+  low->setDropDownHeight(200);
+  low->showPopup();
+  QRect r = low->view()->window()->geometry();
+  EXPECT_TRUE(inWindow.contains(r)) << describe(r).toStdString();
+  EXPECT_EQ(r.bottom(), global(low).top() - 1) << "above: the window has no room below";
+  EXPECT_EQ(r.height(), 200);
+  low->hidePopup();
+
+  // Taller than the window: whole on the screen, below the box where the screen has the room.
+  high->setDropDownHeight(screen.height() - 100);
+  high->showPopup();
+  r = high->view()->window()->geometry();
+  EXPECT_TRUE(screen.contains(r)) << describe(r).toStdString();
+  EXPECT_GT(r.height(), inWindow.height());
+  high->hidePopup();
+
+  picker->openCalendar();
+  ASSERT_TRUE(picker->isCalendarOpen());
+  QWidget* calendar = picker->calendar()->window();
+  r = calendar->frameGeometry();
+  EXPECT_TRUE(screen.contains(r)) << describe(r).toStdString();
+  // The offscreen platform may count a frame of a few pixels around the calendar's window.
+  EXPECT_GT(r.top(), global(picker).bottom()) << "below the button";
+  EXPECT_LE(r.top(), global(picker).bottom() + 3) << "below the button";
+  EXPECT_NEAR(r.right(), global(picker).right(), 2) << "right-aligned to the button";
+  picker->closeCalendar();
 }
 
 }  // namespace
