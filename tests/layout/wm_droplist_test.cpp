@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <cmath>
 #include <memory>
 
 #include "platform/preview/preview.h"
@@ -205,6 +206,41 @@ TEST_F(WindowManagerDropListTest, TheAreaListShowsItsAreasOnTheFirstAndALowRow) 
   for (int row : {1, lowestShownRow(w)}) {
     SCOPED_TRACE("row " + std::to_string(row));
     dropAndCheck(w, pageOf(w).LsA(), pageOf(w).ca(), row);
+  }
+}
+
+// The preview opened ten times, after windows with other frames (a maximised window has none at its
+// sides): each time its frame lies in the work area, below the toolbar, and fills the work area's height.
+TEST_F(WindowManagerDropListTest, ThePreviewsFrameStaysInTheWorkArea) {
+  quotemodel::QuotationWorkspace workspace;
+  std::unique_ptr<QWidget> maximised(quotation::makeQuotationWindow(workspace));
+  maximised->setAttribute(Qt::WA_DeleteOnClose, false);
+  for (int opening = 1; opening <= 10; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    if (opening % 2 == 0) {
+      maximised->setWindowState(Qt::WindowMaximized);
+      maximised->show();
+      ASSERT_TRUE(waitUntil([&] { return maximised->isMaximized() && frameOnScreen(maximised.get()); }));
+      maximised->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(maximised.get()));
+    }
+    preview::ReportPreview preview(report::ReportDocument(), {QStringLiteral("報表"), {}, {}, {}});
+    preview.setAttribute(Qt::WA_DeleteOnClose, false);
+    preview.show();
+    ASSERT_TRUE(waitForFrame(&preview));
+    preview.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    QTest::qWait(50);  // a late move by the window manager would show here
+    ASSERT_TRUE(waitForFrame(&preview));
+    const QRect frame = *frameOnScreen(&preview);
+    const QRect area = workArea();
+    EXPECT_TRUE(area.contains(frame))
+        << "frame " << describe(frame).toStdString() << ", work area " << describe(area).toStdString();
+    EXPECT_FALSE(frame.intersects(*frameOnScreen(toolbar_.get())));
+    // Within two of the windows' pixels of the work area's bottom: sized from it, not from a guess.
+    EXPECT_LE(area.bottom() - frame.bottom(), std::ceil(2 * preview.devicePixelRatioF()));
+    preview.close();
+    maximised->hide();
   }
 }
 

@@ -148,14 +148,16 @@ ReportPreview::ReportPreview(report::ReportDocument document, Options options, Q
 
 bool ReportPreview::event(QEvent* event) {
   const bool done = QDialog::event(event);
-  // Sized before it was shown, the window counted on the frame of the last window framed; once the window
-  // manager has framed this one, a frame of another size would leave it past the work area's edge. It
-  // takes its place again from the work area, with its own frame, while it opens.
+  // Sized before it was shown, the window counted on the frame of the last window framed; the window
+  // manager's frame for this one may be larger (the window then reaches past the work area) or smaller
+  // (it leaves a gap). While it opens it takes its place again from the work area: at once where it
+  // stands past it, and once more with its own frame when it becomes active.
   const QEvent::Type type = event->type();
   if (opening_ && !refitting_ && isVisible() &&
       (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate)) {
-    if (type == QEvent::WindowActivate) opening_ = false;
-    if (!tavo::ui::availableArea(this).contains(tavo::ui::outerRect(this))) {
+    const bool framed = type == QEvent::WindowActivate;
+    if (framed) opening_ = false;
+    if (framed || !tavo::ui::availableArea(this).contains(tavo::ui::outerRect(this))) {
       refitting_ = true;
       tavo::ui::fillScreenClear(this);
       refitting_ = false;
