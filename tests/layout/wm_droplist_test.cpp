@@ -5,7 +5,9 @@
 // area.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHash>
 #include <QImage>
 #include <QListWidget>
@@ -164,8 +166,8 @@ class WindowManagerDropListTest : public ::testing::Test {
     ASSERT_FALSE(item.isEmpty());
     const QRect itemOnScreen(list->viewport()->mapToGlobal(item.topLeft()), item.size());
     int strokes = 0;
-    for (int attempt = 0; attempt < 50 && strokes <= 10; ++attempt) {
-      QTest::qWait(20);
+    // Painting may come late on a loaded machine: only a hang reaches the limit.
+    waitUntil([&] {
       const QImage grab =
           QGuiApplication::primaryScreen()
               ->grabWindow(0, itemOnScreen.x(), itemOnScreen.y(), itemOnScreen.width(), itemOnScreen.height())
@@ -179,7 +181,8 @@ class WindowManagerDropListTest : public ::testing::Test {
       strokes = 0;
       for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (std::abs(qGray(it.key()) - qGray(common)) > 80) strokes += it.value();
-    }
+      return strokes > 10;
+    });
     EXPECT_GT(strokes, 10) << list->currentItem()->text().toStdString() << ": no text where it stands";
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_FALSE(list->isVisible());
@@ -198,6 +201,45 @@ TEST_F(WindowManagerDropListTest, TheWorkListShowsItsWorksOnTheFirstAndALowRow) 
   for (int row : {1, lowestShownRow(w)}) {
     SCOPED_TRACE("row " + std::to_string(row));
     dropAndCheck(w, pageOf(w).Ls(), pageOf(w).c(), row);
+  }
+}
+
+// The line's unit box and the header's category box open their lists (windows of their own) inside the
+// client area too, beside the box and off it: below on the first row, above on a low one.
+TEST_F(WindowManagerDropListTest, TheBoxesListsStayInsideTheClientArea) {
+  for (int i = 1; i <= 30; ++i)
+    session_->mainDatabase->execute("insert into u (sort, u) values (?, ?)",
+                                    {100 + i, QStringLiteral("單位%1").arg(i)});
+  quotation::frmQ& w = openQuotation(false);
+  w.LoadUnitList();
+  const auto clientShown = [&] {
+    const QRect shown = pageOf(w).client()->visibleRegion().boundingRect();
+    return QRect(pageOf(w).client()->mapToGlobal(shown.topLeft()), shown.size());
+  };
+  const struct {
+    const char* what;
+    int row;  // 0: the header's box
+  } cases[] = {{"the unit box on the first row", 1},
+               {"the unit box on a low row", lowestShownRow(w)},
+               {"工程類別", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QComboBox* box = pageOf(w).cbK();
+    if (c.row > 0) {
+      test::pressGridCell(pageOf(w).hfgQ(), c.row, quotation::ColUnit);
+      box = pageOf(w).cbU();
+      ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
+    }
+    box->showPopup();
+    QWidget* popup = box->view()->window();
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    const QRect at = popup->frameGeometry();
+    const QRect boxAt(box->mapToGlobal(QPoint(0, 0)), box->size());
+    EXPECT_TRUE(clientShown().contains(at))
+        << describe(at).toStdString() << " outside " << describe(clientShown()).toStdString();
+    // The toolkit lays its list on the box's edge row of pixels, no further.
+    EXPECT_LE(at.intersected(boxAt).height(), 1) << describe(at).toStdString();
+    box->hidePopup();
   }
 }
 

@@ -160,6 +160,9 @@ bool ReportPreview::event(QEvent* event) {
     if (framed || !tavo::ui::availableArea(this).contains(tavo::ui::outerRect(this))) {
       refitting_ = true;
       tavo::ui::fillScreenClear(this);
+      // The toolkit may not have heard of the frame yet and put the client area where the frame's corner
+      // goes: moved by what the window manager's frame reaches past the work area.
+      tavo::ui::keepClear(this);
       refitting_ = false;
     }
   }
