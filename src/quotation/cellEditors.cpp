@@ -12,6 +12,7 @@
 #include "library/data/quotationlookups.h"
 #include "platform/db/db.h"
 #include "platform/text/numbers.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/conventions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
@@ -330,13 +331,13 @@ void CellEditors::dropList(QListWidget* list, QListWidget* other) {
   other->hide();
   if (list->count() == 0) return;
   QWidget* parent = list->parentWidget();
-  const QPoint nameTop = w_.T->mapTo(parent, QPoint(0, 0));
-  const int height = ui::twipsToPixelsY(4000);
-  // Opens upwards when the screen has no room for it below the name box.
-  const int bottomOnScreen = w_.T->mapToGlobal(QPoint(0, w_.T->height())).y();
-  const bool upwards = ui::pixelsToTwipsY(bottomOnScreen) + 4900 >= ui::screenHeightTwips();
-  const int top = upwards ? nameTop.y() - height : nameTop.y() + w_.T->height();
-  list->setGeometry(nameTop.x(), top, w_.c->width() + w_.T->width(), height);
+  // The name box with its list button (as high as the cell), as the list drops from them.
+  const QRect anchor = QRect(w_.T->mapTo(parent, QPoint(0, 0)), w_.T->size())
+                           .united(QRect(w_.c->mapTo(parent, QPoint(0, 0)), w_.c->size()));
+  // Measured against what shows of the window's client area, not the screen: a list reaching past it
+  // would show its empty end with its entries cut off.
+  const QRect room = ui::shownPart(parent);
+  list->setGeometry(ui::dropDownRect(anchor, QSize(anchor.width(), ui::twipsToPixelsY(4000)), room));
   list->show();
   list->raise();
   // As a drop-down: the entry the name box holds (else the first) is current and the arrows move from it.

@@ -85,8 +85,9 @@ class CellEditors : public QObject {
   QLineEdit* textBox() const;
 
   // The list buttons: drop the work list (c) or the area list (ca) below the name box, or above it when
-  // the screen has no room below; the other list is hidden. An empty list drops nothing. The list shown
-  // takes the focus, its current entry the one the name box holds (else the first): Enter picks it, Esc
+  // the window's client area has no room for it below; never past that area's edges, cut to the larger
+  // side's room where neither holds it whole. The other list is hidden. An empty list drops nothing. The list
+  // shown takes the focus, its current entry the one the name box holds (else the first): Enter picks it, Esc
   // puts the list away. Alt+Down or F4 in the name box drops the work list.
   void dropWorkList();
   void dropAreaList();

@@ -143,6 +143,8 @@ PageView::PageView(report::ReportDocument document, const QPageLayout& paper, QW
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
+  // The pages take the focus (and its keys) wherever the view is given it.
+  setFocusProxy(view_);
 }
 
 PageView::~PageView() = default;

@@ -1,5 +1,6 @@
 #include "platform/preview/preview.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -48,6 +49,30 @@ class PageKeysFilter : public QObject {
   static constexpr QKeyCombination kLastPageKey = Qt::CTRL | Qt::Key_End;
 };
 
+// Enter on a tool that has the focus runs it, as Space does.
+class EnterPressesTool : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (auto* button = qobject_cast<QAbstractButton*>(watched);
+          button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        button->click();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// The keys of the tools that have no standard one: the whole page as Ctrl+0 resets a view's zoom (the
+// whole page is how the pages open), the page's width beside it as document viewers give it, and the
+// paper beside 列印's Ctrl+P.
+constexpr QKeyCombination kFitPageKey = Qt::CTRL | Qt::Key_0;
+constexpr QKeyCombination kFitWidthKey = Qt::CTRL | Qt::Key_9;
+constexpr QKeyCombination kPageSetupKey = Qt::CTRL | Qt::SHIFT | Qt::Key_P;
+
 }  // namespace
 
 ReportPreview::ReportPreview(report::ReportDocument document, Options options, QWidget* parent)
@@ -62,21 +87,30 @@ ReportPreview::ReportPreview(report::ReportDocument document, Options options, Q
 
   auto* bar = new QToolBar(this);
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto* pressesTools = new EnterPressesTool(bar);
   const auto add = [&](const char* name, const QString& text, const QKeySequence& key, auto slot) {
     QAction* action = bar->addAction(text);
     action->setObjectName(QLatin1String(name));
     if (!key.isEmpty()) action->setShortcut(key);
+    // The tip names the key, so a user finds it without the manual.
+    action->setToolTip(
+        key.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
     connect(action, &QAction::triggered, this, slot);
+    // Every tool is a Tab stop of its own, as a dialog's buttons are; a click leaves the focus where it is.
+    if (QWidget* button = bar->widgetForAction(action)) {
+      button->setFocusPolicy(Qt::TabFocus);
+      button->installEventFilter(pressesTools);
+    }
     return action;
   };
   add("actPrint", QStringLiteral("列印"), QKeySequence::Print, &ReportPreview::print);
-  add("actPageSetup", QStringLiteral("版面設定"), {}, &ReportPreview::pageSetup);
+  add("actPageSetup", QStringLiteral("版面設定"), kPageSetupKey, &ReportPreview::pageSetup);
   add("actSavePdf", QStringLiteral("另存 PDF"), QKeySequence::Save, &ReportPreview::savePdf);
   bar->addSeparator();
   add("actZoomIn", QStringLiteral("放大"), QKeySequence::ZoomIn, [this] { view_->zoomIn(); });
   add("actZoomOut", QStringLiteral("縮小"), QKeySequence::ZoomOut, [this] { view_->zoomOut(); });
-  add("actFitWidth", QStringLiteral("符合寬度"), {}, [this] { view_->fitToWidth(); });
-  add("actFitPage", QStringLiteral("整頁"), {}, [this] { view_->fitInView(); });
+  add("actFitWidth", QStringLiteral("符合寬度"), kFitWidthKey, [this] { view_->fitToWidth(); });
+  add("actFitPage", QStringLiteral("整頁"), kFitPageKey, [this] { view_->fitInView(); });
   bar->addSeparator();
   add("actFirstPage", QStringLiteral("第一頁"), PageKeysFilter::kFirstPageKey, [this] { showPage(1); });
   add("actPreviousPage", QStringLiteral("上一頁"), {}, [this] { showPage(view_->currentPage() - 1); });
@@ -91,7 +125,7 @@ ReportPreview::ReportPreview(report::ReportDocument document, Options options, Q
   add("actLastPage", QStringLiteral("最後一頁"), PageKeysFilter::kLastPageKey,
       [this] { showPage(view_->pageCount()); });
   bar->addSeparator();
-  add("actClose", QStringLiteral("關閉"), {}, &QDialog::close);
+  add("actClose", QStringLiteral("關閉"), QKeySequence(Qt::Key_Escape), &QDialog::close);
 
   view_ = new PageView(document_, paper_, this);
   view_->setObjectName(QStringLiteral("previewView"));
@@ -108,6 +142,31 @@ ReportPreview::ReportPreview(report::ReportDocument document, Options options, Q
   // close buttons.
   tavo::ui::fillScreenClear(this);
   view_->updatePreview();
+  // The pages take the keys first: the arrows and Page Up / Page Down move through them at once.
+  view_->setFocus(Qt::OtherFocusReason);
+}
+
+bool ReportPreview::event(QEvent* event) {
+  const bool done = QDialog::event(event);
+  // Sized before it was shown, the window counted on the frame of the last window framed; the window
+  // manager's frame for this one may be larger (the window then reaches past the work area) or smaller
+  // (it leaves a gap). While it opens it takes its place again from the work area: at once where it
+  // stands past it, and once more with its own frame when it becomes active.
+  const QEvent::Type type = event->type();
+  if (opening_ && !refitting_ && isVisible() &&
+      (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate)) {
+    const bool framed = type == QEvent::WindowActivate;
+    if (framed) opening_ = false;
+    if (framed || !tavo::ui::availableArea(this).contains(tavo::ui::outerRect(this))) {
+      refitting_ = true;
+      tavo::ui::fillScreenClear(this);
+      // The toolkit may not have heard of the frame yet and put the client area where the frame's corner
+      // goes: moved by what the window manager's frame reaches past the work area.
+      tavo::ui::keepClear(this);
+      refitting_ = false;
+    }
+  }
+  return done;
 }
 
 ReportPreview::~ReportPreview() = default;

@@ -1,8 +1,9 @@
 #pragma once
 // The report's own window: every page as it will print, with zoom and page navigation, and the commands
-// 列印 (the system's print dialog), 版面設定 (paper and orientation) and 另存 PDF. It draws a report that
-// was read whole before it opened, so nothing it does touches the data file again; a page is drawn when it
-// comes into view, so a long report opens in the time of its first pages.
+// 列印 (the system's print dialog), 版面設定 (paper and orientation) and 另存 PDF. Each tool is a Tab stop
+// of its own, and a tool's key is named in its tip. It draws a report that was read whole before it
+// opened, so nothing it does touches the data file again; a page is drawn when it comes into view, so a
+// long report opens in the time of its first pages.
 #include <QDialog>
 #include <QPageLayout>
 #include <memory>
@@ -41,6 +42,9 @@ class ReportPreview : public QDialog {
   void pageSetup();
   void savePdf();
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   void showPage(int page);
   void updatePageControls();
@@ -54,6 +58,8 @@ class ReportPreview : public QDialog {
   PageView* view_ = nullptr;
   QSpinBox* pageBox_ = nullptr;
   QLabel* pageTotal_ = nullptr;
+  bool opening_ = true;     // shown, not yet active: its frame may still change its place
+  bool refitting_ = false;  // taking its place again from the work area
 };
 
 }  // namespace tavo::preview

@@ -15,6 +15,57 @@
 
 namespace tavo::ui {
 
+QRect dropDownRect(const QRect& anchor, const QSize& size, const QRect& room) {
+  const int below = room.bottom() - anchor.bottom();
+  const int above = anchor.top() - room.top();
+  int top = anchor.bottom() + 1;
+  int height = size.height();
+  if (height > below) {
+    if (height <= above) {
+      top = anchor.top() - height;
+    } else if (below >= above) {
+      height = std::max(0, below);
+    } else {
+      height = std::max(0, above);
+      top = anchor.top() - height;
+    }
+  }
+  const int width = std::min(size.width(), room.width());
+  int left = anchor.left();
+  if (left + width - 1 > room.right()) left = room.right() - width + 1;
+  if (left < room.left()) left = room.left();
+  return QRect(left, top, width, height);
+}
+
+QRect shownPart(const QWidget* widget) {
+  QRect shown = widget->rect();
+  for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+    const QWidget* parent = w->parentWidget();
+    if (!parent) break;
+    shown &= QRect(widget->mapFrom(parent, QPoint(0, 0)), parent->size());
+  }
+  return shown;
+}
+
+namespace {
+
+// Where a drop-down window of `size` opens from `anchor` (on the screen) beside `control`: inside what
+// shows of the control's window where that holds it whole; else inside the screen's available area where
+// that holds more of it (a window of its own may stand over the window's edge).
+QRect popupRect(const QWidget* control, const QRect& anchor, const QSize& size) {
+  const QWidget* window = control->window();
+  const QRect shown = shownPart(window);
+  QRect room(window->mapToGlobal(shown.topLeft()), shown.size());
+  const QScreen* screen = control->screen();
+  if (screen) room &= screen->availableGeometry();
+  const QRect inWindow = dropDownRect(anchor, size, room);
+  if (inWindow.size() == size || !screen) return inWindow;
+  const QRect onScreen = dropDownRect(anchor, size, screen->availableGeometry());
+  return onScreen.height() > inWindow.height() ? onScreen : inWindow;
+}
+
+}  // namespace
+
 QString shownText(const QWidget* control) {
   QString text;
   if (auto* label = qobject_cast<const QLabel*>(control)) text = label->text();
@@ -93,17 +144,10 @@ void WideComboBox::showPopup() {
   QComboBox::showPopup();
   QWidget* popup = view()->window();
   if (!popup || popup == window()) return;
-  QRect r = popup->geometry();
-  if (dropWidth_ > 0) r.setWidth(qMax(dropWidth_, width()));
-  if (dropHeight_ > 0) r.setHeight(dropHeight_);
-  // Keep the list on the screen, as the toolkit does for its own size.
-  if (QScreen* s = screen()) {
-    const QRect avail = s->availableGeometry();
-    if (r.right() > avail.right()) r.moveRight(avail.right());
-    if (r.bottom() > avail.bottom()) r.moveBottom(mapToGlobal(QPoint(0, 0)).y());
-    if (r.left() < avail.left()) r.moveLeft(avail.left());
-  }
-  popup->setGeometry(r);
+  QSize size = popup->size();
+  if (dropWidth_ > 0) size.setWidth(qMax(dropWidth_, width()));
+  if (dropHeight_ > 0) size.setHeight(dropHeight_);
+  popup->setGeometry(popupRect(this, QRect(mapToGlobal(QPoint(0, 0)), this->size()), size));
 }
 
 DatePicker::DatePicker(QWidget* parent) : QToolButton(parent), value_(QDate::currentDate()) {
@@ -139,13 +183,11 @@ void DatePicker::openCalendar() {
   if (isCalendarOpen()) return;
   calendar_->setSelectedDate(value_);
   popup_->adjustSize();
-  QPoint at = mapToGlobal(QPoint(width() - popup_->width(), height()));
-  if (QScreen* s = screen()) {
-    const QRect avail = s->availableGeometry();
-    if (at.y() + popup_->height() > avail.bottom()) at.setY(mapToGlobal(QPoint(0, 0)).y() - popup_->height());
-    at.setX(qBound(avail.left(), at.x(), qMax(avail.left(), avail.right() - popup_->width())));
-  }
-  popup_->move(at);
+  // Right-aligned under the button; a calendar is never cut, only placed.
+  const QSize size = popup_->size();
+  const QPoint corner = mapToGlobal(QPoint(0, 0));
+  const QRect anchor(QPoint(corner.x() + width() - size.width(), corner.y()), QSize(size.width(), height()));
+  popup_->move(popupRect(this, anchor, size).topLeft());
   popup_->show();
   calendar_->setFocus(Qt::PopupFocusReason);
 }

@@ -78,6 +78,15 @@ class DatePicker : public QToolButton {
   QCalendarWidget* calendar_ = nullptr;
 };
 
+// Where a drop-down list of `size` opens from `anchor` (the control it drops from), inside `room` (what
+// shows of the window around it), all three in one coordinate system: below the anchor where the room
+// below holds it, else above where the room above holds it, else on the side with more room, cut to that
+// room. Sideways it starts at the anchor's left edge, moved left (and narrowed last) to stay in the room.
+QRect dropDownRect(const QRect& anchor, const QSize& size, const QRect& room);
+// The part of `widget` that shows in its window, in `widget`'s own coordinates: its rectangle cut by
+// every parent's (a page scrolled inside a view shows only the view's part of it).
+QRect shownPart(const QWidget* widget);
+
 // The text a label or button shows: its text without the shortcut marks.
 QString shownText(const QWidget* control);
 // The room a label or push button has for its text, in its own pixels.

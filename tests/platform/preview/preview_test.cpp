@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <optional>
 
@@ -467,6 +468,97 @@ TEST_F(ReportPreviewTest, PrintAsksThePrinterLookupEachTimeAndSaysWhenThereIsNon
     }
     EXPECT_TRUE(p->isVisible()) << "the preview stays open";
   }
+}
+
+// The zoom tools and 版面設定 run by their keys wherever the focus is (the pages, the page box), and each
+// tool's tip names its key.
+TEST_F(ReportPreviewTest, EveryToolRunsByItsKeyNamedInItsTip) {
+  ReportPreview* p = open(document(25));
+  p->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p));
+  PageView* view = p->view();
+  QString dialogTitle;
+  const struct Tool {
+    const char* action;
+    QString text;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::function<bool()> ran;
+  } tools[] = {
+      {"actZoomIn", "放大", Qt::Key_Plus, Qt::ControlModifier,
+       [&] { return view->zoomMode() == PageView::CustomZoom; }},
+      {"actFitWidth", "符合寬度", Qt::Key_9, Qt::ControlModifier,
+       [&] { return view->zoomMode() == PageView::FitToWidth; }},
+      {"actZoomOut", "縮小", Qt::Key_Minus, Qt::ControlModifier,
+       [&] { return view->zoomMode() == PageView::CustomZoom; }},
+      {"actFitPage", "整頁", Qt::Key_0, Qt::ControlModifier,
+       [&] { return view->zoomMode() == PageView::FitInView; }},
+      {"actPageSetup", "版面設定", Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier,
+       [&] { return dialogTitle == QStringLiteral("版面設定"); }},
+  };
+  for (QWidget* focus : {static_cast<QWidget*>(view), static_cast<QWidget*>(pageBox(p))}) {
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p));
+    focus->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return focus->hasFocus() || focus->isAncestorOf(QApplication::focusWidget()); }));
+    for (const Tool& t : tools) {
+      SCOPED_TRACE(std::string(t.action) + " from " + focus->metaObject()->className());
+      QAction* action = p->findChild<QAction*>(QLatin1String(t.action));
+      ASSERT_NE(action, nullptr);
+      const QString key = action->shortcut().toString(QKeySequence::NativeText);
+      ASSERT_FALSE(key.isEmpty());
+      EXPECT_EQ(action->toolTip(), QStringLiteral("%1 (%2)").arg(t.text, key));
+      EXPECT_EQ(action->shortcut(), QKeySequence(t.key | t.modifiers));
+      // Each step leaves the zoom another way than the one the next step makes.
+      command(p, t.action == QByteArray("actFitPage") ? "actZoomIn" : "actFitPage");
+      dialogTitle.clear();
+      if (t.action == QByteArray("actPageSetup"))
+        tavo::test::whenModalShown(
+            [&](QWidget* w) {
+              dialogTitle = w->windowTitle();
+              w->close();
+            },
+            p);
+      QTest::keyClick(QApplication::focusWidget(), t.key, t.modifiers);
+      EXPECT_TRUE(QTest::qWaitFor(t.ran)) << "the key did not run it";
+    }
+  }
+}
+
+// Tab walks from the pages through every tool, each once, in the order they stand, and back to the pages;
+// Enter on a tool runs it.
+TEST_F(ReportPreviewTest, TabReachesEveryToolAndEnterRunsIt) {
+  ReportPreview* p = open(document(25));
+  p->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p->view()->isAncestorOf(QApplication::focusWidget()); }))
+      << "the pages take the focus first";
+  QStringList walked;
+  for (int step = 0; step < 30; ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    if (p->view()->isAncestorOf(focus)) break;
+    QString name = focus->objectName();
+    if (auto* button = qobject_cast<QToolButton*>(focus); button && button->defaultAction())
+      name = button->defaultAction()->objectName();
+    if (pageBox(p)->isAncestorOf(focus) || focus == pageBox(p)) name = QStringLiteral("pageBox");
+    walked << name;
+  }
+  EXPECT_EQ(walked, QStringList({"actPrint", "actPageSetup", "actSavePdf", "actZoomIn", "actZoomOut",
+                                 "actFitWidth", "actFitPage", "actFirstPage", "actPreviousPage", "pageBox",
+                                 "actNextPage", "actLastPage", "actClose"}));
+  // Enter on 整頁, reached by Tab, fits the page again.
+  command(p, "actZoomIn");
+  for (int step = 0; step < 30; ++step) {
+    auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget());
+    if (button && button->defaultAction() && button->defaultAction()->objectName() == "actFitPage") break;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(p->view()->zoomMode(), PageView::FitInView);
+  EXPECT_TRUE(p->isVisible());
 }
 
 }  // namespace

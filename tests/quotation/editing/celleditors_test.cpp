@@ -366,6 +366,58 @@ TEST_F(Editors, AnAreaChosenFirstPrefixesTheWorkName) {
   EXPECT_EQ(m.GTxM(1, ColUnit), "坪");
 }
 
+// Both lists drop inside the window, below the name box where the room below holds them and above it
+// where only that side does, cut to the larger side where neither does; the entry the name box holds is
+// current and in view.
+TEST_F(Editors, ListsDropInsideTheWindowOnTheSideWithRoom) {
+  QStringList lines;
+  for (int i = 0; i < 30; ++i) lines << QString("l%1|||1|1|1||||").arg(i);
+  start(lines, true);
+  for (int i = 0; i < 40; ++i) {
+    w.Ls->addItem(QString("work %1").arg(i));
+    w.LsA->addItem(QString("area %1").arg(i));
+  }
+  const int wanted = tavo::ui::twipsToPixelsY(4000);
+  enum Side { Below, Above, Cut };
+  const struct Case {
+    const char* what;
+    int windowHeight;
+    int row;
+    Side side;
+  } cases[] = {
+      {"the first row", 600, 1, Below},
+      {"a low row", 600, 18, Above},
+      {"a short window", wanted + 60, 4, Cut},
+  };
+  for (const Case& c : cases) {
+    window.resize(1000, c.windowHeight);
+    QApplication::processEvents();
+    for (QListWidget* list : {w.Ls, w.LsA}) {
+      const QString name = list == w.Ls ? "work 31" : "area 31";
+      SCOPED_TRACE(std::string(c.what) + ", " + name.toStdString());
+      edit(c.row, ColName);
+      w.T->setText(name);
+      if (list == w.Ls)
+        editors->dropWorkList();
+      else
+        editors->dropAreaList();
+      ASSERT_TRUE(list->isVisible());
+      const QRect r = list->geometry();
+      const QRect nameBox = w.T->geometry().united(w.c->geometry());
+      EXPECT_TRUE(window.rect().contains(r)) << r.y() << "+" << r.height();
+      EXPECT_FALSE(r.intersects(nameBox));
+      EXPECT_EQ(r.top() > nameBox.top(), c.side != Above);
+      EXPECT_EQ(r.height() == wanted, c.side != Cut) << r.height();
+      if (c.side == Cut) EXPECT_EQ(r.bottom(), window.rect().bottom()) << "the larger side's room, whole";
+      ASSERT_NE(list->currentItem(), nullptr);
+      EXPECT_EQ(list->currentItem()->text(), name);
+      const QRect item = list->visualItemRect(list->currentItem());
+      EXPECT_TRUE(item.top() >= 0 && item.bottom() < list->viewport()->height())
+          << item.y() << "+" << item.height() << " in " << list->viewport()->height();
+    }
+  }
+}
+
 TEST_F(Editors, ScrollingHidesEveryEditorButTheNotes) {
   QStringList lines;
   for (int i = 0; i < 60; ++i) lines << QString("l%1|||1|1|1||||").arg(i);
