@@ -8,7 +8,6 @@
 #include <zlib.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
@@ -302,18 +301,14 @@ TEST(PartWriter, EveryKindOfPartComesBackAndTheFirstOfANameStands) {
 // A zip reader other than libzip checks the package, where one is installed.
 void checkWithOtherReaders(const QString& path) {
   if (!QStandardPaths::findExecutable("unzip").isEmpty()) {
-    QProcess unzip;
-    unzip.start("unzip", {"-tqq", path});
-    ASSERT_TRUE(unzip.waitForFinished(tavo::test::kHangLimitMs));
-    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
+    const tavo::test::ProgramRun unzip = tavo::test::runProgram("unzip", {"-tqq", path});
+    EXPECT_EQ(unzip.exitCode, 0) << unzip.out.toStdString() << unzip.err.toStdString();
   }
   if (!QStandardPaths::findExecutable("python3").isEmpty()) {
-    QProcess python;
-    python.start(
+    const tavo::test::ProgramRun python = tavo::test::runProgram(
         "python3",
         {"-c", "import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)", path});
-    ASSERT_TRUE(python.waitForFinished(tavo::test::kHangLimitMs));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(python.exitCode, 0) << python.err.toStdString();
   }
 }
 

@@ -103,25 +103,24 @@ TEST_F(WorkbookSave, AFailedWriteIsReportedWithItsReasonAndKeepsTheOldFile) {
 TEST_F(WorkbookSave, AFileSizeLimitIsAFailedSave) {
   const QByteArray old = "older";
   const QString target = tavo::test::writeFile(dir_.filePath("out.xlsx"), old);
-  Workbook wb = filled();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  // The limit stays in the child: this process goes on writing files.
+  const int code = tavo::test::runInChild([&] {
+    Workbook wb = filled();
     signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    int code = 1;
+    rlimit was{};
+    getrlimit(RLIMIT_FSIZE, &was);
+    const rlimit limit{4096, was.rlim_max};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+    int result = 1;
     try {
       wb.saveAs(target);
     } catch (const WorkbookError& e) {
-      code = e.message().contains(osReason(EFBIG)) ? 0 : 2;
+      result = e.message().contains(osReason(EFBIG)) ? 0 : 2;
     }
-    _exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save reported success; 2: without the OS reason";
+    setrlimit(RLIMIT_FSIZE, &was);
+    return result;
+  });
+  EXPECT_EQ(code, 0) << "1: the save reported success; 2: without the OS reason; 3: no limit set";
   EXPECT_EQ(tavo::test::readFile(target), old);
   EXPECT_EQ(filesIn(dir_.path()), QStringList{"out.xlsx"});
 }
