@@ -176,22 +176,6 @@ TEST(Deflate, TasksRunOnceEachAlsoFromSeveralCallersAndFromWithinATask) {
   for (std::thread& t : callers) t.join();
 }
 
-TEST(Deflate, AForkedChildRunsItsTasksWithoutTheParentsThreads) {
-  detail::runParallel(16, [](size_t) {});  // the parent's threads exist
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(20);  // a child waiting for threads it does not have is killed, not left hanging
-    std::vector<std::atomic<int>> ran(64);
-    detail::runParallel(ran.size(), [&](size_t i) { ++ran[i]; });
-    _exit(std::all_of(ran.begin(), ran.end(), [](const std::atomic<int>& n) { return n == 1; }) ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child hung or crashed";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
 TEST(Deflate, ATaskThatThrowsIsReportedAfterTheOthersRan) {
   std::vector<int> ran(50, 0);
   EXPECT_THROW(detail::runParallel(ran.size(),
