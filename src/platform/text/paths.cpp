@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -81,11 +80,11 @@ QStringList lookUpSpreadsheetOpener() {
 QStringList spreadsheetOpener() {
   // Asking xdg-mime starts a shell script that takes a good part of a second: asked once for the PATH the
   // program runs with. The lock makes a caller wait for a look-up already under way rather than start one.
-  static QMutex mutex;
+  static std::mutex mutex;
   static std::optional<QByteArray> lookedUpFor;
   static QStringList command;
   const QByteArray path = qgetenv("PATH");
-  const QMutexLocker lock(&mutex);
+  const std::lock_guard lock(mutex);
   if (lookedUpFor != path) {
     command = lookUpSpreadsheetOpener();
     lookedUpFor = path;
