@@ -14,14 +14,17 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "platform/text/failureReason.h"
+#include "platform/text/heartbeat.h"
 #include "platform/text/paths.h"
 #include "platform/workbook/deflate.h"
 #include "platform/workbook/filewrite.h"
@@ -353,7 +356,8 @@ TEST_F(WorkbookSave, EveryThreadHasANameAndOneThreadCollectsEveryStartedProgram)
     pool << name;
   });
   const QString caller = nameOfThisThread();
-  for (const QString& name : pool) EXPECT_TRUE(name == caller || name.startsWith("tavo3-pool-")) << name.toStdString();
+  for (const QString& name : pool)
+    EXPECT_TRUE(name == caller || name.startsWith("tavo3-pool-")) << name.toStdString();
   if (std::thread::hardware_concurrency() > 1) {
     EXPECT_GT(pool.size(), 1) << "the pool's threads took no part";
   }
@@ -375,4 +379,33 @@ TEST_F(WorkbookSave, EveryThreadHasANameAndOneThreadCollectsEveryStartedProgram)
   } while (!zombies.isEmpty() && timer.elapsed() < tavo::test::kHangLimitMs);
   EXPECT_TRUE(zombies.isEmpty()) << zombies.join(", ").toStdString();
   EXPECT_EQ(threadNames().count("tavo3-reaper"), 1);
+}
+
+// What the waiting thread meets while the save runs (a listener that throws) reaches its caller once the
+// save's thread has ended, and leaves the process running; the save's own failure comes back the same way.
+TEST_F(WorkbookSave, AFailureOnEitherSideOfTheWaitReachesTheCallerAfterTheSaveThreadEnded) {
+  struct Case {
+    const char* name;
+    bool listenerThrows;
+    bool workThrows;
+  };
+  for (const Case& c : {Case{"the waiting side", true, false}, Case{"the save", false, true}}) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> workEnded{false};
+    tavo::text::HeartbeatListener listener([&] {
+      if (c.listenerThrows) throw std::runtime_error("listener");
+    });
+    detail::SaveMeter meter;
+    try {
+      detail::runWhileBeating(meter, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        workEnded = true;
+        if (c.workThrows) throw std::runtime_error("save");
+      });
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.listenerThrows ? "listener" : "save");
+    }
+    EXPECT_TRUE(workEnded) << "the save's thread was left running";
+  }
 }
