@@ -14,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -98,33 +97,27 @@ QStringList convertToPdf(const QStringList& files, const QString& outDir, QStrin
   int pages = 0;
   for (const QString& file : files) pages += estimatedPages(file);
   QDir().mkpath(outDir);
-  QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("HOME"), outDir + QStringLiteral("/home"));
-  process.setProcessEnvironment(env);
-  process.start(
+  const int limitMs = sofficeLimitMs(int(files.size()), pages);
+  const ProgramRun run = runProgram(
       soffice,
       QStringList{QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/profile"),
                   QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
                   QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir} +
-          files);
-  const int limitMs = sofficeLimitMs(int(files.size()), pages);
-  if (!process.waitForStarted(limitMs)) return failed(QStringLiteral("soffice did not start"));
-  if (!process.waitForFinished(limitMs)) {
-    process.kill();
-    process.waitForFinished(5000);
-    return failed(QStringLiteral("soffice did not finish in %1 s (%2 files, about %3 pages)")
+          files,
+      limitMs, env);
+  if (run.exitCode < 0)
+    return failed(QStringLiteral("soffice did not start or did not finish in %1 s (%2 files, about %3 pages)")
                       .arg(limitMs / 1000)
                       .arg(files.size())
                       .arg(pages));
-  }
   QStringList pdfs;
   for (const QString& file : files) {
     const QString pdf =
         outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf");
     if (!QFileInfo::exists(pdf))
-      return failed(QStringLiteral("no PDF for %1: %2")
-                        .arg(file, QString::fromLocal8Bit(process.readAllStandardError())));
+      return failed(QStringLiteral("no PDF for %1: %2").arg(file, QString::fromLocal8Bit(run.err)));
     pdfs << pdf;
   }
   return pdfs;
@@ -133,13 +126,13 @@ QStringList convertToPdf(const QStringList& files, const QString& outDir, QStrin
 QString pdfText(const QString& pdf, bool layout) {
   const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
   if (pdftotext.isEmpty()) return {};
-  QProcess text;
   QStringList args;
   if (layout) args << QStringLiteral("-layout");
-  text.start(pdftotext, args << pdf << QStringLiteral("-"));
-  if (!text.waitForFinished(kHangLimitMs) || text.exitCode() != 0) return {};
-  return QString::fromUtf8(text.readAllStandardOutput());
+  const ProgramRun run = runProgram(pdftotext, args << pdf << QStringLiteral("-"));
+  if (run.exitCode != 0) return {};
+  return QString::fromUtf8(run.out);
 }
+
 namespace {
 
 constexpr std::string_view kRoleFlag = "--tavo3-child-role=";
@@ -324,7 +317,8 @@ int runWithoutRootRights(const QString& folder, const std::function<int()>& chec
   });
 }
 
-ProgramRun runProgram(const QString& program, const QStringList& arguments, int limitMs) {
+ProgramRun runProgram(const QString& program, const QStringList& arguments, int limitMs,
+                      const QProcessEnvironment& environment) {
   ProgramRun run;
   const QString path = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
   if (path.isEmpty()) return run;
@@ -333,6 +327,11 @@ ProgramRun runProgram(const QString& program, const QStringList& arguments, int 
   std::vector<char*> argv;
   for (QByteArray& a : argumentBytes) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<QByteArray> environmentBytes;
+  for (const QString& entry : environment.toStringList()) environmentBytes.push_back(entry.toLocal8Bit());
+  std::vector<char*> envp;
+  for (QByteArray& e : environmentBytes) envp.push_back(e.data());
+  envp.push_back(nullptr);
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return run;
   if (::pipe2(err, O_CLOEXEC) != 0) {
@@ -346,7 +345,8 @@ ProgramRun runProgram(const QString& program, const QStringList& arguments, int 
   posix_spawn_file_actions_adddup2(&files, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&files, err[1], STDERR_FILENO);
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, argv.front(), &files, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawn(&pid, argv.front(), &files, nullptr, argv.data(),
+                                    environment.isEmpty() ? environ : envp.data());
   posix_spawn_file_actions_destroy(&files);
   ::close(out[1]);
   ::close(err[1]);

@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -93,7 +94,9 @@ struct ProgramRun {
   int exitCode = -1;
   QByteArray out, err;
 };
-ProgramRun runProgram(const QString& program, const QStringList& arguments, int limitMs = kHangLimitMs);
+// `environment` empty: this process's own.
+ProgramRun runProgram(const QString& program, const QStringList& arguments, int limitMs = kHangLimitMs,
+                      const QProcessEnvironment& environment = {});
 
 // Converts spreadsheet files to PDF with LibreOffice, one soffice run for all of them, into outDir (with
 // a private HOME and user profile under it, so parallel tests never share LibreOffice's lock). Returns
