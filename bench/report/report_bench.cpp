@@ -4,8 +4,8 @@
 // The detail preview as the user opens it: the quotation window's menu 列印 writes the report data, then
 // 列印明細 reads it and opens the preview, which draws the page in view. Over a 1,000-line quotation the
 // whole of it within 1 s. Over 20,000 lines (about 590 pages) the item alone, from 列印明細 to the first page
-// drawn, takes at most 4 times what it takes at 1,000 lines, where drawing every page would take some 20
-// times as long: the pages out of view are not drawn.
+// drawn, takes at most 5 us a line (100 ms), where drawing every page would take many times as long: the
+// pages out of view are not drawn.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -29,6 +29,9 @@
 #include "shell/core/startup.h"
 
 namespace {
+
+// The bar of the detail preview over 20,000 lines, per line.
+constexpr double kPreviewUsPerLine = 5;
 
 struct Fixture {
   QTemporaryDir dir;
@@ -133,12 +136,8 @@ void BM_DetailPreviewThroughTheMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_DetailPreviewThroughTheMenu)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-// From 列印明細 to the first page drawn, the report data written before: 1,000 lines, then 20,000.
-std::map<int, double>& itemMedians() {
-  static std::map<int, double> m;
-  return m;
-}
-
+// From 列印明細 to the first page drawn, the report data written before: 1,000 lines, then 20,000. The
+// growth is judged per line at the larger size, so that the smaller one getting faster cannot fail it.
 void BM_DetailPreviewFromTheItem(benchmark::State& state) {
   const int lines = int(state.range(0));
   QuotationDesk desk(lines);
@@ -153,12 +152,11 @@ void BM_DetailPreviewFromTheItem(benchmark::State& state) {
   }
   state.counters["pages"] = pages;
   state.counters["median_ms"] = laps.median();
+  state.counters["us_per_line"] = laps.median() * 1000 / lines;
   if (!opened) tavo::bench::fail(state, "no preview opened");
-  itemMedians()[lines] = laps.median();
-  const auto small = itemMedians().find(1000);
-  if (lines == 20000 && small != itemMedians().end() && small->second > 0)
-    tavo::bench::failOver(state, "the 20,000-line detail preview over the 1,000-line one",
-                          laps.median() / small->second, 4, "x");
+  if (lines == 20000)
+    tavo::bench::failOver(state, "the 20,000-line detail preview per line", laps.median() * 1000 / lines,
+                          kPreviewUsPerLine, "us");
 }
 BENCHMARK(BM_DetailPreviewFromTheItem)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(8);
 

@@ -84,6 +84,43 @@ class RecordingHost : public PrintHost {
   int files() const { return int(QDir(output).entryList(QDir::Files).size()); }
 };
 
+PrintResult printInto(const QString& output, const PrintEntryRow& row,
+                      quotemodel::QuotationDocument& document, db::Database& sta, RecordingHost& host) {
+  host.templatePath = templateOf(row);
+  host.output = output;
+  PrintInput input{
+      document, entryOptions(row, {}, false, false, document.model().NoAreaLevel), {}, false, {}};
+  return runPrint(row.procedure, input, &sta, std::nullopt, {}, host);
+}
+
+// A program that opens sta.mdb in the program folder it is given, says "r", then rebuilds the statistics
+// and prints `cycles` times (for ever when negative), saying "x" after each. Argument: folder, cycles and
+// the descriptor it says things to, joined by "|".
+const tavo::test::ChildRole printer("rebuild-and-print", [](const QString& argument) {
+  const QStringList parts = argument.split(u'|');
+  if (parts.size() != 3) return 5;
+  const QString home = parts[0];
+  const int cycles = parts[1].toInt();
+  const int said = parts[2].toInt();
+  qputenv("TAVO3_HOME", home.toUtf8());
+  try {
+    const PrintEntryRow& row = printEntry(PrintEntry::mPscon);
+    quotemodel::QuotationDocument document;
+    if (!document.fromFileData(quotationOf(2, 3, 4))) return 5;
+    auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, home + "/sta.mdb");
+    if (::write(said, "r", 1) < 0) return 3;
+    for (int done = 0; cycles < 0 || done < cycles; ++done) {
+      quotereports::BuildStatisticsTable(*sta, document);
+      RecordingHost host;
+      if (printInto(home + "/output", row, document, *sta, host).status != PrintStatus::Saved) return 2;
+      if (::write(said, "x", 1) < 0) return 3;
+    }
+  } catch (...) {
+    return 4;
+  }
+  return 0;
+});
+
 class PrintDisk : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -97,11 +134,7 @@ class PrintDisk : public ::testing::Test {
 
   PrintResult print(const PrintEntryRow& row, quotemodel::QuotationDocument& document, db::Database& sta,
                     RecordingHost& host) {
-    host.templatePath = templateOf(row);
-    host.output = output();
-    PrintInput input{
-        document, entryOptions(row, {}, false, false, document.model().NoAreaLevel), {}, false, {}};
-    return runPrint(row.procedure, input, &sta, std::nullopt, {}, host);
+    return printInto(output(), row, document, sta, host);
   }
 
   QTemporaryDir home;
@@ -158,41 +191,25 @@ TEST_F(PrintDisk, KillsDuringRebuildsAndPrintsLeaveStaMdbWholeAndTheNextPrintRig
   const QStringList expected = cellsOf(before);
   ASSERT_FALSE(expected.isEmpty());
 
-  // A child that opens sta.mdb, says "r", then rebuilds and prints `cycles` times (for ever when
-  // negative), saying "x" after each; `beat` reads what it says.
-  const auto startChild = [&](int cycles, int* beat) -> pid_t {
+  // A program of its own over this one's program folder (see printer); `beat` reads what it says.
+  const auto startChild = [&](int cycles, int* beat) -> std::unique_ptr<tavo::test::TestChild> {
     int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0) return -1;
-    const pid_t child = ::fork();
-    if (child != 0) {
-      ::close(pipe[1]);
-      *beat = pipe[0];
-      return child;
-    }
-    ::close(pipe[0]);
-    try {
-      auto sta = shell::openDeliveredDatabase(shell::DeliveredDatabase::Statistics, staPath);
-      if (::write(pipe[1], "r", 1) < 0) ::_exit(3);
-      for (int done = 0; cycles < 0 || done < cycles; ++done) {
-        quotereports::BuildStatisticsTable(*sta, document);
-        RecordingHost host;
-        if (print(row, document, *sta, host).status != PrintStatus::Saved) ::_exit(2);
-        if (::write(pipe[1], "x", 1) < 0) ::_exit(3);
-      }
-    } catch (...) {
-      ::_exit(4);
-    }
-    ::_exit(0);
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return nullptr;
+    auto child = std::make_unique<tavo::test::TestChild>(
+        "rebuild-and-print", QStringLiteral("%1|%2|%3").arg(home.path()).arg(cycles).arg(pipe[1]),
+        std::vector<int>{pipe[1]});
+    ::close(pipe[1]);
+    *beat = pipe[0];
+    return child;
   };
 
-  // How long a cycle takes in a child (copy-on-write pages make it slower than in this process). The
-  // first cycle of a child is the one every kill below must outlast to see whole cycles, and it costs
-  // more than the next, so the longer of the two sets the range of the kills.
+  // How long a cycle takes in a child. The first cycle of a child is the one every kill below must outlast to
+  // see whole cycles, and it costs more than the next, so the longer of the two sets the range of the kills.
   qint64 cycleUs = 0;
   {
     int beat = -1;
-    const pid_t child = startChild(2, &beat);
-    ASSERT_GT(child, 0);
+    const auto child = startChild(2, &beat);
+    ASSERT_TRUE(child && child->started());
     char said[3] = {};
     ASSERT_EQ(::read(beat, said, 1), 1);
     QElapsedTimer timer;
@@ -203,9 +220,7 @@ TEST_F(PrintDisk, KillsDuringRebuildsAndPrintsLeaveStaMdbWholeAndTheNextPrintRig
     const qint64 secondUs = timer.nsecsElapsed() / 1000 - firstUs;
     cycleUs = std::max<qint64>(std::max(firstUs, secondUs), 1000);
     ::close(beat);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(child->exitCode(), 0);
   }
 
   std::mt19937 random(20261213);
@@ -213,15 +228,13 @@ TEST_F(PrintDisk, KillsDuringRebuildsAndPrintsLeaveStaMdbWholeAndTheNextPrintRig
   int cycles = 0;
   for (int kill = 0; kill < 100; ++kill) {
     int beat = -1;
-    const pid_t child = startChild(-1, &beat);
-    ASSERT_GT(child, 0);
+    const auto child = startChild(-1, &beat);
+    ASSERT_TRUE(child && child->started());
     // Killed at a random moment of the work, once the child has opened sta.mdb.
     char ready = 0;
     ASSERT_EQ(::read(beat, &ready, 1), 1);
     ::usleep(useconds_t(delayUs(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = child->kill();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the child stopped by itself: " << status;
     char buffer[64];

@@ -196,41 +196,61 @@ void setModified(const QString& path, const QDateTime& time) {
   ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
 }
 
+// What the program writes at its n-th autosave: `program`'s own work, each write of it differing from every
+// other; the same work at every write for the sample quotations "twoAreas" and "newQuotation".
+QuotationFileData workOf(const QString& program, int write) {
+  if (program == QLatin1String("newQuotation")) return samples::newQuotation();
+  QuotationFileData work = samples::twoAreas();
+  if (program != QLatin1String("twoAreas"))
+    work.caseName = QStringLiteral("%1的第%2次自動存檔").arg(program).arg(write);
+  return work;
+}
+
+// The other program: its guard over the program folder it is given and an autosave at every command it
+// reads, answering once it is done. Argument: folder, work (see workOf), the descriptors it reads commands
+// from and answers to, joined by "|".
+const tavo::test::ChildRole autosavingProgram("autosaving-program", [](const QString& argument) {
+  const QStringList parts = argument.split(u'|');
+  if (parts.size() != 4) return 5;
+  qputenv("TAVO3_HOME", parts[0].toUtf8());
+  const QString work = parts[1];
+  const int commands = parts[2].toInt(), replies = parts[3].toInt();
+  // A guard of this process would answer for the program, and share its lock.
+  if (SessionGuard::current()) return 3;
+  SessionGuard session;
+  int writes = 0;
+  auto source = std::make_unique<FakeTickSource>();
+  FakeTickSource* timer = source.get();
+  Autosave autosave(
+      std::move(source), [] { return 0; }, [&] { writeAutosave(workOf(work, ++writes)); });
+  autosave.start();
+  char c = 0;
+  while (::write(replies, &c, 1) == 1 && ::read(commands, &c, 1) == 1) timer->fire();
+  ::_exit(0);  // the test has gone: no clean end either
+});
+
 // Another program in a process of its own: its session guard over the same program folder and an
-// autosave at every tick the test sends (AutoSaveMinutes 0), of the work `work` gives for that write.
-// Its lock ends with the process, without the clean end, when the test kills it.
+// autosave of `work` (see workOf) at every tick the test sends (AutoSaveMinutes 0). Its lock ends with
+// the process, without the clean end, when the test kills it.
 class Program {
  public:
-  explicit Program(std::function<QuotationFileData(int write)> work) {
+  explicit Program(const QString& work) {
     int commands[2], replies[2];
-    if (::pipe(commands) != 0) return;
-    if (::pipe(replies) != 0) {
+    if (::pipe2(commands, O_CLOEXEC) != 0) return;
+    if (::pipe2(replies, O_CLOEXEC) != 0) {
       ::close(commands[0]);
       ::close(commands[1]);
       return;
     }
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(commands[1]);
-      ::close(replies[0]);
-      // A guard of the test's own process would answer for this one, and share its lock.
-      if (SessionGuard::current()) ::_exit(3);
-      SessionGuard session;
-      int writes = 0;
-      auto source = std::make_unique<FakeTickSource>();
-      FakeTickSource* timer = source.get();
-      Autosave autosave(
-          std::move(source), [] { return 0; }, [&] { writeAutosave(work(++writes)); });
-      autosave.start();
-      char c = 0;
-      while (::write(replies[1], &c, 1) == 1 && ::read(commands[0], &c, 1) == 1) timer->fire();
-      ::_exit(0);  // the test has gone: no clean end either
-    }
+    child_ = std::make_unique<tavo::test::TestChild>(
+        "autosaving-program",
+        QStringLiteral("%1|%2|%3|%4").arg(folder(), work).arg(commands[0]).arg(replies[1]),
+        std::vector<int>{commands[0], replies[1]});
     ::close(commands[0]);
     ::close(replies[1]);
     commands_ = commands[1];
     replies_ = replies[0];
-    if (pid_ < 0 || !answered()) kill();
+    if (!child_->started() || !answered()) kill();
   }
   ~Program() {
     kill();
@@ -240,16 +260,13 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  bool running() const { return pid_ > 0; }
+  bool running() const { return child_ && child_->started(); }
   // One tick of its autosave timer; true once it is done.
   bool tick() { return running() && ::write(commands_, "t", 1) == 1 && answered(); }
   // Ends it as a crash or a kill does.
   void kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
+    if (child_) child_->kill();
+    child_.reset();
   }
 
  private:
@@ -257,14 +274,14 @@ class Program {
     char c = 0;
     return ::read(replies_, &c, 1) == 1;
   }
-  pid_t pid_ = -1;
+  std::unique_ptr<tavo::test::TestChild> child_;
   int commands_ = -1;
   int replies_ = -1;
 };
 
 // A program whose one autosave holds `work`.
-std::unique_ptr<Program> startSession(const QuotationFileData& work) {
-  auto program = std::make_unique<Program>([work](int) { return work; });
+std::unique_ptr<Program> startSession(const QString& work) {
+  auto program = std::make_unique<Program>(work);
   if (!program->tick()) program.reset();
   return program;
 }
@@ -274,7 +291,7 @@ std::unique_ptr<Program> startSession(const QuotationFileData& work) {
 TEST(SessionGuard, AKilledSessionsAutosaveIsKeptNamedAndOutlivesTheNextAutosaves) {
   crash::clean();
   const QByteArray crashedWork = writeQuotationFile(samples::twoAreas());
-  const auto program = crash::startSession(samples::twoAreas());
+  const auto program = crash::startSession("twoAreas");
   ASSERT_TRUE(program);
   program->kill();
 
@@ -313,7 +330,7 @@ TEST(SessionGuard, ACleanEndOrASessionStillRunningKeepsNothing) {
   }
   EXPECT_EQ(tavo::test::readFile(autosavePath()), writeQuotationFile(samples::twoAreas()));
 
-  const auto running = crash::startSession(samples::newQuotation());
+  const auto running = crash::startSession("newQuotation");
   ASSERT_TRUE(running);
   {
     SessionGuard second;
@@ -390,16 +407,7 @@ TEST(SessionGuard, TheLockAloneTellsARunningSessionFromACrashedOneWhateverItsPro
   EXPECT_EQ(tavo::test::readFile(*after.kept()), crashed);
 }
 
-namespace {
-
-// What a program writes at its n-th autosave: each write of each program differs from every other.
-QuotationFileData workOf(const char* program, int write) {
-  QuotationFileData work = samples::twoAreas();
-  work.caseName = QStringLiteral("%1的第%2次自動存檔").arg(QString::fromUtf8(program)).arg(write);
-  return work;
-}
-
-}  // namespace
+using crash::workOf;
 
 // Two programs over one folder: the one that started beside the other writes no autosave and says so in
 // the window while the other holds the mark, however often either ticks. When the other dies, its last
@@ -407,7 +415,7 @@ QuotationFileData workOf(const char* program, int write) {
 // the second write an autosave of its own.
 TEST(SessionGuard, AProgramBesideAnotherNeverWritesItsAutosaveAndKeepsItsLastOneWhenItDies) {
   crash::clean();
-  crash::Program first([](int write) { return workOf("甲", write); });
+  crash::Program first("甲");
   ASSERT_TRUE(first.running());
   ASSERT_TRUE(first.tick());
   SessionGuard second;
@@ -473,10 +481,10 @@ TEST(SessionGuard, AProgramBesideAnotherNeverWritesItsAutosaveAndKeepsItsLastOne
 // beside the first one's kept work.
 TEST(SessionGuard, TheSecondProgramsOwnCrashIsKeptByTheNextStart) {
   crash::clean();
-  crash::Program first([](int write) { return workOf("甲", write); });
+  crash::Program first("甲");
   ASSERT_TRUE(first.tick());
   {
-    crash::Program besideOnly([](int write) { return workOf("丙", write); });
+    crash::Program besideOnly("丙");
     ASSERT_TRUE(besideOnly.tick());
     ASSERT_TRUE(besideOnly.tick());
     besideOnly.kill();
@@ -485,7 +493,7 @@ TEST(SessionGuard, TheSecondProgramsOwnCrashIsKeptByTheNextStart) {
   EXPECT_EQ(tavo::test::readFile(autosavePath()), writeQuotationFile(workOf("甲", 2)));
   EXPECT_TRUE(crash::ownKeptFiles().isEmpty());
 
-  crash::Program second([](int write) { return workOf("乙", write); });
+  crash::Program second("乙");
   ASSERT_TRUE(second.tick());
   EXPECT_EQ(tavo::test::readFile(autosavePath()), writeQuotationFile(workOf("甲", 2)));
   first.kill();
@@ -603,16 +611,11 @@ namespace {
 // Runs `check` in a child process with a mount table of its own, so it can mount a small file system;
 // 77 when this machine does not allow that.
 int inOwnMounts(const std::function<int()>& check) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
+  return tavo::test::runInChild([&] {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      ::_exit(77);
-    ::_exit(check());
-  }
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+      return 77;
+    return check();
+  });
 }
 
 }  // namespace

@@ -233,21 +233,15 @@ TEST(QuotationFileSave, ASaveIntoAReadOnlyFolderLeavesTheOldFile) {
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup |
                                           QFileDevice::ReadOther | QFileDevice::ExeOther);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    const int result = tavo::test::runWithoutRootRights(dir.path(), [&] {
       try {
         saveQuotationFile(path, samples::twoAreas());
       } catch (const SaveError& e) {
-        _exit(saveErrorMessage(e).startsWith("存檔錯誤\r\n75\r\n") ? e.number() : 101);
+        return saveErrorMessage(e).startsWith("存檔錯誤\r\n75\r\n") ? e.number() : 101;
       }
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), ErrFileAccess) << "0: saved; 100: rights not given up; 101: wrong message";
+      return 0;
+    });
+    EXPECT_EQ(result, ErrFileAccess) << "0: saved; 100: rights not given up; 101: wrong message";
     EXPECT_EQ(readFile(path), "old content");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"q.tvo"});
     QFile::setPermissions(dir.path(),

@@ -89,25 +89,23 @@ TEST(SaveOnAFailingDisk, AFileSizeLimitBelowTheBufferFailsTheSave) {
   writeFile(path, "old content");
   const QByteArray bytes = writeQuotationFile(samples::twoAreas());
   ASSERT_LT(bytes.size(), 16384);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  const int result = tavo::test::runInChild([&] {
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit {};
     getrlimit(RLIMIT_FSIZE, &limit);
+    const struct rlimit was = limit;
     limit.rlim_cur = 512;
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
+    int code = 102;
     try {
       saveQuotationFile(path, samples::twoAreas());
     } catch (const SaveError& e) {
-      _exit(saveErrorMessage(e).contains(QStringLiteral("檔案太大（系統錯誤 27）")) ? 0 : 101);
+      code = saveErrorMessage(e).contains(QStringLiteral("檔案太大（系統錯誤 27）")) ? 0 : 101;
     }
-    _exit(102);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "100: no limit set; 101: no reason given; 102: reported as saved";
+    setrlimit(RLIMIT_FSIZE, &was);
+    return code;
+  });
+  EXPECT_EQ(result, 0) << "100: no limit set; 101: no reason given; 102: reported as saved";
   EXPECT_EQ(readFile(path), "old content");
   EXPECT_EQ(filesIn(dir.path()), QStringList{"q.tvo"});
 }

@@ -3,7 +3,7 @@
 // so that a test can tell whether texts are readable and whether one is printed over another. A text the
 // spreadsheet program clipped at its cell's edge is still reported where it would have run, so running
 // past a cell shows as well.
-#include <QProcess>
+#include <QHash>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
@@ -22,16 +22,16 @@ struct PdfBox {
 inline QList<PdfBox> pdfBoxes(const QString& pdf) {
   const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftohtml"));
   if (tool.isEmpty()) return {};
-  QProcess run;
   // At three times the size (its largest), font sizes come out to a third of a point.
   constexpr double kZoom = 3;
-  run.start(tool, {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-q"),
-                   QStringLiteral("-stdout"), QStringLiteral("-zoom"), QString::number(kZoom), pdf});
-  if (!run.waitForFinished(tavo::test::kHangLimitMs) || run.exitCode() != 0) return {};
+  const ProgramRun run =
+      runProgram(tool, {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-q"),
+                        QStringLiteral("-stdout"), QStringLiteral("-zoom"), QString::number(kZoom), pdf});
+  if (run.exitCode != 0) return {};
   QList<PdfBox> boxes;
   QHash<QString, double> sizes;
   int page = 0;
-  QXmlStreamReader xml(run.readAllStandardOutput());
+  QXmlStreamReader xml(run.out);
   while (!xml.atEnd()) {
     if (xml.readNext() != QXmlStreamReader::StartElement) continue;
     const auto a = xml.attributes();

@@ -1,8 +1,15 @@
 #pragma once
+#include <sys/types.h>
+
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <ostream>
+#include <vector>
+
+class QTemporaryDir;
 
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -34,7 +41,62 @@ unsigned fileMode(const QString& path);
 // a child process that gives up its rights, with `folder` opened to others so the child reaches its files;
 // otherwise in this process. Returns what `check` returns, 100 when the rights could not be given up, -1
 // when the child did not end normally.
+// It runs in a fresh process of its own (runInChild), so it never copies a process that runs threads.
 int runWithoutRootRights(const QString& folder, const std::function<int()>& check);
+
+// Test children are this test binary started again (never a copy of this process, whose threads, SQLite
+// and Qt would be left half-made in it), running the current test case alone.
+//
+// A part of a test case in a process of its own: the Nth call of runInChild in a case starts the case
+// again in a child process, where it runs as here up to the same call; there `part` runs in place and
+// the case goes on to its end, so what the case checks afterwards is checked in the child too. Every
+// other call in that child returns 0 without running its part. Returns what `part` returned in the
+// child, 125 when a check of the case failed there, -1 when the child did not end normally.
+int runInChild(const std::function<int()>& part);
+
+// A role a test child can be started in: `run` is given the argument it was started with, and the child
+// ends with what run returns. A role is defined once per test binary, as a static object.
+class ChildRole {
+ public:
+  ChildRole(const char* name, std::function<int(const QString& argument)> run);
+};
+
+// A child started in a role, for a test that talks to it, kills it or waits for it. `keepFds` stay open in
+// the child under the same numbers. Its temporary files are kept in a folder of its own, removed when this
+// goes; a child still running then is killed.
+class TestChild {
+ public:
+  TestChild(const QString& role, const QString& argument = {}, const std::vector<int>& keepFds = {});
+  ~TestChild();
+  TestChild(const TestChild&) = delete;
+  TestChild& operator=(const TestChild&) = delete;
+  pid_t pid() const { return pid_; }
+  bool started() const { return pid_ > 0; }
+  // Waits for its end; its wait status, -1 when it was not started.
+  int wait();
+  // Ends it with SIGKILL (as a crash does) and waits for it; its wait status.
+  int kill();
+  // What it exited with; -1 when it did not exit by itself.
+  int exitCode();
+
+ private:
+  friend int runInChild(const std::function<int()>& part);
+  TestChild(const QStringList& childArguments, const std::vector<int>& keepFds);
+  std::unique_ptr<QTemporaryDir> temp_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// A program run to its end, started by posix_spawn (nothing of this process is copied, whatever threads it
+// runs), with what it wrote. exitCode is -1 when it could not start, was killed, or ran past limitMs and
+// was killed then.
+struct ProgramRun {
+  int exitCode = -1;
+  QByteArray out, err;
+};
+// `environment` empty: this process's own.
+ProgramRun runProgram(const QString& program, const QStringList& arguments, int limitMs = kHangLimitMs,
+                      const QProcessEnvironment& environment = {});
 
 // Converts spreadsheet files to PDF with LibreOffice, one soffice run for all of them, into outDir (with
 // a private HOME and user profile under it, so parallel tests never share LibreOffice's lock). Returns

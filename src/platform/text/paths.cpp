@@ -1,16 +1,29 @@
 #include "platform/text/paths.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <cerrno>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace tavo::text {
 
@@ -67,11 +80,11 @@ QStringList lookUpSpreadsheetOpener() {
 QStringList spreadsheetOpener() {
   // Asking xdg-mime starts a shell script that takes a good part of a second: asked once for the PATH the
   // program runs with. The lock makes a caller wait for a look-up already under way rather than start one.
-  static QMutex mutex;
+  static std::mutex mutex;
   static std::optional<QByteArray> lookedUpFor;
   static QStringList command;
   const QByteArray path = qgetenv("PATH");
-  const QMutexLocker lock(&mutex);
+  const std::lock_guard lock(mutex);
   if (lookedUpFor != path) {
     command = lookUpSpreadsheetOpener();
     lookedUpFor = path;
@@ -185,6 +198,130 @@ SpreadsheetStart spreadsheetStart(const QStringList& opener, const QString& file
   start.arguments << file;
   start.environment = spreadsheetEnvironment(base);
   return start;
+}
+
+namespace {
+
+// Collects the exit of every program started here, on one thread made at the first start and kept for the
+// run, so that none lingers as a zombie however long the user keeps it open. A program is watched through
+// a descriptor that becomes readable when it ends; where the kernel gives none, it is looked at every
+// second.
+class Reaper {
+ public:
+  static Reaper& instance() {
+    static Reaper& reaper = *new Reaper;
+    return reaper;
+  }
+
+  void watch(pid_t pid) {
+    const Watched watched{pid, int(::syscall(SYS_pidfd_open, pid, 0))};
+    {
+      const std::lock_guard guard(lock_);
+      added_.push_back(watched);
+    }
+    while (::write(wakeWrite_, "w", 1) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  struct Watched {
+    pid_t pid;
+    int fd;  // -1 when the kernel gave none
+  };
+
+  Reaper() {
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category());
+    wakeRead_ = wake[0];
+    wakeWrite_ = wake[1];
+    try {
+      std::thread([this] {
+        ::pthread_setname_np(::pthread_self(), "tavo3-reaper");
+        serve();
+      }).detach();
+    } catch (...) {
+      ::close(wakeRead_);
+      ::close(wakeWrite_);
+      throw;
+    }
+  }
+
+  void serve() {
+    std::vector<Watched> watched;
+    std::vector<pollfd> waits;
+    for (;;) {
+      {
+        const std::lock_guard guard(lock_);
+        watched.insert(watched.end(), added_.begin(), added_.end());
+        added_.clear();
+      }
+      std::erase_if(watched, [](const Watched& w) {
+        const pid_t ended = ::waitpid(w.pid, nullptr, WNOHANG);
+        if (ended == 0 || (ended < 0 && errno == EINTR)) return false;
+        if (w.fd >= 0) ::close(w.fd);
+        return true;
+      });
+      waits.assign(1, pollfd{wakeRead_, POLLIN, 0});
+      bool unseen = false;
+      for (const Watched& w : watched) {
+        if (w.fd >= 0)
+          waits.push_back(pollfd{w.fd, POLLIN, 0});
+        else
+          unseen = true;
+      }
+      ::poll(waits.data(), waits.size(), unseen ? 1000 : -1);
+      char drained[64];
+      while (::read(wakeRead_, drained, sizeof drained) > 0) {
+      }
+    }
+  }
+
+  std::mutex lock_;
+  std::vector<Watched> added_;
+  int wakeRead_ = -1, wakeWrite_ = -1;
+};
+
+}  // namespace
+
+bool startProgram(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment) {
+  std::vector<QByteArray> argumentBytes;
+  argumentBytes.push_back(QFile::encodeName(program));
+  for (const QString& argument : arguments) argumentBytes.push_back(QFile::encodeName(argument));
+  std::vector<QByteArray> environmentBytes;
+  for (const QString& entry : environment.toStringList()) environmentBytes.push_back(entry.toLocal8Bit());
+  std::vector<char*> argv, envp;
+  for (QByteArray& a : argumentBytes) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (QByteArray& e : environmentBytes) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // As a program the desktop starts: its own session, no signal blocked or ignored that this one has.
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  // An empty environment stands for this process's own, as a started process takes it.
+  char** const environmentOf = environment.isEmpty() ? environ : envp.data();
+  const int error = ::posix_spawn(&pid, argv.front(), &files, &attributes, argv.data(), environmentOf);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&files);
+  if (error != 0) return false;
+  try {
+    Reaper::instance().watch(pid);
+  } catch (const std::system_error&) {
+    // No thread to spare: the program still runs; its exit is collected with this process's.
+  }
+  return true;
 }
 
 int versionMajor() { return TAVO3_VERSION_MAJOR; }

@@ -43,6 +43,16 @@ struct SpreadsheetStart {
 SpreadsheetStart spreadsheetStart(const QStringList& opener, const QString& file,
                                   const QProcessEnvironment& base);
 
+// Starts program with arguments in environment (an empty one: this process's own), in a session of its
+// own, reading and writing the null device. The process is spawned, not forked: not one page of this process
+// is copied or marked for copying, so nothing this process does afterwards is slowed by it. Its exit is
+// collected by one thread that collects every program started here. False when it could not be started.
+bool startProgram(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment);
+inline bool startProgram(const SpreadsheetStart& start) {
+  return startProgram(start.program, start.arguments, start.environment);
+}
+
 // The program's name: the title of its boxes, its application name, the creator of its PDF files.
 inline const QString kApplicationTitle = QStringLiteral("Tavo III");
 

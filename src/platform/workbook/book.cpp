@@ -864,7 +864,7 @@ QString Workbook::show(const QString& label) {
     fail(Kind::NoSpreadsheetProgram, QStringLiteral("找不到試算表程式，檔案已存於：%1").arg(saved));
   const tavo::text::SpreadsheetStart start =
       tavo::text::spreadsheetStart(command, saved, QProcessEnvironment::systemEnvironment());
-  if (!startProgram(start.program, start.arguments, start.environment))
+  if (!tavo::text::startProgram(start))
     fail(Kind::NoSpreadsheetProgram, QStringLiteral("無法開啟試算表程式，檔案已存於：%1").arg(saved));
   return saved;
 }

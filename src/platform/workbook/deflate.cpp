@@ -1,12 +1,13 @@
 #include "platform/workbook/deflate.h"
 
-#include <unistd.h>
+#include <pthread.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -176,9 +177,8 @@ class Workers {
   }
 
   void run(std::size_t count, const std::function<void(std::size_t)>& task) {
-    // A task that runs tasks of its own runs them alone (its thread may hold the threads already), and
-    // so does a forked child, which has none of the threads and whose locks may be stale.
-    if (inBatch || ::getpid() != process_) {
+    // A task that runs tasks of its own runs them alone: its thread may hold the threads already.
+    if (inBatch) {
       Batch alone(task, count);
       alone.work();
       if (alone.failure) std::rethrow_exception(alone.failure);
@@ -247,11 +247,16 @@ class Workers {
     }
   };
 
-  Workers() : process_(::getpid()) {
+  Workers() {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     for (std::size_t n = 1; n < cores; ++n) {
       try {
-        threads_.emplace_back([this] { serve(); });
+        threads_.emplace_back([this, n] {
+          char name[16];
+          std::snprintf(name, sizeof name, "tavo3-pool-%u", unsigned(n % 10000));
+          ::pthread_setname_np(::pthread_self(), name);
+          serve();
+        });
       } catch (const std::system_error&) {
         break;  // fewer threads do the same work
       }
@@ -284,7 +289,6 @@ class Workers {
 
   static thread_local bool inBatch;
 
-  const pid_t process_;
   std::mutex busy_;  // held by the call whose batch the threads serve
   std::mutex lock_;
   std::condition_variable wake_;

@@ -26,6 +26,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "platform/text/heartbeat.h"
+
 namespace tavo::workbook {
 
 class WorkbookError : public std::runtime_error {
@@ -73,7 +75,6 @@ class Workbook;
 namespace detail {
 struct Sheet;
 struct Book;
-void tellSaveProgress(int permille);
 }  // namespace detail
 
 class Font;
@@ -246,8 +247,8 @@ class Worksheet {
 };
 
 // Hears how far the saves of workbooks on this thread (saveAs, show) are while it lives: thousandths of
-// the save, rising, 1000 only once the file is written under its name. Told on this thread, between the
-// beats of the heartbeat. Listeners nest; the latest made hears.
+// the save, rising, 1000 only once the file is written under its name. Told at the beats of this thread's
+// heartbeat, as one of its listeners; every listener that lives hears.
 class SaveProgressListener {
  public:
   explicit SaveProgressListener(std::function<void(int permille)> onProgress);
@@ -256,9 +257,9 @@ class SaveProgressListener {
   SaveProgressListener& operator=(const SaveProgressListener&) = delete;
 
  private:
-  friend void detail::tellSaveProgress(int permille);
   std::function<void(int)> onProgress_;
-  SaveProgressListener* outer_;
+  int told_ = -1;
+  text::HeartbeatListener beat_;
 };
 
 // The progress of a job that fills a workbook and then saves it, on one scale of kSteps: the filling

@@ -53,7 +53,7 @@ SavedPrint runSavedPrint(const QString& templatePath, const std::function<workbo
         result.status = SavedPrintStatus::LaunchFailed;
         result.message = PrintMessage{e.message(), PrintMessageKind::Warning};
       }
-    }  // a big workbook takes a moment to free: still part of the job
+    }  // the workbook is freed on a thread of its own: the job does not wait for that
     done();
   } catch (const std::exception& e) {
     done();

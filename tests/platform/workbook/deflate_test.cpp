@@ -8,7 +8,6 @@
 #include <zlib.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
@@ -177,22 +176,6 @@ TEST(Deflate, TasksRunOnceEachAlsoFromSeveralCallersAndFromWithinATask) {
   for (std::thread& t : callers) t.join();
 }
 
-TEST(Deflate, AForkedChildRunsItsTasksWithoutTheParentsThreads) {
-  detail::runParallel(16, [](size_t) {});  // the parent's threads exist
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(20);  // a child waiting for threads it does not have is killed, not left hanging
-    std::vector<std::atomic<int>> ran(64);
-    detail::runParallel(ran.size(), [&](size_t i) { ++ran[i]; });
-    _exit(std::all_of(ran.begin(), ran.end(), [](const std::atomic<int>& n) { return n == 1; }) ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child hung or crashed";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
 TEST(Deflate, ATaskThatThrowsIsReportedAfterTheOthersRan) {
   std::vector<int> ran(50, 0);
   EXPECT_THROW(detail::runParallel(ran.size(),
@@ -302,18 +285,14 @@ TEST(PartWriter, EveryKindOfPartComesBackAndTheFirstOfANameStands) {
 // A zip reader other than libzip checks the package, where one is installed.
 void checkWithOtherReaders(const QString& path) {
   if (!QStandardPaths::findExecutable("unzip").isEmpty()) {
-    QProcess unzip;
-    unzip.start("unzip", {"-tqq", path});
-    ASSERT_TRUE(unzip.waitForFinished(tavo::test::kHangLimitMs));
-    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
+    const tavo::test::ProgramRun unzip = tavo::test::runProgram("unzip", {"-tqq", path});
+    EXPECT_EQ(unzip.exitCode, 0) << unzip.out.toStdString() << unzip.err.toStdString();
   }
   if (!QStandardPaths::findExecutable("python3").isEmpty()) {
-    QProcess python;
-    python.start(
+    const tavo::test::ProgramRun python = tavo::test::runProgram(
         "python3",
         {"-c", "import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)", path});
-    ASSERT_TRUE(python.waitForFinished(tavo::test::kHangLimitMs));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(python.exitCode, 0) << python.err.toStdString();
   }
 }
 

@@ -6,7 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
@@ -56,14 +56,14 @@ TEST(SpreadsheetOpener, LibreOfficeOpensAChineseNamedPrintUnderEveryLocaleTheMac
     const QString out = dir.filePath(QString::number(runs++));
     const tavo::text::SpreadsheetStart start =
         tavo::text::spreadsheetStart({soffice, QStringLiteral("--calc")}, saved, desktop(lang));
-    QProcess process;
-    process.setProcessEnvironment(start.environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(start.program, QStringList{"-env:UserInstallation=file://" + out + "/profile", "--headless",
-                                             "--norestore", "--convert-to", "pdf", "--outdir", out} +
-                                     start.arguments);
-    ASSERT_TRUE(process.waitForFinished(tavo::test::sofficeLimitMs(1, 1)));
-    const QString output = QString::fromLocal8Bit(process.readAll());
+    const tavo::test::ProgramRun run =
+        tavo::test::runProgram(start.program,
+                               QStringList{"-env:UserInstallation=file://" + out + "/profile", "--headless",
+                                           "--norestore", "--convert-to", "pdf", "--outdir", out} +
+                                   start.arguments,
+                               tavo::test::sofficeLimitMs(1, 1), start.environment);
+    ASSERT_GE(run.exitCode, 0) << "soffice did not finish";
+    const QString output = QString::fromLocal8Bit(run.out + run.err);
     const QString pdf = out + "/" + QFileInfo(saved).completeBaseName() + ".pdf";
     ASSERT_TRUE(QFileInfo::exists(pdf)) << output.toStdString();
     EXPECT_TRUE(tavo::test::pdfText(pdf).contains(QStringLiteral("木作天花板")));

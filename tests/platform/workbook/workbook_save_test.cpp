@@ -1,6 +1,7 @@
 // A saved workbook either reaches the disk whole or the save reports why, keeping the older file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,14 +11,22 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/text/failureReason.h"
+#include "platform/text/heartbeat.h"
 #include "platform/text/paths.h"
+#include "platform/workbook/deflate.h"
 #include "platform/workbook/filewrite.h"
 #include "platform/workbook/handover.h"
 #include "platform/workbook/workbook.h"
@@ -103,25 +112,24 @@ TEST_F(WorkbookSave, AFailedWriteIsReportedWithItsReasonAndKeepsTheOldFile) {
 TEST_F(WorkbookSave, AFileSizeLimitIsAFailedSave) {
   const QByteArray old = "older";
   const QString target = tavo::test::writeFile(dir_.filePath("out.xlsx"), old);
-  Workbook wb = filled();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  // The limit stays in the child: this process goes on writing files.
+  const int code = tavo::test::runInChild([&] {
+    Workbook wb = filled();
     signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    int code = 1;
+    rlimit was{};
+    getrlimit(RLIMIT_FSIZE, &was);
+    const rlimit limit{4096, was.rlim_max};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+    int result = 1;
     try {
       wb.saveAs(target);
     } catch (const WorkbookError& e) {
-      code = e.message().contains(osReason(EFBIG)) ? 0 : 2;
+      result = e.message().contains(osReason(EFBIG)) ? 0 : 2;
     }
-    _exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save reported success; 2: without the OS reason";
+    setrlimit(RLIMIT_FSIZE, &was);
+    return result;
+  });
+  EXPECT_EQ(code, 0) << "1: the save reported success; 2: without the OS reason; 3: no limit set";
   EXPECT_EQ(tavo::test::readFile(target), old);
   EXPECT_EQ(filesIn(dir_.path()), QStringList{"out.xlsx"});
 }
@@ -291,11 +299,113 @@ TEST_F(WorkbookSave, TheSpreadsheetProgramGetsItsArgumentsAndEnvironmentIntact) 
   environment.insert("TAVO_PROBE", QStringLiteral("報價 值"));
   environment.insert("PATH", "/usr/bin:/bin");
   const QString file = dir_.filePath("報價單 1151212_.xlsx");
-  ASSERT_TRUE(detail::startProgram(program, {"--calc", file}, environment));
+  ASSERT_TRUE(tavo::text::startProgram(program, {"--calc", file}, environment));
   QElapsedTimer timer;
   timer.start();
   while (!QFile::exists(marker) && timer.elapsed() < tavo::test::kHangLimitMs) QThread::msleep(20);
   EXPECT_EQ(QString::fromUtf8(tavo::test::readFile(marker)).split('\n', Qt::SkipEmptyParts),
             QStringList({QStringLiteral("報價 值"), "--calc", file}));
-  EXPECT_FALSE(detail::startProgram(dir_.filePath("bin/nothing"), {file}, environment));
+  EXPECT_FALSE(tavo::text::startProgram(dir_.filePath("bin/nothing"), {file}, environment));
+}
+
+namespace {
+
+// The names of this process's threads, as a debugger or perf shows them.
+QStringList threadNames() {
+  QStringList names;
+  for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    names << QString::fromUtf8(tavo::test::readFile("/proc/self/task/" + task + "/comm")).trimmed();
+  return names;
+}
+
+QString nameOfThisThread() {
+  char name[16] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  return QString::fromUtf8(name);
+}
+
+// Children of this process that ended and were never collected.
+QStringList zombieChildren() {
+  QStringList zombies;
+  const QByteArray self = QByteArray::number(::getpid());
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    // "pid (comm) state ppid ...": the comm may hold spaces, so the fields are read after its ")".
+    const QByteArray stat = tavo::test::readFile("/proc/" + entry + "/stat");
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[0] == "Z" && fields[1] == self) zombies << entry;
+  }
+  return zombies;
+}
+
+}  // namespace
+
+// Each thread the workbook starts says what it is for, and one thread collects the exit of every program
+// started, however many: each program that ends is collected, none left a zombie.
+TEST_F(WorkbookSave, EveryThreadHasANameAndOneThreadCollectsEveryStartedProgram) {
+  QString saving;
+  detail::SaveMeter meter;
+  detail::runWhileBeating(meter, [&] { saving = nameOfThisThread(); });
+  EXPECT_EQ(saving, "tavo3-save");
+
+  std::mutex lock;
+  QSet<QString> pool;
+  detail::runParallel(256, [&](size_t) {
+    const QString name = nameOfThisThread();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const std::lock_guard guard(lock);
+    pool << name;
+  });
+  const QString caller = nameOfThisThread();
+  for (const QString& name : pool)
+    EXPECT_TRUE(name == caller || name.startsWith("tavo3-pool-")) << name.toStdString();
+  if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_GT(pool.size(), 1) << "the pool's threads took no part";
+  }
+
+  { Workbook closed = filled(); }
+  Workbook::open(kTemplate);  // waits for the closed one to be freed
+  EXPECT_EQ(threadNames().count("tavo3-free"), 1);
+
+  const QString program = tavo::test::writeFile(dir_.filePath("bin/brief"), "#!/bin/sh\nsleep 0.2\n");
+  QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(tavo::text::startProgram(program, {}, {}));
+  EXPECT_EQ(threadNames().count("tavo3-reaper"), 1) << threadNames().join(", ").toStdString();
+  QElapsedTimer timer;
+  timer.start();
+  QStringList zombies;
+  do {
+    QThread::msleep(100);
+    zombies = zombieChildren();
+  } while (!zombies.isEmpty() && timer.elapsed() < tavo::test::kHangLimitMs);
+  EXPECT_TRUE(zombies.isEmpty()) << zombies.join(", ").toStdString();
+  EXPECT_EQ(threadNames().count("tavo3-reaper"), 1);
+}
+
+// What the waiting thread meets while the save runs (a listener that throws) reaches its caller once the
+// save's thread has ended, and leaves the process running; the save's own failure comes back the same way.
+TEST_F(WorkbookSave, AFailureOnEitherSideOfTheWaitReachesTheCallerAfterTheSaveThreadEnded) {
+  struct Case {
+    const char* name;
+    bool listenerThrows;
+    bool workThrows;
+  };
+  for (const Case& c : {Case{"the waiting side", true, false}, Case{"the save", false, true}}) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> workEnded{false};
+    tavo::text::HeartbeatListener listener([&] {
+      if (c.listenerThrows) throw std::runtime_error("listener");
+    });
+    detail::SaveMeter meter;
+    try {
+      detail::runWhileBeating(meter, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        workEnded = true;
+        if (c.workThrows) throw std::runtime_error("save");
+      });
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.listenerThrows ? "listener" : "save");
+    }
+    EXPECT_TRUE(workEnded) << "the save's thread was left running";
+  }
 }
