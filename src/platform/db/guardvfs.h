@@ -13,6 +13,8 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace tavo::db::detail {
 
@@ -30,7 +32,6 @@ GuardedFile* guardOf(sqlite3* handle);
 // Checks the file now (the commit's last look before SQLite writes it). Once a change was found the guard
 // keeps it: the connection writes nothing more.
 FileChange checkFile(GuardedFile* guard);
-FileChange foundChange(const GuardedFile* guard);
 // The change to tell the user: the one found, or what the file has become since (a copy over the file
 // empties it before it writes).
 FileChange changeToTell(GuardedFile* guard);
@@ -40,6 +41,10 @@ FileChange changeToTell(GuardedFile* guard);
 // sync of the database. Tests change the file or end the process there.
 enum class GuardPoint { Locked, JournalSync, PageWritten, DatabaseSync };
 void setGuardPointHookForTests(std::function<void(GuardPoint)> hook);
+
+// The journals of crashed saves kept aside since the last call because they did not fit the file beside
+// them: each as the database's path and the journal's new name.
+std::vector<std::pair<QString, QString>> takeJournalsKeptAside();
 
 // The user's message for a change found in the file at `path` by a write (nothing was saved) or a read.
 QString fileChangeMessage(FileChange change, const QString& path, bool writing);

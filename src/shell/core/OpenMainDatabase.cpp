@@ -56,6 +56,8 @@ bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage
     }
     s.folders.database = typed;
   }
+  // A crashed save's journal that did not belong to the file now at its path was kept aside at the opening.
+  for (const QString& notice : tavo::db::takeJournalNotices()) showMessage(notice);
   // Written only now that the typed folder has proved itself.
   try {
     const QString& folder = s.folders.database;
