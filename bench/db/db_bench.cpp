@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "../shared/bars.h"
 #include "../shared/main.h"
@@ -257,11 +258,36 @@ GuardTimes timeSaves(OneRowSaves& guarded, OneRowSaves& plain, int saves, int pi
   return times;
 }
 
+// Each of `saves` one-row saves on its own, the guard's and plain SQLite's in turn (which goes first
+// alternating), in ms.
+struct EachSave {
+  std::vector<double> guarded, plain;
+  bool ok = true;
+};
+void timeEachSave(OneRowSaves& guarded, OneRowSaves& plain, int saves, EachSave& into) {
+  using Clock = std::chrono::steady_clock;
+  const auto timed = [&](OneRowSaves& saving, std::vector<double>& laps) {
+    const auto t0 = Clock::now();
+    into.ok = saving.run(1) && into.ok;
+    laps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  };
+  for (int i = 0; i < saves; ++i) {
+    if (i % 2 == 0) {
+      timed(guarded, into.guarded);
+      timed(plain, into.plain);
+    } else {
+      timed(plain, into.plain);
+      timed(guarded, into.guarded);
+    }
+  }
+}
+
 // Where users' saves go: a database on the disk (the folder the program folder is made in), each save
-// with its syncs. The bar is judged there. The same saves in a memory file system, where the guard's own
-// checks weigh the most, are timed beside it and shown without a bar.
+// with its syncs. The bar is judged there, on the median save of each (a sync that another program's
+// writes delay falls on one save, not on the figure). The same saves in a memory file system, where the
+// guard's own checks weigh the most, are timed beside it and shown without a bar.
 void BM_GuardAgainstPlainSqlite(benchmark::State& state) {
-  QString diskBase = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  const QString diskBase = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   QDir().mkpath(diskBase);
   std::optional<QTemporaryDir> disk(std::in_place, diskBase + QStringLiteral("/tavo3-guard-XXXXXX"));
   if (!disk->isValid()) disk.emplace();
@@ -270,18 +296,17 @@ void BM_GuardAgainstPlainSqlite(benchmark::State& state) {
   const QString memoryFolder = memory.isValid() ? memory.path() : disk->path();
   OneRowSaves guardedInMemory(memoryFolder + "/guarded-memory.mdb", true),
       plainInMemory(memoryFolder + "/plain-memory.mdb", false);
-  constexpr int kDiskSaves = 200, kDiskPiece = 5, kMemorySaves = 10000, kMemoryPiece = 500;
-  bool ok = tavo::bench::warmUp([&] {
-    return timeSaves(guarded, plain, 10, kDiskPiece).ok &&
-           timeSaves(guardedInMemory, plainInMemory, kMemoryPiece, kMemoryPiece).ok;
-  });
-  GuardTimes onDisk, inMemory;
+  constexpr int kDiskSaves = 300, kMemorySaves = 10000, kMemoryPiece = 500;
+  EachSave warm;
+  timeEachSave(guarded, plain, 10, warm);
+  bool ok = tavo::bench::warmUp(
+      [&] { return warm.ok && timeSaves(guardedInMemory, plainInMemory, kMemoryPiece, kMemoryPiece).ok; });
+  EachSave onDisk;
+  GuardTimes inMemory;
   for (auto _ : state) {
-    const GuardTimes d = timeSaves(guarded, plain, kDiskSaves, kDiskPiece);
+    timeEachSave(guarded, plain, kDiskSaves, onDisk);
     const GuardTimes m = timeSaves(guardedInMemory, plainInMemory, kMemorySaves, kMemoryPiece);
-    ok = ok && d.ok && m.ok;
-    onDisk.guarded += d.guarded;
-    onDisk.plain += d.plain;
+    ok = ok && onDisk.ok && m.ok;
     inMemory.guarded += m.guarded;
     inMemory.plain += m.plain;
   }
@@ -289,18 +314,20 @@ void BM_GuardAgainstPlainSqlite(benchmark::State& state) {
     tavo::bench::fail(state, "a one-row save failed");
     return;
   }
-  const auto perSave = [&](std::chrono::steady_clock::duration d, int saves) {
-    return std::chrono::duration<double, std::micro>(d).count() / double(state.iterations()) / saves;
+  const double guardedMs = tavo::bench::Laps::medianOf(onDisk.guarded);
+  const double plainMs = tavo::bench::Laps::medianOf(onDisk.plain);
+  const auto perSave = [&](std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count() / double(state.iterations()) / kMemorySaves;
   };
-  state.counters["disk_guarded_us"] = perSave(onDisk.guarded, kDiskSaves);
-  state.counters["disk_plain_us"] = perSave(onDisk.plain, kDiskSaves);
-  state.counters["memory_guarded_us"] = perSave(inMemory.guarded, kMemorySaves);
-  state.counters["memory_plain_us"] = perSave(inMemory.plain, kMemorySaves);
+  state.counters["disk_guarded_us"] = guardedMs * 1000;
+  state.counters["disk_plain_us"] = plainMs * 1000;
+  state.counters["memory_guarded_us"] = perSave(inMemory.guarded);
+  state.counters["memory_plain_us"] = perSave(inMemory.plain);
   state.counters["memory_ratio"] = inMemory.ratio();
   std::fprintf(stderr, "one-row saves in a memory file system, guard against plain SQLite: %.3fx (no bar)\n",
                inMemory.ratio());
-  tavo::bench::failOver(state, "200 one-row saves on the disk through the guard against plain SQLite",
-                        onDisk.ratio(), 1.1, "x");
+  tavo::bench::failOver(state, "the median one-row save on the disk through the guard against plain SQLite",
+                        guardedMs / plainMs, 1.1, "x");
 }
 BENCHMARK(BM_GuardAgainstPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -842,3 +842,48 @@ TEST_F(DbTest, AReadOfAFileCutAfterItWasOpenedSaysItWasCutShort) {
   db.reset();
   EXPECT_EQ(errorOf([&] { (void)column(*Database::open(path), "select no from names"); }), err::Damaged);
 }
+
+// While the program runs, another program makes the journal beside the file a link: the save is refused as
+// a link, naming the journal, and nothing is written where the link leads.
+TEST_F(DbTest, AJournalMadeALinkWhileTheFileIsOpenIsToldAsALink) {
+  const QString path = dir.path() + "/t.mdb";
+  db.reset();
+  db = Database::open(path, tavo::db::OpenMode::ReadWrite, tavo::db::SymLinks::Refuse);
+  addName("1", "before the link");
+  const QString elsewhere = dir.path() + "/elsewhere";
+  ASSERT_TRUE(QFile::link(elsewhere, path + "-journal"));
+  int number = 0;
+  QString description;
+  try {
+    addName("2", "through the link");
+  } catch (const DbError& e) {
+    number = e.number();
+    description = e.description();
+  }
+  EXPECT_EQ(number, err::DiskError);
+  EXPECT_TRUE(description.startsWith(path + "-journal ")) << description.toStdString();
+  EXPECT_TRUE(description.contains(QStringLiteral("符號連結"))) << description.toStdString();
+  EXPECT_FALSE(description.contains(QStringLiteral("太多層"))) << description.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(elsewhere));
+  QFile::remove(path + "-journal");
+  EXPECT_EQ(column(*db, "select name from names"), QStringList{"before the link"});
+}
+
+// Another program begins to copy a file over the database in place: the file is empty for a moment, which
+// SQLite would read as a database without tables. A table opened by name then is told as the other
+// program's change, not as a table the program does not know.
+TEST_F(DbTest, ATableMissingFromAFileBeingCopiedOverIsToldAsTheChange) {
+  const QString path = dir.path() + "/t.mdb";
+  addName("1", "one");
+  ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0);
+  int number = 0;
+  QString description;
+  try {
+    (void)db->openRecordset("names");
+  } catch (const DbError& e) {
+    number = e.number();
+    description = e.description();
+  }
+  EXPECT_EQ(number, err::ChangedOutside) << description.toStdString();
+  EXPECT_TRUE(description.contains(QStringLiteral("其他程式"))) << description.toStdString();
+}
