@@ -29,8 +29,13 @@ bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage
   tavo::shell::Session& s = tavo::shell::session();
   s.folders = tavo::shell::Folders::read(iniPath);
 
+  // A crashed save's journal that did not belong to the file now at its path was kept aside by the opening.
+  const auto tellJournalsKeptAside = [&] {
+    for (const QString& notice : tavo::db::takeJournalNotices()) showMessage(notice);
+  };
   try {
     s.mainDatabase = tavo::shell::openMainDatabaseIn(s.folders.database);
+    tellJournalsKeptAside();
     return true;
   } catch (const DbError& e) {
     namespace err = tavo::db::err;
@@ -55,9 +60,8 @@ bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage
       return false;
     }
     s.folders.database = typed;
+    tellJournalsKeptAside();
   }
-  // A crashed save's journal that did not belong to the file now at its path was kept aside at the opening.
-  for (const QString& notice : tavo::db::takeJournalNotices()) showMessage(notice);
   // Written only now that the typed folder has proved itself.
   try {
     const QString& folder = s.folders.database;
