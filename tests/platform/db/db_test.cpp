@@ -756,6 +756,13 @@ TEST_F(DbTest, WritesOfAnotherConnectionAreNoOutsideChange) {
 // each is refused as a change from outside, and from the first refusal on the file stays exactly as it is.
 TEST_F(DbTest, SavesRunningWhileAnotherProgramChangesTheFileAreNeverReportedDoneAfterIt) {
   using tavo::test::OutsideChange;
+  if (const QStringList part = tavo::test::childPart(); !part.isEmpty()) {
+    // The other program: after a few ms, the change; then a sign that it is done.
+    ::usleep(useconds_t(1000 * part.at(2).toInt()));
+    (void)tavo::test::changeFromOutside(part.at(0), OutsideChange(part.at(1).toInt()));
+    const char c = 1;
+    ::_exit(::write(part.at(3).toInt(), &c, 1) == 1 ? 0 : 1);
+  }
   const QString path = dir.path() + "/t.mdb";
   for (const OutsideChange change : {OutsideChange::CutShort, OutsideChange::NonDatabaseCopiedOver,
                                      OutsideChange::DatabaseMovedOver, OutsideChange::Deleted}) {
@@ -775,15 +782,9 @@ TEST_F(DbTest, SavesRunningWhileAnotherProgramChangesTheFileAreNeverReportedDone
 
       int done[2];
       ASSERT_EQ(::pipe(done), 0);
-      const pid_t child = ::fork();
+      const pid_t child = tavo::test::startChild(
+          {path, QString::number(int(change)), QString::number(3 * (run % 10)), QString::number(done[1])});
       ASSERT_GE(child, 0);
-      if (child == 0) {
-        ::close(done[0]);
-        ::usleep(useconds_t(1000 * (run % 10) * 3));
-        (void)tavo::test::changeFromOutside(path, change);
-        const char c = 1;
-        ::_exit(::write(done[1], &c, 1) == 1 ? 0 : 1);
-      }
       ::close(done[1]);
       bool changed = false;
       int refusedAfter = 0;

@@ -112,6 +112,17 @@ void save(Database& db, Save kind) {
 
 }  // namespace
 
+// The part of the program killed in its save: `kind` of save on the file at `path`, the process killed as the
+// commit reaches `point`. Exits 3 when the commit ended without reaching it.
+[[noreturn]] void killedSave(const QString& path, Save kind, GuardPoint point) {
+  AtPoint kill(point, [] { ::raise(SIGKILL); });
+  try {
+    save(*Database::open(path), kind);
+  } catch (...) {
+  }
+  ::_exit(3);
+}
+
 // Another valid database of 50 names, saved many times: its change counter and size are not the killed
 // file's. Returns its bytes.
 QByteArray otherDatabase(const QString& path) {
@@ -140,6 +151,8 @@ QStringList keptJournals(const QString& path) {
 // crash, the journal is not its own: it is kept aside beside it, owner-only, and never played; the database
 // opens byte for byte as it was put there, and the opening says once where the journal was kept.
 TEST(DatabaseGuard, ASaveKilledInTheMiddleOfItsCommitIsRolledBackAtTheNextOpening) {
+  if (const QStringList part = tavo::test::childPart(); !part.isEmpty())
+    killedSave(part.at(1), Save(part.at(2).toInt()), GuardPoint(part.at(3).toInt()));
   QTemporaryDir dir;
   const QString path = dir.filePath("t.mdb");
   for (const PutBack put : {PutBack::Nothing, PutBack::Copied, PutBack::Moved}) {
@@ -157,16 +170,9 @@ TEST(DatabaseGuard, ASaveKilledInTheMiddleOfItsCommitIsRolledBackAtTheNextOpenin
         }
         const QByteArray before = bytesOf(path);
         const QString rowsBefore = kind == Save::Grows ? "400" : "100";
-        const pid_t child = ::fork();
+        const pid_t child =
+            tavo::test::startChild({"kill", path, QString::number(int(kind)), QString::number(int(point))});
         ASSERT_GE(child, 0);
-        if (child == 0) {
-          AtPoint kill(point, [] { ::raise(SIGKILL); });
-          try {
-            save(*Database::open(path), kind);
-          } catch (...) {
-          }
-          ::_exit(3);  // the commit ended without reaching the point
-        }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended with " << WEXITSTATUS(status);
@@ -226,24 +232,18 @@ TEST(DatabaseGuard, ASaveKilledInTheMiddleOfItsCommitIsRolledBackAtTheNextOpenin
 // A second program with the same file, killed in the middle of a commit, leaves its hot journal; the
 // program that stays open rolls it back at its next read and goes on writing.
 TEST(DatabaseGuard, AnotherProgramKilledMidCommitIsRolledBackByTheConnectionStillOpen) {
+  if (const QStringList part = tavo::test::childPart(); !part.isEmpty()) {
+    char c = 0;
+    if (::read(part.at(2).toInt(), &c, 1) != 1) ::_exit(4);
+    killedSave(part.at(1), Save::Grows, GuardPoint::PageWritten);
+  }
   QTemporaryDir dir;
   const QString path = dir.filePath("t.mdb");
   namesDatabase(path).reset();
   int go[2];
   ASSERT_EQ(::pipe(go), 0);
-  const pid_t child = ::fork();
+  const pid_t child = tavo::test::startChild({"killed on a sign", path, QString::number(go[0])});
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(go[1]);
-    char c = 0;
-    if (::read(go[0], &c, 1) != 1) ::_exit(4);
-    AtPoint kill(GuardPoint::PageWritten, [] { ::raise(SIGKILL); });
-    try {
-      save(*Database::open(path), Save::Grows);
-    } catch (...) {
-    }
-    ::_exit(3);
-  }
   ::close(go[0]);
   auto db = Database::open(path);
   EXPECT_EQ(count(*db), "400");
@@ -392,6 +392,29 @@ TEST(DatabaseGuard, ASaveWhoseJournalAnotherProgramMovedAwayAfterTheSyncIsDone) 
 // Two programs save the same file at once, each reading before it writes: each waits for the other's save
 // instead of being refused as locked.
 TEST(DatabaseGuard, TwoProgramsSavingOneFileWaitForEachOther) {
+  constexpr int kSaves = 2000;
+  if (const QStringList part = tavo::test::childPart(); !part.isEmpty()) {
+    // One of the programs: its saves, each reading its tally and writing it one higher. Exits with the
+    // number of saves refused.
+    const int who = part.at(2).toInt();
+    int refused = 0;
+    try {
+      auto db = Database::open(part.at(1));
+      for (int i = 0; i < kSaves; ++i) {
+        try {
+          Transaction tx(*db);
+          const int saves = int(db->openRecordset("select saves from tally where who = ?", {who}).number(0));
+          db->execute("update tally set saves = ? where who = ?", {saves + 1, who});
+          tx.commit();
+        } catch (const DbError& e) {
+          if (refused++ == 0) std::fprintf(stderr, "refused: %s\n", e.description().toUtf8().constData());
+        }
+      }
+    } catch (...) {
+      ::_exit(255);
+    }
+    ::_exit(std::min(refused, 254));
+  }
   QTemporaryDir dir;
   const QString path = dir.filePath("t.mdb");
   {
@@ -399,31 +422,10 @@ TEST(DatabaseGuard, TwoProgramsSavingOneFileWaitForEachOther) {
     db->execute("create table tally (who integer, saves integer)");
     db->execute("insert into tally values (0, 0), (1, 0)");
   }
-  constexpr int kSaves = 2000;
   pid_t children[2];
   for (int who = 0; who < 2; ++who) {
-    children[who] = ::fork();
+    children[who] = tavo::test::startChild({"tally", path, QString::number(who)});
     ASSERT_GE(children[who], 0);
-    if (children[who] == 0) {
-      int refused = 0;
-      try {
-        auto db = Database::open(path);
-        for (int i = 0; i < kSaves; ++i) {
-          try {
-            Transaction tx(*db);
-            const int saves =
-                int(db->openRecordset("select saves from tally where who = ?", {who}).number(0));
-            db->execute("update tally set saves = ? where who = ?", {saves + 1, who});
-            tx.commit();
-          } catch (const DbError& e) {
-            if (refused++ == 0) std::fprintf(stderr, "refused: %s\n", e.description().toUtf8().constData());
-          }
-        }
-      } catch (...) {
-        ::_exit(255);
-      }
-      ::_exit(std::min(refused, 254));
-    }
   }
   for (const pid_t child : children) {
     int status = 0;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include "db_helpers.h"
 #include "platform/db/db.h"
 #include "platform/db/guardvfs.h"
 #include "platform/text/settingsfile.h"
@@ -350,6 +351,21 @@ TEST(FirstStart, LinkedDatabasesOfTheProgramFolderAreRefusedAndTheirTargetsLeftA
 // crashed save's journal is not played into it: the backup opens byte for byte, the journal is kept beside
 // it, and the start says once where.
 TEST_F(OpenMainDatabaseTest, ASaveKilledInTheMiddleOfItsCommitStillOpensAtTheNextStart) {
+  if (const QStringList part = tavo::test::childPart(); !part.isEmpty()) {
+    // The program saving rows into the main database, killed once a page of its commit is in the file.
+    tavo::db::detail::setGuardPointHookForTests([](tavo::db::detail::GuardPoint point) {
+      if (point == tavo::db::detail::GuardPoint::PageWritten) ::raise(SIGKILL);
+    });
+    try {
+      auto db = Database::open(part.at(1));
+      tavo::db::Transaction tx(*db);
+      for (int i = 0; i < 600; ++i)
+        db->execute("insert into scratch values (?, ?)", {i, QString(300, u'甲')});
+      tx.commit();
+    } catch (...) {
+    }
+    ::_exit(3);
+  }
   enum class PutBack { Nothing, Copied, Moved };
   for (const PutBack put : {PutBack::Nothing, PutBack::Copied, PutBack::Moved}) {
     SCOPED_TRACE(int(put));
@@ -367,22 +383,8 @@ void OpenMainDatabaseTest::killedSaveThenStart(bool putBackup, bool moved) {
   for (int i = 0; i < 5; ++i)
     Database::open(backupPath)->execute("create table t" + QString::number(i) + " (n)");
   const QByteArray backup = readFile(backupPath);
-  const pid_t child = ::fork();
+  const pid_t child = tavo::test::startChild({"killed save", path});
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    tavo::db::detail::setGuardPointHookForTests([](tavo::db::detail::GuardPoint point) {
-      if (point == tavo::db::detail::GuardPoint::PageWritten) ::raise(SIGKILL);
-    });
-    try {
-      auto db = Database::open(path);
-      tavo::db::Transaction tx(*db);
-      for (int i = 0; i < 600; ++i)
-        db->execute("insert into scratch values (?, ?)", {i, QString(300, u'甲')});
-      tx.commit();
-    } catch (...) {
-    }
-    ::_exit(3);
-  }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
