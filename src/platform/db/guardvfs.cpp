@@ -652,6 +652,10 @@ FileChange changeToTell(GuardedFile* guard) {
   // A copy over the file empties it first: a change first seen as a cut is told by what the file holds now,
   // a text or another database's header, and as a cut only while it still holds this one's.
   if (guard->change == FileChange::CutShort) {
+    // An empty file is where every copy begins: a moment is given for the copy to show what it writes.
+    struct stat st {};
+    for (int wait = 0; wait < 25 && guard->path && ::stat(guard->path, &st) == 0 && st.st_size == 0; ++wait)
+      ::usleep(10000);
     const FileChange now = judge(guard, Look::Locked);
     if (now == FileChange::NotADatabase || now == FileChange::Changed) return now;
   }

@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include "db_helpers.h"
 #include "platform/db/db.h"
@@ -276,8 +278,8 @@ TEST(DatabaseGuard, AChangeAtAnyMomentOfACommitIsRefusedAndLeavesNoJournalBehind
   const Case cases[] = {
       {Change::CutShort, "cut short", QStringLiteral("截短")},
       {Change::NonDatabase, "a text copied over it", QStringLiteral("不再是資料庫")},
-      {Change::LargerBackup, "a larger backup put back", QStringLiteral("變更")},
-      {Change::EqualSizeBackup, "a backup of the same size put back", QStringLiteral("變更")},
+      {Change::LargerBackup, "a larger backup put back", QStringLiteral("已被其他程式變更")},
+      {Change::EqualSizeBackup, "a backup of the same size put back", QStringLiteral("已被其他程式變更")},
       {Change::MovedOver, "another database moved over it", QStringLiteral("換成另一個檔案")},
       {Change::Deleted, "deleted", QStringLiteral("移走或刪除")},
   };
@@ -365,6 +367,48 @@ TEST(DatabaseGuard, AChangeAtAnyMomentOfACommitIsRefusedAndLeavesNoJournalBehind
       EXPECT_TRUE(bytesOf(path) == larger);
       EXPECT_NO_THROW(makeNames(*reopened, 7000, 7001));
     }
+  }
+}
+
+// A copy over the file empties it first and writes a moment later: a save that met the empty file is told by
+// what the copy wrote, a text or another database, never as a cut; the copy is left byte for byte.
+TEST(DatabaseGuard, ACopyThatEmptiesTheFileFirstIsToldByWhatItWrites) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("t.mdb");
+  QByteArray text;
+  for (int i = 0; i < 4000; ++i) text += "line " + QByteArray::number(i) + " of a text file\n";
+  const struct {
+    const char* name;
+    bool database;
+    QString words;
+  } cases[] = {{"a text", false, QStringLiteral("不再是資料庫")},
+               {"a backup", true, QStringLiteral("已被其他程式變更")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto db = namesDatabase(path);
+    const QByteArray copied = c.database ? bytesOf(path) : text;
+    db->execute("update names set n = n + 1 where n = 7");
+    std::thread copier;
+    QString description;
+    {
+      AtPoint copy(Moment{GuardPoint::PageWritten, 2}, [&] {
+        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0);
+        copier = std::thread([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          QFile file(path);
+          if (file.open(QIODevice::WriteOnly)) file.write(copied);
+        });
+      });
+      try {
+        makeNames(*db, 1000, 1600);
+      } catch (const DbError& e) {
+        description = e.description();
+      }
+    }
+    copier.join();
+    EXPECT_TRUE(description.contains(c.words)) << description.toStdString();
+    EXPECT_FALSE(description.contains(QStringLiteral("截短"))) << description.toStdString();
+    EXPECT_TRUE(bytesOf(path) == copied);
   }
 }
 
