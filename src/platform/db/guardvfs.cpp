@@ -57,6 +57,8 @@ struct GuardedFile {
   // The main database's journal while SQLite has it open, and for a journal its main database.
   GuardedFile* journal;
   GuardedFile* owner;
+  // SQLite's descriptor of the main file (checked against the file's identity), or -1.
+  int descriptor;
   // A journal this connection made not hot after a refusal, removed once SQLite has let go of it.
   bool staleJournal;
   dev_t staleDevice;
@@ -152,6 +154,10 @@ FileChange judge(GuardedFile* g, Look look) {
 // file between two pages keeps its inode and, once done, often its size; only its header tells it.
 FileChange lookBeforePage(GuardedFile* g) {
   if (!g->path) return FileChange::None;
+  // A write of nothing takes the file's write lock and lets it go: a truncation under way (a copy's open
+  // writes the file's old pages out before the new size shows) is over before the file is looked at, so
+  // the page that follows cannot wait behind it and land in the copy.
+  if (g->descriptor >= 0) (void)::pwrite(g->descriptor, g, 0, 0);
   struct stat st {};
   if (::stat(g->path, &st) != 0)
     return errno == ENOENT || errno == ENOTDIR ? FileChange::MovedOrDeleted : FileChange::None;
@@ -536,6 +542,22 @@ bool isGuardMethods(const sqlite3_io_methods* methods) {
   return methods == &kMethods[0] || methods == &kMethods[1] || methods == &kMethods[2];
 }
 
+// SQLite's unix file begins with its methods, its file system, its lock record and its descriptor; the
+// descriptor is taken only when it is open on the very file the path names.
+int descriptorOf(sqlite3_file* real, const struct stat& named) {
+  struct UnixFileStart {
+    const sqlite3_io_methods* methods;
+    sqlite3_vfs* vfs;
+    void* inode;
+    int descriptor;
+  };
+  if (std::strcmp(baseVfs()->zName, "unix") != 0) return -1;
+  const int fd = reinterpret_cast<const UnixFileStart*>(real)->descriptor;
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_dev != named.st_dev || st.st_ino != named.st_ino) return -1;
+  return fd;
+}
+
 constexpr int realOffset() {
   return int((sizeof(GuardedFile) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
              alignof(std::max_align_t));
@@ -565,10 +587,12 @@ int guardOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flag
     }
   }
   struct stat st {};
+  g->descriptor = -1;
   if (g->mainDb && name && ::stat(name, &st) == 0) {
     g->identityKnown = true;
     g->device = st.st_dev;
     g->inode = st.st_ino;
+    g->descriptor = descriptorOf(g->real, st);
   }
   f->pMethods = &kMethods[std::clamp(g->real->pMethods->iVersion, 1, 3) - 1];
   return SQLITE_OK;
