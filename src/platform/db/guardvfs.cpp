@@ -154,15 +154,18 @@ FileChange judge(GuardedFile* g, Look look) {
 // file between two pages keeps its inode and, once done, often its size; only its header tells it.
 FileChange lookBeforePage(GuardedFile* g) {
   if (!g->path) return FileChange::None;
-  // A write of nothing takes the file's write lock and lets it go: a truncation under way (a copy's open
-  // writes the file's old pages out before the new size shows) is over before the file is looked at, so
-  // the page that follows cannot wait behind it and land in the copy.
-  if (g->descriptor >= 0) (void)::pwrite(g->descriptor, g, 0, 0);
   struct stat st {};
   if (::stat(g->path, &st) != 0)
     return errno == ENOENT || errno == ENOTDIR ? FileChange::MovedOrDeleted : FileChange::None;
   if (g->identityKnown && (st.st_dev != g->device || st.st_ino != g->inode)) return FileChange::Replaced;
-  bool same = g->leastSize < 0 || st.st_size >= g->leastSize;
+  // A write of nothing takes the file's write lock and lets it go: a truncation under way (a copy's open
+  // writes the file's old pages out before the new size shows) is over before the size and the header are
+  // read, so the page that follows cannot wait behind it and land in the copy. The two reads come right
+  // before the page's write, where a copy that begins now is least likely to fall.
+  if (g->descriptor >= 0) (void)::pwrite(g->descriptor, g, 0, 0);
+  sqlite3_int64 size = st.st_size;
+  bool same =
+      g->real->pMethods->xFileSize(g->real, &size) == SQLITE_OK && (g->leastSize < 0 || size >= g->leastSize);
   if (same && g->haveVersions) {
     unsigned char now[kVersionsEnd - kVersionsAt] = {};
     same = g->real->pMethods->xRead(g->real, now, int(sizeof now), kVersionsAt) == SQLITE_OK &&

@@ -10,10 +10,10 @@
 // The checks of a write: the whole file as the write begins and before the first page goes in (after the
 // journal's sync); before every later page the path's identity, the size not below what the commit holds
 // and the header's bytes 24..39 (change counter, page count, free list) read back: before page 1 of the
-// commit is in, the ones the connection read; after, the ones it wrote. Per page one write of nothing
-// (it waits out a truncation under way), one stat and one 16-byte read. A copy that begins between that
-// read and the page's write (the process paused right there) can still take that one page. The whole file
-// again before the database's sync and as the write ends.
+// commit is in, the ones the connection read; after, the ones it wrote. Per page one stat of the path, one
+// write of nothing (it waits out a truncation under way), one fstat and one 16-byte read. A copy that
+// begins between those reads and the page's write can still take that one page. The whole file again
+// before the database's sync and as the write ends.
 //
 // A hot journal of a crashed writer is rolled back by SQLite only into the file it was written for. With
 // the exclusive lock taken for the rollback, the journal is read as SQLite would play it: where it holds
