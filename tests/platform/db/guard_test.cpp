@@ -370,6 +370,44 @@ TEST(DatabaseGuard, AChangeAtAnyMomentOfACommitIsRefusedAndLeavesNoJournalBehind
   }
 }
 
+// A crashed save's journal that holds no page 1 (its commit never wrote the header) is tied to a file by the
+// pages the commit began with: played only into a file of that many pages, which its rollback cannot cut;
+// kept aside from any other, whose rollback would cut it to that size.
+TEST(DatabaseGuard, AJournalWithoutPageOneIsPlayedOnlyIntoAFileOfThePagesItBeganWith) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("t.mdb");
+  namesDatabase(path).reset();
+  const QByteArray file = bytesOf(path);
+  const quint32 pages = quint32(file.size() / 4096);
+  ASSERT_EQ(qint64(pages) * 4096, file.size());
+  const auto bigEndian = [](quint32 v) {
+    const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+  };
+  const struct {
+    const char* name;
+    quint32 initialPages;
+    bool keptAside;
+  } cases[] = {{"begun with the file's pages", pages, false}, {"begun with fewer pages", pages / 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Magic, no records, checksum seed, the pages as the commit began, sector and page size.
+    QByteArray journal = QByteArray::fromHex("d9d505f920a163d7") + bigEndian(0) + bigEndian(12345) +
+                         bigEndian(c.initialPages) + bigEndian(512) + bigEndian(4096);
+    journal.append(512 - journal.size(), '\0');
+    putFile(path + "-journal", journal);
+    ASSERT_TRUE(hotJournalBeside(path));
+    tavo::db::takeJournalNotices();
+    auto db = Database::open(path);
+    EXPECT_EQ(count(*db), "400");
+    EXPECT_TRUE(bytesOf(path) == file);
+    EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+    EXPECT_EQ(keptJournals(path).size(), c.keptAside ? 1 : 0);
+    EXPECT_EQ(tavo::db::takeJournalNotices().size(), c.keptAside ? 1 : 0);
+    for (const QString& kept : keptJournals(path)) QFile::remove(dir.filePath(kept));
+  }
+}
+
 // A copy over the file empties it first and writes a moment later: a save that met the empty file is told by
 // what the copy wrote, a text or another database, never as a cut; the copy is left byte for byte.
 TEST(DatabaseGuard, ACopyThatEmptiesTheFileFirstIsToldByWhatItWrites) {
