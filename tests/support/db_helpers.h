@@ -1,6 +1,9 @@
 #pragma once
 // What a database holds, read as text: the tests that check what a routine stored compare these rows.
 // Header only: each test target links the database layer.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +14,9 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/db/db.h"
 
@@ -28,6 +34,39 @@ inline QStringList rows(db::Database& db, const QString& source, const QVariantL
     out << fields.join('|');
   }
   return out;
+}
+
+// A test's other program is this test binary started again for the current test alone, told the part it
+// plays in TAVO_TEST_CHILD: a fresh process, never a fork of this one with its threads, so SQLite, Qt and
+// threads run in it as in any program (and ThreadSanitizer can watch the suite). The test begins by asking
+// childPart(); in the child it plays that part alone and ends the process with its result.
+
+// The part this process plays, its words as startChild was given them; empty in the test itself.
+inline QStringList childPart() {
+  const QString part = qEnvironmentVariable("TAVO_TEST_CHILD");
+  return part.isEmpty() ? QStringList() : part.split(QChar(0x1f));
+}
+
+// Starts the child playing `part`; the descriptors it names must be open without close-on-exec. Its standard
+// output (the test runner's own lines) is dropped. Its pid, or -1 when it could not start.
+inline pid_t startChild(const QStringList& part) {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  const std::string role = "TAVO_TEST_CHILD=" + part.join(QChar(0x1f)).toStdString();
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (!std::string_view(*e).starts_with("TAVO_TEST_CHILD=")) env.push_back(*e);
+  env.push_back(const_cast<char*>(role.c_str()));
+  env.push_back(nullptr);
+  char exe[] = "/proc/self/exe";
+  char* argv[] = {exe, const_cast<char*>(filter.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, exe, &actions, nullptr, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
 }
 
 // How a child process ended.

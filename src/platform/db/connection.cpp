@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "platform/text/failureReason.h"
 #include "platform/text/heartbeat.h"
 #include "platform/text/numbers.h"
+#include "platform/text/settingsfile.h"
 #include "platform/text/text.h"
 
 namespace tavo::db {
@@ -214,16 +216,26 @@ DbError sqliteError(int code, const QString& message, const QString& path, int s
   }
 }
 
+std::optional<DbError> changedOutside(Connection& c, bool writing) {
+  if (checkFile(c.guard) == FileChange::None) return std::nullopt;
+  return DbError(err::ChangedOutside, fileChangeMessage(changeToTell(c.guard), c.path, writing));
+}
+
 DbError sqliteError(Connection& c, int code, bool writing) {
   const QString message = QString::fromUtf8(sqlite3_errmsg(c.handle));
   // A failed write (for any reason but a broken rule) or a table the file no longer holds: whether another
   // program changed the file decides what the user is told. Other failed reads keep their own error.
   const bool brokenRule = (code & 0xff) == SQLITE_CONSTRAINT;
   if (!brokenRule && (writing || message.startsWith(QLatin1String("no such table")))) {
-    if (checkFile(c.guard) != FileChange::None)
-      return DbError(err::ChangedOutside, fileChangeMessage(changeToTell(c.guard), c.path, writing));
+    if (auto changed = changedOutside(c, writing)) return *changed;
   }
-  DbError error = sqliteError(code, message, c.path, sqlite3_system_errno(c.handle));
+  const int systemError = sqlite3_system_errno(c.handle);
+  // A journal that another program made a link while the connection was open: SQLite will not open it.
+  if (systemError == ELOOP && ((code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_IOERR)) {
+    const QString journal = c.path + QStringLiteral("-journal");
+    if (QFileInfo(journal).isSymLink()) return DbError(err::DiskError, text::linkRefusedMessage(journal));
+  }
+  DbError error = sqliteError(code, message, c.path, systemError);
   // A read of a file that was whole when it was opened keeps the error of a damaged or missing file, told
   // in words that say what the other program did.
   const int primary = code & 0xff;

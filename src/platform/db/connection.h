@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -40,6 +41,8 @@ DbError sqliteError(int code, const QString& message, const QString& path = {}, 
 // `writing`: the failure of a statement that writes (or ends a transaction). The file is checked then, so a
 // write into a file another program changed is told as such (3197), never as a table it no longer finds.
 DbError sqliteError(Connection& c, int code, bool writing = false);
+// The error to give when another program changed the file under the connection (3197), told by what it did.
+std::optional<DbError> changedOutside(Connection& c, bool writing);
 
 // One statement of the cache: prepared (or taken from the cache), bound, stepped, and reset and put
 // back when it goes out of scope.

@@ -123,6 +123,17 @@ std::shared_ptr<Database> Database::create(const QString& path) {
   return std::shared_ptr<Database>(new Database(path, std::move(c)));
 }
 
+QStringList takeJournalNotices() {
+  QStringList notices;
+  for (const auto& [database, kept] : detail::takeJournalsKeptAside())
+    notices << QStringLiteral(
+                   "資料庫檔案 '%1' 旁有一次中斷的存檔所留下的日誌，但它不屬於現在這個檔案"
+                   "（檔案在中斷後被換過），所以沒有套用到檔案上。檔案照它現在的內容開啟，"
+                   "日誌已另存為 '%2'。")
+                   .arg(database, kept);
+  return notices;
+}
+
 int Database::execute(const QString& sql, const QVariantList& params) {
   detail::Statement st(*connection_, sql);
   st.bind(params);

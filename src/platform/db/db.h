@@ -282,4 +282,10 @@ bool likeMatch(const QString& text, const QString& pattern);
 // True when text columns hold the two texts equal (the collation BIG5: Latin case and width ignored).
 bool sameText(const QString& a, const QString& b);
 
+// The journal of a save that crashed is rolled back only into the file it was written for. One found
+// beside another file (a backup put back after the crash) is kept aside under the journal's name with the
+// date and time, never played, and the file opens as it is. The messages for the journals kept aside since
+// the last call, one each, naming the database file and where its journal was kept.
+QStringList takeJournalNotices();
+
 }  // namespace tavo::db

@@ -1,15 +1,22 @@
 #include "platform/db/guardvfs.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tavo::db::detail {
 
@@ -50,6 +57,8 @@ struct GuardedFile {
   // The main database's journal while SQLite has it open, and for a journal its main database.
   GuardedFile* journal;
   GuardedFile* owner;
+  // SQLite's descriptor of the main file (checked against the file's identity), or -1.
+  int descriptor;
   // A journal this connection made not hot after a refusal, removed once SQLite has let go of it.
   bool staleJournal;
   dev_t staleDevice;
@@ -139,6 +148,35 @@ FileChange judge(GuardedFile* g, Look look) {
   return FileChange::None;
 }
 
+// The look before every later page of a commit, one stat and one read of the header's 16 bytes: the path
+// still names the file, the file holds at least what the commit wrote into it, and its header is the one
+// the connection last read or wrote (once page 1 of the commit is in, what it wrote there). A copy over the
+// file between two pages keeps its inode and, once done, often its size; only its header tells it.
+FileChange lookBeforePage(GuardedFile* g) {
+  if (!g->path) return FileChange::None;
+  struct stat st {};
+  if (::stat(g->path, &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? FileChange::MovedOrDeleted : FileChange::None;
+  if (g->identityKnown && (st.st_dev != g->device || st.st_ino != g->inode)) return FileChange::Replaced;
+  // A write of nothing takes the file's write lock and lets it go: a truncation under way (a copy's open
+  // writes the file's old pages out before the new size shows) is over before the size and the header are
+  // read, so the page that follows cannot wait behind it and land in the copy. The two reads come right
+  // before the page's write, where a copy that begins now is least likely to fall.
+  if (g->descriptor >= 0) (void)::pwrite(g->descriptor, g, 0, 0);
+  sqlite3_int64 size = st.st_size;
+  bool same =
+      g->real->pMethods->xFileSize(g->real, &size) == SQLITE_OK && (g->leastSize < 0 || size >= g->leastSize);
+  if (same && g->haveVersions) {
+    unsigned char now[kVersionsEnd - kVersionsAt] = {};
+    same = g->real->pMethods->xRead(g->real, now, int(sizeof now), kVersionsAt) == SQLITE_OK &&
+           std::memcmp(now, g->versions, sizeof now) == 0;
+  }
+  if (same) return FileChange::None;
+  // Told by what the file holds; a file that looks whole again (a copy under way) is still another's.
+  const FileChange found = judge(g, Look::Locked);
+  return found == FileChange::None ? FileChange::Changed : found;
+}
+
 FileChange check(GuardedFile* g, Look look) {
   if (g->change == FileChange::None) g->change = judge(g, look);
   return g->change;
@@ -186,12 +224,144 @@ int refuse(GuardedFile* g, int code) {
     g->refused = true;
     if (contentIsAnother(g->change) || !g->pagesWritten) neutralizeJournal(g);
   }
-  errno = 0;
+  errno = 0;  // SQLite's unix layer reports errno as the last error of the file
   return code;
 }
 
 // What SQLite writes after a refusal is its rollback: it may go only into the connection's own content.
 bool rollbackMayWrite(const GuardedFile* g) { return !contentIsAnother(g->change) && g->pagesWritten; }
+
+// What a hot journal beside the database says about the file it was written for.
+struct JournalTie {
+  bool hot = false;       // it begins with the journal's magic: SQLite would play it
+  bool hasPage1 = false;  // it holds, among the records SQLite would play, the page 1 its commit replaced
+  quint32 counter = 0;    // that page's change counter and page count
+  quint32 pages = 0;
+  quint32 initialPages = 0;  // the database's pages as its commit began
+  quint32 pageSize = 0;
+};
+
+quint32 readBig32(int fd, off_t at, bool* ok) {
+  unsigned char b[4];
+  *ok = *ok && ::pread(fd, b, 4, at) == 4;
+  return *ok ? bigEndian32(b) : 0;
+}
+
+// Reads the journal as SQLite's rollback would: its headers (magic, records, checksum seed, pages before
+// the commit, sector and page size), each followed by records of page number, page and checksum; the
+// rollback ends at the first record that is short, has page number 0 or a wrong checksum.
+JournalTie readJournalTie(int fd) {
+  static const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+  JournalTie tie;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return tie;
+  const off_t size = st.st_size;
+  unsigned char header[28];
+  if (::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header) ||
+      std::memcmp(header, kJournalMagic, sizeof kJournalMagic) != 0)
+    return tie;
+  tie.hot = true;
+  tie.initialPages = bigEndian32(header + 16);
+  const quint32 sector = bigEndian32(header + 20);
+  tie.pageSize = bigEndian32(header + 24);
+  const auto powerOfTwo = [](quint32 n) { return n != 0 && (n & (n - 1)) == 0; };
+  if (tie.pageSize < 512 || tie.pageSize > 65536 || !powerOfTwo(tie.pageSize) || sector < 32 ||
+      sector > 65536 || !powerOfTwo(sector))
+    return tie;
+  const off_t recordSize = off_t(tie.pageSize) + 8;
+  std::string page(tie.pageSize, '\0');
+  for (off_t at = 0; at + off_t(sector) <= size;) {
+    if (::pread(fd, header, sizeof header, at) != ssize_t(sizeof header) ||
+        std::memcmp(header, kJournalMagic, sizeof kJournalMagic) != 0)
+      break;
+    quint32 records = bigEndian32(header + 8);
+    const quint32 seed = bigEndian32(header + 12);
+    off_t record = at + off_t(sector);
+    if (records == 0xffffffffu) records = quint32((size - record) / recordSize);
+    for (quint32 i = 0; i < records; ++i, record += recordSize) {
+      bool ok = record + recordSize <= size;
+      const quint32 pageNumber = readBig32(fd, record, &ok);
+      if (!ok || pageNumber == 0) return tie;
+      if (::pread(fd, page.data(), tie.pageSize, record + 4) != ssize_t(tie.pageSize)) return tie;
+      quint32 sum = seed;
+      for (int k = int(tie.pageSize) - 200; k > 0; k -= 200)
+        sum += static_cast<unsigned char>(page[size_t(k)]);
+      if (readBig32(fd, record + 4 + off_t(tie.pageSize), &ok) != sum || !ok) return tie;
+      if (pageNumber == 1) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(page.data());
+        tie.hasPage1 = true;
+        tie.counter = bigEndian32(bytes + 24);
+        tie.pages = bigEndian32(bytes + 28);
+        return tie;
+      }
+    }
+    at = record == 0 ? 0 : ((record - 1) / off_t(sector) + 1) * off_t(sector);
+  }
+  return tie;
+}
+
+// Whether the database file may take the journal's rollback: a journal holding page 1 was written for a
+// file whose change counter is the one in that copy (the commit had not written page 1 yet, so the page
+// count is the copy's too) or the next one (it had). A journal without page 1 never changed the header,
+// so the file's page count must be the pages the journal's commit began with. Page sizes must agree.
+bool journalFits(GuardedFile* g, const JournalTie& tie) {
+  unsigned char header[100] = {};
+  sqlite3_int64 size = 0;
+  if (g->real->pMethods->xFileSize(g->real, &size) != SQLITE_OK || size < qint64(sizeof header) ||
+      g->real->pMethods->xRead(g->real, header, int(sizeof header), 0) != SQLITE_OK ||
+      std::memcmp(header, kMagic, sizeof kMagic) != 0)
+    return false;
+  quint32 pageSize = (quint32(header[16]) << 8) | header[17];
+  if (pageSize == 1) pageSize = 65536;
+  if (pageSize != tie.pageSize) return false;
+  const quint32 counter = bigEndian32(header + 24);
+  // The header's page count holds where the version it was written at is the change counter.
+  const quint32 pages =
+      std::memcmp(header + 92, header + 24, 4) == 0 ? bigEndian32(header + 28) : quint32(size / pageSize);
+  if (!tie.hasPage1) return pages == tie.initialPages;
+  return (counter == tie.counter && pages == tie.pages) || counter == tie.counter + 1;
+}
+
+// Journals kept aside since the last time they were asked for.
+std::mutex& setAsideMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<std::pair<std::string, std::string>>& setAside() {
+  static std::vector<std::pair<std::string, std::string>> kept;
+  return kept;
+}
+
+// With the exclusive lock taken for SQLite's rollback of a hot journal: a journal that does not fit the
+// file (another file was put at the path after the crash) is renamed beside it with the date and time,
+// readable by its owner only, and never played; SQLite then finds no journal and opens the file as it is.
+// False when such a journal could not be moved away.
+bool keepForeignJournalAside(GuardedFile* g) {
+  if (!g->path) return true;
+  const std::string journal = std::string(g->path) + "-journal";
+  const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return true;
+  const JournalTie tie = readJournalTie(fd);
+  const bool fits = !tie.hot || journalFits(g, tie);
+  ::close(fd);
+  if (fits) return true;
+  char stamp[32] = {};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  for (int n = 1; n < 100; ++n) {
+    const std::string kept = journal + "-" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string());
+    if (::renameat2(AT_FDCWD, journal.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
+      ::chmod(kept.c_str(), 0600);
+      std::lock_guard lock(setAsideMutex());
+      setAside().emplace_back(g->path, kept);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
 
 // The file methods: SQLite's own, with the main database's writes guarded.
 int guardClose(sqlite3_file* f) {
@@ -231,9 +401,7 @@ int guardWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 of
         // under the pages that follow.
         if (check(g, Look::Locked) == FileChange::None) g->leastSize = std::max(g->leastSize, g->sizeSeen);
       } else if (g->change == FileChange::None) {
-        sqlite3_int64 size = 0;
-        if (g->real->pMethods->xFileSize(g->real, &size) == SQLITE_OK && size < g->leastSize)
-          g->change = FileChange::CutShort;
+        g->change = lookBeforePage(g);
       }
       if (g->change != FileChange::None) return refuse(g, SQLITE_IOERR_WRITE);
     }
@@ -289,6 +457,12 @@ int guardLock(sqlite3_file* f, int level) {
     }
   }
   const int rc = g->real->pMethods->xLock(g->real, level);
+  if (rc == SQLITE_OK && g->recovering && g->lockLevel == SQLITE_LOCK_SHARED && !keepForeignJournalAside(g)) {
+    // A journal of another file that could not be set aside is never played: the file stays unopened.
+    g->real->pMethods->xUnlock(g->real, SQLITE_LOCK_SHARED);
+    g->recovering = false;
+    return SQLITE_IOERR_LOCK;
+  }
   if (rc == SQLITE_OK) {
     g->lockLevel = level;
     if (g->mainDb && level == SQLITE_LOCK_EXCLUSIVE) {
@@ -371,6 +545,22 @@ bool isGuardMethods(const sqlite3_io_methods* methods) {
   return methods == &kMethods[0] || methods == &kMethods[1] || methods == &kMethods[2];
 }
 
+// SQLite's unix file begins with its methods, its file system, its lock record and its descriptor; the
+// descriptor is taken only when it is open on the very file the path names.
+int descriptorOf(sqlite3_file* real, const struct stat& named) {
+  struct UnixFileStart {
+    const sqlite3_io_methods* methods;
+    sqlite3_vfs* vfs;
+    void* inode;
+    int descriptor;
+  };
+  if (std::strcmp(baseVfs()->zName, "unix") != 0) return -1;
+  const int fd = reinterpret_cast<const UnixFileStart*>(real)->descriptor;
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_dev != named.st_dev || st.st_ino != named.st_ino) return -1;
+  return fd;
+}
+
 constexpr int realOffset() {
   return int((sizeof(GuardedFile) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
              alignof(std::max_align_t));
@@ -400,42 +590,50 @@ int guardOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flag
     }
   }
   struct stat st {};
+  g->descriptor = -1;
   if (g->mainDb && name && ::stat(name, &st) == 0) {
     g->identityKnown = true;
     g->device = st.st_dev;
     g->inode = st.st_ino;
+    g->descriptor = descriptorOf(g->real, st);
   }
   f->pMethods = &kMethods[std::clamp(g->real->pMethods->iVersion, 1, 3) - 1];
   return SQLITE_OK;
 }
 
 // The file system's other calls go to SQLite's own, which is handed its own description.
-#define TAVO_BASE static_cast<sqlite3_vfs*>(vfs->pAppData)
+sqlite3_vfs* baseOf(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
+// A journal already gone when its commit removes it was moved away by another program after the database's
+// sync: the commit is in the file, and what the removal was for (no journal at the path) holds.
 int guardDelete(sqlite3_vfs* vfs, const char* name, int sync) {
-  return TAVO_BASE->xDelete(TAVO_BASE, name, sync);
+  const int rc = baseOf(vfs)->xDelete(baseOf(vfs), name, sync);
+  if (rc == SQLITE_IOERR_DELETE_NOENT && name && std::string_view(name).ends_with("-journal"))
+    return SQLITE_OK;
+  return rc;
 }
 int guardAccess(sqlite3_vfs* vfs, const char* name, int flags, int* out) {
-  return TAVO_BASE->xAccess(TAVO_BASE, name, flags, out);
+  return baseOf(vfs)->xAccess(baseOf(vfs), name, flags, out);
 }
 int guardFullPathname(sqlite3_vfs* vfs, const char* name, int n, char* out) {
-  return TAVO_BASE->xFullPathname(TAVO_BASE, name, n, out);
+  return baseOf(vfs)->xFullPathname(baseOf(vfs), name, n, out);
 }
-void* guardDlOpen(sqlite3_vfs* vfs, const char* name) { return TAVO_BASE->xDlOpen(TAVO_BASE, name); }
-void guardDlError(sqlite3_vfs* vfs, int n, char* out) { TAVO_BASE->xDlError(TAVO_BASE, n, out); }
+void* guardDlOpen(sqlite3_vfs* vfs, const char* name) { return baseOf(vfs)->xDlOpen(baseOf(vfs), name); }
+void guardDlError(sqlite3_vfs* vfs, int n, char* out) { baseOf(vfs)->xDlError(baseOf(vfs), n, out); }
 void (*guardDlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void) {
-  return TAVO_BASE->xDlSym(TAVO_BASE, handle, symbol);
+  return baseOf(vfs)->xDlSym(baseOf(vfs), handle, symbol);
 }
-void guardDlClose(sqlite3_vfs* vfs, void* handle) { TAVO_BASE->xDlClose(TAVO_BASE, handle); }
-int guardRandomness(sqlite3_vfs* vfs, int n, char* out) { return TAVO_BASE->xRandomness(TAVO_BASE, n, out); }
-int guardSleep(sqlite3_vfs* vfs, int micro) { return TAVO_BASE->xSleep(TAVO_BASE, micro); }
-int guardCurrentTime(sqlite3_vfs* vfs, double* out) { return TAVO_BASE->xCurrentTime(TAVO_BASE, out); }
+void guardDlClose(sqlite3_vfs* vfs, void* handle) { baseOf(vfs)->xDlClose(baseOf(vfs), handle); }
+int guardRandomness(sqlite3_vfs* vfs, int n, char* out) {
+  return baseOf(vfs)->xRandomness(baseOf(vfs), n, out);
+}
+int guardSleep(sqlite3_vfs* vfs, int micro) { return baseOf(vfs)->xSleep(baseOf(vfs), micro); }
+int guardCurrentTime(sqlite3_vfs* vfs, double* out) { return baseOf(vfs)->xCurrentTime(baseOf(vfs), out); }
 int guardGetLastError(sqlite3_vfs* vfs, int n, char* out) {
-  return TAVO_BASE->xGetLastError(TAVO_BASE, n, out);
+  return baseOf(vfs)->xGetLastError(baseOf(vfs), n, out);
 }
 int guardCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out) {
-  return TAVO_BASE->xCurrentTimeInt64(TAVO_BASE, out);
+  return baseOf(vfs)->xCurrentTimeInt64(baseOf(vfs), out);
 }
-#undef TAVO_BASE
 
 }  // namespace
 
@@ -478,15 +676,29 @@ FileChange checkFile(GuardedFile* guard) { return guard ? check(guard, Look::Pla
 
 FileChange changeToTell(GuardedFile* guard) {
   if (!guard) return FileChange::None;
-  // A copy over the file empties it first: a change first seen as a cut is told by what the file holds now.
-  if (guard->change == FileChange::CutShort && judge(guard, Look::Plain) == FileChange::NotADatabase)
-    return FileChange::NotADatabase;
+  // A copy over the file empties it first: a change first seen as a cut is told by what the file holds now,
+  // a text or another database's header, and as a cut only while it still holds this one's.
+  if (guard->change == FileChange::CutShort) {
+    // An empty file is where every copy begins: a moment is given for the copy to show what it writes.
+    struct stat st {};
+    for (int wait = 0; wait < 25 && guard->path && ::stat(guard->path, &st) == 0 && st.st_size == 0; ++wait)
+      ::usleep(10000);
+    const FileChange now = judge(guard, Look::Locked);
+    if (now == FileChange::NotADatabase || now == FileChange::Changed) return now;
+  }
   return guard->change;
 }
 
 void setGuardPointHookForTests(std::function<void(GuardPoint)> hook) { pointHook() = std::move(hook); }
 
-FileChange foundChange(const GuardedFile* guard) { return guard ? guard->change : FileChange::None; }
+std::vector<std::pair<QString, QString>> takeJournalsKeptAside() {
+  std::lock_guard lock(setAsideMutex());
+  std::vector<std::pair<QString, QString>> out;
+  for (const auto& [database, kept] : setAside())
+    out.emplace_back(QFile::decodeName(database.c_str()), QFile::decodeName(kept.c_str()));
+  setAside().clear();
+  return out;
+}
 
 QString fileChangeMessage(FileChange change, const QString& path, bool writing) {
   QString what;

@@ -126,10 +126,13 @@ Recordset Database::openRecordset(const QString& source, const QVariantList& par
                              QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN "
                                             "('table','view') AND name = ? COLLATE NOCASE"));
     lookup.bind({name.captured(1)});
-    if (!lookup.step())
+    if (!lookup.step()) {
+      // A name missing from a file that another program is changing is told as that change.
+      if (auto changed = detail::changedOutside(*connection_, false)) throw *changed;
       throw DbError(err::NoSuchTableOrQuery,
                     QStringLiteral("找不到輸入資料表或查詢 '%1'。請確定它存在，且名稱拼寫正確。")
                         .arg(name.captured(1)));
+    }
     const QString kind = lookup.column(0).toString();
     const QString real = lookup.column(1).toString();
     if (!params.isEmpty())

@@ -29,8 +29,13 @@ bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage
   tavo::shell::Session& s = tavo::shell::session();
   s.folders = tavo::shell::Folders::read(iniPath);
 
+  // A crashed save's journal that did not belong to the file now at its path was kept aside by the opening.
+  const auto tellJournalsKeptAside = [&] {
+    for (const QString& notice : tavo::db::takeJournalNotices()) showMessage(notice);
+  };
   try {
     s.mainDatabase = tavo::shell::openMainDatabaseIn(s.folders.database);
+    tellJournalsKeptAside();
     return true;
   } catch (const DbError& e) {
     namespace err = tavo::db::err;
@@ -55,6 +60,7 @@ bool OpenMainDatabase(const AskFolder& askFolder, const ShowMessage& showMessage
       return false;
     }
     s.folders.database = typed;
+    tellJournalsKeptAside();
   }
   // Written only now that the typed folder has proved itself.
   try {

@@ -756,6 +756,13 @@ TEST_F(DbTest, WritesOfAnotherConnectionAreNoOutsideChange) {
 // each is refused as a change from outside, and from the first refusal on the file stays exactly as it is.
 TEST_F(DbTest, SavesRunningWhileAnotherProgramChangesTheFileAreNeverReportedDoneAfterIt) {
   using tavo::test::OutsideChange;
+  if (const QStringList part = tavo::test::childPart(); !part.isEmpty()) {
+    // The other program: after a few ms, the change; then a sign that it is done.
+    ::usleep(useconds_t(1000 * part.at(2).toInt()));
+    (void)tavo::test::changeFromOutside(part.at(0), OutsideChange(part.at(1).toInt()));
+    const char c = 1;
+    ::_exit(::write(part.at(3).toInt(), &c, 1) == 1 ? 0 : 1);
+  }
   const QString path = dir.path() + "/t.mdb";
   for (const OutsideChange change : {OutsideChange::CutShort, OutsideChange::NonDatabaseCopiedOver,
                                      OutsideChange::DatabaseMovedOver, OutsideChange::Deleted}) {
@@ -775,15 +782,9 @@ TEST_F(DbTest, SavesRunningWhileAnotherProgramChangesTheFileAreNeverReportedDone
 
       int done[2];
       ASSERT_EQ(::pipe(done), 0);
-      const pid_t child = ::fork();
+      const pid_t child = tavo::test::startChild(
+          {path, QString::number(int(change)), QString::number(3 * (run % 10)), QString::number(done[1])});
       ASSERT_GE(child, 0);
-      if (child == 0) {
-        ::close(done[0]);
-        ::usleep(useconds_t(1000 * (run % 10) * 3));
-        (void)tavo::test::changeFromOutside(path, change);
-        const char c = 1;
-        ::_exit(::write(done[1], &c, 1) == 1 ? 0 : 1);
-      }
       ::close(done[1]);
       bool changed = false;
       int refusedAfter = 0;
@@ -841,4 +842,49 @@ TEST_F(DbTest, AReadOfAFileCutAfterItWasOpenedSaysItWasCutShort) {
   EXPECT_TRUE(description.contains(QStringLiteral("截短"))) << description.toStdString();
   db.reset();
   EXPECT_EQ(errorOf([&] { (void)column(*Database::open(path), "select no from names"); }), err::Damaged);
+}
+
+// While the program runs, another program makes the journal beside the file a link: the save is refused as
+// a link, naming the journal, and nothing is written where the link leads.
+TEST_F(DbTest, AJournalMadeALinkWhileTheFileIsOpenIsToldAsALink) {
+  const QString path = dir.path() + "/t.mdb";
+  db.reset();
+  db = Database::open(path, tavo::db::OpenMode::ReadWrite, tavo::db::SymLinks::Refuse);
+  addName("1", "before the link");
+  const QString elsewhere = dir.path() + "/elsewhere";
+  ASSERT_TRUE(QFile::link(elsewhere, path + "-journal"));
+  int number = 0;
+  QString description;
+  try {
+    addName("2", "through the link");
+  } catch (const DbError& e) {
+    number = e.number();
+    description = e.description();
+  }
+  EXPECT_EQ(number, err::DiskError);
+  EXPECT_TRUE(description.startsWith(path + "-journal ")) << description.toStdString();
+  EXPECT_TRUE(description.contains(QStringLiteral("符號連結"))) << description.toStdString();
+  EXPECT_FALSE(description.contains(QStringLiteral("太多層"))) << description.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(elsewhere));
+  QFile::remove(path + "-journal");
+  EXPECT_EQ(column(*db, "select name from names"), QStringList{"before the link"});
+}
+
+// Another program begins to copy a file over the database in place: the file is empty for a moment, which
+// SQLite would read as a database without tables. A table opened by name then is told as the other
+// program's change, not as a table the program does not know.
+TEST_F(DbTest, ATableMissingFromAFileBeingCopiedOverIsToldAsTheChange) {
+  const QString path = dir.path() + "/t.mdb";
+  addName("1", "one");
+  ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0);
+  int number = 0;
+  QString description;
+  try {
+    (void)db->openRecordset("names");
+  } catch (const DbError& e) {
+    number = e.number();
+    description = e.description();
+  }
+  EXPECT_EQ(number, err::ChangedOutside) << description.toStdString();
+  EXPECT_TRUE(description.contains(QStringLiteral("其他程式"))) << description.toStdString();
 }

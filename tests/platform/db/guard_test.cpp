@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include "db_helpers.h"
 #include "platform/db/db.h"
@@ -39,17 +42,29 @@ const char* pointName(GuardPoint point) {
   return "?";
 }
 
-// Runs `action` once, the first time the commit reaches `point`; the hook is gone when this goes.
+// A moment of a commit: the `nth` time it reaches `point` (a page written: the first, the third, ...).
+struct Moment {
+  GuardPoint point;
+  int nth = 1;
+};
+
+std::string momentName(Moment m) {
+  if (m.point == GuardPoint::PageWritten && m.nth > 1)
+    return "after page " + std::to_string(m.nth) + " of the commit was written";
+  return pointName(m.point);
+}
+
+// Runs `action` once, when the commit reaches `moment`; the hook is gone when this goes.
 class AtPoint {
  public:
-  AtPoint(GuardPoint point, std::function<void()> action) {
+  AtPoint(Moment moment, std::function<void()> action) {
     tavo::db::detail::setGuardPointHookForTests(
-        [point, action = std::move(action), done = false](GuardPoint reached) mutable {
-          if (reached != point || done) return;
-          done = true;
+        [moment, action = std::move(action), seen = 0](GuardPoint reached) mutable {
+          if (reached != moment.point || ++seen != moment.nth) return;
           action();
         });
   }
+  AtPoint(GuardPoint point, std::function<void()> action) : AtPoint(Moment{point}, std::move(action)) {}
   ~AtPoint() { tavo::db::detail::setGuardPointHookForTests({}); }
 };
 
@@ -99,50 +114,119 @@ void save(Database& db, Save kind) {
 
 }  // namespace
 
+// The part of the program killed in its save: `kind` of save on the file at `path`, the process killed as the
+// commit reaches `point`. Exits 3 when the commit ended without reaching it.
+[[noreturn]] void killedSave(const QString& path, Save kind, GuardPoint point) {
+  AtPoint kill(point, [] { ::raise(SIGKILL); });
+  try {
+    save(*Database::open(path), kind);
+  } catch (...) {
+  }
+  ::_exit(3);
+}
+
+// Another valid database of 50 names, saved many times: its change counter and size are not the killed
+// file's. Returns its bytes.
+QByteArray otherDatabase(const QString& path) {
+  auto db = namesDatabase(path);
+  db->execute("delete from names where n >= 50");
+  for (int i = 0; i < 20; ++i)
+    db->execute("update names set name = ? where n = ?", {QString("other %1").arg(i), i});
+  db.reset();
+  return bytesOf(path);
+}
+
+// What is put at the path after the crash, before the next opening: nothing (the killed file stays), or
+// another database copied over it in place (cp) or moved over it (mv).
+enum class PutBack { Nothing, Copied, Moved };
+
+// The journals kept aside beside `path`.
+QStringList keptJournals(const QString& path) {
+  const QFileInfo file(path);
+  return QDir(file.absolutePath()).entryList({file.fileName() + "-journal-*"}, QDir::Files);
+}
+
 // A save killed at any moment of its commit (the program crashed, the power went) leaves its journal.
 // Where the file was already written (its first page holds a header ahead of the rest), the next opening
 // rolls it back: the file is again byte for byte what it was before that save; no hot journal is left, and
-// the next save goes in and leaves no journal at all.
+// the next save goes in and leaves no journal at all. Where another database was put at the path after the
+// crash, the journal is not its own: it is kept aside beside it, owner-only, and never played; the database
+// opens byte for byte as it was put there, and the opening says once where the journal was kept.
 TEST(DatabaseGuard, ASaveKilledInTheMiddleOfItsCommitIsRolledBackAtTheNextOpening) {
+  if (const QStringList part = tavo::test::childPart(); !part.isEmpty())
+    killedSave(part.at(1), Save(part.at(2).toInt()), GuardPoint(part.at(3).toInt()));
   QTemporaryDir dir;
   const QString path = dir.filePath("t.mdb");
-  for (const Save kind : {Save::Grows, Save::Shrinks}) {
-    for (const GuardPoint point :
-         {GuardPoint::Locked, GuardPoint::JournalSync, GuardPoint::PageWritten, GuardPoint::DatabaseSync}) {
-      SCOPED_TRACE(std::string(kind == Save::Grows ? "growing save killed " : "shrinking save killed ") +
-                   pointName(point));
-      {
-        auto db = namesDatabase(path);
-        prepare(*db, kind);
-      }
-      const QByteArray before = bytesOf(path);
-      const QString rowsBefore = kind == Save::Grows ? "400" : "100";
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        AtPoint kill(point, [] { ::raise(SIGKILL); });
-        try {
-          save(*Database::open(path), kind);
-        } catch (...) {
+  for (const PutBack put : {PutBack::Nothing, PutBack::Copied, PutBack::Moved}) {
+    for (const Save kind : {Save::Grows, Save::Shrinks}) {
+      for (const GuardPoint point :
+           {GuardPoint::Locked, GuardPoint::JournalSync, GuardPoint::PageWritten, GuardPoint::DatabaseSync}) {
+        SCOPED_TRACE(std::string(kind == Save::Grows ? "growing save killed " : "shrinking save killed ") +
+                     pointName(point) +
+                     (put == PutBack::Copied  ? ", another database copied over it"
+                      : put == PutBack::Moved ? ", another database moved over it"
+                                              : ""));
+        {
+          auto db = namesDatabase(path);
+          prepare(*db, kind);
         }
-        ::_exit(3);  // the commit ended without reaching the point
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended with " << WEXITSTATUS(status);
-      const bool fileWritten = point == GuardPoint::PageWritten || point == GuardPoint::DatabaseSync;
-      if (fileWritten) {
-        ASSERT_TRUE(hotJournalBeside(path));
-        ASSERT_FALSE(bytesOf(path) == before);
-      }
+        const QByteArray before = bytesOf(path);
+        const QString rowsBefore = kind == Save::Grows ? "400" : "100";
+        const pid_t child =
+            tavo::test::startChild({"kill", path, QString::number(int(kind)), QString::number(int(point))});
+        ASSERT_GE(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended with " << WEXITSTATUS(status);
+        const bool fileWritten = point == GuardPoint::PageWritten || point == GuardPoint::DatabaseSync;
+        if (fileWritten) {
+          ASSERT_TRUE(hotJournalBeside(path));
+          ASSERT_FALSE(bytesOf(path) == before);
+        }
+        if (put != PutBack::Nothing) {
+          // Before the journal's first sync its header is still blank: no rollback would play it.
+          ASSERT_EQ(hotJournalBeside(path), fileWritten);
+          const QString elsewhere = dir.filePath("other.mdb");
+          const QByteArray other = otherDatabase(elsewhere);
+          if (put == PutBack::Copied)
+            putFile(path, other);
+          else
+            ASSERT_EQ(::rename(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path).constData()),
+                      0);
+          tavo::db::takeJournalNotices();
+          auto db = Database::open(path);
+          EXPECT_EQ(count(*db), "50");
+          EXPECT_TRUE(bytesOf(path) == other);
+          EXPECT_FALSE(hotJournalBeside(path));
+          const QStringList kept = keptJournals(path);
+          if (!fileWritten) {
+            EXPECT_TRUE(kept.isEmpty());
+            EXPECT_TRUE(tavo::db::takeJournalNotices().isEmpty());
+            continue;
+          }
+          ASSERT_EQ(kept.size(), 1);
+          const QString keptPath = dir.filePath(kept.first());
+          EXPECT_EQ(QFileInfo(keptPath).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+          EXPECT_TRUE(tavo::test::fileNow(keptPath)->startsWith("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7"));
+          const QStringList notices = tavo::db::takeJournalNotices();
+          ASSERT_EQ(notices.size(), 1);
+          EXPECT_TRUE(notices.first().contains(keptPath)) << notices.first().toStdString();
+          EXPECT_TRUE(tavo::db::takeJournalNotices().isEmpty());
+          EXPECT_NO_THROW(save(*db, kind));
+          EXPECT_TRUE(keptJournals(path) == kept);
+          QFile::remove(keptPath);
+          continue;
+        }
 
-      auto db = Database::open(path);
-      EXPECT_EQ(count(*db), rowsBefore);
-      EXPECT_TRUE(bytesOf(path) == before);
-      EXPECT_FALSE(hotJournalBeside(path));
-      EXPECT_NO_THROW(save(*db, kind));
-      EXPECT_EQ(count(*db), kind == Save::Grows ? "1000" : "100");
-      EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+        auto db = Database::open(path);
+        EXPECT_EQ(count(*db), rowsBefore);
+        EXPECT_TRUE(bytesOf(path) == before);
+        EXPECT_FALSE(hotJournalBeside(path));
+        EXPECT_NO_THROW(save(*db, kind));
+        EXPECT_EQ(count(*db), kind == Save::Grows ? "1000" : "100");
+        EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+        EXPECT_TRUE(keptJournals(path).isEmpty());
+      }
     }
   }
 }
@@ -150,24 +234,18 @@ TEST(DatabaseGuard, ASaveKilledInTheMiddleOfItsCommitIsRolledBackAtTheNextOpenin
 // A second program with the same file, killed in the middle of a commit, leaves its hot journal; the
 // program that stays open rolls it back at its next read and goes on writing.
 TEST(DatabaseGuard, AnotherProgramKilledMidCommitIsRolledBackByTheConnectionStillOpen) {
+  if (const QStringList part = tavo::test::childPart(); !part.isEmpty()) {
+    char c = 0;
+    if (::read(part.at(2).toInt(), &c, 1) != 1) ::_exit(4);
+    killedSave(part.at(1), Save::Grows, GuardPoint::PageWritten);
+  }
   QTemporaryDir dir;
   const QString path = dir.filePath("t.mdb");
   namesDatabase(path).reset();
   int go[2];
   ASSERT_EQ(::pipe(go), 0);
-  const pid_t child = ::fork();
+  const pid_t child = tavo::test::startChild({"killed on a sign", path, QString::number(go[0])});
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(go[1]);
-    char c = 0;
-    if (::read(go[0], &c, 1) != 1) ::_exit(4);
-    AtPoint kill(GuardPoint::PageWritten, [] { ::raise(SIGKILL); });
-    try {
-      save(*Database::open(path), Save::Grows);
-    } catch (...) {
-    }
-    ::_exit(3);
-  }
   ::close(go[0]);
   auto db = Database::open(path);
   EXPECT_EQ(count(*db), "400");
@@ -185,10 +263,11 @@ TEST(DatabaseGuard, AnotherProgramKilledMidCommitIsRolledBackByTheConnectionStil
   EXPECT_EQ(count(*db), "410");
 }
 
-// Another program changes the file at the exclusive lock, at the journal's sync or at the database's sync
-// of a save: that save and every later one are refused as a change from outside, with the words of what
-// happened; nothing is written after the change; no hot journal is left beside the file. A database put at
-// the path afterwards opens byte for byte as it was put there.
+// Another program changes the file at the exclusive lock, at the journal's sync, between two pages of the
+// commit or at the database's sync of a save: that save and every later one are refused as a change from
+// outside, with the words of what happened; no page is written after the change, so what was copied in
+// stays byte for byte; no hot journal is left beside the file. A database put at the path afterwards opens
+// byte for byte as it was put there.
 TEST(DatabaseGuard, AChangeAtAnyMomentOfACommitIsRefusedAndLeavesNoJournalBehind) {
   enum class Change { CutShort, NonDatabase, LargerBackup, EqualSizeBackup, MovedOver, Deleted };
   struct Case {
@@ -199,8 +278,8 @@ TEST(DatabaseGuard, AChangeAtAnyMomentOfACommitIsRefusedAndLeavesNoJournalBehind
   const Case cases[] = {
       {Change::CutShort, "cut short", QStringLiteral("截短")},
       {Change::NonDatabase, "a text copied over it", QStringLiteral("不再是資料庫")},
-      {Change::LargerBackup, "a larger backup put back", QStringLiteral("變更")},
-      {Change::EqualSizeBackup, "a backup of the same size put back", QStringLiteral("變更")},
+      {Change::LargerBackup, "a larger backup put back", QStringLiteral("已被其他程式變更")},
+      {Change::EqualSizeBackup, "a backup of the same size put back", QStringLiteral("已被其他程式變更")},
       {Change::MovedOver, "another database moved over it", QStringLiteral("換成另一個檔案")},
       {Change::Deleted, "deleted", QStringLiteral("移走或刪除")},
   };
@@ -209,9 +288,14 @@ TEST(DatabaseGuard, AChangeAtAnyMomentOfACommitIsRefusedAndLeavesNoJournalBehind
   QByteArray text;
   for (int i = 0; i < 4000; ++i) text += "line " + QByteArray::number(i) + " of a text file\n";
 
+  const Moment moments[] = {{GuardPoint::Locked},
+                            {GuardPoint::JournalSync},
+                            {GuardPoint::PageWritten, 1},
+                            {GuardPoint::PageWritten, 3},
+                            {GuardPoint::DatabaseSync}};
   for (const Case& c : cases) {
-    for (const GuardPoint point : {GuardPoint::Locked, GuardPoint::JournalSync, GuardPoint::DatabaseSync}) {
-      SCOPED_TRACE(std::string(c.name) + " " + pointName(point));
+    for (const Moment point : moments) {
+      SCOPED_TRACE(std::string(c.name) + " " + momentName(point));
       auto db = namesDatabase(path);
       // Backups of earlier states: one that grew elsewhere afterwards, one of the same size as the file.
       const QByteArray sameSize = bytesOf(path);
@@ -286,9 +370,133 @@ TEST(DatabaseGuard, AChangeAtAnyMomentOfACommitIsRefusedAndLeavesNoJournalBehind
   }
 }
 
+// A crashed save's journal that holds no page 1 (its commit never wrote the header) is tied to a file by the
+// pages the commit began with: played only into a file of that many pages, which its rollback cannot cut;
+// kept aside from any other, whose rollback would cut it to that size.
+TEST(DatabaseGuard, AJournalWithoutPageOneIsPlayedOnlyIntoAFileOfThePagesItBeganWith) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("t.mdb");
+  namesDatabase(path).reset();
+  const QByteArray file = bytesOf(path);
+  const quint32 pages = quint32(file.size() / 4096);
+  ASSERT_EQ(qint64(pages) * 4096, file.size());
+  const auto bigEndian = [](quint32 v) {
+    const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+  };
+  const struct {
+    const char* name;
+    quint32 initialPages;
+    bool keptAside;
+  } cases[] = {{"begun with the file's pages", pages, false}, {"begun with fewer pages", pages / 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Magic, no records, checksum seed, the pages as the commit began, sector and page size.
+    QByteArray journal = QByteArray::fromHex("d9d505f920a163d7") + bigEndian(0) + bigEndian(12345) +
+                         bigEndian(c.initialPages) + bigEndian(512) + bigEndian(4096);
+    journal.append(512 - journal.size(), '\0');
+    putFile(path + "-journal", journal);
+    ASSERT_TRUE(hotJournalBeside(path));
+    tavo::db::takeJournalNotices();
+    auto db = Database::open(path);
+    EXPECT_EQ(count(*db), "400");
+    EXPECT_TRUE(bytesOf(path) == file);
+    EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+    EXPECT_EQ(keptJournals(path).size(), c.keptAside ? 1 : 0);
+    EXPECT_EQ(tavo::db::takeJournalNotices().size(), c.keptAside ? 1 : 0);
+    for (const QString& kept : keptJournals(path)) QFile::remove(dir.filePath(kept));
+  }
+}
+
+// A copy over the file empties it first and writes a moment later: a save that met the empty file is told by
+// what the copy wrote, a text or another database, never as a cut; the copy is left byte for byte.
+TEST(DatabaseGuard, ACopyThatEmptiesTheFileFirstIsToldByWhatItWrites) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("t.mdb");
+  QByteArray text;
+  for (int i = 0; i < 4000; ++i) text += "line " + QByteArray::number(i) + " of a text file\n";
+  const struct {
+    const char* name;
+    bool database;
+    QString words;
+  } cases[] = {{"a text", false, QStringLiteral("不再是資料庫")},
+               {"a backup", true, QStringLiteral("已被其他程式變更")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto db = namesDatabase(path);
+    const QByteArray copied = c.database ? bytesOf(path) : text;
+    db->execute("update names set n = n + 1 where n = 7");
+    std::thread copier;
+    QString description;
+    {
+      AtPoint copy(Moment{GuardPoint::PageWritten, 2}, [&] {
+        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0);
+        copier = std::thread([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          QFile file(path);
+          if (file.open(QIODevice::WriteOnly)) file.write(copied);
+        });
+      });
+      try {
+        makeNames(*db, 1000, 1600);
+      } catch (const DbError& e) {
+        description = e.description();
+      }
+    }
+    copier.join();
+    EXPECT_TRUE(description.contains(c.words)) << description.toStdString();
+    EXPECT_FALSE(description.contains(QStringLiteral("截短"))) << description.toStdString();
+    EXPECT_TRUE(bytesOf(path) == copied);
+  }
+}
+
+// Another program moves the journal away once the database holds the commit (before its removal): the
+// save is in the file and reported as done, and the next save goes in.
+TEST(DatabaseGuard, ASaveWhoseJournalAnotherProgramMovedAwayAfterTheSyncIsDone) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("t.mdb");
+  auto db = namesDatabase(path);
+  {
+    AtPoint moveJournal(GuardPoint::DatabaseSync, [&] {
+      ASSERT_EQ(::rename(QFile::encodeName(path + "-journal").constData(),
+                         QFile::encodeName(dir.filePath("moved-journal")).constData()),
+                0);
+    });
+    EXPECT_NO_THROW(makeNames(*db, 1000, 1600));
+  }
+  ASSERT_TRUE(QFileInfo::exists(dir.filePath("moved-journal")));
+  EXPECT_EQ(count(*db), "1000");
+  EXPECT_NO_THROW(makeNames(*db, 2000, 2001));
+  db.reset();
+  EXPECT_EQ(count(*Database::open(path)), "1001");
+}
+
 // Two programs save the same file at once, each reading before it writes: each waits for the other's save
 // instead of being refused as locked.
 TEST(DatabaseGuard, TwoProgramsSavingOneFileWaitForEachOther) {
+  constexpr int kSaves = 2000;
+  if (const QStringList part = tavo::test::childPart(); !part.isEmpty()) {
+    // One of the programs: its saves, each reading its tally and writing it one higher. Exits with the
+    // number of saves refused.
+    const int who = part.at(2).toInt();
+    int refused = 0;
+    try {
+      auto db = Database::open(part.at(1));
+      for (int i = 0; i < kSaves; ++i) {
+        try {
+          Transaction tx(*db);
+          const int saves = int(db->openRecordset("select saves from tally where who = ?", {who}).number(0));
+          db->execute("update tally set saves = ? where who = ?", {saves + 1, who});
+          tx.commit();
+        } catch (const DbError& e) {
+          if (refused++ == 0) std::fprintf(stderr, "refused: %s\n", e.description().toUtf8().constData());
+        }
+      }
+    } catch (...) {
+      ::_exit(255);
+    }
+    ::_exit(std::min(refused, 254));
+  }
   QTemporaryDir dir;
   const QString path = dir.filePath("t.mdb");
   {
@@ -296,31 +504,10 @@ TEST(DatabaseGuard, TwoProgramsSavingOneFileWaitForEachOther) {
     db->execute("create table tally (who integer, saves integer)");
     db->execute("insert into tally values (0, 0), (1, 0)");
   }
-  constexpr int kSaves = 2000;
   pid_t children[2];
   for (int who = 0; who < 2; ++who) {
-    children[who] = ::fork();
+    children[who] = tavo::test::startChild({"tally", path, QString::number(who)});
     ASSERT_GE(children[who], 0);
-    if (children[who] == 0) {
-      int refused = 0;
-      try {
-        auto db = Database::open(path);
-        for (int i = 0; i < kSaves; ++i) {
-          try {
-            Transaction tx(*db);
-            const int saves =
-                int(db->openRecordset("select saves from tally where who = ?", {who}).number(0));
-            db->execute("update tally set saves = ? where who = ?", {saves + 1, who});
-            tx.commit();
-          } catch (const DbError& e) {
-            if (refused++ == 0) std::fprintf(stderr, "refused: %s\n", e.description().toUtf8().constData());
-          }
-        }
-      } catch (...) {
-        ::_exit(255);
-      }
-      ::_exit(std::min(refused, 254));
-    }
   }
   for (const pid_t child : children) {
     int status = 0;

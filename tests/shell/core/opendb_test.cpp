@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include "db_helpers.h"
 #include "platform/db/db.h"
 #include "platform/db/guardvfs.h"
 #include "platform/text/settingsfile.h"
@@ -53,6 +54,9 @@ class OpenMainDatabaseTest : public ::testing::Test {
  protected:
   tavo::shell::SessionGuard session_;
   void SetUp() override { QFile::remove(mdbPath()); }
+  // A save of the main database killed in its commit; then, when asked, a backup put at the path (copied in
+  // place, or moved over it) before the next start opens it.
+  void killedSaveThenStart(bool putBackup, bool moved);
 };
 
 }  // namespace
@@ -342,20 +346,18 @@ TEST(FirstStart, LinkedDatabasesOfTheProgramFolderAreRefusedAndTheirTargetsLeftA
 }
 
 // The program was killed in the middle of a save that grew the main database: the start rolls the save
-// back and opens the database as it was before it, asking nothing, and the next save goes in.
+// back and opens the database as it was before it, asking nothing, and the next save goes in. Where the
+// user put another database (a backup) at the path before the start, copied over it or moved over it, the
+// crashed save's journal is not played into it: the backup opens byte for byte, the journal is kept beside
+// it, and the start says once where.
 TEST_F(OpenMainDatabaseTest, ASaveKilledInTheMiddleOfItsCommitStillOpensAtTheNextStart) {
-  QTemporaryDir dbDir;
-  const QString folder = folderWithDatabase(dbDir);
-  const QString path = folder + "/tavo3.mdb";
-  Database::open(path)->execute("create table scratch (n integer, t text)");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  if (const QStringList part = tavo::test::childPart(); !part.isEmpty()) {
+    // The program saving rows into the main database, killed once a page of its commit is in the file.
     tavo::db::detail::setGuardPointHookForTests([](tavo::db::detail::GuardPoint point) {
       if (point == tavo::db::detail::GuardPoint::PageWritten) ::raise(SIGKILL);
     });
     try {
-      auto db = Database::open(path);
+      auto db = Database::open(part.at(1));
       tavo::db::Transaction tx(*db);
       for (int i = 0; i < 600; ++i)
         db->execute("insert into scratch values (?, ?)", {i, QString(300, u'甲')});
@@ -364,18 +366,54 @@ TEST_F(OpenMainDatabaseTest, ASaveKilledInTheMiddleOfItsCommitStillOpensAtTheNex
     }
     ::_exit(3);
   }
+  enum class PutBack { Nothing, Copied, Moved };
+  for (const PutBack put : {PutBack::Nothing, PutBack::Copied, PutBack::Moved}) {
+    SCOPED_TRACE(int(put));
+    killedSaveThenStart(put != PutBack::Nothing, put == PutBack::Moved);
+  }
+}
+void OpenMainDatabaseTest::killedSaveThenStart(bool putBackup, bool moved) {
+  QTemporaryDir dbDir;
+  const QString folder = folderWithDatabase(dbDir);
+  const QString path = folder + "/tavo3.mdb";
+  Database::open(path)->execute("create table scratch (n integer, t text)");
+  // A backup from elsewhere: the delivered database with a few saves of its own.
+  QTemporaryDir backupDir;
+  const QString backupPath = folderWithDatabase(backupDir) + "/tavo3.mdb";
+  for (int i = 0; i < 5; ++i)
+    Database::open(backupPath)->execute("create table t" + QString::number(i) + " (n)");
+  const QByteArray backup = readFile(backupPath);
+  const pid_t child = tavo::test::startChild({"killed save", path});
+  ASSERT_GE(child, 0);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
+  if (putBackup && moved) {
+    ASSERT_EQ(::rename(QFile::encodeName(backupPath).constData(), QFile::encodeName(path).constData()), 0);
+  } else if (putBackup) {
+    writeFile(path, backup);  // in place, as cp does
+  }
 
   writeFile(mdbPath(), (folder + "\r\n" + folder + "\r\n" + folder + "\r\n").toUtf8());
   Dialogs d;
   EXPECT_TRUE(tavo::shell::OpenMainDatabase(d.ask(), d.show()));
   EXPECT_TRUE(d.prompts.isEmpty());
-  EXPECT_TRUE(d.messages.isEmpty()) << d.messages.join('\n').toStdString();
+  const QStringList kept = QDir(folder).entryList({"tavo3.mdb-journal-*"}, QDir::Files);
   ASSERT_TRUE(tavo::shell::session().mainDatabase);
   auto& db = *tavo::shell::session().mainDatabase;
-  EXPECT_EQ(db.openRecordset("select count(*) from scratch").text(0), "0");
-  EXPECT_EQ(db.execute("insert into scratch values (1, 'x')"), 1);
+  if (putBackup) {
+    EXPECT_TRUE(readFile(path) == backup);
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_EQ(d.messages.size(), 1) << d.messages.join('\n').toStdString();
+    EXPECT_TRUE(d.messages.first().contains(folder + "/" + kept.first())) << d.messages.first().toStdString();
+    EXPECT_FALSE(db.hasTableOrQuery("scratch"));
+    EXPECT_TRUE(db.hasTableOrQuery("t4"));
+  } else {
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_TRUE(d.messages.isEmpty()) << d.messages.join('\n').toStdString();
+    EXPECT_EQ(db.openRecordset("select count(*) from scratch").text(0), "0");
+    EXPECT_EQ(db.execute("insert into scratch values (1, 'x')"), 1);
+  }
   EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+  tavo::shell::session().mainDatabase.reset();
 }
