@@ -83,7 +83,7 @@ void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
   document.RecalcPageEndTotals();
   const Group groupMode = row.groupsByLevelOneItself ? Group::ByLevelOne : options.GroupMode;
   quotereports::BuildNumberedStatisticsTable(run.sta, document, row.numbersByWorkType(groupMode),
-                                             row.pathsAsStored ? Group::ByLevelOne : groupMode);
+                                             row.pathsAsStored ? Group::ByLevelOne : groupMode, run.progress);
   if (row.groupsByLevelOneItself) {
     options.GroupMode = Group::ByLevelOne;
     if (groupModeSet) *groupModeSet = options.GroupMode;
