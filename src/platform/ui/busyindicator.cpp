@@ -189,6 +189,11 @@ void BusyIndicator::stop() {
   active_ = false;
   --active;
   heartbeat_.reset();
+  // Past the program's end (a wait display a thread kept to its exit) there is nothing left to restore.
+  if (!QCoreApplication::instance()) {
+    (void)dialog_.release();
+    return;
+  }
   dialog_.reset();
   bar_ = nullptr;
   // Painted once now, with whatever the job changed.
