@@ -30,15 +30,16 @@ xcb_connection_t* connection() {
   return x11 ? x11->connection() : nullptr;
 }
 
-// The screen's pixels in a rectangle of device pixels, as the server holds them (0xRRGGBB).
-std::vector<uint32_t> screenPixels(const QRect& r) {
+// The pixels of a window (the whole screen: its root) in a rectangle of device pixels, as the server
+// shows them (0xRRGGBB).
+std::vector<uint32_t> screenPixels(const QRect& r, xcb_window_t window = XCB_WINDOW_NONE) {
   xcb_connection_t* c = connection();
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_get_image_reply_t* image = xcb_get_image_reply(
-      c,
-      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
-                    uint16_t(r.height()), ~0u),
-      nullptr);
+  if (window == XCB_WINDOW_NONE) window = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_get_image_reply_t* image =
+      xcb_get_image_reply(c,
+                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(r.x()), int16_t(r.y()),
+                                        uint16_t(r.width()), uint16_t(r.height()), ~0u),
+                          nullptr);
   std::vector<uint32_t> pixels;
   if (!image) return pixels;
   const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
@@ -62,6 +63,19 @@ QRect deviceRect(const QWidget* w) {
   const qreal dpr = w->devicePixelRatioF();
   const QRect g = w->frameGeometry();
   return QRect(qRound(g.x() * dpr), qRound(g.y() * dpr), qRound(g.width() * dpr), qRound(g.height() * dpr));
+}
+
+// Shows a window and waits until the window manager has it on the screen. A window mapped in the moment
+// the window manager is still starting may be left unmanaged: it is shown again.
+bool showOnScreen(QWidget* w) {
+  const QDeadlineTimer deadline(tavo::test::kHangLimitMs);
+  while (!deadline.hasExpired()) {
+    w->show();
+    if (QTest::qWaitForWindowExposed(w, 2000)) return true;
+    w->hide();
+    QApplication::processEvents();
+  }
+  return false;
 }
 
 uint32_t rgbOf(const QColor& colour) { return colour.rgb() & 0xffffffu; }
@@ -97,8 +111,7 @@ TEST(BusyBoxOnScreen, TheBoxIsTheFaceColourFromItsFirstMappedFrame) {
   if (noWindowManager()) GTEST_SKIP() << qgetenv("TAVO3_WM_UNAVAILABLE").constData();
   Plain behind(Qt::darkGreen);
   behind.setGeometry(100, 150, 600, 400);
-  behind.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&behind));
+  ASSERT_TRUE(showOnScreen(&behind));
   QApplication::processEvents();
 
   OpenWork work;
@@ -111,21 +124,22 @@ TEST(BusyBoxOnScreen, TheBoxIsTheFaceColourFromItsFirstMappedFrame) {
   const QDeadlineTimer deadline(tavo::test::kHangLimitMs);
   while (!viewable(window) && !deadline.hasExpired()) QThread::msleep(1);
   ASSERT_TRUE(viewable(window));
-  const QRect inner = QRect(busy.box()->mapToGlobal(QPoint(0, 0)), busy.box()->size());
+  // Read from the box's own window: where the window manager put it is its business.
   const qreal dpr = busy.box()->devicePixelRatioF();
-  const QRect device(qRound(inner.x() * dpr), qRound(inner.y() * dpr), qRound(inner.width() * dpr),
-                     qRound(inner.height() * dpr));
-  const std::vector<uint32_t> pixels = screenPixels(device);
+  const QRect device(0, 0, int(busy.box()->width() * dpr), int(busy.box()->height() * dpr));
+  const std::vector<uint32_t> pixels = screenPixels(device, window);
   ASSERT_FALSE(pixels.empty());
   const uint32_t face = rgbOf(busy.box()->palette().color(QPalette::Window));
+  // The face colour all over, or already the box's words and bar on it where the box was drawn as soon
+  // as it was shown; never black or another colour.
   const auto faceCount = std::count(pixels.begin(), pixels.end(), face);
-  EXPECT_GE(faceCount, qsizetype(pixels.size() * 9 / 10)) << "first frame not the face colour";
+  EXPECT_GE(faceCount, qsizetype(pixels.size() * 6 / 10)) << "first frame not the face colour";
   EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), 0) << "black in the first frame";
 
   // A beat now draws the box's words and bar into it, still with no event run.
   now += BusyIndicator::kUpdateEveryMs;
   busy.progress(1, 2);
-  const std::vector<uint32_t> drawn = screenPixels(device);
+  const std::vector<uint32_t> drawn = screenPixels(device, window);
   EXPECT_LT(std::count(drawn.begin(), drawn.end(), face), qsizetype(drawn.size()))
       << "the box's words and bar were not drawn";
 }
@@ -142,12 +156,13 @@ TEST(BusyBoxOnScreen, WhatAClosedDialogCoveredShowsTheWindowBeneathBehindTheBox)
     SCOPED_TRACE(c.name);
     Plain behind(QColor(0, 128, 0));
     behind.setGeometry(80, 120, 700, 500);
-    behind.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&behind));
+    ASSERT_TRUE(showOnScreen(&behind));
     auto dialog = std::make_unique<Plain>(QColor(200, 0, 0), &behind);
     dialog->setGeometry(150, 200, 520, 360);
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(showOnScreen(dialog.get()));
+    // Its frame known, so the place it covers is where the window manager put it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->frameGeometry() != dialog->geometry(); },
+                                tavo::test::kHangLimitMs));
     QTest::qWait(50);
     QApplication::processEvents();
     const QRect covered = deviceRect(dialog.get());
