@@ -82,8 +82,10 @@ void preparePrint(PrintProcedure procedure, PrintRun& run, PrintHost& host,
   host.selectRoot(document);
   document.RecalcPageEndTotals();
   const Group groupMode = row.groupsByLevelOneItself ? Group::ByLevelOne : options.GroupMode;
+  // The statistics of a large quotation take their time: the box's percent moves through them.
   quotereports::BuildNumberedStatisticsTable(run.sta, document, row.numbersByWorkType(groupMode),
-                                             row.pathsAsStored ? Group::ByLevelOne : groupMode);
+                                             row.pathsAsStored ? Group::ByLevelOne : groupMode,
+                                             [&host](int done, int total) { host.progress(done, total); });
   if (row.groupsByLevelOneItself) {
     options.GroupMode = Group::ByLevelOne;
     if (groupModeSet) *groupModeSet = options.GroupMode;

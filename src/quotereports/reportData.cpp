@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "platform/text/heartbeat.h"
 #include "platform/text/numbers.h"
 #include "platform/text/numerals.h"
 #include "quotemodel/pageEnd.h"
@@ -209,6 +210,7 @@ void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotemodel:
     HeadingNumbers headings;
     QString path;
     int line = 0;
+    int linesRead = 0;
     bool first = true;
     // A 小計 holds a price sum alone: without the price right the row is left out.
     const auto subtotal = [&] {
@@ -229,6 +231,8 @@ void WriteDetailPrintData(db::Database& pt, db::Database& sta, const quotemodel:
               {h.numeral, headingIndent(h.level) + h.name, kUnset, kUnset, kUnset, kUnset, kUnset});
       }
       ++line;
+      // The lines of a large quotation take their time: the box comes up on time over them.
+      if (++linesRead % 256 == 0) text::heartbeat();
       // By work type the numbering has put the line's area (field 11) in front of its name: a blank
       // keeps the two apart on paper.
       QString name = rs.text(1);

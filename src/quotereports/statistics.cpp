@@ -110,7 +110,8 @@ std::vector<Block> blocksOf(const quotemodel::QuotationModel& model) {
   return blocks;
 }
 
-void writeRows(db::Database& sta, const quotemodel::QuotationModel& model, GroupNumbering* numbering) {
+void writeRows(db::Database& sta, const quotemodel::QuotationModel& model, GroupNumbering* numbering,
+               const StatisticsProgress& progress) {
   const std::vector<Block> blocks = blocksOf(model);
   if (numbering)
     for (const Block& b : blocks) numbering->see(b.tre, numbering->key(b.aot, b.t));
@@ -119,6 +120,9 @@ void writeRows(db::Database& sta, const quotemodel::QuotationModel& model, Group
   db::Transaction tx(sta);
   sta.execute(QStringLiteral("DELETE FROM 統計"));
   db::RowWriter insert(sta, kInsertRow);
+  const int total = model.viewRowCount();
+  // Every few hundred lines: the percent moves through the step, and telling costs nothing beside a row.
+  constexpr int kTellEvery = 256;
   for (size_t b = 0; b < blocks.size(); ++b) {
     const Block& block = blocks[b];
     const int number = numbering ? numbering->number(numbering->key(block.aot, block.t)) : 0;
@@ -142,6 +146,7 @@ void writeRows(db::Database& sta, const quotemodel::QuotationModel& model, Group
       else
         insert.null();
       insert.integer(sn).integer(r).run();
+      if (progress && (r % kTellEvery == 0 || r == total)) progress(r, total);
     }
   }
   tx.commit();
@@ -152,10 +157,11 @@ void checkRootShown(const quotemodel::QuotationModel& model) {
     throw std::logic_error("the statistics are built from the root's view: select the root first");
 }
 
-void rebuild(db::Database& sta, const quotemodel::QuotationModel& model, GroupNumbering* numbering) {
+void rebuild(db::Database& sta, const quotemodel::QuotationModel& model, GroupNumbering* numbering,
+             const StatisticsProgress& progress = {}) {
   checkRootShown(model);
   try {
-    writeRows(sta, model, numbering);
+    writeRows(sta, model, numbering, progress);
   } catch (...) {
     // The failed transaction is rolled back; the previous quotation's rows must not stand in for this one.
     try {
@@ -181,14 +187,14 @@ void BuildStatisticsTable(db::Database& sta, const quotemodel::QuotationDocument
 }
 
 void BuildNumberedStatisticsTable(db::Database& sta, const quotemodel::QuotationModel& model, bool byWorkType,
-                                  GroupMode groupMode) {
+                                  GroupMode groupMode, const StatisticsProgress& progress) {
   GroupNumbering numbering(byWorkType, model.NoAreaLevel, groupMode);
-  rebuild(sta, model, &numbering);
+  rebuild(sta, model, &numbering, progress);
 }
 
 void BuildNumberedStatisticsTable(db::Database& sta, const quotemodel::QuotationDocument& document,
-                                  bool byWorkType, GroupMode groupMode) {
-  BuildNumberedStatisticsTable(sta, document.model(), byWorkType, groupMode);
+                                  bool byWorkType, GroupMode groupMode, const StatisticsProgress& progress) {
+  BuildNumberedStatisticsTable(sta, document.model(), byWorkType, groupMode, progress);
 }
 
 void NumberStatisticsGroups(db::Database& sta, bool byWorkType, bool noAreaLevel, GroupMode groupMode) {

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 #include "quotemodel/printoptions.h"
@@ -49,10 +50,13 @@ void NumberStatisticsGroups(db::Database& sta, bool byWorkType, bool noAreaLevel
 
 // BuildStatisticsTable followed by NumberStatisticsGroups (NoAreaLevel from the model), with each row
 // written once, already numbered: the table ends exactly as the two calls leave it. What a print runs.
+// `progress`, when given, hears of the lines written (done of total) as they go.
+using StatisticsProgress = std::function<void(int done, int total)>;
 void BuildNumberedStatisticsTable(db::Database& sta, const quotemodel::QuotationModel& model, bool byWorkType,
-                                  GroupMode groupMode);
+                                  GroupMode groupMode, const StatisticsProgress& progress = {});
 void BuildNumberedStatisticsTable(db::Database& sta, const quotemodel::QuotationDocument& document,
-                                  bool byWorkType, GroupMode groupMode);
+                                  bool byWorkType, GroupMode groupMode,
+                                  const StatisticsProgress& progress = {});
 
 // ----- Reads -----
 

@@ -517,3 +517,27 @@ TEST_F(StatisticsTest, PathCountsGiveTheRowsOfLCAndSAoT) {
     EXPECT_EQ(countAreaPaths(*sta), int(rows("SAoT").size()));
   }
 }
+
+// A large quotation's rebuild tells its progress as it writes, in order and to the last line, so a print's
+// percent moves through its statistics; a small one tells at least its end.
+TEST_F(StatisticsTest, NumberedRebuildTellsItsProgressToTheLastLine) {
+  for (const int lines : {3, 1000}) {
+    SCOPED_TRACE(lines);
+    QStringList rowsOfLeaf;
+    for (int i = 0; i < lines; ++i) rowsOfLeaf << QStringLiteral("A/x|w%1|||1|10|10").arg(i);
+    load(model, {"A/x"}, rowsOfLeaf);
+    std::vector<std::pair<int, int>> told;
+    BuildNumberedStatisticsTable(*sta, model, false, GroupMode::ByLevelOne,
+                                 [&told](int done, int total) { told.emplace_back(done, total); });
+    ASSERT_FALSE(told.empty());
+    const int total = told.back().second;
+    EXPECT_EQ(total, model.viewRowCount());
+    EXPECT_EQ(told.back().first, total);
+    for (size_t i = 0; i < told.size(); ++i) {
+      EXPECT_EQ(told[i].second, total);
+      if (i > 0) EXPECT_GT(told[i].first, told[i - 1].first);
+    }
+    if (lines > 500) EXPECT_GE(told.size(), size_t(3)) << "the percent stood still through the step";
+    EXPECT_EQ(sta->openRecordset("統計").recordCount(), total);
+  }
+}

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/db/like.h"
+#include "platform/db/openwork.h"
 #include "platform/db/storedtext.h"
 #include "platform/text/failureReason.h"
 #include "platform/text/heartbeat.h"
@@ -255,7 +256,9 @@ Connection::~Connection() {
 void Connection::configure() {
   sqlite3_extended_result_codes(handle, 1);
   // Another program's save holds the file: wait for it, looking often, so that a program saving again and
-  // again never keeps this one out; the box stays painted while it waits.
+  // again never keeps this one out. The wait is shown (the busy cursor at once, the box after a moment) by
+  // the job's own display or, where no job shows one, by the wait display, which stays until the save is
+  // in or refused; inside the handler it only paints.
   sqlite3_busy_handler(
       handle,
       [](void*, int tries) {
@@ -263,7 +266,10 @@ void Connection::configure() {
         thread_local Clock::time_point since;
         if (tries == 0) since = Clock::now();
         if (Clock::now() - since >= kLockWait) return 0;
-        text::heartbeatInStatement();
+        {
+          const OpenWork inHandler(OpenWork::Handler);
+          text::beatWaiting();
+        }
         std::this_thread::sleep_for(tries < 50 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(5));
         return 1;
       },
@@ -275,12 +281,13 @@ void Connection::configure() {
   // Never read through a map of the file: a file cut short by another program or an unreadable page of a
   // network file system would end the program with a signal, where a read call gives an error.
   sqlite3_exec(handle, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
-  // A long statement beats as it runs, so the progress display comes up on time during it; from inside
-  // the statement, so nothing that could reach this connection runs there.
+  // A long statement beats as it runs, so the progress display comes up on time during it; the work is
+  // open there, so the display only paints.
   sqlite3_progress_handler(
       handle, 20000,
       [](void*) {
-        text::heartbeatInStatement();
+        const OpenWork inHandler(OpenWork::Handler);
+        text::heartbeat();
         return 0;
       },
       nullptr);
@@ -326,7 +333,10 @@ Statement::Statement(Connection& c, const QString& sql) : c_(c), sql_(sql.toStdS
   stmt_ = c_.take(sql_);
 }
 
-Statement::~Statement() { c_.giveBack(sql_, stmt_); }
+Statement::~Statement() {
+  c_.giveBack(sql_, stmt_);
+  statementGone(stmt_);
+}
 
 void Statement::bind(const QVariantList& params) {
   const int expected = sqlite3_bind_parameter_count(stmt_);
@@ -381,20 +391,22 @@ void Statement::bind(const QVariantList& params) {
 }
 
 bool Statement::step() {
-  // Events may run only before the statement's first step: between two rows the statement is open, and a
-  // timer that reached this connection there would read or write in the middle of it.
-  if (sqlite3_stmt_busy(stmt_))
-    text::heartbeatInStatement();
-  else
-    text::heartbeat();
+  // Beaten before the statement is open: at its first step outside a transaction events may run, between
+  // two rows (or inside a transaction) the display only paints.
+  text::heartbeat();
+  statementStepping(stmt_);
   // A read inside a transaction belongs to the save that the transaction makes. Asked before the step,
   // since a failure may end the transaction.
   const bool writing = !sqlite3_stmt_readonly(stmt_) || !sqlite3_get_autocommit(c_.handle);
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) return false;
+  if (rc == SQLITE_DONE) {
+    workMayHaveClosed();
+    return false;
+  }
   DbError error = sqliteError(c_, rc, writing);
   sqlite3_reset(stmt_);
+  workMayHaveClosed();
   throw error;
 }
 

@@ -192,6 +192,7 @@ void Transaction::commit() {
   if (done_) return;
   runPlain(*connection_, outer_ ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name_);
   done_ = true;
+  open_.close();
 }
 
 Transaction::~Transaction() {

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/openwork.h"
 #include "platform/text/numberedError.h"
 
 struct sqlite3_stmt;
@@ -133,7 +134,8 @@ class Database {
 };
 
 // A scoped transaction: everything between its construction and commit() is written whole, or not at
-// all when the guard is left without commit() (an exception on the way). Guards nest.
+// all when the guard is left without commit() (an exception on the way). Guards nest. From its begin to its
+// end the thread's work is open (workOpen()): a progress display only paints.
 class Transaction {
  public:
   explicit Transaction(Database& db);
@@ -147,6 +149,7 @@ class Transaction {
   QString name_;
   bool outer_ = false;
   bool done_ = false;
+  detail::OpenWork open_;  // closed once the transaction is committed or rolled back
 };
 
 // One statement prepared once and run for many rows, its values bound in order by type: the way to write

@@ -4,21 +4,31 @@
 // listens, so it checks its clock and comes up on time also in steps that report no progress of their own.
 // A beat on a thread with no listener costs a check of one pointer.
 //
-// A beat from inside a running database statement (its progress handler) comes through
-// heartbeatInStatement(). While it is delivered a listener may show and paint its own window, and nothing
-// else: no timer, queued signal or posted event may run there, since one that reaches the database would
-// use a connection in the middle of a statement. Listeners ask eventsMayRun() and let events run at the
-// next beat from outside a statement.
+// A listener decides by itself what may run at a beat: while a database statement or transaction of the
+// thread is open it only paints (the database layer says so), elsewhere it lets events run.
+//
+// A wait for another program (a database's busy handler) beats through beatWaiting(): where a job already
+// shows its progress that is a beat like any other; where none does, the wait display that the window
+// layer installs comes up (the busy cursor at once, a box after a moment) and stays until endWait().
 #include <functional>
+#include <memory>
 
 namespace tavo::text {
 
 // Called by the work between its steps.
 void heartbeat();
-// Called from inside a running statement; listeners only paint.
-void heartbeatInStatement();
-// False while a beat from inside a statement is delivered.
-bool eventsMayRun();
+
+// Called while the thread waits for another program. With no listener on the thread, the wait display
+// (setWaitDisplay) is made for the wait and hears its beats.
+void beatWaiting();
+// Whether a wait display is up on this thread.
+bool waitShown();
+// Ends the wait display of this thread, if any (the wait is over: the save went in or was refused).
+void endWait();
+// What shows a wait: made on the thread that waits, ended by dropping it. It may give nothing (a thread
+// or a program without windows).
+using WaitDisplay = std::function<std::shared_ptr<void>()>;
+void setWaitDisplay(WaitDisplay make);
 
 // Listens to the beats of the thread that makes it while it lives. Listeners nest: every beat reaches
 // all of them, the first made first.
@@ -33,7 +43,7 @@ class HeartbeatListener {
   void beatOuterFirst();
   std::function<void()> onBeat_;
   HeartbeatListener* outer_;
-  friend void beat(bool insideStatement);
+  friend void heartbeat();
 };
 
 }  // namespace tavo::text

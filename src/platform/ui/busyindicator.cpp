@@ -1,25 +1,172 @@
 #include "platform/ui/busyindicator.h"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
+#include <QBackingStore>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QThread>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 
+#include "platform/db/openwork.h"
 #include "platform/ui/dialogs.h"
 
 namespace tavo::ui {
 namespace {
 int started = 0;
 int active = 0;
+
+// Events may run at a beat only while no database work of this thread is open.
+bool eventsMayRun() { return !db::workOpen(); }
+
+xcb_connection_t* x11Connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// Sends what the program asked of the window system (a cursor, a map, a picture) now: while database work
+// is open no event loop runs to do it.
+void flushToScreen() {
+  if (xcb_connection_t* c = x11Connection()) xcb_flush(c);
+}
+
+// A round trip: once it is back, the server has done every request sent before it, and the events those
+// caused (exposes of what a closed window uncovered) are on their way to the program.
+void roundTrip(xcb_connection_t* c) { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+// The box's native window gets the face colour as its background on the server before it is mapped, so
+// that its first frame is the box's colour, never black or white, also before the program paints it.
+void giveWindowSystemBackground(QWidget* box) {
+  const WId id = box->winId();
+  xcb_connection_t* c = x11Connection();
+  if (!c || !id) return;
+  const auto window = xcb_window_t(id);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+  const int depth = geometry ? geometry->depth : 24;
+  free(geometry);
+  const QRgb face = box->palette().color(QPalette::Window).rgb();
+  uint32_t pixel = (uint32_t(qRed(face)) << 16) | (uint32_t(qGreen(face)) << 8) | uint32_t(qBlue(face));
+  if (depth == 32) pixel |= 0xff000000u;
+  xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXEL, &pixel);
+}
+
+// Whether the server shows the window (the window manager has mapped it); true where there is no X11.
+bool mappedOnScreen(const QWidget* box) {
+  xcb_connection_t* c = x11Connection();
+  if (!c) return true;
+  xcb_get_window_attributes_reply_t* a =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(box->winId())), nullptr);
+  const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(a);
+  return viewable;
+}
+
+// Whether a closed window is still in its window manager's frame on the screen: a reparenting window
+// manager unmaps and takes away the frame only a moment after the program unmapped the window.
+bool stillFramed(xcb_connection_t* c, xcb_window_t window) {
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+  if (!tree) return false;
+  const xcb_window_t parent = tree->parent, root = tree->root;
+  free(tree);
+  if (parent == root || parent == XCB_WINDOW_NONE) return false;
+  xcb_get_window_attributes_reply_t* a =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, parent), nullptr);
+  const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(a);
+  return viewable;
+}
+
+// Waits (a moment at most) until every window closed just before has left the screen, and gives the
+// places they covered, which the windows beneath must paint again before they are frozen.
+QList<QRect> settleClosedWindows(const QWidget* box) {
+  QList<QRect> uncovered;
+  QList<QWidget*> closed;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == box || w->isVisible() || !w->testAttribute(Qt::WA_WState_Created) || !w->windowHandle())
+      continue;
+    if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+    closed << w;
+  }
+  if (closed.isEmpty()) return uncovered;
+  xcb_connection_t* c = x11Connection();
+  QList<QWidget*> framed;
+  for (QWidget* w : std::as_const(closed)) {
+    // A window whose unmapping the program has not heard of yet: what it covered is not painted yet.
+    const bool unheard = w->windowHandle()->isExposed();
+    const bool onScreen = c && stillFramed(c, xcb_window_t(w->internalWinId()));
+    if (onScreen) framed << w;
+    if (unheard || onScreen) uncovered << w->frameGeometry();
+  }
+  if (c) {
+    // Under load the window manager takes its time; a window it never takes away is not waited for long.
+    const QDeadlineTimer deadline(1000);
+    while (!framed.isEmpty() && !deadline.hasExpired()) {
+      QThread::msleep(2);
+      framed.removeIf([c](QWidget* w) { return !stillFramed(c, xcb_window_t(w->internalWinId())); });
+    }
+    roundTrip(c);
+  }
+  return uncovered;
+}
+
+// Paints the parts of the windows beneath that closed windows uncovered, now.
+void paintUncovered(const QList<QRect>& uncovered, const QWidget* box) {
+  if (uncovered.isEmpty()) return;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window == box || !window->isVisible() || !window->updatesEnabled()) continue;
+    QRegion region;
+    for (const QRect& r : uncovered) region += r.translated(-window->geometry().topLeft());
+    region &= window->rect();
+    if (!region.isEmpty()) window->repaint(region);
+  }
+}
+
+// Draws the box into its window through its backing store, where the window system shows the window but
+// the program, whose events wait, does not know so yet.
+void drawStraightToWindow(QWidget* box) {
+  QBackingStore* store = box->backingStore();
+  QWindow* window = box->windowHandle();
+  if (!store || !window || box->size().isEmpty()) return;
+  const QRect all(QPoint(), box->size());
+  if (store->size() != all.size()) store->resize(all.size());
+  store->beginPaint(all);
+  {
+    QPainter painter(store->paintDevice());
+    box->render(&painter, QPoint(), QRegion(all), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  }
+  store->endPaint();
+  store->flush(all, window);
+}
+
+// Every wait of the program's databases for another program is shown, whichever window saves: installed
+// wherever the program has busy indicators at all.
+const bool waitDisplayInstalled = [] {
+  text::setWaitDisplay([]() -> std::shared_ptr<void> { return BusyIndicator::forWait(); });
+  return true;
+}();
+
 }  // namespace
+
+std::shared_ptr<BusyIndicator> BusyIndicator::forWait() {
+  const auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app || QThread::currentThread() != app->thread()) return nullptr;
+  auto busy = std::make_shared<BusyIndicator>();
+  busy->setCaption(kWaitCaption);
+  return busy;
+}
 
 int BusyIndicator::startedCount() { return started; }
 bool BusyIndicator::anyActive() { return active > 0; }
 
 BusyIndicator::BusyIndicator(Clock clock)
     : clock_(std::move(clock)), caption_(QStringLiteral("列印中，請稍候…")) {
+  (void)waitDisplayInstalled;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   active_ = true;
   ++started;
@@ -30,6 +177,8 @@ BusyIndicator::BusyIndicator(Clock clock)
     clock_ = [timer] { return timer->elapsed(); };
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  // On the screen at once, also where no event loop runs until the job's work is done.
+  flushToScreen();
   heartbeat_ = std::make_unique<text::HeartbeatListener>([this] { checkClock(); });
 }
 
@@ -40,6 +189,11 @@ void BusyIndicator::stop() {
   active_ = false;
   --active;
   heartbeat_.reset();
+  // Past the program's end (a wait display a thread kept to its exit) there is nothing left to restore.
+  if (!QCoreApplication::instance()) {
+    (void)dialog_.release();
+    return;
+  }
   dialog_.reset();
   bar_ = nullptr;
   // Painted once now, with whatever the job changed.
@@ -47,6 +201,7 @@ void BusyIndicator::stop() {
     if (window) window->setUpdatesEnabled(true);
   frozen_.clear();
   QApplication::restoreOverrideCursor();
+  flushToScreen();
 }
 
 void BusyIndicator::setCaption(const QString& caption) {
@@ -55,8 +210,7 @@ void BusyIndicator::setCaption(const QString& caption) {
 }
 
 void BusyIndicator::showBox() {
-  dialog_ = std::make_unique<QProgressDialog>(caption_, QString(), 0, 100,
-                                              QApplication::activeWindow());
+  dialog_ = std::make_unique<QProgressDialog>(caption_, QString(), 0, 100, QApplication::activeWindow());
   // Our own bar, so the value can be shown without the dialog's setValue, which lets events run.
   bar_ = new QProgressBar;
   dialog_->setBar(bar_);
@@ -65,16 +219,19 @@ void BusyIndicator::showBox() {
   dialog_->setMinimumDuration(0);
   dialog_->setAutoClose(false);
   dialog_->setAutoReset(false);
-  // Filled with the window colour by the window system itself, so its first frame is never blank.
   dialog_->setBackgroundRole(QPalette::Window);
   dialog_->setAutoFillBackground(true);
+  giveWindowSystemBackground(dialog_.get());
   // What a dialog closed just before the job uncovered is drawn before the windows are frozen, or it
-  // would stay on the screen behind the box for the whole job. Not from inside a statement: a window's
-  // paint may read the database.
-  if (text::eventsMayRun()) {
+  // would stay on the screen behind the box for the whole job: first the window manager takes the closed
+  // window away, then the windows beneath paint what it covered. Events run here only where no database
+  // work is open; a paint of the uncovered part is all that runs otherwise.
+  const QList<QRect> uncovered = settleClosedWindows(dialog_.get());
+  if (eventsMayRun()) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
   }
+  paintUncovered(uncovered, dialog_.get());
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window == dialog_.get() || !window->isVisible() || !window->updatesEnabled()) continue;
     window->setUpdatesEnabled(false);
@@ -83,16 +240,18 @@ void BusyIndicator::showBox() {
   dialog_->setUpdatesEnabled(true);
   bar_->setValue(std::max(percent_, 0));
   dialog_->show();
+  flushToScreen();
   // Painted once now, before the job takes the thread again; the windows behind stay as they are.
-  if (text::eventsMayRun()) {
+  if (eventsMayRun()) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     dialog_->repaint();
   } else {
-    paintOrRunEvents();
+    paintOnly();
   }
   // A window manager maps the box a moment after it is shown, and what is painted before that never
   // reaches the screen: until then every beat lets the box be drawn, not only every update interval.
   unpainted_ = !exposed();
+  lastMapCheckMs_ = -1;
 }
 
 bool BusyIndicator::exposed() const {
@@ -100,12 +259,20 @@ bool BusyIndicator::exposed() const {
   return window && window->isExposed();
 }
 
+void BusyIndicator::paintOnly() {
+  bar_->setValue(std::max(percent_, 0));
+  if (exposed())
+    dialog_->repaint();
+  else if (mappedOnScreen(dialog_.get()))
+    drawStraightToWindow(dialog_.get());
+  flushToScreen();
+  eventsOwed_ = true;
+}
+
 void BusyIndicator::paintOrRunEvents() {
   const int value = std::max(percent_, 0);
-  if (!text::eventsMayRun()) {
-    bar_->setValue(value);
-    dialog_->repaint();
-    eventsOwed_ = true;
+  if (!eventsMayRun()) {
+    paintOnly();
     return;
   }
   eventsOwed_ = false;
@@ -132,17 +299,28 @@ void BusyIndicator::checkClock() {
     showBox();
     return;
   }
-  if (unpainted_ && text::eventsMayRun()) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!exposed()) return;
+  if (unpainted_) {
+    if (eventsMayRun()) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      if (!exposed()) return;
+      unpainted_ = false;
+      bar_->setValue(std::max(percent_, 0));
+      dialog_->repaint();
+      lastUpdateMs_ = now;
+      return;
+    }
+    // The program hears of the map only once its events run: the window system is asked instead, at
+    // most every few milliseconds, and the box drawn as soon as it is shown.
+    if (lastMapCheckMs_ >= 0 && now - lastMapCheckMs_ < kMapCheckEveryMs) return;
+    lastMapCheckMs_ = now;
+    if (!exposed() && !mappedOnScreen(dialog_.get())) return;
     unpainted_ = false;
-    bar_->setValue(std::max(percent_, 0));
-    dialog_->repaint();
     lastUpdateMs_ = now;
+    paintOnly();
     return;
   }
-  // Events held back by a statement run at the first beat after it.
-  if (now - lastUpdateMs_ < kUpdateEveryMs && !(eventsOwed_ && text::eventsMayRun())) return;
+  // Events held back while database work was open run at the first beat after it.
+  if (now - lastUpdateMs_ < kUpdateEveryMs && !(eventsOwed_ && eventsMayRun())) return;
   lastUpdateMs_ = now;
   paintOrRunEvents();
 }

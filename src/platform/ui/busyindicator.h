@@ -5,9 +5,12 @@
 // checked at every progress step and at every heartbeat of the work on this thread (statements, the
 // workbook's save), so the box comes up on time also in a step that reports no progress. The box is brought
 // up to date at most every 150 ms, and while it is the windows behind it are not painted again (a large grid
-// repainted for every percent would cost more than the job). Inside a database statement it only shows and
-// paints itself; the events wait for the next beat outside it. Without a widget application (command-line
-// use, benchmarks) it does nothing.
+// repainted for every percent would cost more than the job). While the thread has a database statement or
+// transaction open (db::workOpen) it only shows and paints itself, drawing straight to its window where the
+// window system has mapped it before the program heard so; the events wait for the first beat after the
+// work closed. A wait for another program's save where no job shows its progress gets an indicator of its
+// own ("等待其他程式完成存檔…"), from the wait's first moment until the save is in or refused. Without a
+// widget application (command-line use, benchmarks) it does nothing.
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -28,6 +31,9 @@ class BusyIndicator {
   using Clock = std::function<qint64()>;
   static constexpr qint64 kShowAfterMs = 400;
   static constexpr qint64 kUpdateEveryMs = 150;
+  static constexpr qint64 kMapCheckEveryMs = 10;
+  // What the box of a wait for another program's save says.
+  static inline const QString kWaitCaption = QStringLiteral("等待其他程式完成存檔…");
 
   explicit BusyIndicator(Clock clock = {});
   ~BusyIndicator();
@@ -37,6 +43,10 @@ class BusyIndicator {
   // What the box says; a print's words until told otherwise. Told before the box is up, or it changes the
   // box's words at once.
   void setCaption(const QString& caption);
+
+  // The indicator of a wait for another program's save where no job shows one (the program installs it
+  // for its database layer); none on a thread other than the program's windows'.
+  static std::shared_ptr<BusyIndicator> forWait();
 
   // Stopped before any message box, so the box never sits behind the progress dialog.
   void stop();
@@ -55,9 +65,11 @@ class BusyIndicator {
   void showBox();
   // Shows the box when it is due, or lets it be painted again when it has been up a while.
   void checkClock();
-  // Paints the box; from inside a database statement nothing else, elsewhere lets events run.
+  // Paints the box; while database work is open nothing else, elsewhere lets events run.
   void paintOrRunEvents();
-  // Whether the window system shows the box's window yet.
+  // Paints the box and nothing else.
+  void paintOnly();
+  // Whether the program knows the window system shows the box's window.
   bool exposed() const;
 
   bool active_ = false;
@@ -69,8 +81,9 @@ class BusyIndicator {
   std::unique_ptr<text::HeartbeatListener> heartbeat_;
   qint64 lastUpdateMs_ = 0;
   qint64 shownAtMs_ = -1;
-  bool eventsOwed_ = false;  // the box was only painted, inside a statement
+  bool eventsOwed_ = false;  // the box was only painted, while database work was open
   bool unpainted_ = false;   // shown, but not yet on the screen to be painted
+  qint64 lastMapCheckMs_ = -1;
   int percent_ = -1;
 };
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/db/db.h"
+#include "platform/db/openwork.h"
 #include "platform/text/heartbeat.h"
 
 using tavo::ui::BusyIndicator;
@@ -181,8 +182,9 @@ TEST(BusyIndicator, NoEventRunsInsideARunningStatementAndTheyAllRunAtTheNextBeat
   EXPECT_EQ(rowsSeen, 200000);
 }
 
-// A search that reads its rows one by one keeps its statement open between them: a beat there (the box
-// comes up and paints) runs no timer or queued call; they run at the first beat after the reader is done.
+// A search that reads its rows one by one keeps its statement open between them: a beat there (the
+// reader's own step) or a progress report of the loop brings the box up and paints it, and runs no timer
+// or queued call; they run at the first beat after the reader is done.
 TEST(BusyIndicator, NoEventRunsBetweenTheRowsOfAReaderAndTheyRunOnceItIsDone) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -190,33 +192,76 @@ TEST(BusyIndicator, NoEventRunsBetweenTheRowsOfAReaderAndTheyRunOnceItIsDone) {
   db->execute(
       "create table t as with recursive c(n) as (select 1 union all select n + 1 from c where n < 5000) "
       "select n from c");
+  struct Case {
+    const char* name;
+    bool reportsProgress;
+  };
+  for (const Case& c : {Case{"beats only", false}, Case{"reports progress", true}}) {
+    SCOPED_TRACE(c.name);
+    qint64 now = 0;
+    BusyIndicator busy([&now] { return now += 100; });
+
+    bool reading = false;
+    std::vector<bool> timerRanWhileReading, queuedRanWhileReading;
+    int rows = 0;
+    {
+      tavo::db::RowReader reader(*db, "select n from t");
+      ASSERT_TRUE(reader.next());  // from here on the statement is open
+      ++rows;
+      reading = true;
+      QTimer::singleShot(0, [&] { timerRanWhileReading.push_back(reading); });
+      QMetaObject::invokeMethod(
+          qApp, [&] { queuedRanWhileReading.push_back(reading); }, Qt::QueuedConnection);
+      while (reader.next()) {
+        ++rows;
+        if (c.reportsProgress) busy.progress(rows, 5000);
+      }
+      reading = false;
+    }
+    EXPECT_EQ(rows, 5000);
+    ASSERT_NE(busy.box(), nullptr);
+    EXPECT_TRUE(busy.box()->isVisible());
+    EXPECT_TRUE(timerRanWhileReading.empty());
+    EXPECT_TRUE(queuedRanWhileReading.empty());
+
+    tavo::text::heartbeat();
+    EXPECT_EQ(queuedRanWhileReading, std::vector<bool>{false});
+    QTRY_VERIFY_WITH_TIMEOUT(!timerRanWhileReading.empty(), tavo::test::kHangLimitMs);
+    EXPECT_EQ(timerRanWhileReading, std::vector<bool>{false});
+  }
+}
+
+// A transaction is open from its begin to its commit: the statements in it beat at their first step and
+// the job reports its progress between them, and still no timer or queued call runs before the commit.
+TEST(BusyIndicator, NoEventRunsInsideATransactionBetweenItsStatements) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto db = tavo::db::Database::create(dir.filePath("a.mdb"));
+  db->execute("create table t (n integer)");
   qint64 now = 0;
   BusyIndicator busy([&now] { return now += 100; });
-
-  bool reading = false;
-  std::vector<bool> timerRanWhileReading, queuedRanWhileReading;
-  int rows = 0;
+  bool inTransaction = false;
+  std::vector<bool> ranInTransaction;
+  QTimer::singleShot(0, [&] { ranInTransaction.push_back(inTransaction); });
+  QMetaObject::invokeMethod(
+      qApp, [&] { ranInTransaction.push_back(inTransaction); }, Qt::QueuedConnection);
   {
-    tavo::db::RowReader reader(*db, "select n from t");
-    ASSERT_TRUE(reader.next());  // from here on the statement is open
-    ++rows;
-    reading = true;
-    QTimer::singleShot(0, [&] { timerRanWhileReading.push_back(reading); });
-    QMetaObject::invokeMethod(
-        qApp, [&] { queuedRanWhileReading.push_back(reading); }, Qt::QueuedConnection);
-    while (reader.next()) ++rows;
-    reading = false;
+    tavo::db::Transaction tx(*db);
+    inTransaction = true;
+    EXPECT_TRUE(tavo::db::workOpen());
+    for (int i = 0; i < 20; ++i) {
+      db->execute("insert into t values (?)", {i});
+      busy.progress(i, 20);
+    }
+    tx.commit();
+    inTransaction = false;
   }
-  EXPECT_EQ(rows, 5000);
+  EXPECT_FALSE(tavo::db::workOpen());
   ASSERT_NE(busy.box(), nullptr);
-  EXPECT_TRUE(busy.box()->isVisible());
-  EXPECT_TRUE(timerRanWhileReading.empty());
-  EXPECT_TRUE(queuedRanWhileReading.empty());
-
-  tavo::text::heartbeat();
-  EXPECT_EQ(queuedRanWhileReading, std::vector<bool>{false});
-  QTRY_VERIFY_WITH_TIMEOUT(!timerRanWhileReading.empty(), tavo::test::kHangLimitMs);
-  EXPECT_EQ(timerRanWhileReading, std::vector<bool>{false});
+  EXPECT_TRUE(ranInTransaction.empty());
+  busy.progress(20, 20);
+  QTRY_COMPARE_WITH_TIMEOUT(ranInTransaction.size(), size_t(2), tavo::test::kHangLimitMs);
+  EXPECT_EQ(ranInTransaction, (std::vector<bool>{false, false}));
 }
 
 // A long step that reports the same percent again and again still lets the window system be answered

@@ -1,0 +1,197 @@
+// The busy box on a real X server with a window manager (Xvfb + openbox, started by the test's main): what
+// the screen shows, read back from the server, while the job's database work keeps the program from
+// running its events.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <memory>
+#include <optional>
+
+#include "platform/db/db.h"
+#include "platform/ui/busyindicator.h"
+
+using tavo::ui::BusyIndicator;
+
+namespace {
+
+bool noWindowManager() { return !qEnvironmentVariableIsEmpty("TAVO3_WM_UNAVAILABLE"); }
+
+xcb_connection_t* connection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+// The pixels of a window (the whole screen: its root) in a rectangle of device pixels, as the server
+// shows them (0xRRGGBB).
+std::vector<uint32_t> screenPixels(const QRect& r, xcb_window_t window = XCB_WINDOW_NONE) {
+  xcb_connection_t* c = connection();
+  if (window == XCB_WINDOW_NONE) window = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_get_image_reply_t* image =
+      xcb_get_image_reply(c,
+                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(r.x()), int16_t(r.y()),
+                                        uint16_t(r.width()), uint16_t(r.height()), ~0u),
+                          nullptr);
+  std::vector<uint32_t> pixels;
+  if (!image) return pixels;
+  const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+  const int n = xcb_get_image_data_length(image) / 4;
+  for (int i = 0; i < n; ++i) pixels.push_back(data[i] & 0xffffffu);
+  free(image);
+  return pixels;
+}
+
+bool viewable(xcb_window_t window) {
+  xcb_connection_t* c = connection();
+  xcb_get_window_attributes_reply_t* a =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+  const bool on = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(a);
+  return on;
+}
+
+// The rectangle of a widget on the screen in device pixels.
+QRect deviceRect(const QWidget* w) {
+  const qreal dpr = w->devicePixelRatioF();
+  const QRect g = w->frameGeometry();
+  return QRect(qRound(g.x() * dpr), qRound(g.y() * dpr), qRound(g.width() * dpr), qRound(g.height() * dpr));
+}
+
+// Shows a window and waits until the window manager has it on the screen. A window mapped in the moment
+// the window manager is still starting may be left unmanaged: it is shown again.
+bool showOnScreen(QWidget* w) {
+  const QDeadlineTimer deadline(tavo::test::kHangLimitMs);
+  while (!deadline.hasExpired()) {
+    w->show();
+    if (QTest::qWaitForWindowExposed(w, 2000)) return true;
+    w->hide();
+    QApplication::processEvents();
+  }
+  return false;
+}
+
+uint32_t rgbOf(const QColor& colour) { return colour.rgb() & 0xffffffu; }
+
+// A window painted in one colour all over.
+class Plain : public QDialog {
+ public:
+  explicit Plain(QColor colour, QWidget* parent = nullptr) : QDialog(parent), colour_(colour) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+ private:
+  QColor colour_;
+};
+
+// The job's database work: a transaction held open, so that the box only paints and no event runs.
+struct OpenWork {
+  QTemporaryDir dir;
+  std::shared_ptr<tavo::db::Database> db;
+  std::optional<tavo::db::Transaction> tx;
+  OpenWork() {
+    db = tavo::db::Database::create(dir.filePath("w.mdb"));
+    tx.emplace(*db);
+  }
+};
+
+}  // namespace
+
+// The server shows the box's window as soon as the window manager maps it, before the program has run an
+// event or painted: from that first frame it is the face colour, never black or white.
+TEST(BusyBoxOnScreen, TheBoxIsTheFaceColourFromItsFirstMappedFrame) {
+  if (noWindowManager()) GTEST_SKIP() << qgetenv("TAVO3_WM_UNAVAILABLE").constData();
+  Plain behind(Qt::darkGreen);
+  behind.setGeometry(100, 150, 600, 400);
+  ASSERT_TRUE(showOnScreen(&behind));
+  QApplication::processEvents();
+
+  OpenWork work;
+  qint64 now = BusyIndicator::kShowAfterMs;
+  BusyIndicator busy([&now] { return now; });
+  busy.progress(0, 1);
+  ASSERT_NE(busy.box(), nullptr);
+  const auto window = xcb_window_t(busy.box()->winId());
+  // No beat while it waits: nothing of the program paints the box in the meantime.
+  const QDeadlineTimer deadline(tavo::test::kHangLimitMs);
+  while (!viewable(window) && !deadline.hasExpired()) QThread::msleep(1);
+  ASSERT_TRUE(viewable(window));
+  // Read from the box's own window: where the window manager put it is its business.
+  const qreal dpr = busy.box()->devicePixelRatioF();
+  const QRect device(0, 0, int(busy.box()->width() * dpr), int(busy.box()->height() * dpr));
+  const std::vector<uint32_t> pixels = screenPixels(device, window);
+  ASSERT_FALSE(pixels.empty());
+  const uint32_t face = rgbOf(busy.box()->palette().color(QPalette::Window));
+  // The face colour all over, or already the box's words and bar on it where the box was drawn as soon
+  // as it was shown; never black or another colour.
+  const auto faceCount = std::count(pixels.begin(), pixels.end(), face);
+  EXPECT_GE(faceCount, qsizetype(pixels.size() * 6 / 10)) << "first frame not the face colour";
+  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), 0) << "black in the first frame";
+
+  // A beat now draws the box's words and bar into it, still with no event run.
+  now += BusyIndicator::kUpdateEveryMs;
+  busy.progress(1, 2);
+  const std::vector<uint32_t> drawn = screenPixels(device, window);
+  EXPECT_LT(std::count(drawn.begin(), drawn.end(), face), qsizetype(drawn.size()))
+      << "the box's words and bar were not drawn";
+}
+
+// A dialog closed just before the job: its place shows the window beneath it once the box is up, whether
+// the box comes up where events may run or inside the job's database work.
+TEST(BusyBoxOnScreen, WhatAClosedDialogCoveredShowsTheWindowBeneathBehindTheBox) {
+  if (noWindowManager()) GTEST_SKIP() << qgetenv("TAVO3_WM_UNAVAILABLE").constData();
+  struct Case {
+    const char* name;
+    bool insideWork;
+  };
+  for (const Case& c : {Case{"events may run", false}, Case{"inside a transaction", true}}) {
+    SCOPED_TRACE(c.name);
+    Plain behind(QColor(0, 128, 0));
+    behind.setGeometry(80, 120, 700, 500);
+    ASSERT_TRUE(showOnScreen(&behind));
+    auto dialog = std::make_unique<Plain>(QColor(200, 0, 0), &behind);
+    dialog->setGeometry(150, 200, 520, 360);
+    ASSERT_TRUE(showOnScreen(dialog.get()));
+    // Its frame known, so the place it covers is where the window manager put it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->frameGeometry() != dialog->geometry(); },
+                                tavo::test::kHangLimitMs));
+    QTest::qWait(50);
+    QApplication::processEvents();
+    const QRect covered = deviceRect(dialog.get());
+
+    // Closed, and the job starts at once, with no event run in between.
+    dialog->hide();
+    std::optional<OpenWork> work;
+    if (c.insideWork) work.emplace();
+    qint64 now = BusyIndicator::kShowAfterMs;
+    BusyIndicator busy([&now] { return now; });
+    busy.progress(0, 1);
+    ASSERT_NE(busy.box(), nullptr);
+    const QRect box = deviceRect(busy.box());
+
+    const std::vector<uint32_t> pixels = screenPixels(covered);
+    ASSERT_EQ(pixels.size(), size_t(covered.width()) * size_t(covered.height()));
+    int stale = 0, beneath = 0;
+    for (int y = 0; y < covered.height(); y += 4)
+      for (int x = 0; x < covered.width(); x += 4) {
+        if (box.adjusted(-2, -2, 2, 2).contains(covered.topLeft() + QPoint(x, y))) continue;
+        const uint32_t p = pixels[size_t(y) * size_t(covered.width()) + size_t(x)];
+        if (p == rgbOf(QColor(200, 0, 0))) ++stale;
+        if (p == rgbOf(QColor(0, 128, 0))) ++beneath;
+      }
+    EXPECT_EQ(stale, 0) << "the closed dialog still shows behind the box";
+    EXPECT_GT(beneath, 0);
+    busy.stop();
+    work.reset();
+    dialog.reset();
+    QApplication::processEvents();
+  }
+}
