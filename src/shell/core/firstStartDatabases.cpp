@@ -218,26 +218,18 @@ std::shared_ptr<db::Database> openDeliveredDatabase(DeliveredDatabase which, con
                           .arg(version)
                           .arg(current));
   if (version < current) {
-    // A plain transaction rather than a savepoint: its rollback leaves the file byte for byte as it was.
-    db->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    // The file's first transaction is a plain one, not a savepoint: its rollback leaves the file byte for
+    // byte as it was.
     try {
+      db::Transaction tx(*db);
       for (int v = std::max(version, 0); v < current; ++v) steps[size_t(v)](*db);
       setFileVersion(*db, current);
-      db->execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-      try {
-        db->execute(QStringLiteral("ROLLBACK"));
-      } catch (const db::DbError&) {
-        // SQLite has rolled back on its own.
-      }
-      try {
-        throw;
-      } catch (const db::DbError& e) {
-        // A write-protected main database still serves the login and every read; its steps run at the
-        // next writable open, and writes are refused as for any write-protected file.
-        if (which == DeliveredDatabase::Main && e.number() == db::err::ReadOnly) return db;
-        throw;
-      }
+      tx.commit();
+    } catch (const db::DbError& e) {
+      // A write-protected main database still serves the login and every read; its steps run at the
+      // next writable open, and writes are refused as for any write-protected file.
+      if (which == DeliveredDatabase::Main && e.number() == db::err::ReadOnly) return db;
+      throw;
     }
   }
   if (which == DeliveredDatabase::Statistics) useScratchStatistics(*db);
