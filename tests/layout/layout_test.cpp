@@ -118,6 +118,7 @@ class LayoutTest : public ::testing::Test {
     session_->mainDatabase = openMainDatabaseIn(test::programFolder());
     session_->user.rights = 4095;
     ui::keepWindowsClear(qApp);
+    ui::showKeyboardFocusMarks(qApp);
     // The toolbar over every window, as after a login: no window may open under it.
     toolbar_ = std::make_unique<shell::frmMenu>();
     toolbar_->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -52,6 +52,7 @@ class WindowManagerLayoutTest : public ::testing::Test {
     session_->mainDatabase = shell::openMainDatabaseIn(test::programFolder());
     session_->user.rights = 4095;
     ui::keepWindowsClear(qApp);
+    ui::showKeyboardFocusMarks(qApp);
     // The login's window comes first, as in the program: the window manager's frame is known from it.
     {
       shell::frmLogin login;
