@@ -155,6 +155,43 @@ TEST_F(WindowManagerLayoutTest, WindowsStandClearOfTheToolbarWithoutNeedlessScro
   }
 }
 
+// Maximised and restored again and again, as a user toggles it: every restored frame lies inside the
+// work area to the device pixel, below the toolbar's strip.
+TEST_F(WindowManagerLayoutTest, TheQuotationWindowRestoredFromMaximisedStaysInsideTheWorkArea) {
+  quotemodel::QuotationWorkspace workspace;
+  std::unique_ptr<QWidget> w(quotation::makeQuotationWindow(workspace));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->show();
+  ASSERT_TRUE(waitUntil([&] { return w->isMaximized() && frameOnScreen(w.get()); }));
+  // The window manager and the placement have done with it: Qt has its place and it stays a moment.
+  const auto settled = [&] {
+    std::optional<QRect> before;
+    return waitUntil([&] {
+      const std::optional<QRect> now = waitForFrame(w.get()) ? frameOnScreen(w.get()) : std::nullopt;
+      const bool same = now && now == before;
+      before = now;
+      if (!same) QTest::qWait(40);
+      return same;
+    });
+  };
+  ASSERT_TRUE(settled());
+  QStringList problems;
+  for (int round = 1; round <= 20; ++round) {
+    w->showNormal();
+    ASSERT_TRUE(settled()) << "restore " << round;
+    const QRect frame = *frameOnScreen(w.get());
+    if (!workArea().contains(frame))
+      problems << QStringLiteral("restore %1: frame %2 outside the work area %3")
+                      .arg(round)
+                      .arg(describe(frame), describe(workArea()));
+    for (const QString& p : frameProblems(w.get(), strip()))
+      problems << QStringLiteral("restore %1: ").arg(round) + p;
+    w->showMaximized();
+    ASSERT_TRUE(settled()) << "maximise " << round;
+  }
+  EXPECT_EQ(problems, QStringList());
+}
+
 // The quotation window at the least height its layout holds shows its client area whole.
 TEST_F(WindowManagerLayoutTest, TheQuotationWindowAtItsLeastHeightDoesNotScroll) {
   quotemodel::QuotationWorkspace workspace;
@@ -180,8 +217,11 @@ TEST_F(WindowManagerLayoutTest, TheFileDialogStandsClearOfTheToolbar) {
   ui::QtDialogs real;
   ui::Dialogs* scripted = ui::setDialogs(&real);
   const QStringList problems = test::checkModal<QFileDialog>(
-      [&] { ui::dialogs().openFile({{}, folder.path(), {{"*.*", "*.*"}}, 1, {}, {}}); },
-      [](QWidget* d) { return waitForFrame(d); }, [this](QFileDialog* d) { return frameProblems(d, strip()); });
+      [&] {
+        ui::dialogs().openFile({{}, folder.path(), {{"*.*", "*.*"}}, 1, {}, {}});
+      },
+      [](QWidget* d) { return waitForFrame(d); },
+      [this](QFileDialog* d) { return frameProblems(d, strip()); });
   ui::setDialogs(scripted);
   EXPECT_EQ(problems, QStringList());
 }

@@ -1,11 +1,14 @@
 #include "platform/ui/placement.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 
 #include "platform/ui/fitpage.h"
 #include "platform/ui/frames.h"
@@ -72,7 +75,13 @@ void keepClear(QWidget* window) {
       }
     }
   }
-  if (!shift.isNull()) window->move(window->pos() + shift);
+  if (shift.isNull()) return;
+  // A framed window moves by its client area: Qt's own copy of the frame may still be the one before the
+  // window manager's last change, and a place worked out from it lands a pixel or two off.
+  if (!seenFrame(window).isNull())
+    window->setGeometry(window->geometry().translated(shift));
+  else
+    window->move(window->pos() + shift);
 }
 
 void fillScreenClear(QWidget* window) {
@@ -139,6 +148,15 @@ void frameWhereMoved(QWidget* w) {
   w->setProperty(kClientPlaced, true);
 }
 
+// Whether `w`'s outer size fits its screen's work area: a window still at its maximised size (the window
+// manager has yet to give it its restored one) does not, and a place worked out for it would keep that
+// size.
+bool fitsWorkArea(const QWidget* w) {
+  const QSize outer = outerRect(w).size();
+  const QSize room = availableArea(w).size();
+  return outer.width() <= room.width() && outer.height() <= room.height();
+}
+
 // Keeps every window and dialog clear as it is shown; the Show event comes before the platform maps it.
 // A window sized later (by its own code or maximised) is kept within its screen, its controls scrolling
 // where it cannot hold them.
@@ -153,14 +171,34 @@ class KeepClearOnShow : public QObject {
     if (type == QEvent::WindowActivate && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isWindow())
       frameOf(static_cast<QWidget*>(watched));
-    // Once the window manager has framed a window placed before it was, its place is looked at again
-    // with the real frame: a window manager may map it from a place asked for earlier.
-    if ((type == QEvent::Move || type == QEvent::Resize) && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->isWindow() && watched->property(kClientPlaced).toBool()) {
+    // Restored from maximised, a window goes back to where the window manager last had it, which may be
+    // a place it was never given (it opened maximised) or one counted with another frame: while the
+    // window manager moves and sizes it, it is kept clear.
+    if (type == QEvent::WindowStateChange && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow()) {
       auto* w = static_cast<QWidget*>(watched);
-      if (w->isVisible() && !seenFrame(w).isNull()) {
+      const auto given = Qt::WindowMaximized | Qt::WindowFullScreen;
+      if ((static_cast<QWindowStateChangeEvent*>(event)->oldState() & given) && !(w->windowState() & given)) {
+        if (!restored_.contains(w)) connect(w, &QObject::destroyed, this, [this, w] { restored_.remove(w); });
+        restored_.insert(w, QDeadlineTimer(kRestoreSettlesMs));
+      } else if (w->windowState() & given) {
+        restored_.remove(w);
+      }
+    }
+    if ((type == QEvent::Move || type == QEvent::Resize) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow()) {
+      auto* w = static_cast<QWidget*>(watched);
+      // Once the window manager has framed a window placed before it was, its place is looked at again
+      // with the real frame: a window manager may map it from a place asked for earlier.
+      if (w->property(kClientPlaced).toBool() && w->isVisible() && !seenFrame(w).isNull()) {
         w->setProperty(kClientPlaced, QVariant());
         keepClear(w);
+      }
+      if (const auto r = restored_.find(w); r != restored_.end()) {
+        if (r->hasExpired())
+          restored_.erase(r);
+        else if (w->isVisible() && !seenFrame(w).isNull() && fitsWorkArea(w))
+          keepClear(w);
       }
     }
     if ((type != QEvent::Show && type != QEvent::Resize) || !watched->isWidgetType()) return false;
@@ -187,7 +225,10 @@ class KeepClearOnShow : public QObject {
   }
 
  private:
+  // How long a restore takes the window manager, at most, on a loaded machine.
+  static constexpr int kRestoreSettlesMs = 1500;
   bool resizing_ = false;
+  QHash<const QWidget*, QDeadlineTimer> restored_;
 };
 }  // namespace
 
