@@ -33,11 +33,11 @@
 #include <optional>
 
 #include "focus_marks.h"
-#include "modal_check.h"
 #include "layout_check.h"
 #include "library/frmEm.h"
 #include "library/frmEng.h"
 #include "library/library.h"
+#include "modal_check.h"
 #include "platform/preview/preview.h"
 #include "platform/ui/busyindicator.h"
 #include "platform/ui/controls.h"
@@ -511,7 +511,8 @@ TEST_F(LayoutTest, AButtonReachedByTheKeyboardShowsItsFocus) {
 // The offscreen platform's dialogs are on the screen once exposed.
 template <class D>
 QStringList checkModal(const std::function<void()>& open, const std::function<QStringList(D*)>& checks) {
-  return test::checkModal<D>(open, [](QWidget* d) { return QTest::qWaitForWindowExposed(d); }, checks);
+  return test::checkModal<D>(
+      open, [](QWidget* d) { return QTest::qWaitForWindowExposed(d); }, checks);
 }
 
 // Every window and dialog of the program, made as its command makes it: each shows every control it
@@ -625,6 +626,9 @@ TEST_F(LayoutTest, EveryWindowAndDialogHoldsItsControlsClearOfTheToolbar) {
                 [] {
                   records::RecordsWorkspace workspace;
                   records::RecordEditor w(records::Book::Customers, workspace);
+                  // Said over the book once it is shown.
+                  w.show();
+                  QTest::qWaitFor([&] { return !w.findChild<QObject*>(QStringLiteral("messageWhenShown")); });
                 },
                 std::function<QStringList(QMessageBox*)>(placed)),
             QStringList())

@@ -16,13 +16,33 @@
 
 namespace tavo::ui {
 
+namespace {
+
+// Set by centerWindow: where it put the window and whether both ways. A window still there as it is
+// shown is centred again, with the size and the owner it has then.
+const char* const kCentredAt = "tavoCentredAt";
+// Set on a window centred as it is shown: until it is framed, a size it takes (a message box sizes itself
+// as it is shown) keeps it centred.
+const char* const kCentredOnShow = "tavoCentredOnShow";
+
+// The window `w` belongs to, where it stands over one: its parent's window, shown and framed (the
+// toolbar's strip is no window to stand over).
+const QWidget* ownerOf(const QWidget* w) {
+  const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+  if (!owner || !owner->isVisible() || owner->windowFlags().testFlag(Qt::FramelessWindowHint)) return nullptr;
+  return owner;
+}
+
+}  // namespace
+
 void centerWindow(QWidget* window, bool vertically) {
-  const QRect s = screenRect();
-  const QMargins f = frameOf(window);
-  const QSize outer = window->size().grownBy(f);
-  const int x = s.x() + (s.width() - outer.width()) / 2;
-  const int y = vertically ? s.y() + (s.height() - outer.height()) / 2 : window->pos().y();
+  const QWidget* owner = ownerOf(window);
+  const QRect over = owner ? outerRect(owner) : screenRect();
+  const QSize outer = window->size().grownBy(frameOf(window));
+  const int x = over.x() + (over.width() - outer.width()) / 2;
+  const int y = vertically ? over.y() + (over.height() - outer.height()) / 2 : window->pos().y();
   window->move(x, y);
+  window->setProperty(kCentredAt, QVariantList{QPoint(x, y), vertically});
 }
 
 void keepClear(QWidget* window) {
@@ -114,23 +134,35 @@ void fillScreenClear(QWidget* window) {
 }
 
 namespace {
-// A window shown without a place of its own gets one here, where a dialog would have gone (centred over
-// its owner's window) or a window (centred on the screen). Left unplaced, a dialog places itself over its
-// owner only after this hook, and the window manager puts it wherever its own rules say: a message box
-// owned by the toolbar then stands over the toolbar. A place set here is the program's, which the
+// A window shown without a place of its own gets one here: centred over the window it belongs to, or on
+// the screen; one centred before it had its size and owner is centred again. Left unplaced, a dialog places
+// itself over its owner only after this hook, and the window manager puts it wherever its own rules say: a
+// message box owned by the toolbar then stands over the toolbar. A place set here is the program's, which the
 // window manager keeps.
 void placeExplicitly(QWidget* w) {
-  if (w->testAttribute(Qt::WA_Moved) || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-    return;
-  const QWidget* owner =
-      qobject_cast<QDialog*>(w) && w->parentWidget() ? w->parentWidget()->window() : nullptr;
-  if (!owner || !owner->isVisible()) {
-    centerWindow(w);
-    return;
+  if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  const QVariantList centred = w->property(kCentredAt).toList();
+  if (w->testAttribute(Qt::WA_Moved)) {
+    if (centred.size() != 2 || centred[0].toPoint() != w->pos()) return;
   }
-  const QSize outer = outerRect(w).size();
-  const QPoint centre = outerRect(owner).center();
-  w->move(centre.x() - outer.width() / 2, centre.y() - outer.height() / 2);
+  centerWindow(w, centred.size() == 2 ? centred[1].toBool() : true);
+  w->setProperty(kCentredOnShow, true);
+}
+
+// A window centred as it was shown and sized since, before the window manager framed it, centred again
+// with its new size: its client area where frameWhereMoved put it, its frame's corner otherwise.
+void centreAgain(QWidget* w) {
+  const QWidget* owner = ownerOf(w);
+  const QRect over = owner ? outerRect(owner) : screenRect();
+  const QMargins f = frameOf(w);
+  const QSize outer = w->size().grownBy(f);
+  const QPoint corner(over.x() + (over.width() - outer.width()) / 2,
+                      over.y() + (over.height() - outer.height()) / 2);
+  if (w->property(kClientPlaced).toBool())
+    w->setGeometry(QRect(corner + QPoint(f.left(), f.top()), w->size()));
+  else
+    w->move(corner);
+  keepClear(w);
 }
 
 // A window's position is its frame's corner (QWidget::move), but before the window manager has framed a
@@ -216,6 +248,12 @@ class KeepClearOnShow : public QObject {
     } else if (!resizing_ && w->isVisible()) {
       // A size given before the show is the window's own sizing in progress; the show holds its controls.
       resizing_ = true;
+      if (w->property(kCentredOnShow).toBool()) {
+        if (seenFrame(w).isNull())
+          centreAgain(w);
+        else
+          w->setProperty(kCentredOnShow, QVariant());
+      }
       const QSize before = w->size();
       fitControls(w, false);
       if (w->size() != before && w->isVisible()) keepClear(w);
