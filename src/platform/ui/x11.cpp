@@ -2,7 +2,10 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <optional>
 #include <vector>
 
@@ -55,13 +58,70 @@ std::optional<std::vector<uint32_t>> cardinals(xcb_connection_t* c, xcb_window_t
 
 bool connection() { return x11Connection() != nullptr; }
 
+namespace {
+
+// Each window's frame as the window manager last gave it, read from the server once and read again only
+// after the window manager has changed it (a PropertyNotify of _NET_FRAME_EXTENTS) or the window was
+// configured, reparented or unmapped: Qt sees those events before it reports the move or resize they
+// bring, so the copy is never older than what the program knows of the window.
+class FrameCache : public QAbstractNativeEventFilter {
+ public:
+  explicit FrameCache(xcb_atom_t extents) : extents_(extents) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    switch (e->response_type & ~0x80) {
+      case XCB_PROPERTY_NOTIFY: {
+        const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
+        if (p->atom == extents_) frames_.remove(p->window);
+        break;
+      }
+      case XCB_CONFIGURE_NOTIFY:
+        frames_.remove(static_cast<const xcb_configure_notify_event_t*>(message)->window);
+        break;
+      case XCB_REPARENT_NOTIFY:
+        frames_.remove(static_cast<const xcb_reparent_notify_event_t*>(message)->window);
+        break;
+      case XCB_UNMAP_NOTIFY:
+        frames_.remove(static_cast<const xcb_unmap_notify_event_t*>(message)->window);
+        break;
+      case XCB_DESTROY_NOTIFY:
+        frames_.remove(static_cast<const xcb_destroy_notify_event_t*>(message)->window);
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+  QHash<xcb_window_t, std::optional<Extents>> frames_;
+
+ private:
+  xcb_atom_t extents_;
+};
+
+FrameCache& frameCache(xcb_connection_t* c) {
+  static FrameCache* cache = [c] {
+    auto* f = new FrameCache(atoms(c).frameExtents);
+    QCoreApplication::instance()->installNativeEventFilter(f);
+    return f;
+  }();
+  return *cache;
+}
+
+}  // namespace
+
 std::optional<Extents> frameExtents(WId window) {
   xcb_connection_t* c = x11Connection();
   if (!c) return std::nullopt;
-  const auto v = cardinals(c, xcb_window_t(window), atoms(c).frameExtents, 4);
-  if (!v || v->size() != 4) return std::nullopt;
+  FrameCache& cache = frameCache(c);
+  const auto id = xcb_window_t(window);
+  if (const auto known = cache.frames_.constFind(id); known != cache.frames_.cend()) return *known;
+  const auto v = cardinals(c, id, atoms(c).frameExtents, 4);
+  std::optional<Extents> extents;
   // left, right, top, bottom
-  return Extents{int((*v)[0]), int((*v)[2]), int((*v)[1]), int((*v)[3])};
+  if (v && v->size() == 4) extents = Extents{int((*v)[0]), int((*v)[2]), int((*v)[1]), int((*v)[3])};
+  cache.frames_.insert(id, extents);
+  return extents;
 }
 
 QRect workArea() {
