@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
   tavo::ui::installTranslations(app);
   // Every window opens whole on the screen and clear of the toolbar.
   tavo::ui::keepWindowsClear(&app);
+  // A control the keyboard reaches shows its focus mark.
+  tavo::ui::showKeyboardFocusMarks(&app);
   tavo::shell::installFonts();
   // The prints ask which program opens their result; the answer is ready before the first print.
   tavo::text::lookUpSpreadsheetOpenerInBackground();

@@ -2,12 +2,10 @@
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 #include <algorithm>
 
@@ -144,17 +142,12 @@ void frmEm::showEntry(bool show) {
   // up rows, down to the height beside its arrow buttons, and the panel moves up with 離開, so the window
   // holds the panel without scrolling.
   constexpr int kMostGivenUp = 2400;
-  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  int room = kHeightWithEntry;
-  if (screen) {
-    const QRect available = screen->availableGeometry();
-    const QRect toolbar = ui::reservedScreenArea().intersected(available);
-    const bool strip = !toolbar.isEmpty() && toolbar.width() > toolbar.height();
-    // The frame a desktop may draw round the window counts, whatever it reports.
-    const QMargins frame = ui::desktopFrameAllowance();
-    room = ui::pixelsToTwipsY(available.height() - (strip ? toolbar.height() : 0) - frame.top() -
-                              frame.bottom());
-  }
+  const QRect available = ui::availableArea(this);
+  const QRect toolbar = ui::reservedScreenArea().intersected(available);
+  const bool strip = !toolbar.isEmpty() && toolbar.width() > toolbar.height();
+  const QMargins frame = ui::frameOf(this);
+  const int room =
+      ui::pixelsToTwipsY(available.height() - (strip ? toolbar.height() : 0) - frame.top() - frame.bottom());
   const int givenUp = show ? std::clamp(kHeightWithEntry - room, 0, kMostGivenUp) : 0;
   const int listBottom = 150 + 5250 - givenUp;
   placeTwips(LsM, 700, 150, 2800, 5250 - givenUp);

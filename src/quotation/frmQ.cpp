@@ -528,10 +528,8 @@ void frmQ::runOpening() {
   LoadLineNoteList();
   LoadPageEndNoteLists();
 
-  // Restored from maximized, the window still fits the screen with the title bar and the borders a
-  // desktop adds.
-  constexpr int titleBarRoom = 32, borderRoom = 4;
-  resize(tavo::ui::availableArea(this).size() - QSize(2 * borderRoom, titleBarRoom + borderRoom));
+  // Restored from maximized, the window still fits the screen with the frame the desktop draws.
+  resize(tavo::ui::availableArea(this).size().shrunkBy(tavo::ui::frameOf(this)));
   setWindowState(windowState() | Qt::WindowMaximized);
   Form_Resize();
 

@@ -178,6 +178,8 @@ QLabel* RecordEditor::addField(const pane::ControlSpec& c, QWidget* control) {
 }
 
 void RecordEditor::load() {
+  // What the opening says comes over the book, once it is shown.
+  const ui::DialogOwner owner(this);
   const WindowSpec& w = windowSpec(book_);
   ui::resizeWindowTwips(this, w.width, w.simpleHeight);
   const QRect r = ui::windowRectTwips(this);

@@ -33,11 +33,11 @@
 #include <optional>
 
 #include "focus_marks.h"
-#include "modal_check.h"
 #include "layout_check.h"
 #include "library/frmEm.h"
 #include "library/frmEng.h"
 #include "library/library.h"
+#include "modal_check.h"
 #include "platform/preview/preview.h"
 #include "platform/ui/busyindicator.h"
 #include "platform/ui/controls.h"
@@ -118,6 +118,7 @@ class LayoutTest : public ::testing::Test {
     session_->mainDatabase = openMainDatabaseIn(test::programFolder());
     session_->user.rights = 4095;
     ui::keepWindowsClear(qApp);
+    ui::showKeyboardFocusMarks(qApp);
     // The toolbar over every window, as after a login: no window may open under it.
     toolbar_ = std::make_unique<shell::frmMenu>();
     toolbar_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -510,7 +511,8 @@ TEST_F(LayoutTest, AButtonReachedByTheKeyboardShowsItsFocus) {
 // The offscreen platform's dialogs are on the screen once exposed.
 template <class D>
 QStringList checkModal(const std::function<void()>& open, const std::function<QStringList(D*)>& checks) {
-  return test::checkModal<D>(open, [](QWidget* d) { return QTest::qWaitForWindowExposed(d); }, checks);
+  return test::checkModal<D>(
+      open, [](QWidget* d) { return QTest::qWaitForWindowExposed(d); }, checks);
 }
 
 // Every window and dialog of the program, made as its command makes it: each shows every control it
@@ -624,6 +626,9 @@ TEST_F(LayoutTest, EveryWindowAndDialogHoldsItsControlsClearOfTheToolbar) {
                 [] {
                   records::RecordsWorkspace workspace;
                   records::RecordEditor w(records::Book::Customers, workspace);
+                  // Said over the book once it is shown.
+                  w.show();
+                  QTest::qWaitFor([&] { return !w.findChild<QObject*>(QStringLiteral("messageWhenShown")); });
                 },
                 std::function<QStringList(QMessageBox*)>(placed)),
             QStringList())

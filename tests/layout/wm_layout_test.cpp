@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLayout>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +26,7 @@
 #include "quotation_page.h"
 #include "quotemodel/quotationworkspace.h"
 #include "records/frmPrt.h"
+#include "records/frmPsel.h"
 #include "records/recordBooks.h"
 #include "shell/core/OpenMainDatabase.h"
 #include "shell/core/session.h"
@@ -52,6 +54,7 @@ class WindowManagerLayoutTest : public ::testing::Test {
     session_->mainDatabase = shell::openMainDatabaseIn(test::programFolder());
     session_->user.rights = 4095;
     ui::keepWindowsClear(qApp);
+    ui::showKeyboardFocusMarks(qApp);
     // The login's window comes first, as in the program: the window manager's frame is known from it.
     {
       shell::frmLogin login;
@@ -154,6 +157,157 @@ TEST_F(WindowManagerLayoutTest, WindowsStandClearOfTheToolbarWithoutNeedlessScro
   }
 }
 
+// Whether the window manager has `window` maximised both ways (_NET_WM_STATE).
+bool maximisedOnScreen(const QWidget* window) {
+  xcb_connection_t* c = connection();
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, xcb_window_t(window->winId()), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
+      nullptr);
+  int found = 0;
+  if (r && r->format == 32) {
+    const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+      found += v[i] == atom("_NET_WM_STATE_MAXIMIZED_VERT") || v[i] == atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+  }
+  free(r);
+  return found == 2;
+}
+
+// Maximised and restored again and again, as a user toggles it: every restored frame lies inside the
+// work area to the device pixel, below the toolbar's strip.
+TEST_F(WindowManagerLayoutTest, TheQuotationWindowRestoredFromMaximisedStaysInsideTheWorkArea) {
+  if (qEnvironmentVariableIsEmpty("TAVO3_WM_UNSETTLED"))
+    GTEST_SKIP()
+        << "a restore beside other busy work can still keep the maximised size: set TAVO3_WM_UNSETTLED=1";
+  quotemodel::QuotationWorkspace workspace;
+  std::unique_ptr<QWidget> w(quotation::makeQuotationWindow(workspace));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->show();
+  ASSERT_TRUE(waitUntil([&] { return w->isMaximized() && frameOnScreen(w.get()); }));
+  // The window manager has made it what was asked (its _NET_WM_STATE), and the placement has done with
+  // it: Qt has its place and it stays a moment.
+  const auto settled = [&](bool maximised) {
+    std::optional<QRect> before;
+    return waitUntil([&] {
+      if (maximisedOnScreen(w.get()) != maximised) return false;
+      const std::optional<QRect> now = waitForFrame(w.get()) ? frameOnScreen(w.get()) : std::nullopt;
+      const bool same = now && now == before;
+      before = now;
+      if (!same) QTest::qWait(40);
+      return same;
+    });
+  };
+  ASSERT_TRUE(settled(true));
+  QStringList problems;
+  for (int round = 1; round <= 20; ++round) {
+    w->showNormal();
+    ASSERT_TRUE(settled(false)) << "restore " << round;
+    const QRect frame = *frameOnScreen(w.get());
+    if (!workArea().contains(frame))
+      problems << QStringLiteral("restore %1: frame %2 outside the work area %3")
+                      .arg(round)
+                      .arg(describe(frame), describe(workArea()));
+    for (const QString& p : frameProblems(w.get(), strip()))
+      problems << QStringLiteral("restore %1: ").arg(round) + p;
+    w->showMaximized();
+    ASSERT_TRUE(settled(true)) << "maximise " << round;
+  }
+  EXPECT_EQ(problems, QStringList());
+}
+
+// Where `dialog`'s frame stands other than centred over `owner`'s frame, moved no more than the work
+// area needs to hold it; within a device pixel or two of rounding at a fractional scale.
+QStringList offCentre(const QWidget* dialog, const QWidget* owner) {
+  const std::optional<QRect> d = frameOnScreen(dialog), o = frameOnScreen(owner);
+  if (!d || !o) return {QStringLiteral("no frame reported")};
+  QRect expected(QPoint(), d->size());
+  expected.moveCenter(o->center());
+  const QRect area = workArea();
+  if (expected.right() > area.right()) expected.moveRight(area.right());
+  if (expected.bottom() > area.bottom()) expected.moveBottom(area.bottom());
+  if (expected.left() < area.left()) expected.moveLeft(area.left());
+  if (expected.top() < area.top()) expected.moveTop(area.top());
+  const int slack = int(std::ceil(2 * dialog->devicePixelRatioF()));
+  if (std::abs(d->x() - expected.x()) <= slack && std::abs(d->y() - expected.y()) <= slack) return {};
+  return {QStringLiteral("%1 at %2, centred over %3 would be %4")
+              .arg(dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
+                                                  : dialog->objectName(),
+                   describe(*d), describe(*o), describe(expected))};
+}
+
+// Runs `open`, which leads to a message box, and checks the box once it and its owner (`owner()`) have
+// their frames: centred over the owner, clear of the toolbar's `strip`, saying `text` where given. The box is
+// closed from the event loop it runs, so the check waits in no loop of its own inside it.
+QStringList boxOver(const std::function<void()>& open, const std::function<const QWidget*()>& owner,
+                    const QRect& strip, const QString& text = {}) {
+  QStringList problems;
+  bool seen = false;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(top);
+      if (!box || !box->isVisible() || !owner()) continue;
+      const auto framed = [](const QWidget* x) {
+        const std::optional<QRect> f = frameOnScreen(x);
+        return f && clientOnScreen(x).topLeft() != QPoint() && x->isVisible();
+      };
+      if (!framed(box) || !framed(owner())) return;
+      seen = true;
+      timer.stop();
+      problems << offCentre(box, owner()) + frameProblems(box, strip);
+      if (!text.isEmpty() && box->text() != text) problems << box->text();
+      box->done(0);
+      return;
+    }
+  });
+  timer.start();
+  open();
+  if (!waitUntil([&] { return seen && !QApplication::activeModalWidget(); })) problems << "no box shown";
+  return problems;
+}
+
+// Each record book's messages and choosers open centred over the book: the message an empty book gives
+// as it opens comes once the book is on the screen, over it; a message of its buttons, the print kind
+// chooser and the field chooser the same.
+TEST_F(WindowManagerLayoutTest, TheBooksMessagesAndChoosersOpenOverTheBook) {
+  if (qEnvironmentVariableIsEmpty("TAVO3_WM_UNSETTLED"))
+    GTEST_SKIP()
+        << "beside other busy work a chooser can still open away from its book: set TAVO3_WM_UNSETTLED=1";
+  ui::QtDialogs real;
+  ui::Dialogs* scripted = ui::setDialogs(&real);
+  for (const records::Book book : {records::Book::Customers, records::Book::Vendors, records::Book::Staff}) {
+    SCOPED_TRACE("book " + std::to_string(int(book)));
+    records::RecordsWorkspace workspace;
+    std::unique_ptr<records::RecordEditor> w;
+    const QStringList opening = boxOver(
+        [&] {
+          w = std::make_unique<records::RecordEditor>(book, workspace);
+          w->show();
+        },
+        [&] { return w.get(); }, strip(), QStringLiteral("所選編號無記錄"));
+    EXPECT_EQ(opening, QStringList()) << "所選編號無記錄";
+    ASSERT_TRUE(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto* edit = w->findChild<QAbstractButton*>(QStringLiteral("cmdEdit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(boxOver([&] { edit->click(); }, [&] { return w.get(); }, strip()), QStringList())
+        << "a button's message";
+    if (book != records::Book::Staff) {
+      records::frmPsel kinds(book, w.get());
+      kinds.show();
+      ASSERT_TRUE(waitForFrame(&kinds));
+      EXPECT_EQ(offCentre(&kinds, w.get()) + frameProblems(&kinds, strip()), QStringList()) << "frmPsel";
+    }
+    records::frmPrt fields(book, w.get());
+    fields.show();
+    ASSERT_TRUE(waitForFrame(&fields));
+    EXPECT_EQ(offCentre(&fields, w.get()) + frameProblems(&fields, strip()), QStringList()) << "frmPrt";
+  }
+  ui::setDialogs(scripted);
+}
+
 // The quotation window at the least height its layout holds shows its client area whole.
 TEST_F(WindowManagerLayoutTest, TheQuotationWindowAtItsLeastHeightDoesNotScroll) {
   quotemodel::QuotationWorkspace workspace;
@@ -179,8 +333,11 @@ TEST_F(WindowManagerLayoutTest, TheFileDialogStandsClearOfTheToolbar) {
   ui::QtDialogs real;
   ui::Dialogs* scripted = ui::setDialogs(&real);
   const QStringList problems = test::checkModal<QFileDialog>(
-      [&] { ui::dialogs().openFile({{}, folder.path(), {{"*.*", "*.*"}}, 1, {}, {}}); },
-      [](QWidget* d) { return waitForFrame(d); }, [this](QFileDialog* d) { return frameProblems(d, strip()); });
+      [&] {
+        ui::dialogs().openFile({{}, folder.path(), {{"*.*", "*.*"}}, 1, {}, {}});
+      },
+      [](QWidget* d) { return waitForFrame(d); },
+      [this](QFileDialog* d) { return frameProblems(d, strip()); });
   ui::setDialogs(scripted);
   EXPECT_EQ(problems, QStringList());
 }

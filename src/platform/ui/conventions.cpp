@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -336,6 +337,36 @@ void enterPressesButtons(QWidget* window) {
   for (QAbstractButton* b : buttons)
     if (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b))
       b->installEventFilter(sharedFilter<EnterClicksFilter>());
+}
+
+namespace {
+// A control given the focus by the keyboard's reasons (Tab, Ctrl+Tab, a shortcut) shows it as a Tab
+// press would: the style draws its focus mark only in a window marked as moved through by the keyboard,
+// and a focus set by the program (Ctrl+Tab out of a grid) leaves that mark unset.
+class KeyboardFocusShown : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+      return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+      w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+      w->update();
+    }
+    return false;
+  }
+};
+}  // namespace
+
+void showKeyboardFocusMarks(QObject* app) {
+  for (QObject* child : app->children())
+    if (dynamic_cast<KeyboardFocusShown*>(child)) return;
+  app->installEventFilter(new KeyboardFocusShown(app));
 }
 
 void applyFieldConventions(QWidget* window, const QList<QWidget*>& except) {

@@ -83,6 +83,10 @@ class MenuFromKeyboard {
 // their own); and Enter presses its buttons. Call once the window's controls exist.
 void applyFieldConventions(QWidget* window, const QList<QWidget*>& except = {});
 
+// From now on a control of `app` that the keyboard moves the focus to (Tab, a shortcut, or the program's
+// own Ctrl+Tab) shows the style's focus mark.
+void showKeyboardFocusMarks(QObject* app);
+
 // Qt's own texts in Traditional Chinese: loads Qt's translations (message box and dialog buttons, text
 // box context menus) into `app` and makes Traditional Chinese (Taiwan) the default locale, which names
 // the days and months of calendars and the file types of file dialogs. Numbers stay as the program

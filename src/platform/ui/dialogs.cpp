@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSpacerItem>
 #include <QStyle>
@@ -19,6 +21,7 @@
 #include <algorithm>
 
 #include "platform/ui/conventions.h"
+#include "platform/ui/frames.h"
 
 namespace tavo::ui {
 namespace {
@@ -32,10 +35,76 @@ QtDialogs& qtDialogs() {
 
 QString shownTitle(const QString& title) { return title.isEmpty() ? kApplicationTitle : title; }
 
+void widenForTitle(QMessageBox& box);
+
+// The windows that opened DialogOwner scopes, the innermost last.
+QList<QPointer<QWidget>>& owners() {
+  static QList<QPointer<QWidget>> list;
+  return list;
+}
+
+QWidget* namedOwner() { return owners().isEmpty() || !owners().last() ? nullptr : owners().last()->window(); }
+
 QWidget* dialogParent() {
+  if (QWidget* w = namedOwner()) return w;
   if (QWidget* w = QApplication::activeModalWidget()) return w;
   return QApplication::activeWindow();
 }
+
+// Opens a message box of OK alone over `owner` once it is shown, as the first thing after its showing:
+// until then the box has no window to stand over. Nothing is said when the owner goes unseen.
+class MessageWhenShown : public QObject {
+ public:
+  MessageWhenShown(QWidget* owner, QString text, QMessageBox::Icon icon, QString title)
+      : QObject(owner), owner_(owner), text_(std::move(text)), icon_(icon), title_(std::move(title)) {
+    setObjectName(QStringLiteral("messageWhenShown"));
+    owner->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show && !posted_) {
+      posted_ = true;
+      framed_.start();
+      QTimer::singleShot(0, this, [this] { openOnceFramed(); });
+    }
+    return false;
+  }
+
+ private:
+  // Over the window as it stands: once the window manager has framed it and it has kept its place for a
+  // moment (the placement has had its last word), or after a while without that.
+  void openOnceFramed() {
+    const QRect now = outerRect(owner_);
+    const bool settled = !seenFrame(owner_).isNull() && now == lastSeen_;
+    lastSeen_ = now;
+    if (framesAreReal() && owner_->isVisible() && !settled && !framed_.hasExpired(kFrameWaitMs)) {
+      QTimer::singleShot(kSettleMs, this, [this] { openOnceFramed(); });
+      return;
+    }
+    open();
+  }
+
+  void open() {
+    owner_->removeEventFilter(this);
+    if (owner_->isVisible()) {
+      QMessageBox box(icon_, title_, text_, QMessageBox::Ok, owner_);
+      box.setTextFormat(Qt::PlainText);
+      box.setWindowModality(Qt::ApplicationModal);
+      widenForTitle(box);
+      box.exec();
+    }
+    deleteLater();
+  }
+
+  QWidget* owner_;
+  QString text_;
+  QMessageBox::Icon icon_;
+  QString title_;
+  bool posted_ = false;
+  static constexpr int kFrameWaitMs = 1000;
+  static constexpr int kSettleMs = 30;
+  QRect lastSeen_;
+  QElapsedTimer framed_;
+};
 
 QMessageBox::StandardButton standardButton(Answer a) {
   switch (a) {
@@ -268,6 +337,12 @@ Answer QtDialogs::messageBox(const QString& prompt, Buttons buttons, Icon icon, 
                              const QString& title) {
   QString text = prompt;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+  // A message of its window's opening, said before the window is shown: its one answer is known, and the
+  // box comes over the window once that is shown instead of somewhere on the screen before it.
+  if (QWidget* owner = namedOwner(); owner && !owner->isVisible() && buttons == Buttons::OK) {
+    new MessageWhenShown(owner, text, messageIcon(icon), shownTitle(title));
+    return Answer::OK;
+  }
   QMessageBox box(messageIcon(icon), shownTitle(title), text, QMessageBox::NoButton, dialogParent());
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
@@ -303,5 +378,9 @@ std::optional<QString> QtDialogs::openFile(const FileDialogRequest& request) {
 std::optional<QString> QtDialogs::saveFile(const FileDialogRequest& request) {
   return runFileDialog(request, QFileDialog::AcceptSave);
 }
+
+DialogOwner::DialogOwner(QWidget* window) { owners().append(window); }
+
+DialogOwner::~DialogOwner() { owners().removeLast(); }
 
 }  // namespace tavo::ui

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+class QWidget;
+
 #include "platform/text/paths.h"
 
 namespace tavo::ui {
@@ -75,8 +77,19 @@ Answer msgBox(const QString& prompt, Buttons buttons = Buttons::OK, Icon icon = 
               const QString& title = {}, DefaultButton defaultButton = DefaultButton::First);
 QString inputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
 
+// While one lives, the dialogs the program opens belong to `window`: they open centred over it. A
+// message of OK alone said while `window` is not shown yet (as it opens) comes over it once it is shown;
+// the caller goes on at once with the answer OK.
+class DialogOwner {
+ public:
+  explicit DialogOwner(QWidget* window);
+  ~DialogOwner();
+  DialogOwner(const DialogOwner&) = delete;
+  DialogOwner& operator=(const DialogOwner&) = delete;
+};
+
 // The real dialogs: Qt's message box, input dialog and file dialog, application-modal, parented to the
-// active window.
+// window of the innermost DialogOwner, else the active window.
 class QtDialogs : public Dialogs {
  public:
   Answer messageBox(const QString& prompt, Buttons buttons, Icon icon, DefaultButton defaultButton,

@@ -1,0 +1,149 @@
+#include "platform/ui/frames.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QVariant>
+#include <QWidget>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "platform/ui/x11.h"
+
+namespace tavo::ui {
+namespace {
+
+QMargins lastFrame;
+QPointer<const QWidget> reservedOwner;
+QRect reservedArea;
+
+QMargins desktopAllowance() { return QMargins(3, 32, 3, 3); }
+
+// The larger of `frame` and the allowance on each side, or `frame` itself where it is a real one.
+QMargins atLeastAllowance(const QMargins& frame) {
+  if (framesAreReal() && !frame.isNull()) return frame;
+  const QMargins a = desktopAllowance();
+  return QMargins(std::max(a.left(), frame.left()), std::max(a.top(), frame.top()),
+                  std::max(a.right(), frame.right()), std::max(a.bottom(), frame.bottom()));
+}
+
+// The frame an X11 window manager says it draws around `w` (_NET_FRAME_EXTENTS), in the windows' pixels;
+// nothing before it has said. Qt keeps its own copy, and one it worked out while the window manager was
+// still building the frame (a frame of one pixel around the whole client area) can stay with the window
+// until its next move; the window manager's own word is always current.
+std::optional<QMargins> x11FrameExtents(const QWidget* w) {
+  if (!w->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  const std::optional<x11::Extents> e = x11::frameExtents(w->winId());
+  if (!e) return std::nullopt;
+  const qreal dpr = w->devicePixelRatioF();
+  // Whole pixels of the windows, rounded up: at a fractional scale a frame counted a device pixel short
+  // would let a window sized to the work area reach a pixel past its edge.
+  const auto px = [dpr](int device) { return int(std::ceil(qreal(device) / dpr - 1e-9)); };
+  return QMargins(px(e->left), px(e->top), px(e->right), px(e->bottom));
+}
+
+}  // namespace
+
+QMargins desktopFrameAllowance() { return desktopAllowance(); }
+
+bool framesAreReal() {
+  static const bool real = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                           QGuiApplication::platformName() != QLatin1String("minimal");
+  return real;
+}
+
+QMargins seenFrame(const QWidget* w) {
+  if (framesAreReal())
+    if (const std::optional<QMargins> x = x11FrameExtents(w)) return *x;
+  const QRect outer = w->frameGeometry();
+  const QRect inner = w->geometry();
+  const QMargins seen(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                      outer.bottom() - inner.bottom());
+  if (seen.left() < 0 || seen.top() < 0 || seen.right() < 0 || seen.bottom() < 0) return {};
+  return seen;
+}
+
+// A window manager's own frame counts as it is, so a window sized to its screen's work area fills it, no
+// more; a thin one (offscreen) counts as a desktop's, or the title bar's height would be left as an empty
+// strip at the bottom of every window.
+QMargins frameOf(const QWidget* w) {
+  if (!w->isWindow() || w->windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
+  if (w->isVisible()) {
+    const QMargins seen = seenFrame(w);
+    // A maximised window's frame has no borders: it stands in for no other window's.
+    const bool given = w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (!framesAreReal() || (!seen.isNull() && !given)) lastFrame = seen;
+    if (given && framesAreReal() && !seen.isNull()) return seen;
+  }
+  return atLeastAllowance(lastFrame);
+}
+
+QRect outerRect(const QWidget* window) {
+  const QRect client = window->geometry();
+  if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+    return window->frameGeometry();
+  const QMargins seen = seenFrame(window);
+  if (seen.isNull() && window->property(kClientPlaced).toBool()) {
+    // Shown and placed by its client area, not yet framed: the frame will be drawn around it.
+    const QMargins expected = frameOf(window);
+    return client.marginsAdded(expected);
+  }
+  const QMargins m = atLeastAllowance(seen);
+  // A window's position is its frame's (QWidget::move), where the window manager puts the frame's corner;
+  // with no frame drawn yet, the client area's corner.
+  return QRect(client.topLeft() - QPoint(seen.left(), seen.top()), client.size().grownBy(m));
+}
+
+QRect workArea(const QScreen* screen) {
+  const QRect available = screen->availableGeometry();
+  const qreal dpr = screen->devicePixelRatio();
+  if (qFuzzyCompare(dpr, std::round(dpr))) return available;
+  const QRect g = screen->geometry();
+  const QRect native = x11::workArea().intersected(
+      QRect(qRound(g.x() * dpr), qRound(g.y() * dpr), qRound(g.width() * dpr), qRound(g.height() * dpr)));
+  if (native.isEmpty()) return available;
+  // Inwards: a frame placed on the outer of the two pixels would reach a device pixel into the toolbar's
+  // strip or past the screen's edge.
+  const auto up = [dpr](int device) { return int(std::ceil(device / dpr - 1e-9)); };
+  const auto down = [dpr](int device) { return int(std::floor(device / dpr + 1e-9)); };
+  return QRect(QPoint(up(native.left()), up(native.top())),
+               QPoint(down(native.right() + 1) - 1, down(native.bottom() + 1) - 1));
+}
+
+QRect availableArea(const QWidget* window) {
+  QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  return screen ? workArea(screen) : screenRect();
+}
+
+QRect screenRect() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+
+void reserveScreenArea(const QWidget* owner, const QRect& area) {
+  reservedOwner = area.isEmpty() ? nullptr : owner;
+  reservedArea = area;
+}
+
+QRect reservedScreenArea() { return reservedOwner ? reservedArea : QRect(); }
+
+bool declareScreenStrip(QWidget* window) {
+  if (!x11::connection() || !window->isWindow()) return false;
+  // The window manager counts in the screen's device pixels from the root window's top left.
+  const qreal dpr = window->devicePixelRatioF();
+  const QRect g = window->frameGeometry();
+  const auto px = [dpr](int v) { return uint32_t(std::max(0, qRound(v * dpr))); };
+  const uint32_t top = px(g.bottom() + 1);
+  const uint32_t startX = px(g.left());
+  const uint32_t endX = std::max(startX, px(g.right() + 1) - 1);
+  // left, right, top, bottom, then the start and end of each side's span.
+  const std::array<uint32_t, 12> partial{0, 0, top, 0, 0, 0, 0, 0, startX, endX, 0, 0};
+  x11::declareStrut(window->winId(), partial.data());
+  return true;
+}
+
+}  // namespace tavo::ui

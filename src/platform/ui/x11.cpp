@@ -1,0 +1,146 @@
+#include "platform/ui/x11.h"
+
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHash>
+#include <optional>
+#include <vector>
+
+namespace tavo::ui::x11 {
+namespace {
+
+xcb_connection_t* x11Connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  free(reply);
+  return atom;
+}
+
+// The atoms the program uses, each looked up once: the program keeps one connection to the display.
+struct Atoms {
+  explicit Atoms(xcb_connection_t* c)
+      : frameExtents(internAtom(c, "_NET_FRAME_EXTENTS")),
+        workArea(internAtom(c, "_NET_WORKAREA")),
+        strutPartial(internAtom(c, "_NET_WM_STRUT_PARTIAL")),
+        strut(internAtom(c, "_NET_WM_STRUT")) {}
+  xcb_atom_t frameExtents, workArea, strutPartial, strut;
+};
+
+const Atoms& atoms(xcb_connection_t* c) {
+  static const Atoms a(c);
+  return a;
+}
+
+// The CARDINAL values of `property` on `window`, when it holds at least `least` of them.
+std::optional<std::vector<uint32_t>> cardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                               int least) {
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 16), nullptr);
+  std::optional<std::vector<uint32_t>> out;
+  if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4 * least) {
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+    out.emplace(v, v + xcb_get_property_value_length(r) / 4);
+  }
+  free(r);
+  return out;
+}
+
+}  // namespace
+
+bool connection() { return x11Connection() != nullptr; }
+
+namespace {
+
+// Each window's frame as the window manager last gave it, read from the server once and read again only
+// after the window manager has changed it (a PropertyNotify of _NET_FRAME_EXTENTS) or the window was
+// configured, reparented or unmapped: Qt sees those events before it reports the move or resize they
+// bring, so the copy is never older than what the program knows of the window.
+class FrameCache : public QAbstractNativeEventFilter {
+ public:
+  explicit FrameCache(xcb_atom_t extents) : extents_(extents) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    switch (e->response_type & ~0x80) {
+      case XCB_PROPERTY_NOTIFY: {
+        const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
+        if (p->atom == extents_) frames_.remove(p->window);
+        break;
+      }
+      case XCB_CONFIGURE_NOTIFY:
+        frames_.remove(static_cast<const xcb_configure_notify_event_t*>(message)->window);
+        break;
+      case XCB_REPARENT_NOTIFY:
+        frames_.remove(static_cast<const xcb_reparent_notify_event_t*>(message)->window);
+        break;
+      case XCB_UNMAP_NOTIFY:
+        frames_.remove(static_cast<const xcb_unmap_notify_event_t*>(message)->window);
+        break;
+      case XCB_DESTROY_NOTIFY:
+        frames_.remove(static_cast<const xcb_destroy_notify_event_t*>(message)->window);
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+  QHash<xcb_window_t, std::optional<Extents>> frames_;
+
+ private:
+  xcb_atom_t extents_;
+};
+
+FrameCache& frameCache(xcb_connection_t* c) {
+  static FrameCache* cache = [c] {
+    auto* f = new FrameCache(atoms(c).frameExtents);
+    QCoreApplication::instance()->installNativeEventFilter(f);
+    return f;
+  }();
+  return *cache;
+}
+
+}  // namespace
+
+std::optional<Extents> frameExtents(WId window) {
+  xcb_connection_t* c = x11Connection();
+  if (!c) return std::nullopt;
+  FrameCache& cache = frameCache(c);
+  const auto id = xcb_window_t(window);
+  if (const auto known = cache.frames_.constFind(id); known != cache.frames_.cend()) return *known;
+  const auto v = cardinals(c, id, atoms(c).frameExtents, 4);
+  std::optional<Extents> extents;
+  // left, right, top, bottom
+  if (v && v->size() == 4) extents = Extents{int((*v)[0]), int((*v)[2]), int((*v)[1]), int((*v)[3])};
+  cache.frames_.insert(id, extents);
+  return extents;
+}
+
+QRect workArea() {
+  xcb_connection_t* c = x11Connection();
+  if (!c) return {};
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const auto v = cardinals(c, root, atoms(c).workArea, 4);
+  return v ? QRect(int((*v)[0]), int((*v)[1]), int((*v)[2]), int((*v)[3])) : QRect();
+}
+
+void declareStrut(WId window, const uint32_t* partial) {
+  xcb_connection_t* c = x11Connection();
+  if (!c) return;
+  const auto win = xcb_window_t(window);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, atoms(c).strutPartial, XCB_ATOM_CARDINAL, 32, 12,
+                      partial);
+  // Older window managers read the whole-width form only.
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, atoms(c).strut, XCB_ATOM_CARDINAL, 32, 4, partial);
+  xcb_flush(c);
+}
+
+}  // namespace tavo::ui::x11

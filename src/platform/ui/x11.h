@@ -1,0 +1,31 @@
+#pragma once
+// The X11 window manager's word on frames and the work area, read from the X server through Qt's
+// connection. Every function answers "nothing" where the platform is not X11.
+#include <QRect>
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+
+namespace tavo::ui::x11 {
+
+// Whether the program talks to an X server.
+bool connection();
+
+// A frame's sides in the screen's device pixels.
+struct Extents {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The frame the window manager says it draws around `window` (_NET_FRAME_EXTENTS); nothing before it
+// has said.
+std::optional<Extents> frameExtents(WId window);
+
+// The window manager's work area (_NET_WORKAREA of the first desktop) in device pixels; empty where there
+// is none.
+QRect workArea();
+
+// Sets `window`'s strut (_NET_WM_STRUT_PARTIAL, its 12 values, and the whole-width _NET_WM_STRUT from
+// its first four).
+void declareStrut(WId window, const uint32_t* partial);
+
+}  // namespace tavo::ui::x11
