@@ -5,7 +5,6 @@
 
 #include "platform/db/db.h"
 #include "records/core/recordPrint.h"
-#include "records/core/recordPrint.h"
 #include "shell/core/firstStartDatabases.h"
 #include "shell/core/startup.h"
 

@@ -27,8 +27,10 @@ TEST(FirstStart, AStartThatCannotGoOnSaysWhyAndLeavesNothingBehind) {
     dialogs.answer(tavo::ui::Answer::OK);
     EXPECT_FALSE(tavo::shell::startProgramFolder());
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.last().prompt,
-              QStringLiteral("程式無法啟動：\r\n無法建立程式資料夾：%1\r\n路徑中有一段不是資料夾（系統錯誤 20）").arg(folder));
+    EXPECT_EQ(
+        dialogs.last().prompt,
+        QStringLiteral("程式無法啟動：\r\n無法建立程式資料夾：%1\r\n路徑中有一段不是資料夾（系統錯誤 20）")
+            .arg(folder));
     EXPECT_EQ(dialogs.last().icon, tavo::ui::Icon::Critical);
     EXPECT_EQ(everything(home.root()), before);
   }

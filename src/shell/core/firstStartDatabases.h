@@ -39,9 +39,9 @@ int structureVersion(DeliveredDatabase which);
 // the file's version on run in one transaction, so a file is upgraded whole or not at all. Throws
 // tavo::db::DbError: as Database::open does; 3343 for a file newer than the program; the error of the
 // failed step (3027 for a write-protected file) when an upgrade cannot be written; 3043 for a database of
-// the program folder that is itself a symbolic link, or whose journal is (the folders above may be links). A refused file is left as it was. The connection to sta.mdb
-// holds table 統計 and its stored queries in memory (rows that every statistics command rebuilds first),
-// so after the upgrade it never writes the file.
+// the program folder that is itself a symbolic link, or whose journal is (the folders above may be links). A
+// refused file is left as it was. The connection to sta.mdb holds table 統計 and its stored queries in memory
+// (rows that every statistics command rebuilds first), so after the upgrade it never writes the file.
 std::shared_ptr<db::Database> openDeliveredDatabase(DeliveredDatabase which, const QString& path);
 
 }  // namespace tavo::shell

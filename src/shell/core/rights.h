@@ -29,18 +29,18 @@ enum class Right {
 // Every gate of the program: when `blocked` is true for the user's rights the gated control is disabled
 // or hidden (each window applies the effect its own way).
 enum class Gate {
-  ToolbarQuotation,    // cmdQ disabled
-  ToolbarCustomers,    // cmdC disabled
-  ToolbarVendors,      // cmdP disabled
-  ToolbarStaff,        // cmdSt disabled
-  ToolbarLibrary,      // cmdSa disabled
-  ToolbarSettings,     // cmdPws disabled
-  PricesHidden,        // quotation window: price columns hidden
-  CostsHidden,         // quotation window: cost columns hidden
-  CustomersEditHidden, // customer book: add, edit, delete, print hidden
-  VendorsEditHidden,   // vendor book: the same
-  StaffEditHidden,     // staff book: the same
-  LibraryReadOnly,     // library window: list editors, prints, pop-up menus and in-cell editors off
+  ToolbarQuotation,     // cmdQ disabled
+  ToolbarCustomers,     // cmdC disabled
+  ToolbarVendors,       // cmdP disabled
+  ToolbarStaff,         // cmdSt disabled
+  ToolbarLibrary,       // cmdSa disabled
+  ToolbarSettings,      // cmdPws disabled
+  PricesHidden,         // quotation window: price columns hidden
+  CostsHidden,          // quotation window: cost columns hidden
+  CustomersEditHidden,  // customer book: add, edit, delete, print hidden
+  VendorsEditHidden,    // vendor book: the same
+  StaffEditHidden,      // staff book: the same
+  LibraryReadOnly,      // library window: list editors, prints, pop-up menus and in-cell editors off
 };
 
 struct GateRule {
