@@ -261,6 +261,41 @@ TEST_F(LayoutTest, TheCheckFindsAFrameUnderTheToolbarAndTheShowMovesItClear) {
 
 // A window that fills the screen (the report preview) opens below the toolbar across the whole width, or,
 // where it needs more height than the room below holds, beside it at the whole height.
+// At a fractional scale the client area's position and size are each rounded to the nearest device pixel,
+// so a frame placed on the work area's edge can end a pixel past it: it is moved back a pixel where the
+// area has the room, else made a pixel smaller; a window larger than the area by more than rounding is
+// left as it is. A 1366x768 screen at 150 %, the work area below a strip of 62 device pixels, and the
+// frame openbox draws round a window that can be resized (device pixels).
+TEST(FrameRounding, EveryFrameLiesInsideTheWorkAreaToTheDevicePixel) {
+  const QRect area(0, 62, 1366, 706);
+  const QMargins frame(1, 20, 1, 5);
+  const struct Case {
+    const char* what;
+    qreal dpr;
+    QRect client, expected;
+  } cases[] = {
+      {"inside", 1.5, QRect(100, 100, 600, 300), QRect(100, 100, 600, 300)},
+      {"a pixel past the foot, room above: raised", 1.5, QRect(100, 56, 600, 453), QRect(100, 55, 600, 453)},
+      {"a pixel past the foot, none above: a pixel lower", 1.5, QRect(100, 55, 600, 454),
+       QRect(100, 55, 600, 453)},
+      {"a pixel into the strip, room below: lowered", 1.5, QRect(100, 54, 600, 300),
+       QRect(100, 55, 600, 300)},
+      {"a pixel past the right edge: to the left", 1.5, QRect(301, 100, 609, 300), QRect(300, 100, 609, 300)},
+      {"far too tall: kept", 1.5, QRect(100, 55, 600, 800), QRect(100, 55, 600, 800)},
+      {"whole pixels, a pixel past the foot", 1.0, QRect(100, 84, 600, 680), QRect(100, 83, 600, 680)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QRect r = ui::insideToTheDevicePixel(c.client, frame, c.dpr, area);
+    EXPECT_EQ(r, c.expected);
+    if (c.expected.height() < 800) {
+      const QRect device(QPoint(qRound(r.x() * c.dpr), qRound(r.y() * c.dpr)),
+                         QSize(qRound(r.width() * c.dpr), qRound(r.height() * c.dpr)));
+      EXPECT_TRUE(area.contains(device.marginsAdded(frame)));
+    }
+  }
+}
+
 TEST_F(LayoutTest, AWindowFillingTheScreenOpensBelowTheToolbarOrBesideIt) {
   const QRect toolbar = ui::reservedScreenArea();
   ASSERT_FALSE(toolbar.isEmpty());
@@ -628,7 +663,10 @@ TEST_F(LayoutTest, EveryWindowAndDialogHoldsItsControlsClearOfTheToolbar) {
                   records::RecordEditor w(records::Book::Customers, workspace);
                   // Said over the book once it is shown.
                   w.show();
-                  QTest::qWaitFor([&] { return !w.findChild<QObject*>(QStringLiteral("messageWhenShown")); });
+                  QTest::qWaitFor([] {
+                    return !qApp->findChild<QObject*>(QStringLiteral("messageWhenShown"),
+                                                      Qt::FindDirectChildrenOnly);
+                  });
                 },
                 std::function<QStringList(QMessageBox*)>(placed)),
             QStringList())

@@ -176,9 +176,6 @@ bool maximisedOnScreen(const QWidget* window) {
 // Maximised and restored again and again, as a user toggles it: every restored frame lies inside the
 // work area to the device pixel, below the toolbar's strip.
 TEST_F(WindowManagerLayoutTest, TheQuotationWindowRestoredFromMaximisedStaysInsideTheWorkArea) {
-  if (qEnvironmentVariableIsEmpty("TAVO3_WM_UNSETTLED"))
-    GTEST_SKIP()
-        << "a restore beside other busy work can still keep the maximised size: set TAVO3_WM_UNSETTLED=1";
   quotemodel::QuotationWorkspace workspace;
   std::unique_ptr<QWidget> w(quotation::makeQuotationWindow(workspace));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -272,8 +269,8 @@ QStringList boxOver(const std::function<void()>& open, const std::function<const
 // chooser and the field chooser the same.
 TEST_F(WindowManagerLayoutTest, TheBooksMessagesAndChoosersOpenOverTheBook) {
   if (qEnvironmentVariableIsEmpty("TAVO3_WM_UNSETTLED"))
-    GTEST_SKIP()
-        << "beside other busy work a chooser can still open away from its book: set TAVO3_WM_UNSETTLED=1";
+    GTEST_SKIP() << "beside other busy work a button's message can still be centred at the size it has "
+                    "before its last one: set TAVO3_WM_UNSETTLED=1";
   ui::QtDialogs real;
   ui::Dialogs* scripted = ui::setDialogs(&real);
   for (const records::Book book : {records::Book::Customers, records::Book::Vendors, records::Book::Staff}) {

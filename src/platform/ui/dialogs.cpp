@@ -52,50 +52,80 @@ QWidget* dialogParent() {
 }
 
 // Opens a message box of OK alone over `owner` once it is shown, as the first thing after its showing:
-// until then the box has no window to stand over. Nothing is said when the owner goes unseen.
+// until then the box has no window to stand over. A message is never lost: where the owner is destroyed,
+// closed before the box opens, or not shown by the time its opening code is done (atScopeEnd), the box
+// opens anyway, over the active window or centred on the screen.
 class MessageWhenShown : public QObject {
  public:
   MessageWhenShown(QWidget* owner, QString text, QMessageBox::Icon icon, QString title)
-      : QObject(owner), owner_(owner), text_(std::move(text)), icon_(icon), title_(std::move(title)) {
+      : QObject(qApp), owner_(owner), text_(std::move(text)), icon_(icon), title_(std::move(title)) {
     setObjectName(QStringLiteral("messageWhenShown"));
     owner->installEventFilter(this);
+    // Its owner gone before it was shown: said now, over whatever window is active.
+    connect(owner, &QObject::destroyed, this, [this] { post(0); });
+    waiting().append(this);
   }
+  ~MessageWhenShown() override { waiting().removeOne(this); }
+  // Every message still to open.
+  static QList<MessageWhenShown*>& waiting() {
+    static QList<MessageWhenShown*> list;
+    return list;
+  }
+  // The code that opens the owner is done with it (the DialogOwner scope ended): a window shown by its
+  // caller right after is shown before the event loop turns; one still not shown then will not be soon.
+  void atScopeEnd() {
+    QTimer::singleShot(0, this, [this] {
+      if (!posted_ && !(owner_ && owner_->isVisible())) post(0);
+    });
+  }
+  const QWidget* owner() const { return owner_; }
+
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Show && !posted_) {
-      posted_ = true;
+      post(0);
       framed_.start();
-      QTimer::singleShot(0, this, [this] { openOnceFramed(); });
     }
     return false;
   }
 
  private:
+  void post(int ms) {
+    if (posted_) return;
+    posted_ = true;
+    QTimer::singleShot(ms, this, [this] { openOnceFramed(); });
+  }
+
   // Over the window as it stands: once the window manager has framed it and it has kept its place for a
   // moment (the placement has had its last word), or after a while without that.
   void openOnceFramed() {
-    const QRect now = outerRect(owner_);
-    const bool settled = !seenFrame(owner_).isNull() && now == lastSeen_;
-    lastSeen_ = now;
-    if (framesAreReal() && owner_->isVisible() && !settled && !framed_.hasExpired(kFrameWaitMs)) {
-      QTimer::singleShot(kSettleMs, this, [this] { openOnceFramed(); });
-      return;
+    if (owner_ && owner_->isVisible() && framesAreReal() && framed_.isValid()) {
+      const QRect now = outerRect(owner_);
+      const bool settled = !seenFrame(owner_).isNull() && now == lastSeen_;
+      lastSeen_ = now;
+      if (!settled && !framed_.hasExpired(kFrameWaitMs)) {
+        QTimer::singleShot(kSettleMs, this, [this] { openOnceFramed(); });
+        return;
+      }
     }
     open();
   }
 
   void open() {
-    owner_->removeEventFilter(this);
-    if (owner_->isVisible()) {
-      QMessageBox box(icon_, title_, text_, QMessageBox::Ok, owner_);
-      box.setTextFormat(Qt::PlainText);
-      box.setWindowModality(Qt::ApplicationModal);
-      widenForTitle(box);
-      box.exec();
-    }
+    if (owner_) owner_->removeEventFilter(this);
+    QWidget* over = owner_ && owner_->isVisible() ? owner_.data() : nullptr;
+    if (!over) over = QApplication::activeModalWidget();
+    if (!over) over = QApplication::activeWindow();
+    // On the heap: a box whose window is closed and deleted while it is open goes with it.
+    QPointer<QMessageBox> box = new QMessageBox(icon_, title_, text_, QMessageBox::Ok, over);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::ApplicationModal);
+    widenForTitle(*box);
+    box->exec();
+    delete box.data();
     deleteLater();
   }
 
-  QWidget* owner_;
+  QPointer<QWidget> owner_;
   QString text_;
   QMessageBox::Icon icon_;
   QString title_;
@@ -379,8 +409,12 @@ std::optional<QString> QtDialogs::saveFile(const FileDialogRequest& request) {
   return runFileDialog(request, QFileDialog::AcceptSave);
 }
 
-DialogOwner::DialogOwner(QWidget* window) { owners().append(window); }
+DialogOwner::DialogOwner(QWidget* window) : window_(window) { owners().append(window); }
 
-DialogOwner::~DialogOwner() { owners().removeLast(); }
+DialogOwner::~DialogOwner() {
+  owners().removeLast();
+  for (MessageWhenShown* message : MessageWhenShown::waiting())
+    if (message->owner() == window_) message->atScopeEnd();
+}
 
 }  // namespace tavo::ui

@@ -79,13 +79,18 @@ QString inputBox(const QString& prompt, const QString& title = {}, const QString
 
 // While one lives, the dialogs the program opens belong to `window`: they open centred over it. A
 // message of OK alone said while `window` is not shown yet (as it opens) comes over it once it is shown;
-// the caller goes on at once with the answer OK.
+// the caller goes on at once with the answer OK. Such a message is never dropped: where the window is
+// destroyed or closed first, or is still not shown once the event loop turns after this scope ends, it
+// opens over the active window or centred on the screen.
 class DialogOwner {
  public:
   explicit DialogOwner(QWidget* window);
   ~DialogOwner();
   DialogOwner(const DialogOwner&) = delete;
   DialogOwner& operator=(const DialogOwner&) = delete;
+
+ private:
+  QWidget* window_;
 };
 
 // The real dialogs: Qt's message box, input dialog and file dialog, application-modal, parented to the

@@ -87,7 +87,7 @@ QRect outerRect(const QWidget* window) {
   if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
     return window->frameGeometry();
   const QMargins seen = seenFrame(window);
-  if (seen.isNull() && window->property(kClientPlaced).toBool()) {
+  if (seen.isNull() && window->property(kClientPlaced).isValid()) {
     // Shown and placed by its client area, not yet framed: the frame will be drawn around it.
     const QMargins expected = frameOf(window);
     return client.marginsAdded(expected);
@@ -96,6 +96,56 @@ QRect outerRect(const QWidget* window) {
   // A window's position is its frame's (QWidget::move), where the window manager puts the frame's corner;
   // with no frame drawn yet, the client area's corner.
   return QRect(client.topLeft() - QPoint(seen.left(), seen.top()), client.size().grownBy(m));
+}
+
+QRect insideToTheDevicePixel(const QRect& client, const QMargins& frame, qreal dpr, const QRect& area) {
+  const auto onScreen = [&](const QRect& c) {
+    return QRect(QPoint(qRound(c.x() * dpr), qRound(c.y() * dpr)),
+                 QSize(qRound(c.width() * dpr), qRound(c.height() * dpr)))
+        .marginsAdded(frame);
+  };
+  // One way at a time: `low`/`high` are the frame's edges that way, `move` and `shrink` the two mends
+  // (moved a pixel inwards, or a pixel smaller on the side that is out).
+  const auto mend = [&](QRect r, auto low, auto high, int areaLow, int areaHigh, auto move, auto shrinkLow,
+                        auto shrinkHigh) {
+    // More than rounding: a window too large for the area keeps its size.
+    if (high(onScreen(r)) - low(onScreen(r)) > areaHigh - areaLow + int(std::ceil(dpr)) + 1) return r;
+    for (int step = 0; step < 3; ++step) {
+      const QRect d = onScreen(r);
+      const bool pastHigh = high(d) > areaHigh, pastLow = low(d) < areaLow;
+      if (!pastHigh && !pastLow) break;
+      const QRect moved = move(r, pastHigh ? -1 : 1);
+      const QRect m = onScreen(moved);
+      if (low(m) >= areaLow && high(m) <= areaHigh)
+        r = moved;
+      else if (pastHigh)
+        r = shrinkHigh(r);
+      else
+        r = shrinkLow(r);
+    }
+    return r;
+  };
+  QRect r = mend(
+      client, [](const QRect& d) { return d.top(); }, [](const QRect& d) { return d.bottom(); }, area.top(),
+      area.bottom(), [](const QRect& c, int by) { return c.translated(0, by); },
+      [](QRect c) { return c.adjusted(0, 1, 0, 0); }, [](QRect c) { return c.adjusted(0, 0, 0, -1); });
+  r = mend(
+      r, [](const QRect& d) { return d.left(); }, [](const QRect& d) { return d.right(); }, area.left(),
+      area.right(), [](const QRect& c, int by) { return c.translated(by, 0); },
+      [](QRect c) { return c.adjusted(1, 0, 0, 0); }, [](QRect c) { return c.adjusted(0, 0, -1, 0); });
+  return r;
+}
+
+QRect clientInsideWorkArea(const QWidget* window, const QRect& client) {
+  if (!framesAreReal() || !window->testAttribute(Qt::WA_WState_Created) || !window->screen()) return client;
+  const std::optional<x11::Extents> e = x11::frameExtents(window->winId());
+  if (!e) return client;
+  const qreal dpr = window->devicePixelRatioF();
+  const QRect g = window->screen()->geometry();
+  const QRect area = x11::workArea().intersected(
+      QRect(qRound(g.x() * dpr), qRound(g.y() * dpr), qRound(g.width() * dpr), qRound(g.height() * dpr)));
+  if (area.isEmpty()) return client;
+  return insideToTheDevicePixel(client, QMargins(e->left, e->top, e->right, e->bottom), dpr, area);
 }
 
 QRect workArea(const QScreen* screen) {

@@ -34,8 +34,21 @@ QMargins frameOf(const QWidget* window);
 QRect outerRect(const QWidget* window);
 
 // Set on a window whose client area was put where its frame should go, before the window manager framed
-// it (placement.cpp): until the frame is reported, the frame is expected around the client area.
+// it (placement.cpp), to the client rectangle asked for: until the frame is reported, the frame is
+// expected around the client area.
 inline constexpr char kClientPlaced[] = "tavoClientPlaced";
+
+// The client rectangle nearest `client` (in the windows' pixels) whose frame lies inside `area` to the
+// device pixel. The frame's sides (`frame`) and `area` are in device pixels at the scale `dpr`; the client
+// area reaches the screen as Qt sends it, its position and its size each rounded to the nearest device
+// pixel, so at a fractional scale a frame placed on the area's edge can end a pixel past it. Such a frame
+// is moved back by a pixel where the area has room, else made a pixel smaller. A window larger than the
+// area by more than rounding is left as it is.
+QRect insideToTheDevicePixel(const QRect& client, const QMargins& frame, qreal dpr, const QRect& area);
+
+// `client` for `window`, framed by its window manager, made to lie inside the work area with its real frame
+// to the device pixel (above); as it is where there is no window manager's word on either.
+QRect clientInsideWorkArea(const QWidget* window, const QRect& client);
 
 // The screen's available area in whole windows' pixels: at a fractional scale the window manager's work
 // area is rounded inwards, so a frame placed on it stays inside to the device pixel.

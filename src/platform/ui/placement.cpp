@@ -6,13 +6,16 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
+#include <optional>
 
 #include "platform/ui/fitpage.h"
 #include "platform/ui/frames.h"
 #include "platform/ui/windows.h"
+#include "platform/ui/x11.h"
 
 namespace tavo::ui {
 
@@ -54,10 +57,14 @@ void keepClear(QWidget* window) {
   const QRect available = workArea(screen);
   const QRect reserved = reservedScreenArea();
   const QRect outer = outerRect(window);
-  // A desktop that keeps the client area where it was asked and draws the title bar above it: where
-  // there is room the window clears the toolbar in that reading too.
+  // Not framed yet (or framed thinly by a platform with no window manager): a desktop that keeps the client
+  // area where it was asked and draws the title bar above it, where there is room, clears the toolbar in that
+  // reading too. A framed window's outer rectangle is the one on the screen; read otherwise, it would be
+  // moved beside the toolbar for a title bar it does not have.
   const QRect titleAbove =
-      window->geometry().marginsAdded(QMargins(0, desktopFrameAllowance().top(), 0, 0)).united(outer);
+      !framesAreReal() || seenFrame(window).isNull()
+          ? window->geometry().marginsAdded(QMargins(0, desktopFrameAllowance().top(), 0, 0)).united(outer)
+          : outer;
   QRect r = outer;
   // Into the available area: the right and bottom edges first, so a window too large keeps its
   // title bar and its left edge on the screen.
@@ -95,13 +102,15 @@ void keepClear(QWidget* window) {
       }
     }
   }
-  if (shift.isNull()) return;
   // A framed window moves by its client area: Qt's own copy of the frame may still be the one before the
-  // window manager's last change, and a place worked out from it lands a pixel or two off.
-  if (!seenFrame(window).isNull())
-    window->setGeometry(window->geometry().translated(shift));
-  else
+  // window manager's last change, and a place worked out from it lands a pixel or two off. Its frame then
+  // lies inside the work area to the device pixel, which at a fractional scale rounding alone can miss.
+  if (!seenFrame(window).isNull()) {
+    const QRect target = clientInsideWorkArea(window, window->geometry().translated(shift));
+    if (target != window->geometry()) window->setGeometry(target);
+  } else if (!shift.isNull()) {
     window->move(window->pos() + shift);
+  }
 }
 
 void fillScreenClear(QWidget* window) {
@@ -158,9 +167,11 @@ void centreAgain(QWidget* w) {
   const QSize outer = w->size().grownBy(f);
   const QPoint corner(over.x() + (over.width() - outer.width()) / 2,
                       over.y() + (over.height() - outer.height()) / 2);
-  if (w->property(kClientPlaced).toBool())
-    w->setGeometry(QRect(corner + QPoint(f.left(), f.top()), w->size()));
-  else
+  if (w->property(kClientPlaced).isValid()) {
+    const QRect client(corner + QPoint(f.left(), f.top()), w->size());
+    w->setGeometry(client);
+    w->setProperty(kClientPlaced, client);
+  } else
     w->move(corner);
   keepClear(w);
 }
@@ -174,10 +185,11 @@ void frameWhereMoved(QWidget* w) {
       (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || !seenFrame(w).isNull())
     return;
   const QMargins f = frameOf(w);
-  w->setGeometry(QRect(w->pos() + QPoint(f.left(), f.top()), w->size()));
+  const QRect client(w->pos() + QPoint(f.left(), f.top()), w->size());
+  w->setGeometry(client);
   // Until the window manager reports the frame, a shown window's position is its client area's (Qt then
   // counts a frame of nothing): a resize before that must not take the client area for the frame.
-  w->setProperty(kClientPlaced, true);
+  w->setProperty(kClientPlaced, client);
 }
 
 // Whether `w`'s outer size fits its screen's work area: a window still at its maximised size (the window
@@ -189,12 +201,29 @@ bool fitsWorkArea(const QWidget* w) {
   return outer.width() <= room.width() && outer.height() <= room.height();
 }
 
+// Whether the window manager has done restoring `w` from maximised. Qt takes the window for restored as
+// soon as it asks; until the window manager has done it, what Qt reports is the maximised window (a move or
+// resize queued before the restore), and a place given to that would ask the window manager to keep the
+// maximised size. Without the window manager's word, a window that fits its work area is taken as restored.
+bool restoredOnScreen(const QWidget* w) {
+  if (const std::optional<bool> maximised = x11::maximised(w->winId())) return !*maximised;
+  return fitsWorkArea(w);
+}
+
 // Keeps every window and dialog clear as it is shown; the Show event comes before the platform maps it.
 // A window sized later (by its own code or maximised) is kept within its screen, its controls scrolling
 // where it cannot hold them.
 class KeepClearOnShow : public QObject {
  public:
-  using QObject::QObject;
+  explicit KeepClearOnShow(QObject* parent) : QObject(parent) {
+    // The window manager's restore may bring no move or resize Qt reports (a window restored at the size
+    // and place it had maximised): it is looked for while the restore settles.
+    restoreTicks_.setInterval(kRestoreTickMs);
+    connect(&restoreTicks_, &QTimer::timeout, this, [this] {
+      for (QWidget* w : restored_.keys()) settleRestore(w);
+      if (restored_.isEmpty()) restoreTicks_.stop();
+    });
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -213,6 +242,7 @@ class KeepClearOnShow : public QObject {
       if ((static_cast<QWindowStateChangeEvent*>(event)->oldState() & given) && !(w->windowState() & given)) {
         if (!restored_.contains(w)) connect(w, &QObject::destroyed, this, [this, w] { restored_.remove(w); });
         restored_.insert(w, QDeadlineTimer(kRestoreSettlesMs));
+        restoreTicks_.start();
       } else if (w->windowState() & given) {
         restored_.remove(w);
       }
@@ -220,18 +250,20 @@ class KeepClearOnShow : public QObject {
     if ((type == QEvent::Move || type == QEvent::Resize) && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isWindow()) {
       auto* w = static_cast<QWidget*>(watched);
-      // Once the window manager has framed a window placed before it was, its place is looked at again
-      // with the real frame: a window manager may map it from a place asked for earlier.
-      if (w->property(kClientPlaced).toBool() && w->isVisible() && !seenFrame(w).isNull()) {
+      // Once the window manager has framed a window placed before it was, its size and place are looked
+      // at again with the real frame, which may be larger than the one it was sized with (a dialog of
+      // fixed size has no grip at its foot, a window that can be resized has). The place is the one asked
+      // for: while it frames a window the window manager may report it on the way (its frame still at the
+      // screen's corner), and a place taken from that report would keep the window there.
+      if (const QVariant asked = w->property(kClientPlaced);
+          asked.isValid() && w->isVisible() && !seenFrame(w).isNull()) {
         w->setProperty(kClientPlaced, QVariant());
+        const QPoint at = asked.toRect().topLeft();
+        if (w->pos() != at) w->setGeometry(QRect(at, w->size()));
+        fitControls(w, false);
         keepClear(w);
       }
-      if (const auto r = restored_.find(w); r != restored_.end()) {
-        if (r->hasExpired())
-          restored_.erase(r);
-        else if (w->isVisible() && !seenFrame(w).isNull() && fitsWorkArea(w))
-          keepClear(w);
-      }
+      settleRestore(w);
     }
     if ((type != QEvent::Show && type != QEvent::Resize) || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
@@ -263,10 +295,27 @@ class KeepClearOnShow : public QObject {
   }
 
  private:
-  // How long a restore takes the window manager, at most, on a loaded machine.
+  // A window being restored, once the window manager has restored it: inside its work area and clear.
+  void settleRestore(QWidget* w) {
+    const auto r = restored_.find(w);
+    if (r == restored_.end()) return;
+    if (r->hasExpired()) {
+      restored_.erase(r);
+    } else if (w->isVisible() && !seenFrame(w).isNull() && restoredOnScreen(w)) {
+      // A window that opened maximised has no size of its own to go back to: the window manager
+      // restores it at the maximised size, which with its borders leaves the work area.
+      if (!fitsWorkArea(w)) w->resize(w->size().boundedTo(availableArea(w).size().shrunkBy(frameOf(w))));
+      keepClear(w);
+    }
+  }
+
+  // How long a restore takes the window manager, at most, on a loaded machine, and how often it is
+  // looked at meanwhile.
   static constexpr int kRestoreSettlesMs = 1500;
+  static constexpr int kRestoreTickMs = 30;
+  QTimer restoreTicks_;
   bool resizing_ = false;
-  QHash<const QWidget*, QDeadlineTimer> restored_;
+  QHash<QWidget*, QDeadlineTimer> restored_;
 };
 }  // namespace
 

@@ -31,8 +31,12 @@ struct Atoms {
       : frameExtents(internAtom(c, "_NET_FRAME_EXTENTS")),
         workArea(internAtom(c, "_NET_WORKAREA")),
         strutPartial(internAtom(c, "_NET_WM_STRUT_PARTIAL")),
-        strut(internAtom(c, "_NET_WM_STRUT")) {}
-  xcb_atom_t frameExtents, workArea, strutPartial, strut;
+        strut(internAtom(c, "_NET_WM_STRUT")),
+        state(internAtom(c, "_NET_WM_STATE")),
+        maximisedVert(internAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT")),
+        maximisedHorz(internAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")),
+        fullScreen(internAtom(c, "_NET_WM_STATE_FULLSCREEN")) {}
+  xcb_atom_t frameExtents, workArea, strutPartial, strut, state, maximisedVert, maximisedHorz, fullScreen;
 };
 
 const Atoms& atoms(xcb_connection_t* c) {
@@ -122,6 +126,22 @@ std::optional<Extents> frameExtents(WId window) {
   if (v && v->size() == 4) extents = Extents{int((*v)[0]), int((*v)[2]), int((*v)[1]), int((*v)[3])};
   cache.frames_.insert(id, extents);
   return extents;
+}
+
+std::optional<bool> maximised(WId window) {
+  xcb_connection_t* c = x11Connection();
+  if (!c) return std::nullopt;
+  const Atoms& a = atoms(c);
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, xcb_window_t(window), a.state, XCB_ATOM_ATOM, 0, 32), nullptr);
+  bool given = false;
+  if (r && r->format == 32) {
+    const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+      given = given || v[i] == a.maximisedVert || v[i] == a.maximisedHorz || v[i] == a.fullScreen;
+  }
+  free(r);
+  return given;
 }
 
 QRect workArea() {

@@ -20,6 +20,10 @@ struct Extents {
 // has said.
 std::optional<Extents> frameExtents(WId window);
 
+// Whether the window manager has `window` maximised either way or full-screen (_NET_WM_STATE) now;
+// nothing where it keeps no such state.
+std::optional<bool> maximised(WId window);
+
 // The window manager's work area (_NET_WORKAREA of the first desktop) in device pixels; empty where there
 // is none.
 QRect workArea();

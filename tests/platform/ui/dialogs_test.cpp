@@ -132,6 +132,70 @@ TEST(QtDialogs, MessageBoxShowsTitleIconButtonsInChineseAndDefault) {
   EXPECT_EQ(defaultText, no);
 }
 
+// A message of OK alone said while its window is being opened answers OK at once and opens once the
+// window is shown, over it. It is never lost: a window destroyed or closed first, or never shown, still
+// gets its message, over no window of its own.
+TEST(QtDialogs, AMessageSaidBeforeItsWindowIsShownIsAlwaysShown) {
+  enum class Then { Shown, Destroyed, NeverShown, ShownAndClosed };
+  const struct Case {
+    Then then;
+    const char* what;
+  } cases[] = {
+      {Then::Shown, "shown"},
+      {Then::Destroyed, "destroyed before it was shown"},
+      {Then::NeverShown, "never shown"},
+      {Then::ShownAndClosed, "closed as soon as shown"},
+  };
+  QtDialogs qt;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* window = new QWidget;
+    window->resize(300, 200);
+    QString text;
+    QWidget* over = nullptr;
+    bool seen = false;
+    {
+      const DialogOwner owner(window);
+      EXPECT_EQ(
+          qt.messageBox(QStringLiteral("所選編號無記錄"), Buttons::OK, Icon::None, DefaultButton::First, {}),
+          Answer::OK);
+    }
+    // Nothing opens while the window's own code runs on.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    whenModalShown([&](QWidget* w) {
+      seen = true;
+      text = static_cast<QMessageBox*>(w)->text();
+      over = w->parentWidget();
+      w->close();
+    });
+    switch (c.then) {
+      case Then::Shown:
+        window->show();
+        break;
+      case Then::Destroyed:
+        delete window;
+        window = nullptr;
+        break;
+      case Then::NeverShown:
+        break;
+      case Then::ShownAndClosed:
+        window->show();
+        window->close();
+        break;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 5000));
+    EXPECT_EQ(text, QStringLiteral("所選編號無記錄"));
+    if (c.then == Then::Shown)
+      EXPECT_EQ(over, window);
+    else if (window)
+      EXPECT_NE(over, window);
+    delete window;
+    // Each message once: none is left to open later.
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+}
+
 // A short message without an icon still gives its title bar room for the whole title beside the
 // title bar's buttons, rather than the few pixels a desktop cuts it to ("Ta...III").
 TEST(QtDialogs, AShortMessageBoxIsWideEnoughForItsTitle) {
