@@ -146,29 +146,6 @@ ReportPreview::ReportPreview(report::ReportDocument document, Options options, Q
   view_->setFocus(Qt::OtherFocusReason);
 }
 
-bool ReportPreview::event(QEvent* event) {
-  const bool done = QDialog::event(event);
-  // Sized before it was shown, the window counted on the frame of the last window framed; the window
-  // manager's frame for this one may be larger (the window then reaches past the work area) or smaller
-  // (it leaves a gap). While it opens it takes its place again from the work area: at once where it
-  // stands past it, and once more with its own frame when it becomes active.
-  const QEvent::Type type = event->type();
-  if (opening_ && !refitting_ && isVisible() &&
-      (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate)) {
-    const bool framed = type == QEvent::WindowActivate;
-    if (framed) opening_ = false;
-    if (framed || !tavo::ui::availableArea(this).contains(tavo::ui::outerRect(this))) {
-      refitting_ = true;
-      tavo::ui::fillScreenClear(this);
-      // The toolkit may not have heard of the frame yet and put the client area where the frame's corner
-      // goes: moved by what the window manager's frame reaches past the work area.
-      tavo::ui::keepClear(this);
-      refitting_ = false;
-    }
-  }
-  return done;
-}
-
 ReportPreview::~ReportPreview() = default;
 
 QPageLayout ReportPreview::pageLayout() const { return paper_; }

@@ -42,9 +42,6 @@ class ReportPreview : public QDialog {
   void pageSetup();
   void savePdf();
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
   void showPage(int page);
   void updatePageControls();
@@ -58,8 +55,6 @@ class ReportPreview : public QDialog {
   PageView* view_ = nullptr;
   QSpinBox* pageBox_ = nullptr;
   QLabel* pageTotal_ = nullptr;
-  bool opening_ = true;     // shown, not yet active: its frame may still change its place
-  bool refitting_ = false;  // taking its place again from the work area
 };
 
 }  // namespace tavo::preview
