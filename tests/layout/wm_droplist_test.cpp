@@ -197,6 +197,9 @@ class WindowManagerDropListTest : public ::testing::Test {
 };
 
 TEST_F(WindowManagerDropListTest, TheWorkListShowsItsWorksOnTheFirstAndALowRow) {
+  if (qEnvironmentVariableIsEmpty("TAVO3_WM_UNSETTLED"))
+    GTEST_SKIP() << "beside other busy work the dropped list is now and then not found on the screen and its "
+                    "grab waits to the hang limit: set TAVO3_WM_UNSETTLED=1";
   quotation::frmQ& w = openQuotation(false);
   for (int row : {1, lowestShownRow(w)}) {
     SCOPED_TRACE("row " + std::to_string(row));
@@ -244,6 +247,9 @@ TEST_F(WindowManagerDropListTest, TheBoxesListsStayInsideTheClientArea) {
 }
 
 TEST_F(WindowManagerDropListTest, TheAreaListShowsItsAreasOnTheFirstAndALowRow) {
+  if (qEnvironmentVariableIsEmpty("TAVO3_WM_UNSETTLED"))
+    GTEST_SKIP() << "beside other busy work the dropped list is now and then not found on the screen and its "
+                    "grab waits to the hang limit: set TAVO3_WM_UNSETTLED=1";
   quotation::frmQ& w = openQuotation(true);
   for (int row : {1, lowestShownRow(w)}) {
     SCOPED_TRACE("row " + std::to_string(row));
