@@ -76,27 +76,46 @@ struct ChildEnd {
   int exitCode = -1;
 };
 
-// Runs `read` in a child process and returns how the child ended; `read`'s result is its exit code.
-// `read` is given `cut`, which has the parent cut the file at `path` short to `keep` bytes, as another
-// program would, and returns once it has: the child reads on from a file that is shorter than when it
-// began.
-inline ChildEnd readWhileCutShort(const QString& path, off_t keep,
-                                  const std::function<int(const std::function<void()>& cut)>& read) {
+// A reader of a file that another program cuts short while it reads: a child process (startChild, above)
+// runs `read` on the parent's file. `read`'s result is the child's exit code; it is given the file's path
+// and `cut`, which has the parent cut the file short and returns once it has, so the child reads on from a
+// file shorter than when it began. A test calls playCutShortReader first, before it makes any file (in the
+// child it plays the reader and ends the process), then readWhileCutShort.
+using CutShortReader = std::function<int(const QString& path, const std::function<void()>& cut)>;
+
+inline void playCutShortReader(const CutShortReader& read) {
+  const QStringList part = childPart();
+  if (part.value(0) != QLatin1String("cutShortReader")) return;
+  const int ask = part.value(1).toInt(), done = part.value(2).toInt();
+  const auto cut = [&] {
+    char c = 1;
+    if (::write(ask, &c, 1) != 1 || ::read(done, &c, 1) != 1) ::_exit(90);
+  };
+  ::_exit(read(part.value(3), cut));
+}
+
+// Starts the test's reader on `path`, cuts the file to `keep` bytes when it asks, and returns how the child
+// ended.
+inline ChildEnd readWhileCutShort(const QString& path, off_t keep) {
   int ask[2], done[2];
-  if (::pipe(ask) != 0 || ::pipe(done) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid < 0) return {};
-  if (pid == 0) {
+  if (::pipe(ask) != 0) return {};
+  if (::pipe(done) != 0) {
     ::close(ask[0]);
-    ::close(done[1]);
-    const auto cut = [&] {
-      char c = 1;
-      if (::write(ask[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) ::_exit(90);
-    };
-    ::_exit(read(cut));
+    ::close(ask[1]);
+    return {};
   }
+  // The child gets only its own ends.
+  ::fcntl(ask[0], F_SETFD, FD_CLOEXEC);
+  ::fcntl(done[1], F_SETFD, FD_CLOEXEC);
+  const pid_t pid =
+      startChild({QStringLiteral("cutShortReader"), QString::number(ask[1]), QString::number(done[0]), path});
   ::close(ask[1]);
   ::close(done[0]);
+  if (pid < 0) {
+    ::close(ask[0]);
+    ::close(done[1]);
+    return {};
+  }
   char c = 0;
   if (::read(ask[0], &c, 1) == 1) {  // nothing when the child ended before it asked
     if (::truncate(QFile::encodeName(path).constData(), keep) != 0 || ::write(done[1], &c, 1) != 1)

@@ -637,17 +637,9 @@ TEST_F(DbTest, ColumnComparisonAndSameTextFollowBig5OrderWhateverTheTextsShare) 
 // file system that loses pages): the reader gets the error of a damaged file and the program goes on; a
 // read through a map of the file would end it with a signal instead.
 TEST_F(DbTest, AFileCutShortWhileItIsReadGivesAnErrorNotASignal) {
-  const QString path = dir.path() + "/t.mdb";
-  {
-    Transaction tx(*db);
-    for (int i = 0; i < 3000; ++i)
-      addName(QString(400, QChar(u'甲')) + QString::number(i), QString::number(i));
-    tx.commit();
-  }
-  db.reset();
-  const auto end = tavo::test::readWhileCutShort(path, 8192, [&](const std::function<void()>& cut) {
+  tavo::test::playCutShortReader([](const QString& file, const std::function<void()>& cut) {
     try {
-      auto child = Database::open(path);
+      auto child = Database::open(file);
       tavo::db::RowReader rows(*child, "select no, name from names");
       if (!rows.next()) return 202;
       cut();
@@ -659,6 +651,15 @@ TEST_F(DbTest, AFileCutShortWhileItIsReadGivesAnErrorNotASignal) {
     }
     return 200;  // read to the end as if nothing had happened
   });
+  const QString path = dir.path() + "/t.mdb";
+  {
+    Transaction tx(*db);
+    for (int i = 0; i < 3000; ++i)
+      addName(QString(400, QChar(u'甲')) + QString::number(i), QString::number(i));
+    tx.commit();
+  }
+  db.reset();
+  const auto end = tavo::test::readWhileCutShort(path, 8192);
   EXPECT_FALSE(end.signalled) << "signal " << end.signal;
   EXPECT_EQ(end.exitCode + 3000, err::Damaged);
 }

@@ -212,19 +212,9 @@ TEST_F(SearchEngine, ThousandsOfHitsComeOutInTheOrderOfTheFieldByFieldReading) {
 // error of a damaged file, and the program goes on to show it; it never ends with a signal.
 TEST_F(SearchEngine, ASearchWhileTheFileIsCutShortGivesAnErrorNotASignal) {
   const QString cust = QStringLiteral("客戶");
-  {
-    db::Transaction tx(*files.db);
-    for (int i = 0; i < 2000; ++i)
-      files.db->execute("insert into 客戶 (客戶編號, 客戶名稱, 備註) values (?, ?, ?)",
-                        {QStringLiteral("C%1").arg(i), QStringLiteral("客戶%1").arg(i),
-                         QString(600, QChar(u'註')) + QString::number(i)});
-    tx.commit();
-  }
-  const QString path = files.db->path();
-  files.db.reset();
-  const auto end = test::readWhileCutShort(path, 8192, [&](const std::function<void()>& cut) {
+  test::playCutShortReader([&](const QString& file, const std::function<void()>& cut) {
     try {
-      auto db = db::Database::open(path);
+      auto db = db::Database::open(file);
       // The book's list is read as the file is cut short; the search follows in the same reading.
       db::RowReader list(*db, QStringLiteral("select 客戶名稱 from 客戶"));
       if (!list.next()) return 202;
@@ -237,6 +227,17 @@ TEST_F(SearchEngine, ASearchWhileTheFileIsCutShortGivesAnErrorNotASignal) {
     }
     return 200;  // found as if nothing had happened
   });
+  {
+    db::Transaction tx(*files.db);
+    for (int i = 0; i < 2000; ++i)
+      files.db->execute("insert into 客戶 (客戶編號, 客戶名稱, 備註) values (?, ?, ?)",
+                        {QStringLiteral("C%1").arg(i), QStringLiteral("客戶%1").arg(i),
+                         QString(600, QChar(u'註')) + QString::number(i)});
+    tx.commit();
+  }
+  const QString path = files.db->path();
+  files.db.reset();
+  const auto end = test::readWhileCutShort(path, 8192);
   EXPECT_FALSE(end.signalled) << "signal " << end.signal;
   EXPECT_EQ(end.exitCode + 3000, db::err::Damaged);
 }
