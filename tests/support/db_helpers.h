@@ -3,7 +3,6 @@
 // Header only: each test target links the database layer.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "test_support.h"
 
 namespace tavo::test {
 
@@ -36,67 +36,45 @@ inline QStringList rows(db::Database& db, const QString& source, const QVariantL
   return out;
 }
 
-// A test's other program is this test binary started again for the current test alone, told the part it
-// plays in TAVO_TEST_CHILD: a fresh process, never a fork of this one with its threads, so SQLite, Qt and
-// threads run in it as in any program (and ThreadSanitizer can watch the suite). The test begins by asking
-// childPart(); in the child it plays that part alone and ends the process with its result.
+// A test's other program is a test child (TestChild in test_support.h) in a role of its own. Its words
+// travel as one argument.
+inline QString childWords(const QStringList& words) { return words.join(QChar(0x1f)); }
+inline QStringList wordsOfChild(const QString& argument) { return argument.split(QChar(0x1f)); }
 
-// The part this process plays, its words as startChild was given them; empty in the test itself.
-inline QStringList childPart() {
-  const QString part = qEnvironmentVariable("TAVO_TEST_CHILD");
-  return part.isEmpty() ? QStringList() : part.split(QChar(0x1f));
-}
-
-// Starts the child playing `part`; the descriptors it names must be open without close-on-exec. Its standard
-// output (the test runner's own lines) is dropped. Its pid, or -1 when it could not start.
-inline pid_t startChild(const QStringList& part) {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-  const std::string role = "TAVO_TEST_CHILD=" + part.join(QChar(0x1f)).toStdString();
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e)
-    if (!std::string_view(*e).starts_with("TAVO_TEST_CHILD=")) env.push_back(*e);
-  env.push_back(const_cast<char*>(role.c_str()));
-  env.push_back(nullptr);
-  char exe[] = "/proc/self/exe";
-  char* argv[] = {exe, const_cast<char*>(filter.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, exe, &actions, nullptr, argv, env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-// How a child process ended.
+// A child's wait status, as a test reads it.
 struct ChildEnd {
   bool signalled = false;  // ended by a signal (its number in `signal`)
   int signal = 0;
   int exitCode = -1;
 };
-
-// A reader of a file that another program cuts short while it reads: a child process (startChild, above)
-// runs `read` on the parent's file. `read`'s result is the child's exit code; it is given the file's path
-// and `cut`, which has the parent cut the file short and returns once it has, so the child reads on from a
-// file shorter than when it began. A test calls playCutShortReader first, before it makes any file (in the
-// child it plays the reader and ends the process), then readWhileCutShort.
-using CutShortReader = std::function<int(const QString& path, const std::function<void()>& cut)>;
-
-inline void playCutShortReader(const CutShortReader& read) {
-  const QStringList part = childPart();
-  if (part.value(0) != QLatin1String("cutShortReader")) return;
-  const int ask = part.value(1).toInt(), done = part.value(2).toInt();
-  const auto cut = [&] {
-    char c = 1;
-    if (::write(ask, &c, 1) != 1 || ::read(done, &c, 1) != 1) ::_exit(90);
-  };
-  ::_exit(read(part.value(3), cut));
+inline ChildEnd endOf(int status) {
+  ChildEnd end;
+  if (status < 0) return end;
+  end.signalled = WIFSIGNALED(status);
+  end.signal = end.signalled ? WTERMSIG(status) : 0;
+  end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return end;
 }
 
-// Starts the test's reader on `path`, cuts the file to `keep` bytes when it asks, and returns how the child
-// ended.
-inline ChildEnd readWhileCutShort(const QString& path, off_t keep) {
+// A reader of a file that another program cuts short while it reads, the role of a child: `read` is given
+// the file's path and `cut`, which has the parent cut the file short and returns once it has, so the child
+// reads on from a file shorter than when it began; its result is the child's exit code.
+using CutShortReader = std::function<int(const QString& path, const std::function<void()>& cut)>;
+inline std::function<int(const QString&)> cutShortReader(CutShortReader read) {
+  return [read = std::move(read)](const QString& argument) {
+    const QStringList words = wordsOfChild(argument);
+    const int ask = words.value(0).toInt(), done = words.value(1).toInt();
+    const auto cut = [&] {
+      char c = 1;
+      if (::write(ask, &c, 1) != 1 || ::read(done, &c, 1) != 1) ::_exit(90);
+    };
+    return read(words.value(2), cut);
+  };
+}
+
+// Starts the reader of `role` (a ChildRole made by cutShortReader) on `path`, cuts the file to `keep` bytes
+// when it asks, and returns how the child ended.
+inline ChildEnd readWhileCutShort(const char* role, const QString& path, off_t keep) {
   int ask[2], done[2];
   if (::pipe(ask) != 0) return {};
   if (::pipe(done) != 0) {
@@ -107,29 +85,18 @@ inline ChildEnd readWhileCutShort(const QString& path, off_t keep) {
   // The child gets only its own ends.
   ::fcntl(ask[0], F_SETFD, FD_CLOEXEC);
   ::fcntl(done[1], F_SETFD, FD_CLOEXEC);
-  const pid_t pid =
-      startChild({QStringLiteral("cutShortReader"), QString::number(ask[1]), QString::number(done[0]), path});
+  TestChild child(QString::fromUtf8(role),
+                  childWords({QString::number(ask[1]), QString::number(done[0]), path}), {ask[1], done[0]});
   ::close(ask[1]);
   ::close(done[0]);
-  if (pid < 0) {
-    ::close(ask[0]);
-    ::close(done[1]);
-    return {};
-  }
   char c = 0;
-  if (::read(ask[0], &c, 1) == 1) {  // nothing when the child ended before it asked
+  if (child.started() && ::read(ask[0], &c, 1) == 1) {  // nothing when the child ended before it asked
     if (::truncate(QFile::encodeName(path).constData(), keep) != 0 || ::write(done[1], &c, 1) != 1)
-      ::kill(pid, SIGKILL);
+      child.kill();
   }
   ::close(ask[0]);
   ::close(done[1]);
-  int status = 0;
-  ChildEnd end;
-  if (::waitpid(pid, &status, 0) != pid) return end;
-  end.signalled = WIFSIGNALED(status);
-  end.signal = end.signalled ? WTERMSIG(status) : 0;
-  end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return end;
+  return endOf(child.wait());
 }
 
 // What another program can do to a database file while the program has it open, none of it through SQLite.

@@ -1,5 +1,6 @@
 #include "platform/db/db.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -633,24 +634,28 @@ TEST_F(DbTest, ColumnComparisonAndSameTextFollowBig5OrderWhateverTheTextsShare) 
   }
 }
 
+// The reader of the test below.
+const tavo::test::ChildRole cutShortRead("cut-short-read",
+                                         tavo::test::cutShortReader([](const QString& file,
+                                                                       const std::function<void()>& cut) {
+                                           try {
+                                             auto child = Database::open(file);
+                                             tavo::db::RowReader rows(*child, "select no, name from names");
+                                             if (!rows.next()) return 202;
+                                             cut();
+                                             while (rows.next()) (void)rows.text(0);
+                                           } catch (const DbError& e) {
+                                             return e.number() - 3000;
+                                           } catch (...) {
+                                             return 201;
+                                           }
+                                           return 200;  // read to the end as if nothing had happened
+                                         }));
+
 // Another program cuts the file short while a statement reads it (a smaller copy put over it, a network
 // file system that loses pages): the reader gets the error of a damaged file and the program goes on; a
 // read through a map of the file would end it with a signal instead.
 TEST_F(DbTest, AFileCutShortWhileItIsReadGivesAnErrorNotASignal) {
-  tavo::test::playCutShortReader([](const QString& file, const std::function<void()>& cut) {
-    try {
-      auto child = Database::open(file);
-      tavo::db::RowReader rows(*child, "select no, name from names");
-      if (!rows.next()) return 202;
-      cut();
-      while (rows.next()) (void)rows.text(0);
-    } catch (const DbError& e) {
-      return e.number() - 3000;
-    } catch (...) {
-      return 201;
-    }
-    return 200;  // read to the end as if nothing had happened
-  });
   const QString path = dir.path() + "/t.mdb";
   {
     Transaction tx(*db);
@@ -659,7 +664,7 @@ TEST_F(DbTest, AFileCutShortWhileItIsReadGivesAnErrorNotASignal) {
     tx.commit();
   }
   db.reset();
-  const auto end = tavo::test::readWhileCutShort(path, 8192);
+  const auto end = tavo::test::readWhileCutShort("cut-short-read", path, 8192);
   EXPECT_FALSE(end.signalled) << "signal " << end.signal;
   EXPECT_EQ(end.exitCode + 3000, err::Damaged);
 }
@@ -752,18 +757,21 @@ TEST_F(DbTest, WritesOfAnotherConnectionAreNoOutsideChange) {
   EXPECT_EQ(column(*second, "select sum(qty) from names"), column(*db, "select sum(qty) from names"));
 }
 
+// The other program of the test below: after a few ms, the change; then a sign that it is done. Its words
+// are the path, the change, the ms and the descriptor of the sign.
+const tavo::test::ChildRole changingProgram("changing-program", [](const QString& argument) {
+  const QStringList words = tavo::test::wordsOfChild(argument);
+  ::usleep(useconds_t(1000 * words.value(2).toInt()));
+  (void)tavo::test::changeFromOutside(words.value(0), tavo::test::OutsideChange(words.value(1).toInt()));
+  const char c = 1;
+  return ::write(words.value(3).toInt(), &c, 1) == 1 ? 0 : 1;
+});
+
 // The other program changes the file at a moment of its own while this one saves again and again. A save
 // may be under way at that moment, but no save that starts once the change is made is reported as done,
 // each is refused as a change from outside, and from the first refusal on the file stays exactly as it is.
 TEST_F(DbTest, SavesRunningWhileAnotherProgramChangesTheFileAreNeverReportedDoneAfterIt) {
   using tavo::test::OutsideChange;
-  if (const QStringList part = tavo::test::childPart(); !part.isEmpty()) {
-    // The other program: after a few ms, the change; then a sign that it is done.
-    ::usleep(useconds_t(1000 * part.at(2).toInt()));
-    (void)tavo::test::changeFromOutside(part.at(0), OutsideChange(part.at(1).toInt()));
-    const char c = 1;
-    ::_exit(::write(part.at(3).toInt(), &c, 1) == 1 ? 0 : 1);
-  }
   const QString path = dir.path() + "/t.mdb";
   for (const OutsideChange change : {OutsideChange::CutShort, OutsideChange::NonDatabaseCopiedOver,
                                      OutsideChange::DatabaseMovedOver, OutsideChange::Deleted}) {
@@ -783,10 +791,14 @@ TEST_F(DbTest, SavesRunningWhileAnotherProgramChangesTheFileAreNeverReportedDone
 
       int done[2];
       ASSERT_EQ(::pipe(done), 0);
-      const pid_t child = tavo::test::startChild(
-          {path, QString::number(int(change)), QString::number(3 * (run % 10)), QString::number(done[1])});
-      ASSERT_GE(child, 0);
+      ::fcntl(done[0], F_SETFD, FD_CLOEXEC);
+      tavo::test::TestChild child(
+          "changing-program",
+          tavo::test::childWords({path, QString::number(int(change)), QString::number(3 * (run % 10)),
+                                  QString::number(done[1])}),
+          {done[1]});
       ::close(done[1]);
+      ASSERT_TRUE(child.started());
       bool changed = false;
       int refusedAfter = 0;
       std::optional<std::optional<QByteArray>> atFirstRefusal;
@@ -811,8 +823,7 @@ TEST_F(DbTest, SavesRunningWhileAnotherProgramChangesTheFileAreNeverReportedDone
       EXPECT_TRUE(changed);
       ASSERT_TRUE(atFirstRefusal.has_value());
       EXPECT_EQ(tavo::test::fileNow(path), *atFirstRefusal);
-      int status = 0;
-      ::waitpid(child, &status, 0);
+      child.wait();
       ::close(done[0]);
     }
   }

@@ -125,6 +125,20 @@ void save(Database& db, Save kind) {
   ::_exit(3);
 }
 
+// The program whose save is killed: its words are the path, the kind of save and the moment of the kill.
+const tavo::test::ChildRole killedSaveRole("killed-save", [](const QString& argument) -> int {
+  const QStringList words = tavo::test::wordsOfChild(argument);
+  killedSave(words.value(0), Save(words.value(1).toInt()), GuardPoint(words.value(2).toInt()));
+});
+
+// The same, its growing save begun once the descriptor it is given is readable.
+const tavo::test::ChildRole killedOnASign("killed-on-a-sign", [](const QString& argument) -> int {
+  const QStringList words = tavo::test::wordsOfChild(argument);
+  char c = 0;
+  if (::read(words.value(1).toInt(), &c, 1) != 1) ::_exit(4);
+  killedSave(words.value(0), Save::Grows, GuardPoint::PageWritten);
+});
+
 // Another valid database of 50 names, saved many times: its change counter and size are not the killed
 // file's. Returns its bytes.
 QByteArray otherDatabase(const QString& path) {
@@ -153,8 +167,6 @@ QStringList keptJournals(const QString& path) {
 // crash, the journal is not its own: it is kept aside beside it, owner-only, and never played; the database
 // opens byte for byte as it was put there, and the opening says once where the journal was kept.
 TEST(DatabaseGuard, ASaveKilledInTheMiddleOfItsCommitIsRolledBackAtTheNextOpening) {
-  if (const QStringList part = tavo::test::childPart(); !part.isEmpty())
-    killedSave(part.at(1), Save(part.at(2).toInt()), GuardPoint(part.at(3).toInt()));
   QTemporaryDir dir;
   const QString path = dir.filePath("t.mdb");
   for (const PutBack put : {PutBack::Nothing, PutBack::Copied, PutBack::Moved}) {
@@ -172,11 +184,10 @@ TEST(DatabaseGuard, ASaveKilledInTheMiddleOfItsCommitIsRolledBackAtTheNextOpenin
         }
         const QByteArray before = bytesOf(path);
         const QString rowsBefore = kind == Save::Grows ? "400" : "100";
-        const pid_t child =
-            tavo::test::startChild({"kill", path, QString::number(int(kind)), QString::number(int(point))});
-        ASSERT_GE(child, 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        tavo::test::TestChild child("killed-save", tavo::test::childWords({path, QString::number(int(kind)),
+                                                                           QString::number(int(point))}));
+        ASSERT_TRUE(child.started());
+        const int status = child.wait();
         ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended with " << WEXITSTATUS(status);
         const bool fileWritten = point == GuardPoint::PageWritten || point == GuardPoint::DatabaseSync;
         if (fileWritten) {
@@ -234,27 +245,22 @@ TEST(DatabaseGuard, ASaveKilledInTheMiddleOfItsCommitIsRolledBackAtTheNextOpenin
 // A second program with the same file, killed in the middle of a commit, leaves its hot journal; the
 // program that stays open rolls it back at its next read and goes on writing.
 TEST(DatabaseGuard, AnotherProgramKilledMidCommitIsRolledBackByTheConnectionStillOpen) {
-  if (const QStringList part = tavo::test::childPart(); !part.isEmpty()) {
-    char c = 0;
-    if (::read(part.at(2).toInt(), &c, 1) != 1) ::_exit(4);
-    killedSave(part.at(1), Save::Grows, GuardPoint::PageWritten);
-  }
   QTemporaryDir dir;
   const QString path = dir.filePath("t.mdb");
   namesDatabase(path).reset();
   int go[2];
   ASSERT_EQ(::pipe(go), 0);
-  const pid_t child = tavo::test::startChild({"killed on a sign", path, QString::number(go[0])});
-  ASSERT_GE(child, 0);
+  ::fcntl(go[1], F_SETFD, FD_CLOEXEC);
+  tavo::test::TestChild child("killed-on-a-sign", tavo::test::childWords({path, QString::number(go[0])}),
+                              {go[0]});
   ::close(go[0]);
+  ASSERT_TRUE(child.started());
   auto db = Database::open(path);
   EXPECT_EQ(count(*db), "400");
   const char c = 1;
   ASSERT_EQ(::write(go[1], &c, 1), 1);
   ::close(go[1]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(WIFSIGNALED(child.wait()));
   ASSERT_TRUE(hotJournalBeside(path));
 
   EXPECT_EQ(count(*db), "400");
@@ -471,32 +477,34 @@ TEST(DatabaseGuard, ASaveWhoseJournalAnotherProgramMovedAwayAfterTheSyncIsDone) 
   EXPECT_EQ(count(*Database::open(path)), "1001");
 }
 
+// One of the two programs of the test below: its saves, each reading its tally and writing it one higher.
+// Its words are the path and which tally is its own; it exits with the number of saves refused.
+constexpr int kTallySaves = 2000;
+const tavo::test::ChildRole tallyingProgram("tallying-program", [](const QString& argument) {
+  const QStringList words = tavo::test::wordsOfChild(argument);
+  const int who = words.value(1).toInt();
+  int refused = 0;
+  try {
+    auto db = Database::open(words.value(0));
+    for (int i = 0; i < kTallySaves; ++i) {
+      try {
+        Transaction tx(*db);
+        const int saves = int(db->openRecordset("select saves from tally where who = ?", {who}).number(0));
+        db->execute("update tally set saves = ? where who = ?", {saves + 1, who});
+        tx.commit();
+      } catch (const DbError& e) {
+        if (refused++ == 0) std::fprintf(stderr, "refused: %s\n", e.description().toUtf8().constData());
+      }
+    }
+  } catch (...) {
+    return 255;
+  }
+  return std::min(refused, 254);
+});
+
 // Two programs save the same file at once, each reading before it writes: each waits for the other's save
 // instead of being refused as locked.
 TEST(DatabaseGuard, TwoProgramsSavingOneFileWaitForEachOther) {
-  constexpr int kSaves = 2000;
-  if (const QStringList part = tavo::test::childPart(); !part.isEmpty()) {
-    // One of the programs: its saves, each reading its tally and writing it one higher. Exits with the
-    // number of saves refused.
-    const int who = part.at(2).toInt();
-    int refused = 0;
-    try {
-      auto db = Database::open(part.at(1));
-      for (int i = 0; i < kSaves; ++i) {
-        try {
-          Transaction tx(*db);
-          const int saves = int(db->openRecordset("select saves from tally where who = ?", {who}).number(0));
-          db->execute("update tally set saves = ? where who = ?", {saves + 1, who});
-          tx.commit();
-        } catch (const DbError& e) {
-          if (refused++ == 0) std::fprintf(stderr, "refused: %s\n", e.description().toUtf8().constData());
-        }
-      }
-    } catch (...) {
-      ::_exit(255);
-    }
-    ::_exit(std::min(refused, 254));
-  }
   QTemporaryDir dir;
   const QString path = dir.filePath("t.mdb");
   {
@@ -504,18 +512,13 @@ TEST(DatabaseGuard, TwoProgramsSavingOneFileWaitForEachOther) {
     db->execute("create table tally (who integer, saves integer)");
     db->execute("insert into tally values (0, 0), (1, 0)");
   }
-  pid_t children[2];
-  for (int who = 0; who < 2; ++who) {
-    children[who] = tavo::test::startChild({"tally", path, QString::number(who)});
-    ASSERT_GE(children[who], 0);
-  }
-  for (const pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves refused";
+  tavo::test::TestChild first("tallying-program", tavo::test::childWords({path, "0"}));
+  tavo::test::TestChild second("tallying-program", tavo::test::childWords({path, "1"}));
+  for (tavo::test::TestChild* child : {&first, &second}) {
+    ASSERT_TRUE(child->started());
+    EXPECT_EQ(child->exitCode(), 0) << "saves refused";
   }
   auto db = Database::open(path);
   EXPECT_EQ(tavo::test::rows(*db, "select saves from tally order by who"),
-            (QStringList{QString::number(kSaves), QString::number(kSaves)}));
+            (QStringList{QString::number(kTallySaves), QString::number(kTallySaves)}));
 }

@@ -208,25 +208,28 @@ TEST_F(SearchEngine, ThousandsOfHitsComeOutInTheOrderOfTheFieldByFieldReading) {
   }
 }
 
+// The reader of the test below: the book's list is read as the file is cut short; the search follows in
+// the same reading.
+const test::ChildRole cutShortSearch(
+    "cut-short-search", test::cutShortReader([](const QString& file, const std::function<void()>& cut) {
+      try {
+        auto db = db::Database::open(file);
+        db::RowReader list(*db, QStringLiteral("select 客戶名稱 from 客戶"));
+        if (!list.next()) return 202;
+        cut();
+        searchAllFields(*db, QStringLiteral("客戶"), QStringLiteral("客戶名稱"), {}, QStringLiteral("註"));
+      } catch (const db::DbError& e) {
+        return e.number() - 3000;
+      } catch (...) {
+        return 201;
+      }
+      return 200;  // found as if nothing had happened
+    }));
+
 // 全文搜尋 while another program puts a smaller copy over the main database: the search ends with the
 // error of a damaged file, and the program goes on to show it; it never ends with a signal.
 TEST_F(SearchEngine, ASearchWhileTheFileIsCutShortGivesAnErrorNotASignal) {
   const QString cust = QStringLiteral("客戶");
-  test::playCutShortReader([&](const QString& file, const std::function<void()>& cut) {
-    try {
-      auto db = db::Database::open(file);
-      // The book's list is read as the file is cut short; the search follows in the same reading.
-      db::RowReader list(*db, QStringLiteral("select 客戶名稱 from 客戶"));
-      if (!list.next()) return 202;
-      cut();
-      searchAllFields(*db, cust, QStringLiteral("客戶名稱"), {}, QStringLiteral("註"));
-    } catch (const db::DbError& e) {
-      return e.number() - 3000;
-    } catch (...) {
-      return 201;
-    }
-    return 200;  // found as if nothing had happened
-  });
   {
     db::Transaction tx(*files.db);
     for (int i = 0; i < 2000; ++i)
@@ -237,7 +240,7 @@ TEST_F(SearchEngine, ASearchWhileTheFileIsCutShortGivesAnErrorNotASignal) {
   }
   const QString path = files.db->path();
   files.db.reset();
-  const auto end = test::readWhileCutShort(path, 8192);
+  const auto end = test::readWhileCutShort("cut-short-search", path, 8192);
   EXPECT_FALSE(end.signalled) << "signal " << end.signal;
   EXPECT_EQ(end.exitCode + 3000, db::err::Damaged);
 }

@@ -345,27 +345,28 @@ TEST(FirstStart, LinkedDatabasesOfTheProgramFolderAreRefusedAndTheirTargetsLeftA
   EXPECT_NO_THROW(tavo::shell::openDeliveredDatabase(DeliveredDatabase::Main, chosen.path() + "/tavo3.mdb"));
 }
 
+// The program saving rows into the main database at the path it is given, killed once a page of its
+// commit is in the file.
+const tavo::test::ChildRole killedMainSave("killed-main-save", [](const QString& path) {
+  tavo::db::detail::setGuardPointHookForTests([](tavo::db::detail::GuardPoint point) {
+    if (point == tavo::db::detail::GuardPoint::PageWritten) ::raise(SIGKILL);
+  });
+  try {
+    auto db = Database::open(path);
+    tavo::db::Transaction tx(*db);
+    for (int i = 0; i < 600; ++i) db->execute("insert into scratch values (?, ?)", {i, QString(300, u'甲')});
+    tx.commit();
+  } catch (...) {
+  }
+  return 3;
+});
+
 // The program was killed in the middle of a save that grew the main database: the start rolls the save
 // back and opens the database as it was before it, asking nothing, and the next save goes in. Where the
 // user put another database (a backup) at the path before the start, copied over it or moved over it, the
 // crashed save's journal is not played into it: the backup opens byte for byte, the journal is kept beside
 // it, and the start says once where.
 TEST_F(OpenMainDatabaseTest, ASaveKilledInTheMiddleOfItsCommitStillOpensAtTheNextStart) {
-  if (const QStringList part = tavo::test::childPart(); !part.isEmpty()) {
-    // The program saving rows into the main database, killed once a page of its commit is in the file.
-    tavo::db::detail::setGuardPointHookForTests([](tavo::db::detail::GuardPoint point) {
-      if (point == tavo::db::detail::GuardPoint::PageWritten) ::raise(SIGKILL);
-    });
-    try {
-      auto db = Database::open(part.at(1));
-      tavo::db::Transaction tx(*db);
-      for (int i = 0; i < 600; ++i)
-        db->execute("insert into scratch values (?, ?)", {i, QString(300, u'甲')});
-      tx.commit();
-    } catch (...) {
-    }
-    ::_exit(3);
-  }
   enum class PutBack { Nothing, Copied, Moved };
   for (const PutBack put : {PutBack::Nothing, PutBack::Copied, PutBack::Moved}) {
     SCOPED_TRACE(int(put));
@@ -383,11 +384,9 @@ void OpenMainDatabaseTest::killedSaveThenStart(bool putBackup, bool moved) {
   for (int i = 0; i < 5; ++i)
     Database::open(backupPath)->execute("create table t" + QString::number(i) + " (n)");
   const QByteArray backup = readFile(backupPath);
-  const pid_t child = tavo::test::startChild({"killed save", path});
-  ASSERT_GE(child, 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  tavo::test::TestChild child("killed-main-save", path);
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(WIFSIGNALED(child.wait()));
   if (putBackup && moved) {
     ASSERT_EQ(::rename(QFile::encodeName(backupPath).constData(), QFile::encodeName(path).constData()), 0);
   } else if (putBackup) {
