@@ -144,7 +144,7 @@ class WindowManagerDropListTest : public ::testing::Test {
     w.show();
     // Maximised by the window manager, not only asked to be: its late move would leave the list where
     // the screen no longer has it.
-    ASSERT_TRUE(waitBriefly([&] { return maximisedOnScreen(&w); })) << whereIs(&w).toStdString();
+    ASSERT_TRUE(waitBriefly([&] { return maximisedIntoWorkArea(&w); })) << whereIs(&w).toStdString();
     dialogs.choose(path);
     w.OpenQuotationFile();
     pageOf(w).cbK()->setEditText(QStringLiteral("室內裝修"));
@@ -299,7 +299,7 @@ TEST_F(WindowManagerDropListTest, ThePreviewsFrameStaysInTheWorkArea) {
     if (opening % 2 == 0) {
       maximised->setWindowState(Qt::WindowMaximized);
       maximised->show();
-      ASSERT_TRUE(waitBriefly([&] { return maximisedOnScreen(maximised.get()); }))
+      ASSERT_TRUE(waitBriefly([&] { return maximisedIntoWorkArea(maximised.get()); }))
           << whereIs(maximised.get()).toStdString();
       maximised->activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(maximised.get()));

@@ -197,7 +197,7 @@ inline bool placedAsOnScreen(const QWidget* window) {
 
 // Whether `window` is maximised as the window manager shows it, not only as Qt asked: its frame is the
 // work area, and Qt has it there too. Until then the window manager may still move and size it.
-inline bool maximisedOnScreen(const QWidget* window) {
+inline bool maximisedIntoWorkArea(const QWidget* window) {
   return window->isMaximized() && placedAsOnScreen(window) && *frameOnScreen(window) == workArea();
 }
 
