@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QStringList>
@@ -162,13 +163,25 @@ inline QStringList shownScrollBars(const QWidget* window, const QList<const QWid
 }
 
 // ---- Waits that end in seconds, each saying what it saw ----
-// The window manager and the painting answer in milliseconds, a loaded two-core machine in a few seconds;
-// a wait that runs out here is a fault, and its caller says what it saw instead of waiting on.
+// The window manager and the painting answer in milliseconds, a loaded two-core machine in a few seconds.
+// A wait ends once `done` holds, or once it has looked kAnswerLooks times and kAnswerLimitMs have passed:
+// where this process seldom runs, the X server and the window manager seldom run either, and the wait
+// grows with the load instead of failing for it. A wait that ends unfulfilled is a fault, and its caller
+// says what it saw.
 inline constexpr int kAnswerLimitMs = 15'000;
+inline constexpr int kAnswerLooks = 300;
 
 template <class Done>
 bool waitBriefly(Done done) {
-  return QTest::qWaitFor(done, kAnswerLimitMs);
+  QElapsedTimer clock;
+  clock.start();
+  for (int looks = 0;; ++looks) {
+    if (done()) return true;
+    if (looks >= kAnswerLooks && clock.elapsed() >= kAnswerLimitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qSleep(10);
+  }
 }
 
 // Where Qt has `window` (in device pixels) and where the X server has its client area and frame.
