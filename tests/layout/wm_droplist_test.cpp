@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QHash>
 #include <QImage>
 #include <QListWidget>
@@ -56,6 +57,30 @@ QRect deviceInside(const QRect& r, qreal dpr) {
   return QRect(QPoint(up(r.left()), up(r.top())), QPoint(down(r.right() + 1) - 1, down(r.bottom() + 1) - 1));
 }
 
+// How many pixels of `grab` stand out from the colour most of it has.
+int textStrokes(const QImage& grab) {
+  QHash<QRgb, int> counts;
+  for (int y = 0; y < grab.height(); ++y)
+    for (int x = 0; x < grab.width(); ++x) ++counts[grab.pixel(x, y)];
+  QRgb common = 0;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (it.value() > counts.value(common)) common = it.key();
+  int strokes = 0;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (std::abs(qGray(it.key()) - qGray(common)) > 80) strokes += it.value();
+  return strokes;
+}
+
+// Keeps a grab that did not show what was looked for, with the whole screen beside it, for a person to
+// look at; returns where.
+QString savedGrab(const QImage& grab, const QString& what) {
+  const QString base = QDir::temp().filePath(
+      QStringLiteral("layout_wm_%1_%2").arg(QCoreApplication::applicationPid()).arg(what));
+  grab.save(base + QStringLiteral(".png"));
+  QGuiApplication::primaryScreen()->grabWindow(0).save(base + QStringLiteral("_screen.png"));
+  return base + QStringLiteral(".png");
+}
+
 class WindowManagerDropListTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,19 +107,23 @@ class WindowManagerDropListTest : public ::testing::Test {
       shell::frmLogin login;
       login.setAttribute(Qt::WA_DeleteOnClose, false);
       login.show();
-      ASSERT_TRUE(waitForFrame(&login));
+      ASSERT_TRUE(waitBriefly([&] { return placedAsOnScreen(&login); })) << whereIs(&login).toStdString();
     }
     toolbar_ = std::make_unique<shell::frmMenu>();
     toolbar_->setAttribute(Qt::WA_DeleteOnClose, false);
     toolbar_->show();
-    ASSERT_TRUE(waitForFrame(toolbar_.get()));
-    ASSERT_TRUE(waitUntil([&] { return workArea().top() > frameOnScreen(toolbar_.get())->bottom(); }));
-    ASSERT_TRUE(waitUntil([] { return QGuiApplication::primaryScreen()->availableGeometry().top() > 0; }));
+    ASSERT_TRUE(waitBriefly([&] { return placedAsOnScreen(toolbar_.get()); }))
+        << whereIs(toolbar_.get()).toStdString();
+    ASSERT_TRUE(waitBriefly([&] { return workArea().top() > frameOnScreen(toolbar_.get())->bottom(); }))
+        << "the toolbar's strip is not left out of the work area: " << whereIs(toolbar_.get()).toStdString();
+    ASSERT_TRUE(waitBriefly([] { return QGuiApplication::primaryScreen()->availableGeometry().top() > 0; }))
+        << "Qt's available area "
+        << describe(QGuiApplication::primaryScreen()->availableGeometry()).toStdString();
   }
 
-  // The quotation window maximised below the toolbar over a quotation whose leaf (with or without an
-  // area above it) holds 60 lines.
-  quotation::frmQ& openQuotation(bool noAreaLevel) {
+  // The quotation window (window_) maximised below the toolbar over a quotation whose leaf (with or
+  // without an area above it) holds 60 lines.
+  void openQuotation(bool noAreaLevel) {
     const QStringList names = noAreaLevel ? QStringList{"木作工程"} : QStringList{"客廳", "木作工程"};
     quotefile::QuotationFileData d;
     d.leafPaths << leafKey(names);
@@ -113,14 +142,14 @@ class WindowManagerDropListTest : public ::testing::Test {
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.setWindowState(Qt::WindowMaximized);
     w.show();
-    EXPECT_TRUE(waitUntil([&] { return w.isMaximized() && frameOnScreen(&w); }));
-    EXPECT_TRUE(waitForFrame(&w));
+    // Maximised by the window manager, not only asked to be: its late move would leave the list where
+    // the screen no longer has it.
+    ASSERT_TRUE(waitBriefly([&] { return maximisedIntoWorkArea(&w); })) << whereIs(&w).toStdString();
     dialogs.choose(path);
     w.OpenQuotationFile();
     pageOf(w).cbK()->setEditText(QStringLiteral("室內裝修"));
     test::clickNode(w, leafKey(names));
-    EXPECT_EQ(w.model().NodeKey(), leafKey(names));
-    return w;
+    ASSERT_EQ(w.model().NodeKey(), leafKey(names));
   }
 
   // The lowest row of the grid whose name cell shows whole in the window's client area.
@@ -140,9 +169,10 @@ class WindowManagerDropListTest : public ::testing::Test {
   void dropAndCheck(quotation::frmQ& w, QListWidget* list, QPushButton* button, int row) {
     ui::FlexGrid* grid = pageOf(w).hfgQ();
     test::pressGridCell(grid, row, ColName);
-    ASSERT_TRUE(waitUntil([&] { return pageOf(w).T()->isVisible() && button->isVisible(); }));
+    ASSERT_TRUE(waitBriefly([&] { return pageOf(w).T()->isVisible() && button->isVisible(); }))
+        << "no name box on row " << row;
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    ASSERT_TRUE(waitBriefly([&] { return list->isVisible(); })) << "no list dropped";
     ASSERT_GT(list->count(), 0);
     QWidget* client = pageOf(w).client();
     const QRect shown = client->visibleRegion().boundingRect();
@@ -152,7 +182,9 @@ class WindowManagerDropListTest : public ::testing::Test {
                                     << describe(shown).toStdString();
     EXPECT_FALSE(at.intersects(nameBox));
     const bool roomBelow = shown.bottom() - nameBox.bottom() >= ui::twipsToPixelsY(4000);
-    if (roomBelow) EXPECT_GT(at.top(), nameBox.bottom()) << "dropped above with room below";
+    if (roomBelow) {
+      EXPECT_GT(at.top(), nameBox.bottom()) << "dropped above with room below";
+    }
     // On the screen: inside the window's client area as the X server has it.
     const qreal dpr = w.devicePixelRatioF();
     const QRect onScreen(list->mapToGlobal(QPoint(0, 0)), list->size());
@@ -160,30 +192,32 @@ class WindowManagerDropListTest : public ::testing::Test {
         << describe(deviceInside(onScreen, dpr)).toStdString() << " outside the client area "
         << describe(clientOnScreen(&w)).toStdString();
     // The pixels where the current entry stands show its text: strokes that stand out from the colour
-    // most of the row has (the highlight or the list's background).
+    // most of the row has (the highlight or the list's background). Read where the window is at each
+    // look: painting may come late on a loaded machine, and so may a move by the window manager.
     ASSERT_NE(list->currentItem(), nullptr);
     const QRect item = list->visualItemRect(list->currentItem()) & list->viewport()->rect();
     ASSERT_FALSE(item.isEmpty());
-    const QRect itemOnScreen(list->viewport()->mapToGlobal(item.topLeft()), item.size());
-    int strokes = 0;
-    // Painting may come late on a loaded machine: only a hang reaches the limit.
-    waitUntil([&] {
-      const QImage grab =
+    QRect itemOnScreen;
+    QImage grab;
+    const bool seen = waitBriefly([&] {
+      if (!list->isVisible()) return true;  // gone: said below, no use waiting
+      itemOnScreen = QRect(list->viewport()->mapToGlobal(item.topLeft()), item.size());
+      grab =
           QGuiApplication::primaryScreen()
               ->grabWindow(0, itemOnScreen.x(), itemOnScreen.y(), itemOnScreen.width(), itemOnScreen.height())
               .toImage();
-      QHash<QRgb, int> counts;
-      for (int y = 0; y < grab.height(); ++y)
-        for (int x = 0; x < grab.width(); ++x) ++counts[grab.pixel(x, y)];
-      QRgb common = 0;
-      for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > counts.value(common)) common = it.key();
-      strokes = 0;
-      for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (std::abs(qGray(it.key()) - qGray(common)) > 80) strokes += it.value();
-      return strokes > 10;
+      return textStrokes(grab) > 10;
     });
-    EXPECT_GT(strokes, 10) << list->currentItem()->text().toStdString() << ": no text where it stands";
+    ASSERT_TRUE(list->isVisible()) << "the list went away before its text showed; "
+                                   << whereIs(&w).toStdString();
+    if (!seen) {
+      const QString saved = savedGrab(grab, QStringLiteral("%1_row%2").arg(list->objectName()).arg(row));
+      ADD_FAILURE() << list->currentItem()->text().toStdString() << ": no text on the screen at "
+                    << describe(itemOnScreen).toStdString() << " (grab in " << saved.toStdString()
+                    << "); the window " << (w.isActiveWindow() ? "active" : "not active") << ", "
+                    << whereIs(&w).toStdString()
+                    << ", stacked above it: " << windowsAbove(&w).join(", ").toStdString();
+    }
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_FALSE(list->isVisible());
   }
@@ -197,10 +231,8 @@ class WindowManagerDropListTest : public ::testing::Test {
 };
 
 TEST_F(WindowManagerDropListTest, TheWorkListShowsItsWorksOnTheFirstAndALowRow) {
-  if (qEnvironmentVariableIsEmpty("TAVO3_WM_UNSETTLED"))
-    GTEST_SKIP() << "beside other busy work the dropped list is now and then not found on the screen and its "
-                    "grab waits to the hang limit: set TAVO3_WM_UNSETTLED=1";
-  quotation::frmQ& w = openQuotation(false);
+  ASSERT_NO_FATAL_FAILURE(openQuotation(false));
+  quotation::frmQ& w = *window_;
   for (int row : {1, lowestShownRow(w)}) {
     SCOPED_TRACE("row " + std::to_string(row));
     dropAndCheck(w, pageOf(w).Ls(), pageOf(w).c(), row);
@@ -213,7 +245,8 @@ TEST_F(WindowManagerDropListTest, TheBoxesListsStayInsideTheClientArea) {
   for (int i = 1; i <= 30; ++i)
     session_->mainDatabase->execute("insert into u (sort, u) values (?, ?)",
                                     {100 + i, QStringLiteral("單位%1").arg(i)});
-  quotation::frmQ& w = openQuotation(false);
+  ASSERT_NO_FATAL_FAILURE(openQuotation(false));
+  quotation::frmQ& w = *window_;
   w.LoadUnitList();
   const auto clientShown = [&] {
     const QRect shown = pageOf(w).client()->visibleRegion().boundingRect();
@@ -231,11 +264,11 @@ TEST_F(WindowManagerDropListTest, TheBoxesListsStayInsideTheClientArea) {
     if (c.row > 0) {
       test::pressGridCell(pageOf(w).hfgQ(), c.row, quotation::ColUnit);
       box = pageOf(w).cbU();
-      ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
+      ASSERT_TRUE(waitBriefly([&] { return box->isVisible(); })) << "no unit box";
     }
     box->showPopup();
     QWidget* popup = box->view()->window();
-    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    ASSERT_TRUE(waitBriefly([&] { return popup->isVisible(); })) << "no list shown";
     const QRect at = popup->frameGeometry();
     const QRect boxAt(box->mapToGlobal(QPoint(0, 0)), box->size());
     EXPECT_TRUE(clientShown().contains(at))
@@ -247,10 +280,8 @@ TEST_F(WindowManagerDropListTest, TheBoxesListsStayInsideTheClientArea) {
 }
 
 TEST_F(WindowManagerDropListTest, TheAreaListShowsItsAreasOnTheFirstAndALowRow) {
-  if (qEnvironmentVariableIsEmpty("TAVO3_WM_UNSETTLED"))
-    GTEST_SKIP() << "beside other busy work the dropped list is now and then not found on the screen and its "
-                    "grab waits to the hang limit: set TAVO3_WM_UNSETTLED=1";
-  quotation::frmQ& w = openQuotation(true);
+  ASSERT_NO_FATAL_FAILURE(openQuotation(true));
+  quotation::frmQ& w = *window_;
   for (int row : {1, lowestShownRow(w)}) {
     SCOPED_TRACE("row " + std::to_string(row));
     dropAndCheck(w, pageOf(w).LsA(), pageOf(w).ca(), row);
@@ -268,18 +299,19 @@ TEST_F(WindowManagerDropListTest, ThePreviewsFrameStaysInTheWorkArea) {
     if (opening % 2 == 0) {
       maximised->setWindowState(Qt::WindowMaximized);
       maximised->show();
-      ASSERT_TRUE(waitUntil([&] { return maximised->isMaximized() && frameOnScreen(maximised.get()); }));
+      ASSERT_TRUE(waitBriefly([&] { return maximisedIntoWorkArea(maximised.get()); }))
+          << whereIs(maximised.get()).toStdString();
       maximised->activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(maximised.get()));
     }
     preview::ReportPreview preview(report::ReportDocument(), {QStringLiteral("報表"), {}, {}, {}});
     preview.setAttribute(Qt::WA_DeleteOnClose, false);
     preview.show();
-    ASSERT_TRUE(waitForFrame(&preview));
+    ASSERT_TRUE(waitBriefly([&] { return placedAsOnScreen(&preview); })) << whereIs(&preview).toStdString();
     preview.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
     QTest::qWait(50);  // a late move by the window manager would show here
-    ASSERT_TRUE(waitForFrame(&preview));
+    ASSERT_TRUE(waitBriefly([&] { return placedAsOnScreen(&preview); })) << whereIs(&preview).toStdString();
     const QRect frame = *frameOnScreen(&preview);
     const QRect area = workArea();
     EXPECT_TRUE(area.contains(frame))

@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QStringList>
@@ -159,6 +160,86 @@ inline QStringList shownScrollBars(const QWidget* window, const QList<const QWid
                  .arg(bar->maximum());
   }
   return shown;
+}
+
+// ---- Waits that end in seconds, each saying what it saw ----
+// The window manager and the painting answer in milliseconds, a loaded two-core machine in a few seconds.
+// A wait ends once `done` holds, or once it has looked kAnswerLooks times and kAnswerLimitMs have passed:
+// where this process seldom runs, the X server and the window manager seldom run either, and the wait
+// grows with the load instead of failing for it. A wait that ends unfulfilled is a fault, and its caller
+// says what it saw.
+inline constexpr int kAnswerLimitMs = 15'000;
+inline constexpr int kAnswerLooks = 300;
+
+template <class Done>
+bool waitBriefly(Done done) {
+  QElapsedTimer clock;
+  clock.start();
+  for (int looks = 0;; ++looks) {
+    if (done()) return true;
+    if (looks >= kAnswerLooks && clock.elapsed() >= kAnswerLimitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qSleep(10);
+  }
+}
+
+// Where Qt has `window` (in device pixels) and where the X server has its client area and frame.
+inline QString whereIs(const QWidget* window) {
+  const qreal dpr = window->devicePixelRatioF();
+  const QRect g = window->geometry();
+  const std::optional<QRect> frame = frameOnScreen(window);
+  return QStringLiteral("Qt has it at %1 (device px), the X server at %2, framed %3, work area %4")
+      .arg(describe(QRect(qRound(g.x() * dpr), qRound(g.y() * dpr), qRound(g.width() * dpr),
+                          qRound(g.height() * dpr))),
+           describe(clientOnScreen(window)), frame ? describe(*frame) : QStringLiteral("not yet"),
+           describe(workArea()));
+}
+
+// Whether the window manager has framed `window` and Qt has its client area where the X server has it
+// (one device pixel either way): a place on the screen worked out from Qt's copy holds.
+inline bool placedAsOnScreen(const QWidget* window) {
+  if (!window->isVisible() || !frameOnScreen(window)) return false;
+  const qreal dpr = window->devicePixelRatioF();
+  const QRect g = window->geometry();
+  const QRect x = clientOnScreen(window);
+  return std::abs(x.x() - qRound(g.x() * dpr)) <= 1 && std::abs(x.y() - qRound(g.y() * dpr)) <= 1 &&
+         std::abs(x.width() - qRound(g.width() * dpr)) <= 1 &&
+         std::abs(x.height() - qRound(g.height() * dpr)) <= 1;
+}
+
+// Whether `window` is maximised as the window manager shows it, not only as Qt asked: its frame is the
+// work area, and Qt has it there too. Until then the window manager may still move and size it.
+inline bool maximisedIntoWorkArea(const QWidget* window) {
+  return window->isMaximized() && placedAsOnScreen(window) && *frameOnScreen(window) == workArea();
+}
+
+// The titles of the managed windows the window manager stacks above `window` (_NET_CLIENT_LIST_STACKING,
+// bottom to top); a window without a title by its X id.
+inline QStringList windowsAbove(const QWidget* window) {
+  xcb_connection_t* c = connection();
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root(), atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024),
+      nullptr);
+  std::vector<xcb_window_t> stack;
+  if (r && r->format == 32) {
+    const auto* v = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    stack.assign(v, v + xcb_get_property_value_length(r) / 4);
+  }
+  free(r);
+  const auto at = std::find(stack.begin(), stack.end(), xcb_window_t(window->winId()));
+  if (at == stack.end()) return {QStringLiteral("(the window is not in the window manager's stack)")};
+  QStringList above;
+  for (auto it = at + 1; it != stack.end(); ++it) {
+    xcb_get_property_reply_t* n = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, *it, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 256), nullptr);
+    QString title = n ? QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(n)),
+                                          xcb_get_property_value_length(n))
+                      : QString();
+    free(n);
+    above << (title.isEmpty() ? QStringLiteral("0x%1").arg(*it, 0, 16) : title);
+  }
+  return above;
 }
 
 }  // namespace tavo::test::wm
