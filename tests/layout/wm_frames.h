@@ -61,11 +61,22 @@ inline QRect clientOnScreen(const QWidget* window) {
   return r;
 }
 
-// The frame the window manager draws around `window`; nothing before it has reported one. A frameless
-// window's frame is its client area.
+// Whether `window` is mapped and shows on the screen (a window manager may tell a window its frame
+// before it maps it).
+inline bool viewable(const QWidget* window) {
+  xcb_connection_t* c = connection();
+  xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+      c, xcb_get_window_attributes(c, xcb_window_t(window->winId())), nullptr);
+  const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(a);
+  return shown;
+}
+
+// The frame the window manager draws around `window`; nothing before it has drawn one (the window is
+// mapped). A frameless window's frame is its client area.
 inline std::optional<QRect> frameOnScreen(const QWidget* window) {
   const QRect client = clientOnScreen(window);
-  if (client.isEmpty()) return std::nullopt;
+  if (client.isEmpty() || !viewable(window)) return std::nullopt;
   if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return client;
   const std::vector<uint32_t> e = cardinals(xcb_window_t(window->winId()), "_NET_FRAME_EXTENTS");
   if (e.size() != 4) return std::nullopt;

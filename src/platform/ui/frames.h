@@ -33,6 +33,13 @@ QMargins frameOf(const QWidget* window);
 // its frame's, where a window manager puts the frame's corner). A frameless window covers its geometry.
 QRect outerRect(const QWidget* window);
 
+// Asks the window manager, as `window` is about to be mapped, for the frame it will draw around it, and
+// waits a moment for the answer (an X11 window manager that supports the request answers it). True when it
+// answered: seenFrame and frameOf then give that frame before the window is mapped, so the window is sized
+// and placed with its real frame the first time. False where there is no such answer (offscreen, Wayland,
+// a window manager without the request or one too late): the frame is known only once it is drawn.
+bool frameKnownBeforeMapping(QWidget* window);
+
 // Set on a window whose client area was put where its frame should go, before the window manager framed
 // it (placement.cpp), to the client rectangle asked for: until the frame is reported, the frame is
 // expected around the client area.
