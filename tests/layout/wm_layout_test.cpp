@@ -389,31 +389,36 @@ QStringList notPlacedOnce(const QWidget* window, const MappingRecorder& recorder
 }
 
 // The window manager is asked for the frame before a window is mapped: each window is sized and placed with
-// the frame it then gets, is mapped where it stays, and is not placed a second time. A message box (its size
-// fixed as it shows, so no grip at its foot), a chooser, a window its layout sizes and one that fills the
-// screen.
+// the frame it then gets, is mapped where it stays, and is not placed a second time. Choosers, a message box
+// (its size fixed as it shows, so no grip at its foot) and a window that fills the screen.
 TEST_F(WindowManagerLayoutTest, AWindowIsPlacedOnceWithTheFrameTheWindowManagerGivesBeforeTheMap) {
   MappingRecorder recorder;
-  shell::frmSet settings;
-  records::frmPrt fields(records::Book::Customers, &settings);
+  records::frmPrt fields(records::Book::Customers);
   QMessageBox box(QMessageBox::Information, QStringLiteral("訊息"), QStringLiteral("所選編號無記錄"),
-                  QMessageBox::Ok, &settings);
+                  QMessageBox::Ok, &fields);
   box.setWindowModality(Qt::NonModal);
+  records::frmPsel kinds(records::Book::Customers, &fields);
   preview::ReportPreview preview(report::ReportDocument(), {QStringLiteral("報表"), {}, {}, {}});
-  const std::vector<std::pair<std::string, QWidget*>> windows{{"系統設定", &settings},
+  const std::vector<std::pair<std::string, QWidget*>> windows{{"the field chooser", &fields},
                                                               {"a message over it", &box},
-                                                              {"the field chooser over it", &fields},
+                                                              {"the print kind chooser over it", &kinds},
                                                               {"the report preview", &preview}};
-  for (const auto& [what, window] : windows) {
-    SCOPED_TRACE(what);
+  const auto showAndCheck = [&](QWidget* window) {
     window->show();
     ASSERT_TRUE(waitForFrame(window));
     // Long enough for a second placement, which would come once the window manager reports the frame.
     QTest::qWait(150);
     EXPECT_EQ(notPlacedOnce(window, recorder), QStringList());
     EXPECT_EQ(frameProblems(window, strip()), QStringList());
-    if (window != &settings) window->hide();
+  };
+  for (const auto& [what, window] : windows) {
+    SCOPED_TRACE(what);
+    showAndCheck(window);
+    if (window != &fields) window->hide();
   }
+  // Shown again where it was: Qt has nothing to move, and the window is mapped where it stood.
+  SCOPED_TRACE("the print kind chooser shown again");
+  showAndCheck(&kinds);
 }
 
 // The quotation window at the least height its layout holds shows its client area whole.

@@ -191,6 +191,16 @@ std::optional<Extents> requestFrameExtents(WId window) {
   // (maximised): only its answer to this request counts.
   xcb_delete_property(c, id, a.frameExtents);
   frameCache(c).asked_.insert(id);
+  // Where the window is now, which Qt knows; the window manager may move it to answer (below). Only a
+  // window on the root counts: one still in a frame from its last showing is the window manager's to move.
+  xcb_get_geometry_reply_t* at = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+  if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr)) {
+    if (tree->parent != tree->root) {
+      free(at);
+      at = nullptr;
+    }
+    free(tree);
+  }
   xcb_client_message_event_t request{};
   request.response_type = XCB_CLIENT_MESSAGE;
   request.format = 32;
@@ -204,6 +214,18 @@ std::optional<Extents> requestFrameExtents(WId window) {
   const QDeadlineTimer bound(kFrameRequestWaitMs);
   std::optional<Extents> answer;
   while (!(answer = readFrameExtents(c, id)) && !bound.hasExpired()) QThread::usleep(500);
+  // Put back where it was: to answer, a window manager may lay a stand-in frame around the window and move
+  // and size the window inside it (openbox does). A configure asked now reaches the window manager after
+  // the request, so it is done after that move, answered in time or not, and the window is mapped where Qt
+  // has it. Should the geometry be Qt's already, Qt itself would send nothing.
+  if (at) {
+    const uint32_t values[] = {uint32_t(int32_t(at->x)), uint32_t(int32_t(at->y)), at->width, at->height};
+    xcb_configure_window(
+        c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+        values);
+    xcb_flush(c);
+    free(at);
+  }
   if (answer) {
     answeredOnce = true;
     frameCache(c).frames_.insert(id, answer);
