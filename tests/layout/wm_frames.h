@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractScrollArea>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QStringList>
@@ -100,20 +101,37 @@ bool waitUntil(Done done) {
   return QTest::qWaitFor(done, kHangLimitMs);
 }
 
-// Waits until the window manager has framed `window` and Qt knows where it put it (its client area on
-// the X server is where Qt has it). False only on a hang.
+// Whether the window manager has framed `window` and Qt knows where it put it (its client area on the X
+// server is where Qt has it).
+inline bool framedWhereQtHasIt(const QWidget* window) {
+  if (!window->isVisible() || !frameOnScreen(window)) return false;
+  const qreal dpr = window->devicePixelRatioF();
+  const QRect g = window->geometry();
+  const QRect device(QPoint(qRound(g.x() * dpr), qRound(g.y() * dpr)),
+                     QSize(qRound(g.width() * dpr), qRound(g.height() * dpr)));
+  const QRect x = clientOnScreen(window);
+  // One device pixel of rounding either way.
+  return std::abs(x.x() - device.x()) <= 1 && std::abs(x.y() - device.y()) <= 1 &&
+         std::abs(x.width() - device.width()) <= 1 && std::abs(x.height() - device.height()) <= 1;
+}
+
+// Waits until the window manager has framed `window` and Qt knows where it put it. False only on a hang.
 inline bool waitForFrame(const QWidget* window) {
-  return waitUntil([window] {
-    if (!window->isVisible() || !frameOnScreen(window)) return false;
-    const qreal dpr = window->devicePixelRatioF();
-    const QRect g = window->geometry();
-    const QRect device(QPoint(qRound(g.x() * dpr), qRound(g.y() * dpr)),
-                       QSize(qRound(g.width() * dpr), qRound(g.height() * dpr)));
-    const QRect x = clientOnScreen(window);
-    // One device pixel of rounding either way.
-    return std::abs(x.x() - device.x()) <= 1 && std::abs(x.y() - device.y()) <= 1 &&
-           std::abs(x.width() - device.width()) <= 1 && std::abs(x.height() - device.height()) <= 1;
-  });
+  return waitUntil([window] { return framedWhereQtHasIt(window); });
+}
+
+// Shows `window` and waits for its frame. A window mapped in the moment the window manager is still
+// starting may be left unmanaged, never framed: it is shown again. False only on a hang.
+inline bool showFramed(QWidget* window) {
+  constexpr int kShownAgainAfterMs = 5000;
+  const QDeadlineTimer deadline(kHangLimitMs);
+  while (!deadline.hasExpired()) {
+    window->show();
+    if (QTest::qWaitFor([window] { return framedWhereQtHasIt(window); }, kShownAgainAfterMs)) return true;
+    window->hide();
+    QCoreApplication::processEvents();
+  }
+  return false;
 }
 
 inline QString describe(const QRect& r) {

@@ -65,8 +65,7 @@ class WindowManagerLayoutTest : public ::testing::Test {
     {
       shell::frmLogin login;
       login.setAttribute(Qt::WA_DeleteOnClose, false);
-      login.show();
-      ASSERT_TRUE(waitForFrame(&login));
+      ASSERT_TRUE(showFramed(&login));
       login.activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
     }
