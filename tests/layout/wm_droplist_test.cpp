@@ -107,12 +107,12 @@ class WindowManagerDropListTest : public ::testing::Test {
       shell::frmLogin login;
       login.setAttribute(Qt::WA_DeleteOnClose, false);
       login.show();
-      ASSERT_TRUE(waitBriefly([&] { return placedAsOnScreen(&login); })) << whereIs(&login).toStdString();
+      ASSERT_TRUE(waitBriefly([&] { return framedWhereQtHasIt(&login); })) << whereIs(&login).toStdString();
     }
     toolbar_ = std::make_unique<shell::frmMenu>();
     toolbar_->setAttribute(Qt::WA_DeleteOnClose, false);
     toolbar_->show();
-    ASSERT_TRUE(waitBriefly([&] { return placedAsOnScreen(toolbar_.get()); }))
+    ASSERT_TRUE(waitBriefly([&] { return framedWhereQtHasIt(toolbar_.get()); }))
         << whereIs(toolbar_.get()).toStdString();
     ASSERT_TRUE(waitBriefly([&] { return workArea().top() > frameOnScreen(toolbar_.get())->bottom(); }))
         << "the toolbar's strip is not left out of the work area: " << whereIs(toolbar_.get()).toStdString();
@@ -307,11 +307,11 @@ TEST_F(WindowManagerDropListTest, ThePreviewsFrameStaysInTheWorkArea) {
     preview::ReportPreview preview(report::ReportDocument(), {QStringLiteral("報表"), {}, {}, {}});
     preview.setAttribute(Qt::WA_DeleteOnClose, false);
     preview.show();
-    ASSERT_TRUE(waitBriefly([&] { return placedAsOnScreen(&preview); })) << whereIs(&preview).toStdString();
+    ASSERT_TRUE(waitBriefly([&] { return framedWhereQtHasIt(&preview); })) << whereIs(&preview).toStdString();
     preview.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
     QTest::qWait(50);  // a late move by the window manager would show here
-    ASSERT_TRUE(waitBriefly([&] { return placedAsOnScreen(&preview); })) << whereIs(&preview).toStdString();
+    ASSERT_TRUE(waitBriefly([&] { return framedWhereQtHasIt(&preview); })) << whereIs(&preview).toStdString();
     const QRect frame = *frameOnScreen(&preview);
     const QRect area = workArea();
     EXPECT_TRUE(area.contains(frame))

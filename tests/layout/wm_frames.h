@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractScrollArea>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -62,11 +63,22 @@ inline QRect clientOnScreen(const QWidget* window) {
   return r;
 }
 
-// The frame the window manager draws around `window`; nothing before it has reported one. A frameless
-// window's frame is its client area.
+// Whether `window` is mapped and shows on the screen (a window manager may tell a window its frame
+// before it maps it).
+inline bool viewable(const QWidget* window) {
+  xcb_connection_t* c = connection();
+  xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+      c, xcb_get_window_attributes(c, xcb_window_t(window->winId())), nullptr);
+  const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(a);
+  return shown;
+}
+
+// The frame the window manager draws around `window`; nothing before it has drawn one (the window is
+// mapped). A frameless window's frame is its client area.
 inline std::optional<QRect> frameOnScreen(const QWidget* window) {
   const QRect client = clientOnScreen(window);
-  if (client.isEmpty()) return std::nullopt;
+  if (client.isEmpty() || !viewable(window)) return std::nullopt;
   if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return client;
   const std::vector<uint32_t> e = cardinals(xcb_window_t(window->winId()), "_NET_FRAME_EXTENTS");
   if (e.size() != 4) return std::nullopt;
@@ -90,20 +102,37 @@ bool waitUntil(Done done) {
   return QTest::qWaitFor(done, kHangLimitMs);
 }
 
-// Waits until the window manager has framed `window` and Qt knows where it put it (its client area on
-// the X server is where Qt has it). False only on a hang.
+// Whether the window manager has framed `window` and Qt knows where it put it (its client area on the X
+// server is where Qt has it).
+inline bool framedWhereQtHasIt(const QWidget* window) {
+  if (!window->isVisible() || !frameOnScreen(window)) return false;
+  const qreal dpr = window->devicePixelRatioF();
+  const QRect g = window->geometry();
+  const QRect device(QPoint(qRound(g.x() * dpr), qRound(g.y() * dpr)),
+                     QSize(qRound(g.width() * dpr), qRound(g.height() * dpr)));
+  const QRect x = clientOnScreen(window);
+  // One device pixel of rounding either way.
+  return std::abs(x.x() - device.x()) <= 1 && std::abs(x.y() - device.y()) <= 1 &&
+         std::abs(x.width() - device.width()) <= 1 && std::abs(x.height() - device.height()) <= 1;
+}
+
+// Waits until the window manager has framed `window` and Qt knows where it put it. False only on a hang.
 inline bool waitForFrame(const QWidget* window) {
-  return waitUntil([window] {
-    if (!window->isVisible() || !frameOnScreen(window)) return false;
-    const qreal dpr = window->devicePixelRatioF();
-    const QRect g = window->geometry();
-    const QRect device(QPoint(qRound(g.x() * dpr), qRound(g.y() * dpr)),
-                       QSize(qRound(g.width() * dpr), qRound(g.height() * dpr)));
-    const QRect x = clientOnScreen(window);
-    // One device pixel of rounding either way.
-    return std::abs(x.x() - device.x()) <= 1 && std::abs(x.y() - device.y()) <= 1 &&
-           std::abs(x.width() - device.width()) <= 1 && std::abs(x.height() - device.height()) <= 1;
-  });
+  return waitUntil([window] { return framedWhereQtHasIt(window); });
+}
+
+// Shows `window` and waits for its frame. A window mapped in the moment the window manager is still
+// starting may be left unmanaged, never framed: it is shown again. False only on a hang.
+inline bool showFramed(QWidget* window) {
+  constexpr int kShownAgainAfterMs = 5000;
+  const QDeadlineTimer deadline(kHangLimitMs);
+  while (!deadline.hasExpired()) {
+    window->show();
+    if (QTest::qWaitFor([window] { return framedWhereQtHasIt(window); }, kShownAgainAfterMs)) return true;
+    window->hide();
+    QCoreApplication::processEvents();
+  }
+  return false;
 }
 
 inline QString describe(const QRect& r) {
@@ -196,22 +225,10 @@ inline QString whereIs(const QWidget* window) {
            describe(workArea()));
 }
 
-// Whether the window manager has framed `window` and Qt has its client area where the X server has it
-// (one device pixel either way): a place on the screen worked out from Qt's copy holds.
-inline bool placedAsOnScreen(const QWidget* window) {
-  if (!window->isVisible() || !frameOnScreen(window)) return false;
-  const qreal dpr = window->devicePixelRatioF();
-  const QRect g = window->geometry();
-  const QRect x = clientOnScreen(window);
-  return std::abs(x.x() - qRound(g.x() * dpr)) <= 1 && std::abs(x.y() - qRound(g.y() * dpr)) <= 1 &&
-         std::abs(x.width() - qRound(g.width() * dpr)) <= 1 &&
-         std::abs(x.height() - qRound(g.height() * dpr)) <= 1;
-}
-
 // Whether `window` is maximised as the window manager shows it, not only as Qt asked: its frame is the
 // work area, and Qt has it there too. Until then the window manager may still move and size it.
 inline bool maximisedIntoWorkArea(const QWidget* window) {
-  return window->isMaximized() && placedAsOnScreen(window) && *frameOnScreen(window) == workArea();
+  return window->isMaximized() && framedWhereQtHasIt(window) && *frameOnScreen(window) == workArea();
 }
 
 // The titles of the managed windows the window manager stacks above `window` (_NET_CLIENT_LIST_STACKING,

@@ -8,12 +8,18 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "focus_marks.h"
 #include "modal_check.h"
@@ -59,8 +65,7 @@ class WindowManagerLayoutTest : public ::testing::Test {
     {
       shell::frmLogin login;
       login.setAttribute(Qt::WA_DeleteOnClose, false);
-      login.show();
-      ASSERT_TRUE(waitForFrame(&login));
+      ASSERT_TRUE(showFramed(&login));
       login.activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
     }
@@ -268,9 +273,6 @@ QStringList boxOver(const std::function<void()>& open, const std::function<const
 // as it opens comes once the book is on the screen, over it; a message of its buttons, the print kind
 // chooser and the field chooser the same.
 TEST_F(WindowManagerLayoutTest, TheBooksMessagesAndChoosersOpenOverTheBook) {
-  if (qEnvironmentVariableIsEmpty("TAVO3_WM_UNSETTLED"))
-    GTEST_SKIP() << "beside other busy work a button's message can still be centred at the size it has "
-                    "before its last one: set TAVO3_WM_UNSETTLED=1";
   ui::QtDialogs real;
   ui::Dialogs* scripted = ui::setDialogs(&real);
   for (const records::Book book : {records::Book::Customers, records::Book::Vendors, records::Book::Staff}) {
@@ -303,6 +305,119 @@ TEST_F(WindowManagerLayoutTest, TheBooksMessagesAndChoosersOpenOverTheBook) {
     EXPECT_EQ(offCentre(&fields, w.get()) + frameProblems(&fields, strip()), QStringList()) << "frmPrt";
   }
   ui::setDialogs(scripted);
+}
+
+// What a window was mapped with, caught as its native window is shown (after the placement, right
+// before the map): the frame the window manager had given it by then (_NET_FRAME_EXTENTS, device pixels;
+// none where it had given none), the frame the program counted (frameOf) and the client area.
+struct AtMapping {
+  std::vector<uint32_t> given;
+  QMargins counted;
+  QRect client;
+};
+
+class MappingRecorder : public QObject {
+ public:
+  MappingRecorder() { qApp->installEventFilter(this); }
+  ~MappingRecorder() override { qApp->removeEventFilter(this); }
+  std::optional<AtMapping> of(const QWidget* w) const {
+    const auto found = seen_.find(w);
+    return found == seen_.end() ? std::nullopt : std::optional<AtMapping>(found->second);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    // The window's Show comes first: its native window's is watched from here, after every filter of the
+    // application (the placement's among them).
+    if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow() && w->windowHandle()) {
+      w->windowHandle()->removeEventFilter(this);
+      w->windowHandle()->installEventFilter(this);
+      natives_[w->windowHandle()] = w;
+    } else if (const auto n = natives_.find(watched); n != natives_.end() && n->second) {
+      const QWidget* w = n->second;
+      seen_[w] = {cardinals(xcb_window_t(w->winId()), "_NET_FRAME_EXTENTS"), ui::frameOf(w), w->geometry()};
+    }
+    return false;
+  }
+
+ private:
+  std::map<QObject*, QPointer<QWidget>> natives_;
+  std::map<const QWidget*, AtMapping> seen_;
+};
+
+// Where `window` was mapped otherwise than with the window manager's own frame, at the place it keeps: the
+// window manager gave no frame before the map, the frame counted is not the one drawn, or the window was
+// moved after it was mapped.
+QStringList notPlacedOnce(const QWidget* window, const MappingRecorder& recorder) {
+  const std::optional<AtMapping> at = recorder.of(window);
+  if (!at) return {"never mapped"};
+  const std::vector<uint32_t> drawn = cardinals(xcb_window_t(window->winId()), "_NET_FRAME_EXTENTS");
+  if (at->given.size() != 4) return {"no frame given before the map"};
+  QStringList problems;
+  if (drawn != at->given)
+    problems << QStringLiteral(
+                    "frame given before the map (%1, %2, %3, %4) is not the one drawn (%5, %6, %7, %8)")
+                    .arg(at->given[0])
+                    .arg(at->given[2])
+                    .arg(at->given[1])
+                    .arg(at->given[3])
+                    .arg(drawn[0])
+                    .arg(drawn[2])
+                    .arg(drawn[1])
+                    .arg(drawn[3]);
+  // The frame in the windows' pixels, each side rounded up, as the placement counts it.
+  const qreal dpr = window->devicePixelRatioF();
+  const auto px = [dpr](uint32_t device) { return int(std::ceil(device / dpr - 1e-9)); };
+  const QMargins real(px(drawn[0]), px(drawn[2]), px(drawn[1]), px(drawn[3]));
+  if (at->counted != real)
+    problems << QStringLiteral("counted a frame of (%1, %2, %3, %4) for one of (%5, %6, %7, %8)")
+                    .arg(at->counted.left())
+                    .arg(at->counted.top())
+                    .arg(at->counted.right())
+                    .arg(at->counted.bottom())
+                    .arg(real.left())
+                    .arg(real.top())
+                    .arg(real.right())
+                    .arg(real.bottom());
+  // Its place; its size is its layout's and the window manager's (a device pixel at a fractional scale).
+  if (window->geometry().topLeft() != at->client.topLeft())
+    problems << QStringLiteral("mapped at %1, then placed again at %2")
+                    .arg(describe(at->client), describe(window->geometry()));
+  return problems;
+}
+
+// The window manager is asked for the frame before a window is mapped: each window is sized and placed with
+// the frame it then gets, is mapped where it stays, and is not placed a second time. Choosers, a message box
+// (its size fixed as it shows, so no grip at its foot) and a window that fills the screen.
+TEST_F(WindowManagerLayoutTest, AWindowIsPlacedOnceWithTheFrameTheWindowManagerGivesBeforeTheMap) {
+  MappingRecorder recorder;
+  records::frmPrt fields(records::Book::Customers);
+  QMessageBox box(QMessageBox::Information, QStringLiteral("訊息"), QStringLiteral("所選編號無記錄"),
+                  QMessageBox::Ok, &fields);
+  box.setWindowModality(Qt::NonModal);
+  records::frmPsel kinds(records::Book::Customers, &fields);
+  preview::ReportPreview preview(report::ReportDocument(), {QStringLiteral("報表"), {}, {}, {}});
+  const std::vector<std::pair<std::string, QWidget*>> windows{{"the field chooser", &fields},
+                                                              {"a message over it", &box},
+                                                              {"the print kind chooser over it", &kinds},
+                                                              {"the report preview", &preview}};
+  const auto showAndCheck = [&](QWidget* window) {
+    window->show();
+    ASSERT_TRUE(waitForFrame(window));
+    // Long enough for a second placement, which would come once the window manager reports the frame.
+    QTest::qWait(150);
+    EXPECT_EQ(notPlacedOnce(window, recorder), QStringList());
+    EXPECT_EQ(frameProblems(window, strip()), QStringList());
+  };
+  for (const auto& [what, window] : windows) {
+    SCOPED_TRACE(what);
+    showAndCheck(window);
+    if (window != &fields) window->hide();
+  }
+  // Shown again where it was: Qt has nothing to move, and the window is mapped where it stood.
+  SCOPED_TRACE("the print kind chooser shown again");
+  showAndCheck(&kinds);
 }
 
 // The quotation window at the least height its layout holds shows its client area whole.

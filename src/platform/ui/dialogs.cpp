@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/ui/conventions.h"
@@ -100,7 +101,9 @@ class MessageWhenShown : public QObject {
   void openOnceFramed() {
     if (owner_ && owner_->isVisible() && framesAreReal() && framed_.isValid()) {
       const QRect now = outerRect(owner_);
-      const bool settled = !seenFrame(owner_).isNull() && now == lastSeen_;
+      // On the screen: a window manager may give a window its frame before it maps it.
+      const QWindow* native = owner_->windowHandle();
+      const bool settled = !seenFrame(owner_).isNull() && native && native->isExposed() && now == lastSeen_;
       lastSeen_ = now;
       if (!settled && !framed_.hasExpired(kFrameWaitMs)) {
         QTimer::singleShot(kSettleMs, this, [this] { openOnceFramed(); });

@@ -82,6 +82,13 @@ QMargins frameOf(const QWidget* w) {
   return atLeastAllowance(lastFrame);
 }
 
+bool frameKnownBeforeMapping(QWidget* window) {
+  if (!framesAreReal() || !window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+      !window->testAttribute(Qt::WA_WState_Created))
+    return false;
+  return x11::requestFrameExtents(window->winId()).has_value();
+}
+
 QRect outerRect(const QWidget* window) {
   const QRect client = window->geometry();
   if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint))

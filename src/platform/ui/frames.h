@@ -11,8 +11,9 @@ class QWidget;
 namespace tavo::ui {
 
 // The least frame a desktop's window manager draws around a window that has one: a title bar above and
-// thin borders, in the windows' pixels. Before a window is shown, and on a platform that draws a thinner
-// frame (offscreen), this stands in for the real one.
+// thin borders, in the windows' pixels. Before any window was framed, on a platform that draws a thinner
+// frame (offscreen), and under a window manager that gives no frame before the map, this stands in for the
+// real one.
 QMargins desktopFrameAllowance();
 
 // Whether the platform's frames are a window manager's own (xcb, wayland): then the frame it reports is
@@ -33,9 +34,17 @@ QMargins frameOf(const QWidget* window);
 // its frame's, where a window manager puts the frame's corner). A frameless window covers its geometry.
 QRect outerRect(const QWidget* window);
 
+// Asks the window manager, as `window` is about to be mapped, for the frame it will draw around it, and
+// waits a moment for the answer (an X11 window manager that supports the request answers it). True when it
+// answered: seenFrame and frameOf then give that frame before the window is mapped, so the window is sized
+// and placed with its real frame the first time. False where there is no such answer (offscreen, Wayland,
+// a window manager without the request or one too late): the frame is known only once it is drawn.
+bool frameKnownBeforeMapping(QWidget* window);
+
 // Set on a window whose client area was put where its frame should go, before the window manager framed
 // it (placement.cpp), to the client rectangle asked for: until the frame is reported, the frame is
-// expected around the client area.
+// expected around the client area, and the window is placed again once it is. Only where the window
+// manager gave no frame before the map (frameKnownBeforeMapping).
 inline constexpr char kClientPlaced[] = "tavoClientPlaced";
 
 // The client rectangle nearest `client` (in the windows' pixels) whose frame lies inside `area` to the

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <optional>
 
@@ -36,6 +37,17 @@ const QWidget* ownerOf(const QWidget* w) {
   return owner;
 }
 
+// Puts `w`'s frame's corner at `corner`, as QWidget::move means. Where the window manager has given the
+// frame, by the client area: given before the window is mapped, the frame is one Qt may not have heard of
+// yet, and it would put the client area on the corner.
+void moveFrameTo(QWidget* w, const QPoint& corner) {
+  const QMargins f = framesAreReal() ? seenFrame(w) : QMargins();
+  if (f.isNull())
+    w->move(corner);
+  else
+    w->setGeometry(QRect(corner + QPoint(f.left(), f.top()), w->size()));
+}
+
 }  // namespace
 
 void centerWindow(QWidget* window, bool vertically) {
@@ -44,27 +56,23 @@ void centerWindow(QWidget* window, bool vertically) {
   const QSize outer = window->size().grownBy(frameOf(window));
   const int x = over.x() + (over.width() - outer.width()) / 2;
   const int y = vertically ? over.y() + (over.height() - outer.height()) / 2 : window->pos().y();
-  window->move(x, y);
+  moveFrameTo(window, QPoint(x, y));
   window->setProperty(kCentredAt, QVariantList{QPoint(x, y), vertically});
 }
 
-void keepClear(QWidget* window) {
-  if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint) ||
-      (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
-    return;
-  QScreen* screen = window->screen();
-  if (!screen) return;
-  const QRect available = workArea(screen);
-  const QRect reserved = reservedScreenArea();
-  const QRect outer = outerRect(window);
-  // Not framed yet (or framed thinly by a platform with no window manager): a desktop that keeps the client
-  // area where it was asked and draws the title bar above it, where there is room, clears the toolbar in that
-  // reading too. A framed window's outer rectangle is the one on the screen; read otherwise, it would be
-  // moved beside the toolbar for a title bar it does not have.
-  const QRect titleAbove =
-      !framesAreReal() || seenFrame(window).isNull()
-          ? window->geometry().marginsAdded(QMargins(0, desktopFrameAllowance().top(), 0, 0)).united(outer)
-          : outer;
+namespace {
+
+// Whether keepClear places `window`: a maximised, full-screen, minimised or frameless one stays where it is.
+bool placedClear(const QWidget* window) {
+  return window->isWindow() && !window->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+         !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) &&
+         window->screen();
+}
+
+// How far keepClear moves a window whose outer rectangle is `outer`; `titleAbove` is what it covers read
+// with the title bar drawn above its client area.
+QPoint clearShift(const QRect& outer, const QRect& titleAbove, const QRect& available,
+                  const QRect& reserved) {
   QRect r = outer;
   // Into the available area: the right and bottom edges first, so a window too large keeps its
   // title bar and its left edge on the screen.
@@ -102,9 +110,42 @@ void keepClear(QWidget* window) {
       }
     }
   }
+  return shift;
+}
+
+// Puts `window`, framed (its frame is the window manager's word), with its client area at `client` moved as
+// keepClear moves it, in one step: a window the window manager is mapping is asked to move once, not
+// somewhere over the toolbar or off the screen first and back.
+void placeFramedClear(QWidget* window, const QRect& client) {
+  const QMargins f = seenFrame(window);
+  if (!placedClear(window) || f.isNull()) return;
+  const QRect outer(client.topLeft() - QPoint(f.left(), f.top()), client.size().grownBy(f));
+  const QPoint shift = clearShift(outer, outer, workArea(window->screen()), reservedScreenArea());
+  // Its frame inside the work area to the device pixel, which at a fractional scale rounding alone can miss.
+  const QRect target = clientInsideWorkArea(window, client.translated(shift));
+  if (target != window->geometry()) window->setGeometry(target);
+}
+
+}  // namespace
+
+void keepClear(QWidget* window) {
+  if (!placedClear(window)) return;
+  const QRect outer = outerRect(window);
+  // Not framed yet (or framed thinly by a platform with no window manager): a desktop that keeps the client
+  // area where it was asked and draws the title bar above it, where there is room, clears the toolbar in that
+  // reading too. A framed window's outer rectangle is the one on the screen; read otherwise, it would be
+  // moved beside the toolbar for a title bar it does not have.
+  const QRect titleAbove =
+      !framesAreReal() || seenFrame(window).isNull()
+          ? window->geometry().marginsAdded(QMargins(0, desktopFrameAllowance().top(), 0, 0)).united(outer)
+          : outer;
   // A framed window moves by its client area: Qt's own copy of the frame may still be the one before the
-  // window manager's last change, and a place worked out from it lands a pixel or two off. Its frame then
-  // lies inside the work area to the device pixel, which at a fractional scale rounding alone can miss.
+  // window manager's last change, and a place worked out from it lands a pixel or two off.
+  if (framesAreReal() && !seenFrame(window).isNull()) {
+    placeFramedClear(window, window->geometry());
+    return;
+  }
+  const QPoint shift = clearShift(outer, titleAbove, workArea(window->screen()), reservedScreenArea());
   if (!seenFrame(window).isNull()) {
     const QRect target = clientInsideWorkArea(window, window->geometry().translated(shift));
     if (target != window->geometry()) window->setGeometry(target);
@@ -139,23 +180,61 @@ void fillScreenClear(QWidget* window) {
   const QMargins frame = frameOf(window);
   window->resize(area.size().shrunkBy(frame).expandedTo(QSize(1, 1)));
   // The frame's corner, where move() puts it; the title bar in either reading of the place stays clear.
-  window->move(area.topLeft());
+  moveFrameTo(window, area.topLeft());
 }
 
 namespace {
+// Whether `w` stands where its own code put it (asked before anything here moves it): a window centred
+// before it had its size and owner does not.
+bool keepsItsPlace(const QWidget* w) {
+  if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return true;
+  const QVariantList centred = w->property(kCentredAt).toList();
+  return w->testAttribute(Qt::WA_Moved) && (centred.size() != 2 || centred[0].toPoint() != w->pos());
+}
+
 // A window shown without a place of its own gets one here: centred over the window it belongs to, or on
 // the screen; one centred before it had its size and owner is centred again. Left unplaced, a dialog places
 // itself over its owner only after this hook, and the window manager puts it wherever its own rules say: a
 // message box owned by the toolbar then stands over the toolbar. A place set here is the program's, which the
 // window manager keeps.
 void placeExplicitly(QWidget* w) {
-  if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   const QVariantList centred = w->property(kCentredAt).toList();
-  if (w->testAttribute(Qt::WA_Moved)) {
-    if (centred.size() != 2 || centred[0].toPoint() != w->pos()) return;
-  }
   centerWindow(w, centred.size() == 2 ? centred[1].toBool() : true);
   w->setProperty(kCentredOnShow, true);
+}
+
+// Set on a window whose frame the window manager gave before mapping it (frameKnownBeforeMapping).
+const char* const kFrameGivenEarly = "tavoFrameGivenEarly";
+
+// Whether `w`, centred as it was shown, is still opening: not framed by the window manager yet, or, where
+// it gave the frame before mapping, not yet on the screen. A size it takes meanwhile keeps it centred.
+bool stillOpening(const QWidget* w) {
+  if (seenFrame(w).isNull()) return true;
+  const QWindow* native = w->windowHandle();
+  return w->property(kFrameGivenEarly).toBool() && native && !native->isExposed();
+}
+
+// Whether `w` keeps one size: a window manager draws no grip at such a window's foot.
+bool fixedSize(const QWidget* w) { return w->minimumSize() == w->maximumSize(); }
+// Set with kFrameGivenEarly: whether the window kept one size when its frame was asked for.
+const char* const kAskedFixed = "tavoFrameAskedFixed";
+
+// Asks the window manager for `w`'s frame as it is about to be mapped and records the answer.
+bool askFrame(QWidget* w) {
+  const bool given = frameKnownBeforeMapping(w);
+  w->setProperty(kFrameGivenEarly, given ? QVariant(true) : QVariant());
+  w->setProperty(kAskedFixed, given ? QVariant(fixedSize(w)) : QVariant());
+  return given;
+}
+
+// Qt gives a shown window's native window its size only as it maps it, after the Show event: a move
+// before that reaches the server with the size the native window was made with (Qt's default for a message
+// box), the server reports that size back later, and a window centred for it lands off-centre. The native
+// window takes the window's geometry first.
+void sizeNativeWindow(QWidget* w) {
+  QWindow* native = w->windowHandle();
+  if (!framesAreReal() || !native || !native->handle()) return;
+  if (native->geometry() != w->geometry()) native->setGeometry(w->geometry());
 }
 
 // A window centred as it was shown and sized since, before the window manager framed it, centred again
@@ -171,15 +250,22 @@ void centreAgain(QWidget* w) {
     const QRect client(corner + QPoint(f.left(), f.top()), w->size());
     w->setGeometry(client);
     w->setProperty(kClientPlaced, client);
-  } else
-    w->move(corner);
+  } else if (framesAreReal() && !seenFrame(w).isNull()) {
+    placeFramedClear(w, QRect(corner + QPoint(f.left(), f.top()), w->size()));
+    return;
+  } else {
+    moveFrameTo(w, corner);
+  }
   keepClear(w);
 }
 
 // A window's position is its frame's corner (QWidget::move), but before the window manager has framed a
 // window Qt counts a frame of nothing, and the client area would land on the corner with the title bar
 // above it (past the screen's top, or over the toolbar). As it is about to be mapped, its client area is
-// put below and right of the corner by the frame the window manager draws.
+// put below and right of the corner by the frame the window manager draws. Only for a window manager that
+// did not give the frame before mapping (one without _NET_REQUEST_FRAME_EXTENTS, or too late): the frame
+// here is the last one seen or the desktop's allowance, and the window is placed a second time once the
+// real one is drawn (kClientPlaced).
 void frameWhereMoved(QWidget* w) {
   if (!framesAreReal() || w->windowFlags().testFlag(Qt::FramelessWindowHint) ||
       (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || !seenFrame(w).isNull())
@@ -265,36 +351,73 @@ class KeepClearOnShow : public QObject {
       }
       settleRestore(w);
     }
+    if (type == QEvent::Show && !watched->isWidgetType())
+      if (auto* native = qobject_cast<QWindow*>(watched)) askAgainBeforeMapping(native);
     if ((type != QEvent::Show && type != QEvent::Resize) || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
     const Qt::WindowType kind = w->windowType();
     if (!w->isWindow() || (kind != Qt::Window && kind != Qt::Dialog)) return false;
     if (type == QEvent::Show) {
       w->setProperty(kClientPlaced, QVariant());
+      const bool ownPlace = keepsItsPlace(w);
+      // Where its code put its frame's corner (move()), before anything here moves it.
+      const QPoint corner = w->pos();
+      const bool placed = !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+                          !w->windowFlags().testFlag(Qt::FramelessWindowHint);
+      if (placed) sizeNativeWindow(w);
+      // The window manager's frame, asked for now: the window is sized and placed with it once, and mapped
+      // where it belongs.
+      const bool given = placed && !event->spontaneous() && askFrame(w);
+      if (given) moveFrameTo(w, corner);
       // Sized first (its outer size once more, now that it has its controls), then placed.
       applyOuterSizeGivenEarlier(w);
       holdControls(w);
-      placeExplicitly(w);
+      if (!ownPlace) placeExplicitly(w);
       keepClear(w);
-      frameWhereMoved(w);
+      if (!given) frameWhereMoved(w);
     } else if (!resizing_ && w->isVisible()) {
       // A size given before the show is the window's own sizing in progress; the show holds its controls.
       resizing_ = true;
-      if (w->property(kCentredOnShow).toBool()) {
-        if (seenFrame(w).isNull())
-          centreAgain(w);
-        else
-          w->setProperty(kCentredOnShow, QVariant());
-      }
       const QSize before = w->size();
       fitControls(w, false);
-      if (w->size() != before && w->isVisible()) keepClear(w);
+      // Centred as it was shown and sized while still opening: centred again at the size it holds now,
+      // after its controls have had their say.
+      if (w->property(kCentredOnShow).toBool() && !stillOpening(w))
+        w->setProperty(kCentredOnShow, QVariant());
+      if (w->property(kCentredOnShow).toBool())
+        centreAgain(w);
+      else if (w->size() != before && w->isVisible())
+        keepClear(w);
       resizing_ = false;
     }
     return false;
   }
 
  private:
+  // A window's native window is shown after the window's own Show, where a message box fixes its size: one
+  // that keeps one size now and did not when its frame was asked for (or the other way) gets another frame
+  // (no grip at its foot). Asked again before it is mapped, and placed with that frame; where there is no
+  // answer now, it is placed again once it is framed, as for a window manager that never answers.
+  void askAgainBeforeMapping(QWindow* native) {
+    QWidget* w = QWidget::find(native->winId());
+    if (!w || !w->isWindow() || !w->property(kFrameGivenEarly).toBool() ||
+        w->property(kAskedFixed).toBool() == fixedSize(w))
+      return;
+    const QMargins before = seenFrame(w);
+    const QPoint corner = w->geometry().topLeft() - QPoint(before.left(), before.top());
+    if (!askFrame(w)) {
+      w->setProperty(kClientPlaced, w->geometry());
+      return;
+    }
+    if (seenFrame(w) == before) return;
+    if (w->property(kCentredOnShow).toBool()) {
+      centreAgain(w);
+    } else {
+      const QMargins f = seenFrame(w);
+      placeFramedClear(w, QRect(corner + QPoint(f.left(), f.top()), w->size()));
+    }
+  }
+
   // A window being restored, once the window manager has restored it: inside its work area and clear.
   void settleRestore(QWidget* w) {
     const auto r = restored_.find(w);

@@ -20,6 +20,15 @@ struct Extents {
 // has said.
 std::optional<Extents> frameExtents(WId window);
 
+// Asks the window manager for the frame it will draw around `window`, not yet mapped
+// (_NET_REQUEST_FRAME_EXTENTS), and waits for its answer at most kFrameRequestWaitMs. Nothing where the
+// window manager does not support the request or did not answer in time; the answer is then what
+// frameExtents gives until the window manager changes it.
+std::optional<Extents> requestFrameExtents(WId window);
+// The bound of that wait: a window manager answers in well under a millisecond on a quiet machine and
+// within a few scheduler slices on a loaded one.
+inline constexpr int kFrameRequestWaitMs = 500;
+
 // Whether the window manager has `window` maximised either way or full-screen (_NET_WM_STATE) now;
 // nothing where it keeps no such state.
 std::optional<bool> maximised(WId window);
