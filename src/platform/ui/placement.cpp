@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <optional>
 
@@ -270,6 +271,11 @@ class KeepClearOnShow : public QObject {
     const Qt::WindowType kind = w->windowType();
     if (!w->isWindow() || (kind != Qt::Window && kind != Qt::Dialog)) return false;
     if (type == QEvent::Show) {
+      // A window whose native window was made early (its frame asked for) and sized while hidden has a
+      // native window still at its former size until the show sends it the new one; a move made before
+      // that would go to the window system with the former size, and could keep it.
+      if (QWindow* native = w->windowHandle(); native && native->size() != w->size())
+        native->resize(w->size());
       w->setProperty(kClientPlaced, QVariant());
       // Sized first (its outer size once more, now that it has its controls), then placed.
       applyOuterSizeGivenEarlier(w);
