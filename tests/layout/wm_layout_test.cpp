@@ -329,6 +329,21 @@ TEST_F(WindowManagerLayoutTest, TheQuotationWindowAtItsLeastHeightDoesNotScroll)
     q->show();
     return std::unique_ptr<quotation::frmQ>(q);
   };
+  // Until the window manager has answered a size: the client area on the X server as large as Qt has the
+  // window. A few seconds on a loaded machine; past that, what each side has is the failure.
+  const auto sized = [dpr](const QWidget* w) {
+    const auto answered = [&] {
+      const QRect x = clientOnScreen(w);
+      return w->isVisible() && frameOnScreen(w) && std::abs(x.width() - qRound(w->width() * dpr)) <= 1 &&
+             std::abs(x.height() - qRound(w->height() * dpr)) <= 1;
+    };
+    const bool done = QTest::qWaitFor(answered, 20'000);
+    QCoreApplication::processEvents();
+    return done ? ::testing::AssertionSuccess()
+                : ::testing::AssertionFailure()
+                      << "the window manager has " << describe(clientOnScreen(w)).toStdString() << ", Qt "
+                      << w->width() << "x" << w->height();
+  };
   // The page the controls scroll on, and how far its lowest control reaches below the client area.
   const auto check = [&](quotation::frmQ& w, const QSize& asked, const char* when) {
     SCOPED_TRACE(QStringLiteral("%1x%2 %3, window %4x%5")
@@ -358,17 +373,14 @@ TEST_F(WindowManagerLayoutTest, TheQuotationWindowAtItsLeastHeightDoesNotScroll)
           << lowest - view << " px";
     const ui::FlexGrid* grid = pageOf(w).hfgQ();
     EXPECT_GE(grid->height(), 4 * ui::twipsToPixelsY(grid->rowHeight(0))) << "the grid's header and lines";
-    EXPECT_EQ(frameProblems(&w, strip()), QStringList());
   };
 
   // Sized by the user once shown; lower than all the rest, it tells the least height the page takes.
   std::unique_ptr<quotation::frmQ> w = open({});
-  ASSERT_TRUE(waitForFrame(w.get()));
+  ASSERT_TRUE(sized(w.get()));
   const auto resizeShown = [&](const QSize& size) {
     w->resize(size);
-    EXPECT_TRUE(waitForFrame(w.get()))
-        << "the window manager's answer to " << size.width() << "x" << size.height();
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(sized(w.get())) << "asked " << size.width() << "x" << size.height();
   };
   for (const auto& s : sizes) {
     resizeShown(logical(s.width, s.height));
@@ -398,9 +410,9 @@ TEST_F(WindowManagerLayoutTest, TheQuotationWindowAtItsLeastHeightDoesNotScroll)
   for (const QSize size : {logical(1352, 420), logical(1352, 250), logical(760, 300),
                            QSize(atLeast.width(), least - 1), atLeast}) {
     w = open(size);
-    ASSERT_TRUE(waitForFrame(w.get()));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(sized(w.get()));
     check(*w, size, "before it is shown");
+    EXPECT_EQ(frameProblems(w.get(), strip()), QStringList());
   }
 }
 
