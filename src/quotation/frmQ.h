@@ -167,6 +167,15 @@ class frmQ : public QMainWindow {
   int layoutHeightTwips() const;
   // The least H: the grid down to a few lines below the header and the status row.
   int leastLayoutHeightTwips() const;
+  // The heights LayoutPanes gives the tree and the grid at a layout height H.
+  int treeHeightTwips(int H) const;
+  int gridHeightTwips(int H) const;
+  // The least height of the client area's page: down to the bottoms of the panes at the least H, or of
+  // the page-end panel where it is open and lower.
+  int leastClientHeightPx() const;
+  // Whether the client area's page shows its scroll bar that way at the window's size now.
+  bool clientScrolls(Qt::Orientation orientation) const;
+  int scrollBarExtent() const;
 
   // ===== Header (frmQ_header.cpp) =====
   void PickCustomer();  // cmdC_Click

@@ -35,6 +35,9 @@ constexpr int kBarsTwips = 600;
 constexpr int kLeastGridLines = 3;
 // What the status row's path label keeps however long the figures beside it are.
 constexpr int kLeastPathTwips = 1200;
+// The gaps the panes keep: the grid and the tree (with 頁尾備註>> 50 below it) end this far above H.
+constexpr int kPanesBottomTwips = 1000;
+constexpr int kButtonGapTwips = 50;
 }  // namespace
 
 int frmQ::leftTwips(const QWidget* w) { return pixelsToTwipsX(w->x()); }
@@ -60,10 +63,26 @@ int frmQ::outerHeightTwips() const { return tavo::ui::windowRectTwips(this).heig
 // sideways scroll bar takes.
 int frmQ::layoutWidthTwips() const {
   int width = outerWidthTwips();
-  const auto* scroll = qobject_cast<const QScrollArea*>(centralWidget());
-  if (scroll && client->minimumHeight() > scroll->height())
-    width -= pixelsToTwipsX(scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll));
+  if (clientScrolls(Qt::Vertical)) width -= pixelsToTwipsX(scrollBarExtent());
   return std::max(width, kLeastWidthTwips);
+}
+
+int frmQ::scrollBarExtent() const {
+  const QWidget* scroll = centralWidget();
+  return scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+}
+
+// As the client area's page decides it: a bar where the page's least size passes the room, and the other
+// bar too where the first one's strip leaves too little room for the page the other way.
+bool frmQ::clientScrolls(Qt::Orientation orientation) const {
+  const QSize least = client->minimumSize();
+  const QSize room(isVisible() ? centralWidget()->width() : width(), clientHeightPx());
+  bool across = least.width() > room.width();
+  bool down = least.height() > room.height();
+  const int bar = scrollBarExtent();
+  if (across && !down) down = least.height() > room.height() - bar;
+  if (down && !across) across = least.width() > room.width() - bar;
+  return orientation == Qt::Horizontal ? across : down;
 }
 
 int frmQ::clientHeightPx() const {
@@ -83,20 +102,34 @@ int frmQ::clientHeightPx() const {
 
 int frmQ::layoutHeightTwips() const {
   int height = pixelsToTwipsY(clientHeightPx()) + kBarsTwips;
-  const auto* scroll = qobject_cast<const QScrollArea*>(centralWidget());
-  if (scroll && client->minimumWidth() > scroll->width())
-    height -= pixelsToTwipsY(scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll));
+  if (clientScrolls(Qt::Horizontal)) height -= pixelsToTwipsY(scrollBarExtent());
   return std::max(height, leastLayoutHeightTwips());
 }
 
 int frmQ::leastLayoutHeightTwips() const {
-  // The grid's header row and a few lines inside its frame, beside a sideways scroll bar; the margin of
-  // 1000 below the grid holds 頁尾備註>>.
+  // The grid's header row and a few lines inside its frame, beside a sideways scroll bar; the margin
+  // below the grid holds 頁尾備註>>.
   const int frame = 2 * hfgQ->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, hfgQ) +
                     hfgQ->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, hfgQ);
   const int grid = (1 + kLeastGridLines) * hfgQ->rowHeight(0) + pixelsToTwipsY(frame);
-  // The page-end panel, opened over the grid, shows whole in the client area.
-  return std::max(topTwips(hfgQ) + grid + 1000, frmPe ? heightTwips(frmPe) + kBarsTwips : 0);
+  return topTwips(hfgQ) + grid + kPanesBottomTwips;
+}
+
+int frmQ::treeHeightTwips(int H) const { return H - topTwips(tv) - heightTwips(cmdPe) - kPanesBottomTwips; }
+int frmQ::gridHeightTwips(int H) const { return H - topTwips(hfgQ) - kPanesBottomTwips; }
+
+int frmQ::leastClientHeightPx() const {
+  // Where LayoutPanes puts the bottoms of the grid and of 頁尾備註>> below the tree at the least H (the
+  // splitter within its band), in the same steps. Below the least H the blank band under them goes first,
+  // so the page scrolls only where one of them would be cut, and only as far as that.
+  const int H = leastLayoutHeightTwips();
+  const int grid = hfgQ->y() + twipsToPixelsY(gridHeightTwips(H));
+  const int tree = pixelsToTwipsY(twipsToPixelsY(treeHeightTwips(H)));
+  const int button = twipsToPixelsY(topTwips(tv) + tree + kButtonGapTwips) + cmdPe->height();
+  int least = std::max(grid, button);
+  // The page-end panel, opened over the grid, shows whole.
+  if (frmPe && frmPe->isVisibleTo(client)) least = std::max(least, frmPe->geometry().bottom() + 1);
+  return least;
 }
 
 void frmQ::Form_Resize() {
@@ -108,8 +141,8 @@ void frmQ::Form_Resize() {
     if (left < 0) left = 0;
     if (top != r.top() || left != r.left()) tavo::ui::moveWindowTwips(this, left, top);
   }
-  client->setMinimumSize(twipsToPixelsX(kLeastWidthTwips),
-                         twipsToPixelsY(leastLayoutHeightTwips() - kBarsTwips));
+  // The page scrolls only where the window is too small for what the layout puts on it at its least.
+  client->setMinimumSize(twipsToPixelsX(kLeastWidthTwips), leastClientHeightPx());
   const int W = layoutWidthTwips();
 
   // A caption ends where its field begins, whatever the width of its text in the font at hand.
@@ -208,8 +241,7 @@ void frmQ::LayoutPanes() {
   const int H = layoutHeightTwips();
 
   setLeftTwips(tv, 0);
-  if (topTwips(tv) + heightTwips(cmdPe) + 1000 < H)
-    setHeightTwips(tv, H - topTwips(tv) - heightTwips(cmdPe) - 1000);
+  if (treeHeightTwips(H) > 0) setHeightTwips(tv, treeHeightTwips(H));
   setLeftTwips(cmdPe, leftTwips(tv));
   setTopTwips(cmdPe, H - heightTwips(cmdPe));
 
@@ -229,10 +261,10 @@ void frmQ::LayoutPanes() {
   setLeftTwips(fme, widthTwips(tv) + leftTwips(tv));
   if (topTwips(fme) + 300 < H) setHeightTwips(fme, H - topTwips(fme) - 300);
   setLeftTwips(hfgQ, leftTwips(fme) + widthTwips(fme));
-  if (topTwips(hfgQ) + 1000 < H) setHeightTwips(hfgQ, H - topTwips(hfgQ) - 1000);
+  if (gridHeightTwips(H) > 0) setHeightTwips(hfgQ, gridHeightTwips(H));
   setWidthTwips(hfgQ, W - widthTwips(tv) - widthTwips(fme) - 100);
   setLeftTwips(cmdPe, leftTwips(tv));
-  setTopTwips(cmdPe, topTwips(tv) + heightTwips(tv) + 50);
+  setTopTwips(cmdPe, topTwips(tv) + heightTwips(tv) + kButtonGapTwips);
   setWidthTwips(cmdPe, widthTwips(tv));
   fitPathColumn();
 }

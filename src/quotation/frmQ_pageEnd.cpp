@@ -509,6 +509,8 @@ void frmQ::TogglePageEndPanel() {
   const bool show = frmPe->isHidden();
   frmPe->setVisible(show);
   frmPe->raise();
+  // The page scrolls to the open panel where the window is lower than it, and no further once it closes.
+  Form_Resize();
   if (show) {
     cmdPe->setText(QStringLiteral("頁尾備註 <<"));
     selectRoot();

@@ -420,23 +420,115 @@ TEST_F(WindowManagerLayoutTest, AWindowIsPlacedOnceWithTheFrameTheWindowManagerG
   showAndCheck(&kinds);
 }
 
-// The quotation window at the least height its layout holds shows its client area whole.
+// The quotation window shows its client area whole, with no scroll bar, wherever its controls fit at the
+// least size its layout takes; a window lower than that scrolls only as far as its lowest control is cut.
+// Sizes as a user gives them in the screen's device pixels, before the window is shown and after, some
+// narrower than the layout so that a sideways bar takes its strip of the height, and the least height
+// itself with a pixel either side of it.
 TEST_F(WindowManagerLayoutTest, TheQuotationWindowAtItsLeastHeightDoesNotScroll) {
+  const qreal dpr = QGuiApplication::primaryScreen()->devicePixelRatio();
+  const auto logical = [dpr](int width, int height) {
+    return QSize(qRound(width / dpr), qRound(height / dpr));
+  };
+  const struct {
+    int width, height;  // device pixels
+  } sizes[] = {{1352, 420}, {1352, 440}, {1352, 400}, {1300, 430},
+               {1352, 250}, {1100, 420}, {760, 300},  {760, 200}};
+
   quotemodel::QuotationWorkspace workspace;
-  std::unique_ptr<QWidget> w(quotation::makeQuotationWindow(workspace));
-  w->setAttribute(Qt::WA_DeleteOnClose, false);
-  w->setWindowState(Qt::WindowNoState);
-  // Sized before it is shown: a size asked of a window the window manager is still mapping may be
-  // answered with the size before it, which no user meets.
-  w->resize(w->width(), 420);
-  w->show();
-  ASSERT_TRUE(waitForFrame(w.get()));
-  ASSERT_EQ(w->height(), 420);
+  const auto open = [&](QSize size) {
+    auto* q = static_cast<quotation::frmQ*>(quotation::makeQuotationWindow(workspace));
+    q->setAttribute(Qt::WA_DeleteOnClose, false);
+    q->setWindowState(Qt::WindowNoState);
+    if (size.isValid()) q->resize(size);
+    q->show();
+    return std::unique_ptr<quotation::frmQ>(q);
+  };
+  // Until the window manager has answered a size: the client area on the X server as large as Qt has the
+  // window. A few seconds on a loaded machine; past that, what each side has is the failure.
+  const auto sized = [dpr](const QWidget* w) {
+    const auto answered = [&] {
+      const QRect x = clientOnScreen(w);
+      return w->isVisible() && frameOnScreen(w) && std::abs(x.width() - qRound(w->width() * dpr)) <= 1 &&
+             std::abs(x.height() - qRound(w->height() * dpr)) <= 1;
+    };
+    const bool done = QTest::qWaitFor(answered, 20'000);
+    QCoreApplication::processEvents();
+    return done ? ::testing::AssertionSuccess()
+                : ::testing::AssertionFailure()
+                      << "the window manager has " << describe(clientOnScreen(w)).toStdString() << ", Qt "
+                      << w->width() << "x" << w->height();
+  };
+  // The page the controls scroll on, and how far its lowest control reaches below the client area.
+  const auto check = [&](quotation::frmQ& w, const QSize& asked, const char* when) {
+    SCOPED_TRACE(QStringLiteral("%1x%2 %3, window %4x%5")
+                     .arg(asked.width())
+                     .arg(asked.height())
+                     .arg(QLatin1String(when))
+                     .arg(w.width())
+                     .arg(w.height())
+                     .toStdString());
+    EXPECT_NEAR(w.height(), asked.height(), 1);
+    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("clientScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const QWidget* page = scroll->widget();
+    // The splitter is a drag strip that reaches past the bottom as designed; it draws nothing.
+    const QWidget* splitter = pageOf(w).fme();
+    int lowest = 0;
+    for (const QWidget* c : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (c != splitter && c->isVisibleTo(page)) lowest = std::max(lowest, c->geometry().bottom() + 1);
+    const int view = scroll->viewport()->height();
+    const QScrollBar* bar = scroll->verticalScrollBar();
+    if (lowest <= view)
+      EXPECT_FALSE(bar->isVisible()) << "scrolls " << bar->maximum() << " px with every control inside its "
+                                     << view << " px";
+    else
+      EXPECT_TRUE(bar->isVisible() && bar->maximum() == lowest - view)
+          << "scrolls " << (bar->isVisible() ? bar->maximum() : 0) << " px to a control cut by "
+          << lowest - view << " px";
+    const ui::FlexGrid* grid = pageOf(w).hfgQ();
+    EXPECT_GE(grid->height(), 4 * ui::twipsToPixelsY(grid->rowHeight(0))) << "the grid's header and lines";
+  };
+
+  // Sized by the user once shown; lower than all the rest, it tells the least height the page takes.
+  std::unique_ptr<quotation::frmQ> w = open({});
+  ASSERT_TRUE(sized(w.get()));
+  const auto resizeShown = [&](const QSize& size) {
+    w->resize(size);
+    EXPECT_TRUE(sized(w.get())) << "asked " << size.width() << "x" << size.height();
+  };
+  for (const auto& s : sizes) {
+    resizeShown(logical(s.width, s.height));
+    check(*w, logical(s.width, s.height), "after it is shown");
+  }
+  resizeShown(logical(1352, 150));
   auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("clientScroll"));
-  ASSERT_NE(scroll, nullptr);
-  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible())
-      << "scrolls " << scroll->verticalScrollBar()->maximum() << " px";
-  EXPECT_EQ(frameProblems(w.get(), strip()), QStringList());
+  ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
+  const int least = w->height() - scroll->height() + scroll->widget()->height();
+  // The page-end panel opened over a low window is scrolled to whole, and the bar goes with it.
+  w->TogglePageEndPanel();
+  QCoreApplication::processEvents();
+  check(*w, w->size(), "with the page-end panel");
+  const QSize atLeast(logical(1352, 0).width(), least);
+  resizeShown(atLeast);
+  check(*w, atLeast, "with the page-end panel");
+  w->TogglePageEndPanel();
+  QCoreApplication::processEvents();
+  check(*w, atLeast, "the page-end panel closed");
+  for (int height : {least - 1, least, least + 1}) {
+    resizeShown(QSize(atLeast.width(), height));
+    check(*w, w->size(), "after it is shown");
+  }
+  w.reset();
+
+  // Sized before it is shown, as a window placed by the program is.
+  for (const QSize size : {logical(1352, 420), logical(1352, 250), logical(760, 300),
+                           QSize(atLeast.width(), least - 1), atLeast}) {
+    w = open(size);
+    ASSERT_TRUE(sized(w.get()));
+    check(*w, size, "before it is shown");
+    EXPECT_EQ(frameProblems(w.get(), strip()), QStringList());
+  }
 }
 
 // A file dialog, the real one, opened over the toolbar.
