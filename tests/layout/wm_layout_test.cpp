@@ -190,20 +190,20 @@ TEST_F(WindowManagerLayoutTest, TheQuotationWindowRestoredFromMaximisedStaysInsi
   // it: Qt has its place and it stays a moment.
   const auto settled = [&](bool maximised) {
     std::optional<QRect> before;
-    return waitUntil([&] {
+    return waitBriefly([&] {
       if (maximisedOnScreen(w.get()) != maximised) return false;
-      const std::optional<QRect> now = waitForFrame(w.get()) ? frameOnScreen(w.get()) : std::nullopt;
+      const std::optional<QRect> now = framedWhereQtHasIt(w.get()) ? frameOnScreen(w.get()) : std::nullopt;
       const bool same = now && now == before;
       before = now;
       if (!same) QTest::qWait(40);
       return same;
     });
   };
-  ASSERT_TRUE(settled(true));
+  ASSERT_TRUE(settled(true)) << whereIs(w.get()).toStdString();
   QStringList problems;
   for (int round = 1; round <= 20; ++round) {
     w->showNormal();
-    ASSERT_TRUE(settled(false)) << "restore " << round;
+    ASSERT_TRUE(settled(false)) << "restore " << round << ": " << whereIs(w.get()).toStdString();
     const QRect frame = *frameOnScreen(w.get());
     if (!workArea().contains(frame))
       problems << QStringLiteral("restore %1: frame %2 outside the work area %3")
@@ -212,7 +212,7 @@ TEST_F(WindowManagerLayoutTest, TheQuotationWindowRestoredFromMaximisedStaysInsi
     for (const QString& p : frameProblems(w.get(), strip()))
       problems << QStringLiteral("restore %1: ").arg(round) + p;
     w->showMaximized();
-    ASSERT_TRUE(settled(true)) << "maximise " << round;
+    ASSERT_TRUE(settled(true)) << "maximise " << round << ": " << whereIs(w.get()).toStdString();
   }
   EXPECT_EQ(problems, QStringList());
 }
