@@ -106,8 +106,9 @@ struct OpenWork {
 }  // namespace
 
 // The server shows the box's window as soon as the window manager maps it, before the program has run an
-// event or painted: from that first frame it is the face colour, never black or white.
-TEST(BusyBoxOnScreen, TheBoxIsTheFaceColourFromItsFirstMappedFrame) {
+// event or painted: from that first frame it shows the box, its words and its bar on the face colour, never
+// a blank, black or white window.
+TEST(BusyBoxOnScreen, TheBoxShowsItsWordsFromItsFirstMappedFrame) {
   if (noWindowManager()) GTEST_SKIP() << qgetenv("TAVO3_WM_UNAVAILABLE").constData();
   Plain behind(Qt::darkGreen);
   behind.setGeometry(100, 150, 600, 400);
@@ -130,29 +131,33 @@ TEST(BusyBoxOnScreen, TheBoxIsTheFaceColourFromItsFirstMappedFrame) {
   const std::vector<uint32_t> pixels = screenPixels(device, window);
   ASSERT_FALSE(pixels.empty());
   const uint32_t face = rgbOf(busy.box()->palette().color(QPalette::Window));
-  // The face colour all over, or already the box's words and bar on it where the box was drawn as soon
-  // as it was shown; never black or another colour.
+  // Mostly the face colour, with the words drawn dark on it; never black all over or another colour.
   const auto faceCount = std::count(pixels.begin(), pixels.end(), face);
-  EXPECT_GE(faceCount, qsizetype(pixels.size() * 6 / 10)) << "first frame not the face colour";
-  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), 0) << "black in the first frame";
+  EXPECT_GE(faceCount, qsizetype(pixels.size() * 4 / 10)) << "first frame not the box's face";
+  const auto dark = [](uint32_t p) { return qRed(p) < 0x60 && qGreen(p) < 0x60 && qBlue(p) < 0x60; };
+  EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), dark), 20) << "the first frame has no words";
+  EXPECT_LT(std::count(pixels.begin(), pixels.end(), 0u), qsizetype(pixels.size() / 10))
+      << "black in the first frame";
 
-  // A beat now draws the box's words and bar into it, still with no event run.
+  // A beat now draws the box again, its bar at half, still with no event run.
   now += BusyIndicator::kUpdateEveryMs;
   busy.progress(1, 2);
-  const std::vector<uint32_t> drawn = screenPixels(device, window);
-  EXPECT_LT(std::count(drawn.begin(), drawn.end(), face), qsizetype(drawn.size()))
-      << "the box's words and bar were not drawn";
+  EXPECT_NE(screenPixels(device, window), pixels) << "the box was not drawn again at the beat";
 }
 
 // A dialog closed just before the job: its place shows the window beneath it once the box is up, whether
-// the box comes up where events may run or inside the job's database work.
+// the box comes up where events may run or inside the job's database work, and whether the dialog still
+// exists or went with its closing (a dialog run on the stack, as the file dialogs are).
 TEST(BusyBoxOnScreen, WhatAClosedDialogCoveredShowsTheWindowBeneathBehindTheBox) {
   if (noWindowManager()) GTEST_SKIP() << qgetenv("TAVO3_WM_UNAVAILABLE").constData();
   struct Case {
     const char* name;
     bool insideWork;
+    bool dialogGone;
   };
-  for (const Case& c : {Case{"events may run", false}, Case{"inside a transaction", true}}) {
+  for (const Case& c : {Case{"events may run", false, false}, Case{"inside a transaction", true, false},
+                        Case{"dialog gone, events may run", false, true},
+                        Case{"dialog gone, inside a transaction", true, true}}) {
     SCOPED_TRACE(c.name);
     Plain behind(QColor(0, 128, 0));
     behind.setGeometry(80, 120, 700, 500);
@@ -169,6 +174,7 @@ TEST(BusyBoxOnScreen, WhatAClosedDialogCoveredShowsTheWindowBeneathBehindTheBox)
 
     // Closed, and the job starts at once, with no event run in between.
     dialog->hide();
+    if (c.dialogGone) dialog.reset();
     std::optional<OpenWork> work;
     if (c.insideWork) work.emplace();
     qint64 now = BusyIndicator::kShowAfterMs;
