@@ -254,6 +254,31 @@ QList<QRect> settleClosedWindows(const QWidget* box) {
   return uncovered;
 }
 
+// While the box is up, a frozen window that the window system uncovers (a window closed or moved away only
+// now, its window manager slow under load) is painted once more wherever events run: left to the freeze,
+// the uncovered part would keep the picture of what was there until the job ends.
+class PaintWhatIsUncovered : public QObject {
+ public:
+  explicit PaintWhatIsUncovered(const QList<QPointer<QWidget>>& frozen) : frozen_(frozen) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Expose || !watched->isWindowType()) return false;
+    const auto* native = static_cast<const QWindow*>(watched);
+    if (!native->handle() || !native->isExposed()) return false;
+    const QWidget* widget = QWidget::find(native->winId());
+    QWidget* window = widget ? widget->window() : nullptr;
+    if (!window || !frozen_.contains(window)) return false;
+    window->setUpdatesEnabled(true);
+    window->repaint();
+    window->setUpdatesEnabled(false);
+    return false;
+  }
+
+ private:
+  const QList<QPointer<QWidget>>& frozen_;
+};
+
 // Paints the parts of the windows beneath that closed windows uncovered, now.
 void paintUncovered(const QList<QRect>& uncovered, const QWidget* box) {
   if (uncovered.isEmpty()) return;
@@ -335,6 +360,7 @@ void BusyIndicator::stop() {
   }
   dialog_.reset();
   bar_ = nullptr;
+  exposes_.reset();
   // Painted once now, with whatever the job changed.
   for (const QPointer<QWidget>& window : std::as_const(frozen_))
     if (window) window->setUpdatesEnabled(true);
@@ -378,6 +404,10 @@ void BusyIndicator::showBox() {
     if (window == dialog_.get() || !window->isVisible() || !window->updatesEnabled()) continue;
     window->setUpdatesEnabled(false);
     frozen_ << window;
+  }
+  if (!frozen_.isEmpty() && x11Connection()) {
+    exposes_ = std::make_unique<PaintWhatIsUncovered>(frozen_);
+    qApp->installEventFilter(exposes_.get());
   }
   dialog_->setUpdatesEnabled(true);
   bar_->setValue(std::max(percent_, 0));

@@ -77,8 +77,9 @@ class BusyIndicator {
   Clock clock_;
   QString caption_;
   std::unique_ptr<QProgressDialog> dialog_;
-  QProgressBar* bar_ = nullptr;      // owned by the box
-  QList<QPointer<QWidget>> frozen_;  // windows behind the box, not painted while it is up
+  QProgressBar* bar_ = nullptr;       // owned by the box
+  QList<QPointer<QWidget>> frozen_;   // windows behind the box, not painted while it is up
+  std::unique_ptr<QObject> exposes_;  // but painted where the window system uncovers them
   std::unique_ptr<text::HeartbeatListener> heartbeat_;
   qint64 lastUpdateMs_ = 0;
   qint64 shownAtMs_ = -1;

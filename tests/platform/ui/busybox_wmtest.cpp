@@ -92,6 +92,18 @@ class Plain : public QDialog {
   QColor colour_;
 };
 
+// A control painted in one colour all over.
+class Fill : public QWidget {
+ public:
+  Fill(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+ private:
+  QColor colour_;
+};
+
 // The job's database work: a transaction held open, so that the box only paints and no event runs.
 struct OpenWork {
   QTemporaryDir dir;
@@ -147,20 +159,30 @@ TEST(BusyBoxOnScreen, TheBoxShowsItsWordsFromItsFirstMappedFrame) {
 
 // A dialog closed just before the job: its place shows the window beneath it once the box is up, whether
 // the box comes up where events may run or inside the job's database work, and whether the dialog still
-// exists or went with its closing (a dialog run on the stack, as the file dialogs are).
+// exists or went with its closing (a dialog run on the stack, as the file dialogs are), also where the
+// window beneath holds its controls in native windows of their own (as the quotation window does).
 TEST(BusyBoxOnScreen, WhatAClosedDialogCoveredShowsTheWindowBeneathBehindTheBox) {
   if (noWindowManager()) GTEST_SKIP() << qgetenv("TAVO3_WM_UNAVAILABLE").constData();
   struct Case {
     const char* name;
     bool insideWork;
     bool dialogGone;
+    bool nativeControls;
   };
-  for (const Case& c : {Case{"events may run", false, false}, Case{"inside a transaction", true, false},
-                        Case{"dialog gone, events may run", false, true},
-                        Case{"dialog gone, inside a transaction", true, true}}) {
+  for (const Case& c :
+       {Case{"events may run", false, false, false}, Case{"inside a transaction", true, false, false},
+        Case{"dialog gone, events may run", false, true, false},
+        Case{"dialog gone, inside a transaction", true, true, false},
+        Case{"native controls, dialog gone, events may run", false, true, true},
+        Case{"native controls, dialog gone, inside a transaction", true, true, true}}) {
     SCOPED_TRACE(c.name);
     Plain behind(QColor(0, 128, 0));
     behind.setGeometry(80, 120, 700, 500);
+    if (c.nativeControls) {
+      auto* controls = new Fill(QColor(0, 128, 0), &behind);
+      controls->setGeometry(0, 0, 700, 500);
+      controls->winId();
+    }
     ASSERT_TRUE(showOnScreen(&behind));
     auto dialog = std::make_unique<Plain>(QColor(200, 0, 0), &behind);
     dialog->setGeometry(150, 200, 520, 360);
@@ -200,4 +222,54 @@ TEST(BusyBoxOnScreen, WhatAClosedDialogCoveredShowsTheWindowBeneathBehindTheBox)
     dialog.reset();
     QApplication::processEvents();
   }
+}
+
+// A dialog that closes only after the box is up (its window manager slow to take its frame away under
+// load): the window beneath shows again in its place at the next beats where events run, though it stays
+// frozen for the job.
+TEST(BusyBoxOnScreen, AWindowClosedWhileTheBoxIsUpShowsTheWindowBeneathAtTheNextBeats) {
+  if (noWindowManager()) GTEST_SKIP() << qgetenv("TAVO3_WM_UNAVAILABLE").constData();
+  Plain behind(QColor(0, 128, 0));
+  behind.setGeometry(80, 120, 700, 500);
+  ASSERT_TRUE(showOnScreen(&behind));
+  auto dialog = std::make_unique<Plain>(QColor(200, 0, 0), &behind);
+  dialog->setGeometry(150, 200, 520, 360);
+  ASSERT_TRUE(showOnScreen(dialog.get()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->frameGeometry() != dialog->geometry(); },
+                              tavo::test::kHangLimitMs));
+  QTest::qWait(50);
+  const QRect covered = deviceRect(dialog.get());
+
+  qint64 now = BusyIndicator::kShowAfterMs;
+  BusyIndicator busy([&now] { return now; });
+  busy.progress(0, 10);
+  ASSERT_NE(busy.box(), nullptr);
+  const QRect box = deviceRect(busy.box());
+  // Hidden, not deleted: the box may be its child.
+  dialog->hide();
+
+  const auto staleAndBeneath = [&] {
+    const std::vector<uint32_t> pixels = screenPixels(covered);
+    int stale = 0, beneath = 0;
+    for (int y = 0; y < covered.height(); y += 4)
+      for (int x = 0; x < covered.width(); x += 4) {
+        if (box.adjusted(-2, -2, 2, 2).contains(covered.topLeft() + QPoint(x, y))) continue;
+        const uint32_t p = pixels[size_t(y) * size_t(covered.width()) + size_t(x)];
+        stale += p == rgbOf(QColor(200, 0, 0));
+        beneath += p == rgbOf(QColor(0, 128, 0));
+      }
+    return std::pair{stale, beneath};
+  };
+  // Ample for a window manager on a loaded machine to take a frame away.
+  const QDeadlineTimer deadline(15000);
+  std::pair<int, int> seen = staleAndBeneath();
+  for (int done = 1; (seen.first > 0 || seen.second == 0) && !deadline.hasExpired(); done = done % 9 + 1) {
+    now += BusyIndicator::kUpdateEveryMs;
+    busy.progress(done, 10);
+    QThread::msleep(5);
+    seen = staleAndBeneath();
+  }
+  EXPECT_EQ(seen.first, 0) << "the closed dialog still shows behind the box";
+  EXPECT_GT(seen.second, 0);
+  EXPECT_FALSE(behind.updatesEnabled()) << "the window beneath was unfrozen during the job";
 }
