@@ -2,10 +2,12 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QBackingStore>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPainter>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -13,6 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/db/openwork.h"
 #include "platform/ui/dialogs.h"
@@ -41,7 +44,7 @@ void flushToScreen() {
 void roundTrip(xcb_connection_t* c) { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
 
 // The box's native window gets the face colour as its background on the server before it is mapped, so
-// that its first frame is the box's colour, never black or white, also before the program paints it.
+// that its first frame is the box's colour, never black or white, also where its picture cannot be given.
 void giveWindowSystemBackground(QWidget* box) {
   const WId id = box->winId();
   xcb_connection_t* c = x11Connection();
@@ -56,6 +59,71 @@ void giveWindowSystemBackground(QWidget* box) {
   xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXEL, &pixel);
 }
 
+// Whether the server takes the program's 32-bit pixels of a window of this depth as they are in memory.
+bool takesOurPixels(xcb_connection_t* c, int depth) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || (depth != 24 && depth != 32)) return false;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == depth) return f.data->bits_per_pixel == 32;
+  return false;
+}
+
+// The box as it is now (its words and bar) becomes its window's background on the server, just before the
+// window is mapped: the server shows it from the first frame, before the program, whose events may wait for
+// the job's database work, has painted anything. Sized to the native window as it will be mapped.
+void giveWindowSystemPicture(QWidget* box) {
+  xcb_connection_t* c = x11Connection();
+  const WId id = box->internalWinId();
+  if (!c || !id) return;
+  const auto window = xcb_window_t(id);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+  if (!geometry) return;
+  const int depth = geometry->depth, width = geometry->width, height = geometry->height;
+  free(geometry);
+  if (width <= 0 || height <= 0 || !takesOurPixels(c, depth)) return;
+  QImage picture(width, height, depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  picture.setDevicePixelRatio(box->devicePixelRatioF());
+  picture.fill(box->palette().color(QPalette::Window));
+  {
+    QPainter painter(&picture);
+    box->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  }
+  const xcb_pixmap_t pixmap = xcb_generate_id(c);
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  xcb_create_pixmap(c, uint8_t(depth), pixmap, window, uint16_t(width), uint16_t(height));
+  xcb_create_gc(c, gc, pixmap, 0, nullptr);
+  // In bands that each fit one request.
+  const qsizetype line = picture.bytesPerLine();
+  const qsizetype room = qsizetype(xcb_get_maximum_request_length(c)) * 4 - 64;
+  const int band = int(std::max<qsizetype>(1, room / line));
+  for (int y = 0; y < height; y += band) {
+    const int rows = std::min(band, height - y);
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(width), uint16_t(rows), 0, int16_t(y), 0,
+                  uint8_t(depth), uint32_t(line * rows), picture.constScanLine(y));
+  }
+  xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXMAP, &pixmap);
+  // The window keeps the picture as long as it needs it.
+  xcb_free_gc(c, gc);
+  xcb_free_pixmap(c, pixmap);
+  xcb_flush(c);
+}
+
+// Gives the box its picture when its native window is about to be shown: the widget's own show (where the
+// box takes its final size) is done by then, the window system's map not yet asked for.
+class PictureBeforeMap : public QObject {
+ public:
+  explicit PictureBeforeMap(QWidget* box) : QObject(box), box_(box) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) giveWindowSystemPicture(box_);
+    return false;
+  }
+
+ private:
+  QWidget* box_;
+};
+
 // Whether the server shows the window (the window manager has mapped it); true where there is no X11.
 bool mappedOnScreen(const QWidget* box) {
   xcb_connection_t* c = x11Connection();
@@ -67,53 +135,149 @@ bool mappedOnScreen(const QWidget* box) {
   return viewable;
 }
 
-// Whether a closed window is still in its window manager's frame on the screen: a reparenting window
-// manager unmaps and takes away the frame only a moment after the program unmapped the window.
-bool stillFramed(xcb_connection_t* c, xcb_window_t window) {
+// Whether a window is on the screen; false for one that is gone.
+bool viewable(xcb_connection_t* c, xcb_window_t window) {
+  xcb_get_window_attributes_reply_t* a =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+  const bool on = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(a);
+  return on;
+}
+
+// The window manager's frame around a window, or none (a window it does not manage, or no longer).
+xcb_window_t frameAround(xcb_connection_t* c, xcb_window_t window) {
   xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
-  if (!tree) return false;
+  if (!tree) return XCB_WINDOW_NONE;
   const xcb_window_t parent = tree->parent, root = tree->root;
   free(tree);
-  if (parent == root || parent == XCB_WINDOW_NONE) return false;
-  xcb_get_window_attributes_reply_t* a =
-      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, parent), nullptr);
-  const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-  free(a);
-  return viewable;
+  return parent == root ? XCB_WINDOW_NONE : parent;
 }
+
+// Marks the boxes themselves.
+constexpr const char* kBusyBox = "tavoBusyBox";
+
+// A window closed lately: the place it covered and the frame it had, so that what it uncovered is
+// painted before a box freezes the windows beneath, also once the window itself is gone (a dialog that
+// lived on the stack of the code that ran it).
+struct ClosedWindow {
+  QRect place;
+  xcb_window_t frame = XCB_WINDOW_NONE;
+  QDeadlineTimer kept;
+};
+constexpr int kClosedKeptMs = 5000;
+
+QList<ClosedWindow>& closedLately() {
+  static QList<ClosedWindow> closed;
+  return closed;
+}
+
+// Once the program waits for events again, what a closed window uncovered is painted as its exposes come
+// in: only a window whose frame is still on the screen is kept in mind.
+void forgetSettled() {
+  QList<ClosedWindow>& closed = closedLately();
+  if (closed.isEmpty()) return;
+  xcb_connection_t* c = x11Connection();
+  closed.removeIf([c](const ClosedWindow& w) {
+    return w.kept.hasExpired() || !c || w.frame == XCB_WINDOW_NONE || !viewable(c, w.frame);
+  });
+}
+
+// Notes every top-level window the program hides, as it hides it.
+class NoteClosedWindows : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
+    const auto* w = static_cast<const QWidget*>(watched);
+    // A box's own place is painted as it closes, the windows beneath unfrozen.
+    if (!w->isWindow() || !w->internalWinId() || w->property(kBusyBox).isValid()) return false;
+    // Without a window server that keeps pixels (offscreen) nothing stale can stay.
+    xcb_connection_t* c = x11Connection();
+    if (!c) return false;
+    QList<ClosedWindow>& closed = closedLately();
+    closed.removeIf([](const ClosedWindow& w) { return w.kept.hasExpired(); });
+    // The window is unmapped by now; its frame is taken away by the window manager a moment later.
+    closed << ClosedWindow{w->frameGeometry(), frameAround(c, xcb_window_t(w->internalWinId())),
+                           QDeadlineTimer(kClosedKeptMs)};
+    if (!idleSeen_) {
+      if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance()) {
+        connect(events, &QAbstractEventDispatcher::aboutToBlock, this, forgetSettled);
+        idleSeen_ = true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool idleSeen_ = false;
+};
+
+void noteClosedWindows() {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    app->installEventFilter(new NoteClosedWindows(app));
+}
+Q_COREAPP_STARTUP_FUNCTION(noteClosedWindows)
 
 // Waits (a moment at most) until every window closed just before has left the screen, and gives the
 // places they covered, which the windows beneath must paint again before they are frozen.
 QList<QRect> settleClosedWindows(const QWidget* box) {
   QList<QRect> uncovered;
-  QList<QWidget*> closed;
+  xcb_connection_t* c = x11Connection();
+  QList<xcb_window_t> framed;
+  for (const ClosedWindow& closed : std::exchange(closedLately(), {})) {
+    if (closed.kept.hasExpired()) continue;
+    uncovered << closed.place;
+    if (c && closed.frame != XCB_WINDOW_NONE) framed << closed.frame;
+  }
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w == box || w->isVisible() || !w->testAttribute(Qt::WA_WState_Created) || !w->windowHandle())
       continue;
     if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
-    closed << w;
-  }
-  if (closed.isEmpty()) return uncovered;
-  xcb_connection_t* c = x11Connection();
-  QList<QWidget*> framed;
-  for (QWidget* w : std::as_const(closed)) {
     // A window whose unmapping the program has not heard of yet: what it covered is not painted yet.
-    const bool unheard = w->windowHandle()->isExposed();
-    const bool onScreen = c && stillFramed(c, xcb_window_t(w->internalWinId()));
-    if (onScreen) framed << w;
-    if (unheard || onScreen) uncovered << w->frameGeometry();
+    const xcb_window_t frame = c ? frameAround(c, xcb_window_t(w->internalWinId())) : XCB_WINDOW_NONE;
+    const bool onScreen = frame != XCB_WINDOW_NONE && viewable(c, frame);
+    if (onScreen) framed << frame;
+    if (w->windowHandle()->isExposed() || onScreen) uncovered << w->frameGeometry();
   }
   if (c) {
-    // Under load the window manager takes its time; a window it never takes away is not waited for long.
+    // Under load the window manager takes its time; a frame it never takes away is not waited for long.
     const QDeadlineTimer deadline(1000);
+    framed.removeIf([c](xcb_window_t frame) { return !viewable(c, frame); });
     while (!framed.isEmpty() && !deadline.hasExpired()) {
       QThread::msleep(2);
-      framed.removeIf([c](QWidget* w) { return !stillFramed(c, xcb_window_t(w->internalWinId())); });
+      framed.removeIf([c](xcb_window_t frame) { return !viewable(c, frame); });
     }
     roundTrip(c);
   }
   return uncovered;
 }
+
+// While the box is up, a frozen window that the window system uncovers (a window closed or moved away only
+// now, its window manager slow under load) is painted once more wherever events run: left to the freeze,
+// the uncovered part would keep the picture of what was there until the job ends.
+class PaintWhatIsUncovered : public QObject {
+ public:
+  explicit PaintWhatIsUncovered(const QList<QPointer<QWidget>>& frozen) : frozen_(frozen) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Expose || !watched->isWindowType()) return false;
+    const auto* native = static_cast<const QWindow*>(watched);
+    if (!native->handle() || !native->isExposed()) return false;
+    const QWidget* widget = QWidget::find(native->winId());
+    QWidget* window = widget ? widget->window() : nullptr;
+    if (!window || !frozen_.contains(window)) return false;
+    window->setUpdatesEnabled(true);
+    window->repaint();
+    window->setUpdatesEnabled(false);
+    return false;
+  }
+
+ private:
+  const QList<QPointer<QWidget>>& frozen_;
+};
 
 // Paints the parts of the windows beneath that closed windows uncovered, now.
 void paintUncovered(const QList<QRect>& uncovered, const QWidget* box) {
@@ -196,6 +360,7 @@ void BusyIndicator::stop() {
   }
   dialog_.reset();
   bar_ = nullptr;
+  exposes_.reset();
   // Painted once now, with whatever the job changed.
   for (const QPointer<QWidget>& window : std::as_const(frozen_))
     if (window) window->setUpdatesEnabled(true);
@@ -215,6 +380,7 @@ void BusyIndicator::showBox() {
   bar_ = new QProgressBar;
   dialog_->setBar(bar_);
   dialog_->setWindowTitle(kApplicationTitle);
+  dialog_->setProperty(kBusyBox, true);
   dialog_->setWindowModality(Qt::ApplicationModal);
   dialog_->setMinimumDuration(0);
   dialog_->setAutoClose(false);
@@ -222,6 +388,8 @@ void BusyIndicator::showBox() {
   dialog_->setBackgroundRole(QPalette::Window);
   dialog_->setAutoFillBackground(true);
   giveWindowSystemBackground(dialog_.get());
+  if (QWindow* native = dialog_->windowHandle())
+    native->installEventFilter(new PictureBeforeMap(dialog_.get()));
   // What a dialog closed just before the job uncovered is drawn before the windows are frozen, or it
   // would stay on the screen behind the box for the whole job: first the window manager takes the closed
   // window away, then the windows beneath paint what it covered. Events run here only where no database
@@ -236,6 +404,10 @@ void BusyIndicator::showBox() {
     if (window == dialog_.get() || !window->isVisible() || !window->updatesEnabled()) continue;
     window->setUpdatesEnabled(false);
     frozen_ << window;
+  }
+  if (!frozen_.isEmpty() && x11Connection()) {
+    exposes_ = std::make_unique<PaintWhatIsUncovered>(frozen_);
+    qApp->installEventFilter(exposes_.get());
   }
   dialog_->setUpdatesEnabled(true);
   bar_->setValue(std::max(percent_, 0));

@@ -1,7 +1,8 @@
 #pragma once
 // The one progress display of every long job, in place of the animation the original windows played: the
 // busy cursor at once, and an application-modal progress box once the job has run 0.4 s, so that the
-// window manager has it on the screen by half a second, while a quick job never flashes a box. The clock is
+// window manager has it on the screen by half a second, while a quick job never flashes a box. Its window
+// holds the box's picture on the server before it is mapped, so its first frame is never blank. The clock is
 // checked at every progress step and at every heartbeat of the work on this thread (statements, the
 // workbook's save), so the box comes up on time also in a step that reports no progress. The box is brought
 // up to date at most every 150 ms, and while it is the windows behind it are not painted again (a large grid
@@ -76,8 +77,9 @@ class BusyIndicator {
   Clock clock_;
   QString caption_;
   std::unique_ptr<QProgressDialog> dialog_;
-  QProgressBar* bar_ = nullptr;      // owned by the box
-  QList<QPointer<QWidget>> frozen_;  // windows behind the box, not painted while it is up
+  QProgressBar* bar_ = nullptr;       // owned by the box
+  QList<QPointer<QWidget>> frozen_;   // windows behind the box, not painted while it is up
+  std::unique_ptr<QObject> exposes_;  // but painted where the window system uncovers them
   std::unique_ptr<text::HeartbeatListener> heartbeat_;
   qint64 lastUpdateMs_ = 0;
   qint64 shownAtMs_ = -1;

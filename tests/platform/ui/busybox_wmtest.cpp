@@ -92,6 +92,18 @@ class Plain : public QDialog {
   QColor colour_;
 };
 
+// A control painted in one colour all over.
+class Fill : public QWidget {
+ public:
+  Fill(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+ private:
+  QColor colour_;
+};
+
 // The job's database work: a transaction held open, so that the box only paints and no event runs.
 struct OpenWork {
   QTemporaryDir dir;
@@ -106,8 +118,9 @@ struct OpenWork {
 }  // namespace
 
 // The server shows the box's window as soon as the window manager maps it, before the program has run an
-// event or painted: from that first frame it is the face colour, never black or white.
-TEST(BusyBoxOnScreen, TheBoxIsTheFaceColourFromItsFirstMappedFrame) {
+// event or painted: from that first frame it shows the box, its words and its bar on the face colour, never
+// a blank, black or white window.
+TEST(BusyBoxOnScreen, TheBoxShowsItsWordsFromItsFirstMappedFrame) {
   if (noWindowManager()) GTEST_SKIP() << qgetenv("TAVO3_WM_UNAVAILABLE").constData();
   Plain behind(Qt::darkGreen);
   behind.setGeometry(100, 150, 600, 400);
@@ -130,32 +143,46 @@ TEST(BusyBoxOnScreen, TheBoxIsTheFaceColourFromItsFirstMappedFrame) {
   const std::vector<uint32_t> pixels = screenPixels(device, window);
   ASSERT_FALSE(pixels.empty());
   const uint32_t face = rgbOf(busy.box()->palette().color(QPalette::Window));
-  // The face colour all over, or already the box's words and bar on it where the box was drawn as soon
-  // as it was shown; never black or another colour.
+  // Mostly the face colour, with the words drawn dark on it; never black all over or another colour.
   const auto faceCount = std::count(pixels.begin(), pixels.end(), face);
-  EXPECT_GE(faceCount, qsizetype(pixels.size() * 6 / 10)) << "first frame not the face colour";
-  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), 0) << "black in the first frame";
+  EXPECT_GE(faceCount, qsizetype(pixels.size() * 4 / 10)) << "first frame not the box's face";
+  const auto dark = [](uint32_t p) { return qRed(p) < 0x60 && qGreen(p) < 0x60 && qBlue(p) < 0x60; };
+  EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), dark), 20) << "the first frame has no words";
+  EXPECT_LT(std::count(pixels.begin(), pixels.end(), 0u), qsizetype(pixels.size() / 10))
+      << "black in the first frame";
 
-  // A beat now draws the box's words and bar into it, still with no event run.
+  // A beat now draws the box again, its bar at half, still with no event run.
   now += BusyIndicator::kUpdateEveryMs;
   busy.progress(1, 2);
-  const std::vector<uint32_t> drawn = screenPixels(device, window);
-  EXPECT_LT(std::count(drawn.begin(), drawn.end(), face), qsizetype(drawn.size()))
-      << "the box's words and bar were not drawn";
+  EXPECT_NE(screenPixels(device, window), pixels) << "the box was not drawn again at the beat";
 }
 
 // A dialog closed just before the job: its place shows the window beneath it once the box is up, whether
-// the box comes up where events may run or inside the job's database work.
+// the box comes up where events may run or inside the job's database work, and whether the dialog still
+// exists or went with its closing (a dialog run on the stack, as the file dialogs are), also where the
+// window beneath holds its controls in native windows of their own (as the quotation window does).
 TEST(BusyBoxOnScreen, WhatAClosedDialogCoveredShowsTheWindowBeneathBehindTheBox) {
   if (noWindowManager()) GTEST_SKIP() << qgetenv("TAVO3_WM_UNAVAILABLE").constData();
   struct Case {
     const char* name;
     bool insideWork;
+    bool dialogGone;
+    bool nativeControls;
   };
-  for (const Case& c : {Case{"events may run", false}, Case{"inside a transaction", true}}) {
+  for (const Case& c :
+       {Case{"events may run", false, false, false}, Case{"inside a transaction", true, false, false},
+        Case{"dialog gone, events may run", false, true, false},
+        Case{"dialog gone, inside a transaction", true, true, false},
+        Case{"native controls, dialog gone, events may run", false, true, true},
+        Case{"native controls, dialog gone, inside a transaction", true, true, true}}) {
     SCOPED_TRACE(c.name);
     Plain behind(QColor(0, 128, 0));
     behind.setGeometry(80, 120, 700, 500);
+    if (c.nativeControls) {
+      auto* controls = new Fill(QColor(0, 128, 0), &behind);
+      controls->setGeometry(0, 0, 700, 500);
+      controls->winId();
+    }
     ASSERT_TRUE(showOnScreen(&behind));
     auto dialog = std::make_unique<Plain>(QColor(200, 0, 0), &behind);
     dialog->setGeometry(150, 200, 520, 360);
@@ -169,6 +196,7 @@ TEST(BusyBoxOnScreen, WhatAClosedDialogCoveredShowsTheWindowBeneathBehindTheBox)
 
     // Closed, and the job starts at once, with no event run in between.
     dialog->hide();
+    if (c.dialogGone) dialog.reset();
     std::optional<OpenWork> work;
     if (c.insideWork) work.emplace();
     qint64 now = BusyIndicator::kShowAfterMs;
@@ -194,4 +222,54 @@ TEST(BusyBoxOnScreen, WhatAClosedDialogCoveredShowsTheWindowBeneathBehindTheBox)
     dialog.reset();
     QApplication::processEvents();
   }
+}
+
+// A dialog that closes only after the box is up (its window manager slow to take its frame away under
+// load): the window beneath shows again in its place at the next beats where events run, though it stays
+// frozen for the job.
+TEST(BusyBoxOnScreen, AWindowClosedWhileTheBoxIsUpShowsTheWindowBeneathAtTheNextBeats) {
+  if (noWindowManager()) GTEST_SKIP() << qgetenv("TAVO3_WM_UNAVAILABLE").constData();
+  Plain behind(QColor(0, 128, 0));
+  behind.setGeometry(80, 120, 700, 500);
+  ASSERT_TRUE(showOnScreen(&behind));
+  auto dialog = std::make_unique<Plain>(QColor(200, 0, 0), &behind);
+  dialog->setGeometry(150, 200, 520, 360);
+  ASSERT_TRUE(showOnScreen(dialog.get()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->frameGeometry() != dialog->geometry(); },
+                              tavo::test::kHangLimitMs));
+  QTest::qWait(50);
+  const QRect covered = deviceRect(dialog.get());
+
+  qint64 now = BusyIndicator::kShowAfterMs;
+  BusyIndicator busy([&now] { return now; });
+  busy.progress(0, 10);
+  ASSERT_NE(busy.box(), nullptr);
+  const QRect box = deviceRect(busy.box());
+  // Hidden, not deleted: the box may be its child.
+  dialog->hide();
+
+  const auto staleAndBeneath = [&] {
+    const std::vector<uint32_t> pixels = screenPixels(covered);
+    int stale = 0, beneath = 0;
+    for (int y = 0; y < covered.height(); y += 4)
+      for (int x = 0; x < covered.width(); x += 4) {
+        if (box.adjusted(-2, -2, 2, 2).contains(covered.topLeft() + QPoint(x, y))) continue;
+        const uint32_t p = pixels[size_t(y) * size_t(covered.width()) + size_t(x)];
+        stale += p == rgbOf(QColor(200, 0, 0));
+        beneath += p == rgbOf(QColor(0, 128, 0));
+      }
+    return std::pair{stale, beneath};
+  };
+  // Ample for a window manager on a loaded machine to take a frame away.
+  const QDeadlineTimer deadline(15000);
+  std::pair<int, int> seen = staleAndBeneath();
+  for (int done = 1; (seen.first > 0 || seen.second == 0) && !deadline.hasExpired(); done = done % 9 + 1) {
+    now += BusyIndicator::kUpdateEveryMs;
+    busy.progress(done, 10);
+    QThread::msleep(5);
+    seen = staleAndBeneath();
+  }
+  EXPECT_EQ(seen.first, 0) << "the closed dialog still shows behind the box";
+  EXPECT_GT(seen.second, 0);
+  EXPECT_FALSE(behind.updatesEnabled()) << "the window beneath was unfrozen during the job";
 }
