@@ -663,10 +663,10 @@ TEST_F(LayoutTest, EveryWindowAndDialogHoldsItsControlsClearOfTheToolbar) {
                   records::RecordEditor w(records::Book::Customers, workspace);
                   // Said over the book once it is shown.
                   w.show();
-                  QTest::qWaitFor([] {
+                  EXPECT_TRUE(QTest::qWaitFor([] {
                     return !qApp->findChild<QObject*>(QStringLiteral("messageWhenShown"),
                                                       Qt::FindDirectChildrenOnly);
-                  });
+                  })) << "the book's message never came";
                 },
                 std::function<QStringList(QMessageBox*)>(placed)),
             QStringList())

@@ -150,7 +150,7 @@ xcb_window_t frameAround(xcb_connection_t* c, xcb_window_t window) {
   if (!tree) return XCB_WINDOW_NONE;
   const xcb_window_t parent = tree->parent, root = tree->root;
   free(tree);
-  return parent == root ? XCB_WINDOW_NONE : parent;
+  return parent == root ? xcb_window_t(XCB_WINDOW_NONE) : parent;
 }
 
 // Marks the boxes themselves.
@@ -236,7 +236,8 @@ QList<QRect> settleClosedWindows(const QWidget* box) {
       continue;
     if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
     // A window whose unmapping the program has not heard of yet: what it covered is not painted yet.
-    const xcb_window_t frame = c ? frameAround(c, xcb_window_t(w->internalWinId())) : XCB_WINDOW_NONE;
+    const xcb_window_t frame =
+        c ? frameAround(c, xcb_window_t(w->internalWinId())) : xcb_window_t(XCB_WINDOW_NONE);
     const bool onScreen = frame != XCB_WINDOW_NONE && viewable(c, frame);
     if (onScreen) framed << frame;
     if (w->windowHandle()->isExposed() || onScreen) uncovered << w->frameGeometry();

@@ -157,6 +157,36 @@ TEST(BusyBoxOnScreen, TheBoxShowsItsWordsFromItsFirstMappedFrame) {
   EXPECT_NE(screenPixels(device, window), pixels) << "the box was not drawn again at the beat";
 }
 
+// A red dialog over `behind` (green), shown and framed by the window manager, so the place it covers is
+// where the window manager put it; null where it never was.
+std::unique_ptr<Plain> dialogOver(Plain& behind) {
+  auto dialog = std::make_unique<Plain>(QColor(200, 0, 0), &behind);
+  dialog->setGeometry(150, 200, 520, 360);
+  if (!showOnScreen(dialog.get()) ||
+      !QTest::qWaitFor([&] { return dialog->frameGeometry() != dialog->geometry(); },
+                       tavo::test::kHangLimitMs))
+    return nullptr;
+  QTest::qWait(50);
+  QApplication::processEvents();
+  return dialog;
+}
+
+// The screen's pixels over `covered`, every fourth each way, outside the box at `box`: how many show the
+// dialog (red) and how many the window beneath (green).
+std::pair<int, int> staleAndBeneath(const QRect& covered, const QRect& box) {
+  const std::vector<uint32_t> pixels = screenPixels(covered);
+  if (pixels.size() != size_t(covered.width()) * size_t(covered.height())) return {-1, -1};
+  int stale = 0, beneath = 0;
+  for (int y = 0; y < covered.height(); y += 4)
+    for (int x = 0; x < covered.width(); x += 4) {
+      if (box.adjusted(-2, -2, 2, 2).contains(covered.topLeft() + QPoint(x, y))) continue;
+      const uint32_t p = pixels[size_t(y) * size_t(covered.width()) + size_t(x)];
+      stale += p == rgbOf(QColor(200, 0, 0));
+      beneath += p == rgbOf(QColor(0, 128, 0));
+    }
+  return {stale, beneath};
+}
+
 // A dialog closed just before the job: its place shows the window beneath it once the box is up, whether
 // the box comes up where events may run or inside the job's database work, and whether the dialog still
 // exists or went with its closing (a dialog run on the stack, as the file dialogs are), also where the
@@ -184,14 +214,8 @@ TEST(BusyBoxOnScreen, WhatAClosedDialogCoveredShowsTheWindowBeneathBehindTheBox)
       controls->winId();
     }
     ASSERT_TRUE(showOnScreen(&behind));
-    auto dialog = std::make_unique<Plain>(QColor(200, 0, 0), &behind);
-    dialog->setGeometry(150, 200, 520, 360);
-    ASSERT_TRUE(showOnScreen(dialog.get()));
-    // Its frame known, so the place it covers is where the window manager put it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->frameGeometry() != dialog->geometry(); },
-                                tavo::test::kHangLimitMs));
-    QTest::qWait(50);
-    QApplication::processEvents();
+    std::unique_ptr<Plain> dialog = dialogOver(behind);
+    ASSERT_TRUE(dialog);
     const QRect covered = deviceRect(dialog.get());
 
     // Closed, and the job starts at once, with no event run in between.
@@ -205,16 +229,8 @@ TEST(BusyBoxOnScreen, WhatAClosedDialogCoveredShowsTheWindowBeneathBehindTheBox)
     ASSERT_NE(busy.box(), nullptr);
     const QRect box = deviceRect(busy.box());
 
-    const std::vector<uint32_t> pixels = screenPixels(covered);
-    ASSERT_EQ(pixels.size(), size_t(covered.width()) * size_t(covered.height()));
-    int stale = 0, beneath = 0;
-    for (int y = 0; y < covered.height(); y += 4)
-      for (int x = 0; x < covered.width(); x += 4) {
-        if (box.adjusted(-2, -2, 2, 2).contains(covered.topLeft() + QPoint(x, y))) continue;
-        const uint32_t p = pixels[size_t(y) * size_t(covered.width()) + size_t(x)];
-        if (p == rgbOf(QColor(200, 0, 0))) ++stale;
-        if (p == rgbOf(QColor(0, 128, 0))) ++beneath;
-      }
+    const auto [stale, beneath] = staleAndBeneath(covered, box);
+    ASSERT_GE(stale, 0) << "the screen could not be read";
     EXPECT_EQ(stale, 0) << "the closed dialog still shows behind the box";
     EXPECT_GT(beneath, 0);
     busy.stop();
@@ -232,12 +248,8 @@ TEST(BusyBoxOnScreen, AWindowClosedWhileTheBoxIsUpShowsTheWindowBeneathAtTheNext
   Plain behind(QColor(0, 128, 0));
   behind.setGeometry(80, 120, 700, 500);
   ASSERT_TRUE(showOnScreen(&behind));
-  auto dialog = std::make_unique<Plain>(QColor(200, 0, 0), &behind);
-  dialog->setGeometry(150, 200, 520, 360);
-  ASSERT_TRUE(showOnScreen(dialog.get()));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->frameGeometry() != dialog->geometry(); },
-                              tavo::test::kHangLimitMs));
-  QTest::qWait(50);
+  std::unique_ptr<Plain> dialog = dialogOver(behind);
+  ASSERT_TRUE(dialog);
   const QRect covered = deviceRect(dialog.get());
 
   qint64 now = BusyIndicator::kShowAfterMs;
@@ -248,26 +260,14 @@ TEST(BusyBoxOnScreen, AWindowClosedWhileTheBoxIsUpShowsTheWindowBeneathAtTheNext
   // Hidden, not deleted: the box may be its child.
   dialog->hide();
 
-  const auto staleAndBeneath = [&] {
-    const std::vector<uint32_t> pixels = screenPixels(covered);
-    int stale = 0, beneath = 0;
-    for (int y = 0; y < covered.height(); y += 4)
-      for (int x = 0; x < covered.width(); x += 4) {
-        if (box.adjusted(-2, -2, 2, 2).contains(covered.topLeft() + QPoint(x, y))) continue;
-        const uint32_t p = pixels[size_t(y) * size_t(covered.width()) + size_t(x)];
-        stale += p == rgbOf(QColor(200, 0, 0));
-        beneath += p == rgbOf(QColor(0, 128, 0));
-      }
-    return std::pair{stale, beneath};
-  };
   // Ample for a window manager on a loaded machine to take a frame away.
   const QDeadlineTimer deadline(15000);
-  std::pair<int, int> seen = staleAndBeneath();
+  std::pair<int, int> seen = staleAndBeneath(covered, box);
   for (int done = 1; (seen.first > 0 || seen.second == 0) && !deadline.hasExpired(); done = done % 9 + 1) {
     now += BusyIndicator::kUpdateEveryMs;
     busy.progress(done, 10);
     QThread::msleep(5);
-    seen = staleAndBeneath();
+    seen = staleAndBeneath(covered, box);
   }
   EXPECT_EQ(seen.first, 0) << "the closed dialog still shows behind the box";
   EXPECT_GT(seen.second, 0);

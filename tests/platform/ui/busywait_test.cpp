@@ -163,7 +163,9 @@ TEST(BusyWait, ASaveWaitingForAnotherProgramIsShownAndGoesInWithNoEventInsideIt)
     ASSERT_NE(firstBox, seen.end());
     // Due at 0.4 s, at the wait's first beat after that; the beats come every few milliseconds.
     EXPECT_LE(firstBox->ms, 700);
-    if (!c.jobBoxUp) EXPECT_EQ(firstBox->boxText, BusyIndicator::kWaitCaption);
+    if (!c.jobBoxUp) {
+      EXPECT_EQ(firstBox->boxText, BusyIndicator::kWaitCaption);
+    }
     EXPECT_TRUE(std::all_of(firstBox, seen.end(), [](const Seen& s) { return s.boxUp && s.waitCursor; }));
     EXPECT_TRUE(ranWhileSaving.empty());
 
