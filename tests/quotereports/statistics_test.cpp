@@ -535,9 +535,13 @@ TEST_F(StatisticsTest, NumberedRebuildTellsItsProgressToTheLastLine) {
     EXPECT_EQ(told.back().first, total);
     for (size_t i = 0; i < told.size(); ++i) {
       EXPECT_EQ(told[i].second, total);
-      if (i > 0) EXPECT_GT(told[i].first, told[i - 1].first);
+      if (i > 0) {
+        EXPECT_GT(told[i].first, told[i - 1].first);
+      }
     }
-    if (lines > 500) EXPECT_GE(told.size(), size_t(3)) << "the percent stood still through the step";
+    if (lines > 500) {
+      EXPECT_GE(told.size(), size_t(3)) << "the percent stood still through the step";
+    }
     EXPECT_EQ(sta->openRecordset("統計").recordCount(), total);
   }
 }

@@ -185,10 +185,11 @@ TEST(QtDialogs, AMessageSaidBeforeItsWindowIsShownIsAlwaysShown) {
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 5000));
     EXPECT_EQ(text, QStringLiteral("所選編號無記錄"));
-    if (c.then == Then::Shown)
+    if (c.then == Then::Shown) {
       EXPECT_EQ(over, window);
-    else if (window)
+    } else if (window) {
       EXPECT_NE(over, window);
+    }
     delete window;
     // Each message once: none is left to open later.
     QTest::qWait(50);

@@ -408,7 +408,9 @@ TEST_F(Editors, ListsDropInsideTheWindowOnTheSideWithRoom) {
       EXPECT_FALSE(r.intersects(nameBox));
       EXPECT_EQ(r.top() > nameBox.top(), c.side != Above);
       EXPECT_EQ(r.height() == wanted, c.side != Cut) << r.height();
-      if (c.side == Cut) EXPECT_EQ(r.bottom(), window.rect().bottom()) << "the larger side's room, whole";
+      if (c.side == Cut) {
+        EXPECT_EQ(r.bottom(), window.rect().bottom()) << "the larger side's room, whole";
+      }
       ASSERT_NE(list->currentItem(), nullptr);
       EXPECT_EQ(list->currentItem()->text(), name);
       const QRect item = list->visualItemRect(list->currentItem());
