@@ -255,6 +255,28 @@ QList<QRect> settleClosedWindows(const QWidget* box) {
   return uncovered;
 }
 
+// Puts what the program last painted of a window (its backing store, which never holds another window's
+// picture) on the screen again, in the window and in each of its controls that has a native window of its
+// own: where a window closed over it uncovered it and the program has not painted the uncovered part yet
+// (its exposes still waiting, or the closed window never known to the program), that stale picture goes.
+// Native controls are painted through the window's backing store but are windows of their own on the
+// server, each uncovered and exposed apart: a paint of the window alone may leave them stale.
+void putPaintedOnScreen(QWidget* window) {
+  QBackingStore* store = window->backingStore();
+  QWindow* top = window->windowHandle();
+  // A window not exposed yet has not been painted: its backing store holds no picture of it.
+  if (!store || !top || !top->handle() || !top->isExposed()) return;
+  store->flush(QRegion(window->rect()), top);
+  for (QWidget* control : window->findChildren<QWidget*>()) {
+    if (control->isWindow() || control->window() != window || !control->internalWinId() ||
+        !control->isVisible())
+      continue;
+    QWindow* native = control->windowHandle();
+    if (native && native->handle())
+      store->flush(QRegion(control->rect()), native, control->mapTo(window, QPoint()));
+  }
+}
+
 // While the box is up, a frozen window that the window system uncovers (a window closed or moved away only
 // now, its window manager slow under load) is painted once more wherever events run: left to the freeze,
 // the uncovered part would keep the picture of what was there until the job ends.
@@ -273,6 +295,7 @@ class PaintWhatIsUncovered : public QObject {
     window->setUpdatesEnabled(true);
     window->repaint();
     window->setUpdatesEnabled(false);
+    putPaintedOnScreen(window);
     return false;
   }
 
@@ -403,9 +426,12 @@ void BusyIndicator::showBox() {
   paintUncovered(uncovered, dialog_.get());
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window == dialog_.get() || !window->isVisible() || !window->updatesEnabled()) continue;
+    putPaintedOnScreen(window);
     window->setUpdatesEnabled(false);
     frozen_ << window;
   }
+  // Every picture is on the screen before the box is mapped.
+  if (xcb_connection_t* c = x11Connection(); c && !frozen_.isEmpty()) roundTrip(c);
   if (!frozen_.isEmpty() && x11Connection()) {
     exposes_ = std::make_unique<PaintWhatIsUncovered>(frozen_);
     qApp->installEventFilter(exposes_.get());

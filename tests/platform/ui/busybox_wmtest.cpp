@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -187,40 +189,107 @@ std::pair<int, int> staleAndBeneath(const QRect& covered, const QRect& box) {
   return {stale, beneath};
 }
 
-// A dialog closed just before the job: its place shows the window beneath it once the box is up, whether
-// the box comes up where events may run or inside the job's database work, and whether the dialog still
-// exists or went with its closing (a dialog run on the stack, as the file dialogs are), also where the
-// window beneath holds its controls in native windows of their own (as the quotation window does).
+// A window of another program (a connection of its own, unmanaged), red over `place` (device pixels) on the
+// screen until it is closed.
+class OtherProgramWindow {
+ public:
+  explicit OtherProgramWindow(const QRect& place) : c_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(c_)) return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    window_ = xcb_generate_id(c_);
+    const uint32_t values[] = {rgbOf(QColor(200, 0, 0)), 1};
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, int16_t(place.x()), int16_t(place.y()),
+                      uint16_t(place.width()), uint16_t(place.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c_, window_);
+    roundTrip();
+  }
+  ~OtherProgramWindow() { xcb_disconnect(c_); }
+  OtherProgramWindow(const OtherProgramWindow&) = delete;
+  OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
+
+  // Gone from the server once this returns.
+  void close() {
+    xcb_destroy_window(c_, window_);
+    roundTrip();
+  }
+
+ private:
+  void roundTrip() { free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+  xcb_connection_t* c_;
+  xcb_window_t window_ = XCB_WINDOW_NONE;
+};
+
+// A window closed just before the job: its place shows the window beneath it once the box is up, whether
+// the box comes up where events may run or inside the job's database work; whether the window was a dialog
+// of the program that still exists, one that went with its closing (a dialog run on the stack, as the file
+// dialogs are), or a window the program never knew of, whose uncovering it has not heard of yet; also where
+// the window beneath holds its controls in native windows of their own (as the quotation window does).
 TEST(BusyBoxOnScreen, WhatAClosedDialogCoveredShowsTheWindowBeneathBehindTheBox) {
   if (noWindowManager()) GTEST_SKIP() << qgetenv("TAVO3_WM_UNAVAILABLE").constData();
+  enum class Closed { Hidden, Gone, OtherProgram };
   struct Case {
     const char* name;
     bool insideWork;
-    bool dialogGone;
+    Closed closed;
     bool nativeControls;
   };
+  // A window the program never knew of first: no window it closed before is left to paint its place.
   for (const Case& c :
-       {Case{"events may run", false, false, false}, Case{"inside a transaction", true, false, false},
-        Case{"dialog gone, events may run", false, true, false},
-        Case{"dialog gone, inside a transaction", true, true, false},
-        Case{"native controls, dialog gone, events may run", false, true, true},
-        Case{"native controls, dialog gone, inside a transaction", true, true, true}}) {
+       {Case{"another program's window, inside a transaction", true, Closed::OtherProgram, false},
+        Case{"native controls, another program's window, inside a transaction", true, Closed::OtherProgram,
+             true},
+        Case{"native controls, another program's window, events may run", false, Closed::OtherProgram, true},
+        Case{"events may run", false, Closed::Hidden, false},
+        Case{"inside a transaction", true, Closed::Hidden, false},
+        Case{"dialog gone, events may run", false, Closed::Gone, false},
+        Case{"dialog gone, inside a transaction", true, Closed::Gone, false},
+        Case{"native controls, dialog gone, events may run", false, Closed::Gone, true},
+        Case{"native controls, dialog gone, inside a transaction", true, Closed::Gone, true}}) {
     SCOPED_TRACE(c.name);
     Plain behind(QColor(0, 128, 0));
     behind.setGeometry(80, 120, 700, 500);
     if (c.nativeControls) {
-      auto* controls = new Fill(QColor(0, 128, 0), &behind);
-      controls->setGeometry(0, 0, 700, 500);
-      controls->winId();
+      // A strip along the top and a large area below it, each a native window of its own, the area's
+      // controls nested in further native windows.
+      auto* strip = new Fill(QColor(0, 128, 0), &behind);
+      strip->setGeometry(0, 0, 700, 27);
+      strip->winId();
+      auto* area = new Fill(QColor(0, 128, 0), &behind);
+      area->setGeometry(0, 27, 700, 473);
+      auto* inner = new Fill(QColor(0, 128, 0), area);
+      inner->setGeometry(0, 0, 700, 473);
+      auto* innermost = new Fill(QColor(0, 128, 0), inner);
+      innermost->setGeometry(10, 10, 680, 450);
+      innermost->winId();
     }
     ASSERT_TRUE(showOnScreen(&behind));
-    std::unique_ptr<Plain> dialog = dialogOver(behind);
-    ASSERT_TRUE(dialog);
-    const QRect covered = deviceRect(dialog.get());
+    std::unique_ptr<Plain> dialog;
+    std::optional<OtherProgramWindow> other;
+    QRect covered;
+    if (c.closed == Closed::OtherProgram) {
+      const qreal dpr = behind.devicePixelRatioF();
+      const QRect place = behind.geometry().adjusted(60, 10, -60, -60);
+      covered = QRect(qRound(place.x() * dpr), qRound(place.y() * dpr), qRound(place.width() * dpr),
+                      qRound(place.height() * dpr));
+      // The program idles a moment first, waiting for events as it does between a user's actions: what the
+      // previous case's windows left is painted and forgotten by then.
+      QEventLoop idle;
+      QTimer::singleShot(300, &idle, &QEventLoop::quit);
+      idle.exec();
+      other.emplace(covered);
+      ASSERT_GT(staleAndBeneath(covered, QRect()).first, 0)
+          << "the other program's window is not on the screen";
+    } else {
+      dialog = dialogOver(behind);
+      ASSERT_TRUE(dialog);
+      covered = deviceRect(dialog.get());
+    }
 
     // Closed, and the job starts at once, with no event run in between.
-    dialog->hide();
-    if (c.dialogGone) dialog.reset();
+    if (other) other->close();
+    if (dialog) dialog->hide();
+    if (c.closed == Closed::Gone) dialog.reset();
     std::optional<OpenWork> work;
     if (c.insideWork) work.emplace();
     qint64 now = BusyIndicator::kShowAfterMs;
@@ -231,7 +300,7 @@ TEST(BusyBoxOnScreen, WhatAClosedDialogCoveredShowsTheWindowBeneathBehindTheBox)
 
     const auto [stale, beneath] = staleAndBeneath(covered, box);
     ASSERT_GE(stale, 0) << "the screen could not be read";
-    EXPECT_EQ(stale, 0) << "the closed dialog still shows behind the box";
+    EXPECT_EQ(stale, 0) << "the closed window still shows behind the box";
     EXPECT_GT(beneath, 0);
     busy.stop();
     work.reset();
