@@ -166,6 +166,7 @@ FileChange lookBeforePage(GuardedFile* g) {
   sqlite3_int64 size = st.st_size;
   bool same =
       g->real->pMethods->xFileSize(g->real, &size) == SQLITE_OK && (g->leastSize < 0 || size >= g->leastSize);
+  g->sizeSeen = size;
   if (same && g->haveVersions) {
     unsigned char now[kVersionsEnd - kVersionsAt] = {};
     same = g->real->pMethods->xRead(g->real, now, int(sizeof now), kVersionsAt) == SQLITE_OK &&
@@ -385,8 +386,47 @@ int guardRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
   if (rc == SQLITE_OK) noteVersions(guarded(f), buffer, offset, amount, false);
   return rc;
 }
+// A page that reaches the end the last look found, or grows the file past it, would grow a file cut after
+// that look back over the cut: zeros where the pages below were, at a size every later look takes for
+// whole. So the bytes right below such a page are read once the look is done and again after the write; a
+// cut shows as a short read first or as other bytes after. Empty for a page that ends below what the file
+// must hold: a cut under it leaves the file short, and the next look tells it.
+struct BytesBelow {
+  sqlite3_int64 at = 0;
+  std::string bytes;
+};
+
+// Reads the bytes below the page at `offset` when it reaches the end: SQLITE_IOERR_SHORT_READ when the file
+// is shorter than the look found.
+int readBelow(GuardedFile* g, sqlite3_int64 offset, int amount, BytesBelow* below) {
+  const sqlite3_int64 least = g->leastSize >= 0 ? std::min(g->leastSize, g->sizeSeen) : g->sizeSeen;
+  const sqlite3_int64 end = std::min(offset, g->sizeSeen);
+  if (offset + amount < least || end <= 0) return SQLITE_OK;
+  below->at = std::max<sqlite3_int64>(0, end - amount);
+  below->bytes.assign(size_t(end - below->at), '\0');
+  return g->real->pMethods->xRead(g->real, below->bytes.data(), int(below->bytes.size()), below->at);
+}
+
+// After the write: SQLITE_IOERR_SHORT_READ too when the bytes below are no longer the ones read before.
+int readBelowAgain(GuardedFile* g, const BytesBelow& below) {
+  if (below.bytes.empty()) return SQLITE_OK;
+  std::string now(below.bytes.size(), '\0');
+  const int rc = g->real->pMethods->xRead(g->real, now.data(), int(now.size()), below.at);
+  return rc == SQLITE_OK && now != below.bytes ? SQLITE_IOERR_SHORT_READ : rc;
+}
+
+// What a read of the bytes below means for the write: it goes on, it is refused as a cut, or it fails as
+// the disk failed.
+int afterReadBelow(GuardedFile* g, int rc) {
+  if (rc == SQLITE_OK) return SQLITE_OK;
+  if (rc != SQLITE_IOERR_SHORT_READ) return SQLITE_IOERR_WRITE;
+  g->change = FileChange::CutShort;
+  return refuse(g, SQLITE_IOERR_WRITE);
+}
+
 int guardWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
   GuardedFile* g = guarded(f);
+  BytesBelow below;
   if (g->mainDb && !g->recovering) {
     if (g->refused) {
       if (!rollbackMayWrite(g)) return refuse(g, SQLITE_IOERR_WRITE);
@@ -404,6 +444,8 @@ int guardWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 of
         g->change = lookBeforePage(g);
       }
       if (g->change != FileChange::None) return refuse(g, SQLITE_IOERR_WRITE);
+      if (const int rc = afterReadBelow(g, readBelow(g, offset, amount, &below)); rc != SQLITE_OK) return rc;
+      atPoint(g, GuardPoint::PageChecked);
     }
   }
   const int rc = g->real->pMethods->xWrite(g->real, buffer, amount, offset);
@@ -411,6 +453,7 @@ int guardWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 of
     noteVersions(g, buffer, offset, amount, true);
     if (g->leastSize >= 0) g->leastSize = std::max(g->leastSize, offset + amount);
     g->pagesWritten = true;
+    if (const int again = afterReadBelow(g, readBelowAgain(g, below)); again != SQLITE_OK) return again;
     atPoint(g, GuardPoint::PageWritten);
   }
   return rc;

@@ -12,8 +12,10 @@
 // and the header's bytes 24..39 (change counter, page count, free list) read back: before page 1 of the
 // commit is in, the ones the connection read; after, the ones it wrote. Per page one stat of the path, one
 // write of nothing (it waits out a truncation under way), one fstat and one 16-byte read. A copy that
-// begins between those reads and the page's write can still take that one page. The whole file again
-// before the database's sync and as the write ends.
+// begins between those reads and the page's write can still take that one page. A page that grows the file
+// would grow it over a cut made in that moment, to a size every later look takes for whole: the page's
+// worth of bytes below it is read before its write and again after, and a change is a cut. The whole file
+// again before the database's sync and as the write ends.
 //
 // A hot journal of a crashed writer is rolled back by SQLite only into the file it was written for. With
 // the exclusive lock taken for the rollback, the journal is read as SQLite would play it: where it holds
@@ -55,9 +57,10 @@ FileChange checkFile(GuardedFile* guard);
 FileChange changeToTell(GuardedFile* guard);
 
 // The moments of a commit where another program's change is hardest to see, or a crash leaves the most to
-// repair: the exclusive lock just taken, each sync of the journal, each page written into the database, the
-// sync of the database. Tests change the file or end the process there.
-enum class GuardPoint { Locked, JournalSync, PageWritten, DatabaseSync };
+// repair: the exclusive lock just taken, each sync of the journal, each page of the database right before
+// it goes in (every look at the file done) and right after, the sync of the database. Tests change the file
+// or end the process there.
+enum class GuardPoint { Locked, JournalSync, PageChecked, PageWritten, DatabaseSync };
 void setGuardPointHookForTests(std::function<void(GuardPoint)> hook);
 
 // The journals of crashed saves kept aside since the last call because they did not fit the file beside

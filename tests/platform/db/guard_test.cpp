@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -34,6 +35,8 @@ const char* pointName(GuardPoint point) {
       return "at the exclusive lock";
     case GuardPoint::JournalSync:
       return "at the journal's sync";
+    case GuardPoint::PageChecked:
+      return "right before the first page goes in";
     case GuardPoint::PageWritten:
       return "after the first page written";
     case GuardPoint::DatabaseSync:
@@ -373,6 +376,79 @@ TEST(DatabaseGuard, AChangeAtAnyMomentOfACommitIsRefusedAndLeavesNoJournalBehind
       EXPECT_TRUE(bytesOf(path) == larger);
       EXPECT_NO_THROW(makeNames(*reopened, 7000, 7001));
     }
+  }
+}
+
+// Another program cuts the file, or copies a text over it, in the last moment before a page of the commit
+// goes in, after every look at the file. A page that ends below the file's end leaves the cut showing to the
+// next look; a page that ends at the end, or past it, would grow the file again over the cut, zeros where
+// the pages below it were, at a size every later look takes for whole. Either way that save and every later
+// one are refused with the words of what happened, and the file keeps what the first refusal found.
+TEST(DatabaseGuard, AFileCutRightBeforeAPageGoesInIsToldAlsoWhereThatPageEndsTheFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("t.mdb");
+  const auto grow = [](Database& db) { makeNames(db, 1000, 1600); };
+  // The newest row lies in the file's last page: page 1 and that page are written, the size stays.
+  const auto rewriteLast = [](Database& db) {
+    db.execute("update names set n = n + 1 where rowid = (select max(rowid) from names)");
+  };
+  // The pages the growing save writes, and from which of them on each one grows the file.
+  int pages = 0, firstGrowing = 0;
+  {
+    auto db = namesDatabase(path);
+    const qint64 size = QFileInfo(path).size();
+    tavo::db::detail::setGuardPointHookForTests([&](GuardPoint reached) {
+      if (reached != GuardPoint::PageWritten) return;
+      ++pages;
+      if (firstGrowing == 0 && QFileInfo(path).size() > size) firstGrowing = pages;
+    });
+    grow(*db);
+    tavo::db::detail::setGuardPointHookForTests({});
+  }
+  ASSERT_GT(firstGrowing, 2);
+  ASSERT_GT(pages, firstGrowing);
+  QByteArray text;
+  for (int i = 0; i < 2000; ++i) text += "line " + QByteArray::number(i) + " of a text file\n";
+
+  const struct {
+    const char* name;
+    std::function<void(Database&)> save;
+    bool copy;
+    int nth;
+    QString words;
+  } cases[] = {
+      {"cut before a page inside the file", grow, false, 2, QStringLiteral("截短")},
+      {"cut before the first page that grows it", grow, false, firstGrowing, QStringLiteral("截短")},
+      {"cut before the last page", grow, false, pages, QStringLiteral("截短")},
+      {"cut before the file's last page is written again", rewriteLast, false, 2, QStringLiteral("截短")},
+      {"a text copied over before the last page", grow, true, pages, QStringLiteral("不再是資料庫")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto db = namesDatabase(path);
+    int number = 0;
+    QString description;
+    {
+      AtPoint change(Moment{GuardPoint::PageChecked, c.nth}, [&] {
+        if (c.copy)
+          putFile(path, text);
+        else
+          (void)tavo::test::changeFromOutside(path, tavo::test::OutsideChange::CutShort);
+      });
+      try {
+        c.save(*db);
+      } catch (const DbError& e) {
+        number = e.number();
+        description = e.description();
+      }
+    }
+    EXPECT_EQ(number, err::ChangedOutside) << description.toStdString();
+    EXPECT_TRUE(description.contains(c.words)) << description.toStdString();
+    const auto left = tavo::test::fileNow(path);
+    EXPECT_THROW(makeNames(*db, 2000, 2001), DbError);
+    EXPECT_THROW(db->execute("update names set n = n + 1"), DbError);
+    EXPECT_TRUE(tavo::test::fileNow(path) == left);
+    EXPECT_FALSE(hotJournalBeside(path));
   }
 }
 
