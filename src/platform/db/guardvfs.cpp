@@ -63,12 +63,20 @@ struct GuardedFile {
   bool staleJournal;
   dev_t staleDevice;
   ino_t staleInode;
+  // Page 1 of the commit went in without its bytes 24..39, held here until every page of the commit is in;
+  // `pageOne` is the whole page as the commit wrote it.
+  bool headerHeld;
+  unsigned char heldVersions[16];
+  std::string pageOne;
 };
 
 namespace {
 
 constexpr int kVersionsAt = 24;
 constexpr int kVersionsEnd = 40;
+// The change counter the header's page count was written at, and the version of SQLite that wrote it.
+constexpr int kValidForAt = 92;
+constexpr int kHeaderEnd = 100;
 constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: the header's first 16 bytes
 
 sqlite3_vfs* baseVfs() { return static_cast<sqlite3_vfs*>(sqlite3_vfs_find(nullptr)); }
@@ -148,10 +156,12 @@ FileChange judge(GuardedFile* g, Look look) {
   return FileChange::None;
 }
 
-// The look before every later page of a commit, one stat and one read of the header's 16 bytes: the path
-// still names the file, the file holds at least what the commit wrote into it, and its header is the one
-// the connection last read or wrote (once page 1 of the commit is in, what it wrote there). A copy over the
-// file between two pages keeps its inode and, once done, often its size; only its header tells it.
+// The look before every later page of a commit, one stat and one read of the header: the path still names
+// the file, the file holds at least what the commit wrote into it, and its header is the one the connection
+// last read or wrote. While page 1 of the commit is in with its bytes 24..39 held back, those are the ones
+// the connection read and bytes 92..99 the ones the commit wrote: a file with both is no copy, since a
+// database's page count is never valid for a later counter than its own. A copy over the file between two
+// pages keeps its inode and, once done, often its size; only its header tells it.
 FileChange lookBeforePage(GuardedFile* g) {
   if (!g->path) return FileChange::None;
   struct stat st {};
@@ -168,9 +178,12 @@ FileChange lookBeforePage(GuardedFile* g) {
       g->real->pMethods->xFileSize(g->real, &size) == SQLITE_OK && (g->leastSize < 0 || size >= g->leastSize);
   g->sizeSeen = size;
   if (same && g->haveVersions) {
-    unsigned char now[kVersionsEnd - kVersionsAt] = {};
-    same = g->real->pMethods->xRead(g->real, now, int(sizeof now), kVersionsAt) == SQLITE_OK &&
-           std::memcmp(now, g->versions, sizeof now) == 0;
+    unsigned char now[kHeaderEnd - kVersionsAt] = {};
+    const int length = g->headerHeld ? kHeaderEnd - kVersionsAt : kVersionsEnd - kVersionsAt;
+    same = g->real->pMethods->xRead(g->real, now, length, kVersionsAt) == SQLITE_OK &&
+           std::memcmp(now, g->versions, sizeof g->versions) == 0 &&
+           (!g->headerHeld || std::memcmp(now + (kValidForAt - kVersionsAt), g->pageOne.data() + kValidForAt,
+                                          kHeaderEnd - kValidForAt) == 0);
   }
   if (same) return FileChange::None;
   // Told by what the file holds; a file that looks whole again (a copy under way) is still another's.
@@ -303,7 +316,8 @@ JournalTie readJournalTie(int fd) {
 
 // Whether the database file may take the journal's rollback: a journal holding page 1 was written for a
 // file whose change counter is the one in that copy (the commit had not written page 1 yet, so the page
-// count is the copy's too) or the next one (it had). A journal without page 1 never changed the header,
+// count is the copy's too, or had written it with its counters held back, so bytes 92..95 are the next
+// counter) or the next one (it had written them). A journal without page 1 never changed the header,
 // so the file's page count must be the pages the journal's commit began with. Page sizes must agree.
 bool journalFits(GuardedFile* g, const JournalTie& tie) {
   unsigned char header[100] = {};
@@ -320,7 +334,8 @@ bool journalFits(GuardedFile* g, const JournalTie& tie) {
   const quint32 pages =
       std::memcmp(header + 92, header + 24, 4) == 0 ? bigEndian32(header + 28) : quint32(size / pageSize);
   if (!tie.hasPage1) return pages == tie.initialPages;
-  return (counter == tie.counter && pages == tie.pages) || counter == tie.counter + 1;
+  const bool countersHeld = bigEndian32(header + kValidForAt) == tie.counter + 1;
+  return (counter == tie.counter && (pages == tie.pages || countersHeld)) || counter == tie.counter + 1;
 }
 
 // Journals kept aside since the last time they were asked for.
@@ -379,11 +394,19 @@ int guardClose(sqlite3_file* f) {
   const int rc = r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
   if (g->mainDb) removeStaleJournal(g);
   f->pMethods = nullptr;
+  g->~GuardedFile();
   return rc;
 }
 int guardRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
   const int rc = real(f)->pMethods->xRead(real(f), buffer, amount, offset);
-  if (rc == SQLITE_OK) noteVersions(guarded(f), buffer, offset, amount, false);
+  if (rc != SQLITE_OK) return rc;
+  GuardedFile* g = guarded(f);
+  if (g->headerHeld && offset <= kVersionsAt && offset + amount >= kVersionsEnd) {
+    // SQLite reads its page 1 as it wrote it; the looks keep comparing what the file holds.
+    std::memcpy(static_cast<char*>(buffer) + (kVersionsAt - offset), g->heldVersions, sizeof g->heldVersions);
+    return rc;
+  }
+  noteVersions(g, buffer, offset, amount, false);
   return rc;
 }
 // A page that reaches the end the last look found, or grows the file past it, would grow a file cut after
@@ -424,6 +447,52 @@ int afterReadBelow(GuardedFile* g, int rc) {
   return refuse(g, SQLITE_IOERR_WRITE);
 }
 
+// Page 1 of a commit goes in without its change counter, page count and free list (bytes 24..39) until
+// every other page is in. Its own write would otherwise put over a copy made in the moment before it the very
+// bytes that tell the copy, and the rest of the commit would follow into the copy. Meanwhile the file keeps
+// the bytes the connection read, which a copy changes, beside the commit's bytes 92..99.
+int writePageOneHoldingHeader(GuardedFile* g, const void* buffer, int amount) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  int rc = g->real->pMethods->xWrite(g->real, bytes, kVersionsAt, 0);
+  if (rc == SQLITE_OK)
+    rc = g->real->pMethods->xWrite(g->real, bytes + kVersionsEnd, amount - kVersionsEnd, kVersionsEnd);
+  if (rc != SQLITE_OK) return rc;
+  g->headerHeld = true;
+  std::memcpy(g->heldVersions, bytes + kVersionsAt, sizeof g->heldVersions);
+  g->pageOne.assign(bytes, size_t(amount));
+  if (g->leastSize >= 0) g->leastSize = std::max<sqlite3_int64>(g->leastSize, amount);
+  g->pagesWritten = true;
+  atPoint(g, GuardPoint::PageWritten);
+  return SQLITE_OK;
+}
+
+// The held bytes go in once every page is in, after one more look; page 1 read back must then be the one the
+// commit wrote. A copy made in the moment between the look and this write takes those 16 bytes and is told.
+int writeHeldHeader(GuardedFile* g, int failure) {
+  if (!g->headerHeld) return SQLITE_OK;
+  if (g->change == FileChange::None) g->change = lookBeforePage(g);
+  if (g->change != FileChange::None) return refuse(g, failure);
+  atPoint(g, GuardPoint::PageChecked);
+  const int rc =
+      g->real->pMethods->xWrite(g->real, g->heldVersions, int(sizeof g->heldVersions), kVersionsAt);
+  if (rc != SQLITE_OK) return rc;
+  g->headerHeld = false;
+  std::memcpy(g->pageOne.data() + kVersionsAt, g->heldVersions, sizeof g->heldVersions);
+  noteVersions(g, g->pageOne.data(), 0, int(g->pageOne.size()), true);
+  std::string now(g->pageOne.size(), '\0');
+  const int read = g->real->pMethods->xRead(g->real, now.data(), int(now.size()), 0);
+  if (read != SQLITE_OK && read != SQLITE_IOERR_SHORT_READ) return failure;
+  if (read == SQLITE_OK && now == g->pageOne) return SQLITE_OK;
+  // Another program wrote page 1 since the look: told by what it wrote there.
+  if (read == SQLITE_IOERR_SHORT_READ)
+    g->change = FileChange::CutShort;
+  else if (std::memcmp(now.data(), kMagic, sizeof kMagic) != 0)
+    g->change = FileChange::NotADatabase;
+  else
+    g->change = FileChange::Changed;
+  return refuse(g, failure);
+}
+
 int guardWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
   GuardedFile* g = guarded(f);
   BytesBelow below;
@@ -446,10 +515,13 @@ int guardWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 of
       if (g->change != FileChange::None) return refuse(g, SQLITE_IOERR_WRITE);
       if (const int rc = afterReadBelow(g, readBelow(g, offset, amount, &below)); rc != SQLITE_OK) return rc;
       atPoint(g, GuardPoint::PageChecked);
+      if (offset == 0 && amount >= kHeaderEnd) return writePageOneHoldingHeader(g, buffer, amount);
     }
   }
   const int rc = g->real->pMethods->xWrite(g->real, buffer, amount, offset);
   if (rc == SQLITE_OK && g->mainDb) {
+    // Whatever writes page 1 whole (a rollback after a refusal) leaves nothing held.
+    if (offset <= kVersionsAt && offset + amount >= kVersionsEnd) g->headerHeld = false;
     noteVersions(g, buffer, offset, amount, true);
     if (g->leastSize >= 0) g->leastSize = std::max(g->leastSize, offset + amount);
     g->pagesWritten = true;
@@ -474,6 +546,7 @@ int guardSync(sqlite3_file* f, int flags) {
   // The commit is durable once this sync returns: the file must hold exactly this connection's pages. A
   // sync after a refusal belongs to the rollback and writes nothing of its own.
   if (g->mainDb && !g->recovering && !g->refused) {
+    if (const int rc = writeHeldHeader(g, SQLITE_IOERR_FSYNC); rc != SQLITE_OK) return rc;
     if (g->pagesWritten) check(g, Look::Locked);
     if (g->change != FileChange::None) return refuse(g, SQLITE_IOERR_FSYNC);
   }
@@ -521,6 +594,9 @@ int guardUnlock(sqlite3_file* f, int level) {
   // later write goes into it. SQLite still holds its lock here, so the header must be what the connection
   // last read or wrote.
   if (g->mainDb && level < SQLITE_LOCK_RESERVED) {
+    // A commit that never synced the file (none of the program's) still leaves its header whole.
+    if (!g->refused) (void)writeHeldHeader(g, SQLITE_IOERR_UNLOCK);
+    g->headerHeld = false;
     if (g->leastSize >= 0 && !g->refused && !g->recovering) check(g, Look::Locked);
     g->leastSize = -1;
     g->pagesWritten = false;
@@ -619,6 +695,7 @@ int guardOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flag
     // SQLite closes a file whose open failed only when it has methods.
     if (g->real->pMethods) g->real->pMethods->xClose(g->real);
     f->pMethods = nullptr;
+    g->~GuardedFile();
     return rc;
   }
   g->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;

@@ -9,13 +9,14 @@
 //
 // The checks of a write: the whole file as the write begins and before the first page goes in (after the
 // journal's sync); before every later page the path's identity, the size not below what the commit holds
-// and the header's bytes 24..39 (change counter, page count, free list) read back: before page 1 of the
-// commit is in, the ones the connection read; after, the ones it wrote. Per page one stat of the path, one
-// write of nothing (it waits out a truncation under way), one fstat and one 16-byte read. A copy that
-// begins between those reads and the page's write can still take that one page. A page that grows the file
-// would grow it over a cut made in that moment, to a size every later look takes for whole: the page's
-// worth of bytes below it is read before its write and again after, and a change is a cut. The whole file
-// again before the database's sync and as the write ends.
+// and the header's bytes 24..39 (change counter, page count, free list) read back. Page 1 goes in without
+// those 16 bytes, which go in once every other page is in: until then the file keeps the ones the connection
+// read, which a copy over the file changes, beside the commit's own bytes 92..99, which a copy changes too.
+// Per page one stat of the path, one write of nothing (it waits out a truncation under way), one fstat and
+// one read of the header. A copy that begins between those reads and the page's write can still take that
+// one page. A page that reaches the file's end would grow it over a cut made in that moment, to a size every
+// later look takes for whole: the page's worth of bytes below it is read before its write and again after,
+// and a change is a cut. The whole file again before the database's sync and as the write ends.
 //
 // A hot journal of a crashed writer is rolled back by SQLite only into the file it was written for. With
 // the exclusive lock taken for the rollback, the journal is read as SQLite would play it: where it holds

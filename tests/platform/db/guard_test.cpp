@@ -379,12 +379,15 @@ TEST(DatabaseGuard, AChangeAtAnyMomentOfACommitIsRefusedAndLeavesNoJournalBehind
   }
 }
 
-// Another program cuts the file, or copies a text over it, in the last moment before a page of the commit
-// goes in, after every look at the file. A page that ends below the file's end leaves the cut showing to the
-// next look; a page that ends at the end, or past it, would grow the file again over the cut, zeros where
-// the pages below it were, at a size every later look takes for whole. Either way that save and every later
-// one are refused with the words of what happened, and the file keeps what the first refusal found.
-TEST(DatabaseGuard, AFileCutRightBeforeAPageGoesInIsToldAlsoWhereThatPageEndsTheFile) {
+// Another program cuts the file, copies a text over it or puts an older backup back, in the last moment
+// before a page of the commit goes in, after every look at the file. A page that ends below the file's end
+// leaves a cut showing to the next look; a page that ends at the end, or past it, would grow the file again
+// over the cut, zeros where the pages below it were, at a size every later look takes for whole. Page 1
+// would put over a backup the very bytes that tell it, and the rest of the save would follow into it. The
+// change counter page 1 holds goes in last, and a backup put back just before is told too. Every time that
+// save and every later one are refused with the words of what happened, and the file keeps what the first
+// refusal found.
+TEST(DatabaseGuard, AFileChangedInTheMomentBeforeAPageGoesInIsToldAndTakesNoMoreOfTheSave) {
   QTemporaryDir dir;
   const QString path = dir.filePath("t.mdb");
   const auto grow = [](Database& db) { makeNames(db, 1000, 1600); };
@@ -392,10 +395,18 @@ TEST(DatabaseGuard, AFileCutRightBeforeAPageGoesInIsToldAlsoWhereThatPageEndsThe
   const auto rewriteLast = [](Database& db) {
     db.execute("update names set n = n + 1 where rowid = (select max(rowid) from names)");
   };
+  // The file as a backup holds it, and the file one save later, where the tests change it.
+  QByteArray backup;
+  const auto databaseToChange = [&] {
+    auto db = namesDatabase(path);
+    backup = bytesOf(path);
+    db->execute("update names set n = n + 1 where n = 7");
+    return db;
+  };
   // The pages the growing save writes, and from which of them on each one grows the file.
   int pages = 0, firstGrowing = 0;
   {
-    auto db = namesDatabase(path);
+    auto db = databaseToChange();
     const qint64 size = QFileInfo(path).size();
     tavo::db::detail::setGuardPointHookForTests([&](GuardPoint reached) {
       if (reached != GuardPoint::PageWritten) return;
@@ -410,30 +421,44 @@ TEST(DatabaseGuard, AFileCutRightBeforeAPageGoesInIsToldAlsoWhereThatPageEndsThe
   QByteArray text;
   for (int i = 0; i < 2000; ++i) text += "line " + QByteArray::number(i) + " of a text file\n";
 
+  enum class Change { Cut, Text, Backup };
   const struct {
     const char* name;
     std::function<void(Database&)> save;
-    bool copy;
-    int nth;
+    Change change;
+    int nth;  // of the moments right before a page, or page 1's counters, goes in
     QString words;
   } cases[] = {
-      {"cut before a page inside the file", grow, false, 2, QStringLiteral("截短")},
-      {"cut before the first page that grows it", grow, false, firstGrowing, QStringLiteral("截短")},
-      {"cut before the last page", grow, false, pages, QStringLiteral("截短")},
-      {"cut before the file's last page is written again", rewriteLast, false, 2, QStringLiteral("截短")},
-      {"a text copied over before the last page", grow, true, pages, QStringLiteral("不再是資料庫")},
+      {"cut before a page inside the file", grow, Change::Cut, 2, QStringLiteral("截短")},
+      {"cut before the first page that grows it", grow, Change::Cut, firstGrowing, QStringLiteral("截短")},
+      {"cut before the last page", grow, Change::Cut, pages, QStringLiteral("截短")},
+      {"cut before the file's last page is written again", rewriteLast, Change::Cut, 2,
+       QStringLiteral("截短")},
+      {"a text copied over before the last page", grow, Change::Text, pages, QStringLiteral("不再是資料庫")},
+      {"a backup put back before page 1", grow, Change::Backup, 1, QStringLiteral("已被其他程式變更")},
+      {"a backup put back before page 1's counters", grow, Change::Backup, pages + 1,
+       QStringLiteral("已被其他程式變更")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto db = namesDatabase(path);
+    auto db = databaseToChange();
     int number = 0;
     QString description;
+    bool reached = false;
     {
       AtPoint change(Moment{GuardPoint::PageChecked, c.nth}, [&] {
-        if (c.copy)
-          putFile(path, text);
-        else
-          (void)tavo::test::changeFromOutside(path, tavo::test::OutsideChange::CutShort);
+        reached = true;
+        switch (c.change) {
+          case Change::Cut:
+            (void)tavo::test::changeFromOutside(path, tavo::test::OutsideChange::CutShort);
+            break;
+          case Change::Text:
+            putFile(path, text);
+            break;
+          case Change::Backup:
+            putFile(path, backup);
+            break;
+        }
       });
       try {
         c.save(*db);
@@ -442,6 +467,7 @@ TEST(DatabaseGuard, AFileCutRightBeforeAPageGoesInIsToldAlsoWhereThatPageEndsThe
         description = e.description();
       }
     }
+    ASSERT_TRUE(reached);
     EXPECT_EQ(number, err::ChangedOutside) << description.toStdString();
     EXPECT_TRUE(description.contains(c.words)) << description.toStdString();
     const auto left = tavo::test::fileNow(path);
@@ -449,6 +475,13 @@ TEST(DatabaseGuard, AFileCutRightBeforeAPageGoesInIsToldAlsoWhereThatPageEndsThe
     EXPECT_THROW(db->execute("update names set n = n + 1"), DbError);
     EXPECT_TRUE(tavo::test::fileNow(path) == left);
     EXPECT_FALSE(hotJournalBeside(path));
+    db.reset();
+    if (c.change == Change::Backup) {
+      // The backup opens with its rows: none of the refused save went into it.
+      auto reopened = Database::open(path);
+      EXPECT_EQ(count(*reopened), "400");
+      EXPECT_EQ(reopened->openRecordset("select count(*) from names where n = 8").text(0), "1");
+    }
   }
 }
 
