@@ -59,8 +59,9 @@ FileChange changeToTell(GuardedFile* guard);
 
 // The moments of a commit where another program's change is hardest to see, or a crash leaves the most to
 // repair: the exclusive lock just taken, each sync of the journal, each page of the database right before
-// it goes in (every look at the file done) and right after, the sync of the database. Tests change the file
-// or end the process there.
+// it goes in (every look at the file done) and right after, page 1's held bytes right before they go in
+// (a moment right before a page too), the sync of the database. Tests change the file or end the process
+// there.
 enum class GuardPoint { Locked, JournalSync, PageChecked, PageWritten, DatabaseSync };
 void setGuardPointHookForTests(std::function<void(GuardPoint)> hook);
 
